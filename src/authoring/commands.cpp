@@ -1,0 +1,44 @@
+#include "authoring/commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace authoring {
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);  // argv[0] is the subcommand's name
+};
+
+// One row per subcommand; each lives in its own file.
+const Subcommand subcommands[] = {
+    {"help", "help                      this text", nullptr},
+};
+
+int print_usage(FILE* out) {
+  std::fprintf(out, "usage: emaki-make COMMAND [ARGS]\n\ncommands:\n");
+  for (const Subcommand& c : subcommands) std::fprintf(out, "  %s\n", c.usage);
+  return 0;
+}
+
+}  // namespace
+
+int run_tool(int argc, char** argv) {
+  if (argc < 2) {
+    print_usage(stderr);
+    return 2;
+  }
+  for (const Subcommand& c : subcommands) {
+    if (std::strcmp(argv[1], c.name) != 0) continue;
+    if (c.run == nullptr) return print_usage(stdout);
+    return c.run(argc - 1, argv + 1);
+  }
+  std::fprintf(stderr, "emaki-make: unknown command '%s'\n", argv[1]);
+  print_usage(stderr);
+  return 2;
+}
+
+}  // namespace authoring

@@ -1,0 +1,88 @@
+// The kit's window, frame, clock and input side.
+#pragma once
+
+namespace kit {
+
+// Key codes of the kit's 256-entry key table.
+enum KeyCode : int {
+  KEY_ESCAPE = 1,
+  KEY_BACK = 14,
+  KEY_TAB = 15,
+  KEY_RETURN = 28,
+  KEY_LCONTROL = 29,
+  KEY_LSHIFT = 42,
+  KEY_RSHIFT = 54,
+  KEY_SPACE = 57,
+  KEY_F1 = 59,
+  KEY_F2 = 60,
+  KEY_F3 = 61,
+  KEY_F4 = 62,
+  KEY_F5 = 63,
+  KEY_F6 = 64,
+  KEY_F7 = 65,
+  KEY_F8 = 66,
+  KEY_F9 = 67,
+  KEY_F10 = 68,
+  KEY_F11 = 87,
+  KEY_F12 = 88,
+  KEY_RCONTROL = 157,
+  KEY_HOME = 199,
+  KEY_UP = 200,
+  KEY_PGUP = 201,
+  KEY_LEFT = 203,
+  KEY_RIGHT = 205,
+  KEY_END = 207,
+  KEY_DOWN = 208,
+  KEY_PGDN = 209,
+  KEY_INSERT = 210,
+  KEY_DELETE = 211,
+};
+
+// Mouse button bits as GetMouseInput reports them.
+constexpr int MOUSE_INPUT_LEFT = 1;
+constexpr int MOUSE_INPUT_RIGHT = 2;
+constexpr int MOUSE_INPUT_MIDDLE = 4;
+
+// Settings made before DxLib_Init.
+int SetDXArchiveExtension(const char* extension);
+int SetGraphMode(int width, int height, int color_bits, int refresh_rate);
+int SetWindowSizeChangeEnableFlag(int enable, int fit_screen);
+int SetAutoMenuDisplayFlag(int flag);
+int SetWindowIconID(int id);
+int SetWindowSizeExtendRate(double x_rate, double y_rate);
+int ChangeWindowMode(int windowed);
+int SetAlwaysRunFlag(int flag);
+int SetMainWindowText(const char* cp932_title);
+int SetRestoreGraphCallback(void (*callback)());
+int SetDragFileValidFlag(int flag);
+
+// Start and end. DxLib_Init opens the window (none in headless mode) and
+// sizes the back buffer to the graph mode; it returns 0 or -1.
+int DxLib_Init();
+int DxLib_End();
+
+// Frame and clock. ProcessMessage returns -1 once the window is closed.
+int ProcessMessage();
+int ScreenFlip();
+int GetNowCount();
+int GetRefreshRate();  // 60 where the display does not say
+int GetActiveFlag();   // 1 while the window has the focus
+void GetDesktopSize(int* width, int* height);
+int GetWorkAreaHeight();
+
+// Input.
+int GetMousePoint(int* x, int* y);      // on the presented screen
+int GetMouseInput();                    // held buttons; short presses latched until read
+int GetMouseWheelRotVol();              // notches since the last call, positive away from the player
+int GetHitKeyStateAll(char* key_state);  // 256 entries, 1 held
+int CheckHitKey(int key_code);
+
+// Dropped files, names converted to CP932.
+int GetDragFileNum();
+int GetDragFilePath(char* cp932_path_out);  // pops the oldest; buffer of at least 1024 bytes
+int DragFileInfoClear();
+
+// Window scaling as the player left it (1.0 unless resized).
+int GetWindowSizeExtendRate(double* x_rate, double* y_rate);
+
+}  // namespace kit

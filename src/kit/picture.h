@@ -1,0 +1,64 @@
+// The kit's pictures: soft images in main memory, graphs held by the kit, and
+// software drawing into the back buffer of the game's size.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+// Blend modes of SetDrawBlendMode.
+constexpr int DX_BLENDMODE_NOBLEND = 0;
+constexpr int DX_BLENDMODE_ALPHA = 1;
+// Draw modes of SetDrawMode.
+constexpr int DX_DRAWMODE_NEAREST = 0;
+constexpr int DX_DRAWMODE_BILINEAR = 1;
+
+// Soft images: straight-alpha BGRA rows top-down, pitch width * 4, zero-filled;
+// PAL8 images one palette index a pixel, pitch = width.
+int MakeARGB8ColorSoftImage(int width, int height);
+int MakeXRGB8ColorSoftImage(int width, int height);
+int MakePAL8ColorSoftImage(int width, int height);
+int SetPaletteSoftImage(int handle, int index, int r, int g, int b, int a);
+void* GetImageAddressSoftImage(int handle);
+int GetSoftImageSize(int handle, int* width, int* height);
+int FillSoftImage(int handle, int r, int g, int b, int a);
+int BltSoftImage(int src_x, int src_y, int width, int height, int src_handle, int dest_x, int dest_y,
+                 int dest_handle);
+int DeleteSoftImage(int handle);
+int InitSoftImage();
+
+// Graphs.
+int CreateGraphFromSoftImage(int soft_handle);
+int CreateBlendGraphFromSoftImage(int soft_handle);
+int MakeGraph(int width, int height);
+int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph_handle);
+int LoadGraph(const char* path);  // plain picture files; movies give -1
+int GetGraphSize(int handle, int* width, int* height);
+int DeleteGraph(int handle);
+int InitGraph();
+
+// Drawing into the back buffer. Every draw clips.
+int SetDrawBlendMode(int mode, int value);
+int SetDrawMode(int mode);
+int ClsDrawScreen();
+int DrawGraph(int x, int y, int graph_handle, int use_alpha);
+int DrawRectGraph(int dest_x, int dest_y, int src_x, int src_y, int width, int height, int graph_handle,
+                  int use_alpha, int turn);
+int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph_handle, int use_alpha);
+int DrawBlendGraph(int x, int y, int graph_handle, int use_alpha, int rule_graph_handle, int border,
+                   int range);
+int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
+unsigned int GetColor(int r, int g, int b);
+
+// The back buffer, BGRA with alpha 255, of the size SetGraphMode chose.
+// ScreenFlip presents it; after a flip the last composed frame stays
+// readable for capture.
+struct BackBuffer {
+  int width = 0;
+  int height = 0;
+  uint32_t* pixels = nullptr;  // width * height pixels, 0xAARRGGBB in memory order B, G, R, A
+};
+BackBuffer back_buffer();
+void resize_back_buffer(int width, int height);
+
+}  // namespace kit

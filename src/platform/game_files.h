@@ -1,0 +1,30 @@
+// Names inside the game folder. Names from game data use '\' or '/', and the
+// original file system ignored letter case: a name is resolved component by
+// component without regard to case, and nothing may leave the game folder.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The folder names are resolved against (the current folder unless set).
+void set_game_root(const std::string& folder);
+const std::string& game_root();
+
+// The real path of an existing file or folder named relative to the game
+// root; nullopt for absolute names, ".." components, or no match.
+std::optional<std::string> resolve_game_path(const std::string& name);
+// As resolve_game_path, but the last component may not exist yet (for
+// files about to be written); the folders above it must exist.
+std::optional<std::string> resolve_game_path_for_writing(const std::string& name);
+
+// Opens a game file read-only ("rb"); nullptr when it does not resolve.
+std::FILE* open_game_file(const std::string& name);
+
+// Writes bytes to path through a temporary file in the same folder, flushed
+// and renamed over the old file, so a crash never loses the previous file.
+bool write_file_atomically(const std::string& path, const void* data, size_t size);
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#include "script/banks.h"
+
+#include "shell/state.h"
+
+VariableBank g_banks;
+PersistentFlags g_flags;
+
+namespace {
+
+void reset_banks() {
+  g_banks = VariableBank{};
+  g_flags = PersistentFlags{};
+}
+
+const bool banks_registered = register_state_reset(reset_banks);
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The variable banks behind every VariableId, and the flag arrays kept in the
+// system data file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct VariableBank {
+  std::array<int16_t, 10000> V{};
+  std::array<uint8_t, 30000> B{};  // B20000-B29999 persist
+  std::array<uint8_t, 1250> F{};   // 10000 flag bits
+  std::array<uint8_t, 125> E{};    // 1000 persistent flag bits
+  std::array<int32_t, 1000> D{};
+  std::array<int32_t, 1000> R{};
+  std::array<int32_t, 1000> S{};  // GameState
+  std::array<int16_t, 1000> L{};
+  std::array<int32_t, 100> G{};  // SettingsBlock
+};
+
+struct PersistentFlags {
+  std::array<uint8_t, 65536> ReadTextBits{};
+  std::array<uint8_t, 2048> CgSeenBits{};
+  std::array<uint8_t, 512> spare{};
+};
+
+extern VariableBank g_banks;
+extern PersistentFlags g_flags;
+
+// Shorthands for the two banks other subsystems use by word number.
+inline std::array<int32_t, 1000>& GameState() { return g_banks.S; }
+inline std::array<int32_t, 100>& SettingsBlock() { return g_banks.G; }
+
+// First ids of each range.
+namespace varid {
+constexpr int V = 0;
+constexpr int B = 10000;
+constexpr int F = 40000;
+constexpr int E = 50000;
+constexpr int D = 51000;
+constexpr int R = 52000;
+constexpr int S = 53000;
+constexpr int L = 54000;
+constexpr int G = 55000;
+constexpr int CONSTANT = 55100;
+constexpr int CONSTANT_END = 65100;
+constexpr int RANDOM_END = 57000;
+}  // namespace varid

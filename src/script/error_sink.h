@@ -1,0 +1,23 @@
+// The sink every part of the engine reports script and content errors to.
+// The running engine shows the player nothing; tests and the authoring tool
+// can capture what it was given.
+#pragma once
+
+#include <functional>
+#include <string>
+
+enum ErrorKind : int {
+  ERROR_PLAIN = 0,
+  ERROR_SCRIPT = 1,   // a script or content error of the running engine
+  ERROR_COMPILE = 2,  // a compile error
+  ERROR_DEFINE = 3,
+  ERROR_PANE_3 = 4,
+  ERROR_PANE_2 = 5,
+};
+
+void report_script_error(int kind, const std::string& message);
+
+// A capture receives every report (kind and message as given); the engine
+// installs none. Returns the previous capture.
+using ErrorCapture = std::function<void(int kind, const std::string& message)>;
+ErrorCapture set_error_capture(ErrorCapture capture);
