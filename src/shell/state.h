@@ -65,6 +65,7 @@ struct EngineWords {
   int ScriptRerunFlag = 0;
   int TimedWaitMs = 0;
   int SkipFlag = 0;
+  int SkipArmed = 0;  // skipping requested, held back until read text comes
   int AutoSpeed = 0;
   int AutoCounter = 0;
   int CreditLineRequest = 0;
