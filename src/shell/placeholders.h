@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// Settings and start-up.
+int load_settings();  // 0 loaded, 1 no configuration file
+void start_up_engine();
+
 // Input routing.
 bool poll_input();
 
