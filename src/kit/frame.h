@@ -6,11 +6,47 @@ namespace kit {
 // Key codes of the kit's 256-entry key table.
 enum KeyCode : int {
   KEY_ESCAPE = 1,
+  KEY_1 = 2,
+  KEY_2 = 3,
+  KEY_3 = 4,
+  KEY_4 = 5,
+  KEY_5 = 6,
+  KEY_6 = 7,
+  KEY_7 = 8,
+  KEY_8 = 9,
+  KEY_9 = 10,
+  KEY_0 = 11,
   KEY_BACK = 14,
   KEY_TAB = 15,
+  KEY_Q = 16,
+  KEY_W = 17,
+  KEY_E = 18,
+  KEY_R = 19,
+  KEY_T = 20,
+  KEY_Y = 21,
+  KEY_U = 22,
+  KEY_I = 23,
+  KEY_O = 24,
+  KEY_P = 25,
   KEY_RETURN = 28,
   KEY_LCONTROL = 29,
+  KEY_A = 30,
+  KEY_S = 31,
+  KEY_D = 32,
+  KEY_F = 33,
+  KEY_G = 34,
+  KEY_H = 35,
+  KEY_J = 36,
+  KEY_K = 37,
+  KEY_L = 38,
   KEY_LSHIFT = 42,
+  KEY_Z = 44,
+  KEY_X = 45,
+  KEY_C = 46,
+  KEY_V = 47,
+  KEY_B = 48,
+  KEY_N = 49,
+  KEY_M = 50,
   KEY_RSHIFT = 54,
   KEY_SPACE = 57,
   KEY_F1 = 59,
@@ -25,6 +61,7 @@ enum KeyCode : int {
   KEY_F10 = 68,
   KEY_F11 = 87,
   KEY_F12 = 88,
+  KEY_NUMPADENTER = 156,
   KEY_RCONTROL = 157,
   KEY_HOME = 199,
   KEY_UP = 200,
@@ -54,7 +91,11 @@ int ChangeWindowMode(int windowed);
 int SetAlwaysRunFlag(int flag);
 int SetMainWindowText(const char* cp932_title);
 int SetRestoreGraphCallback(void (*callback)());
-int SetDragFileValidFlag(int flag);
+int SetDragFileValidFlag(int flag);  // dropped files are accepted unless turned off
+int SetOutApplicationLogValidFlag(int flag);
+int SetDoubleStartValidFlag(int flag);
+// The archive extension SetDXArchiveExtension stored, for the kit's file layer.
+const char* dx_archive_extension();
 
 // Start and end. DxLib_Init opens the window (none in headless mode) and
 // sizes the back buffer to the graph mode; it returns 0 or -1.
@@ -70,12 +111,24 @@ int GetActiveFlag();   // 1 while the window has the focus
 void GetDesktopSize(int* width, int* height);
 int GetWorkAreaHeight();
 
+// The local date and time.
+struct DATEDATA {
+  int Year;
+  int Mon;   // 1-12
+  int Day;   // 1-31
+  int Hour;  // 0-23
+  int Min;
+  int Sec;
+};
+int GetDateTime(DATEDATA* out);
+
 // Input.
 int GetMousePoint(int* x, int* y);      // on the presented screen
 int GetMouseInput();                    // held buttons; short presses latched until read
 int GetMouseWheelRotVol();              // notches since the last call, positive away from the player
 int GetHitKeyStateAll(char* key_state);  // 256 entries, 1 held
 int CheckHitKey(int key_code);
+int WaitKey();  // waits for a key press; returns at once in headless mode
 
 // Dropped files, names converted to CP932.
 int GetDragFileNum();
