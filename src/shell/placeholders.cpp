@@ -14,11 +14,7 @@ void start_up_engine() {
 
 bool poll_input() { return false; }
 
-int script_step(int) { return 1; }
-int load_script(const std::string&, int) { return 0; }
 void reset_game_variables() {}
-
-int mount_archives() { return 0; }
 
 void compose_frame() {}
 void restore_graphics(int) {}
@@ -31,11 +27,13 @@ void build_font_atlas() {}
 void build_small_font_atlas() {}
 void load_picture_cached_flush() {}
 void expand_sprite_set(const std::vector<std::string>&, int) {}
+bool composite_definition_listed(const std::string&) { return false; }
 
 void init_sound() {}
 void sound_frame_update() {}
 bool is_voice_playing() { return false; }
 bool is_se_playing() { return false; }
+void open_wady_stream(const std::string&, int) {}
 
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
@@ -51,3 +49,135 @@ void tick_config_cooldown() {}
 void hold_dictionary_scroll() {}
 void tick_cs_screen() {}
 void tick_credit_roll() {}
+
+TextEngineWords g_text;
+WindowFade g_window_fade;
+TransitionState g_transition;
+CharacterLayer g_characters;
+std::array<SpriteSlot, 32> g_sprites;
+SceneLayers g_scene_layers;
+ShakeState g_shake;
+
+namespace {
+void reset_unbuilt_words() {
+  g_text = TextEngineWords{};
+  g_window_fade = WindowFade{};
+  g_transition = TransitionState{};
+  g_characters = CharacterLayer{};
+  g_sprites = {};
+  g_scene_layers = SceneLayers{};
+  g_shake = ShakeState{};
+}
+const bool unbuilt_words_registered = register_state_reset(reset_unbuilt_words);
+}  // namespace
+
+std::string substitute_names(const std::string& text) { return text; }
+void auto_wait_frames(int) {}
+void show_page_at_once() {}
+void draw_speaker_name(const std::string&, int32_t) {}
+void start_window_show(int) {}
+void start_window_hide(int) {}
+void set_window_style(int) {}
+void run_quick_button_action(int) {}
+bool click_quick_button(int) { return false; }
+void release_message_window_button() {}
+void start_text_choice() {}
+void start_map_choice(const std::string&) {}
+void click_choice(int) {}
+void update_choice_hover() {}
+void end_text_choice() {}
+void end_map_choice() {}
+void debug_show_script() {}
+
+void clear_characters(int) {}
+void set_characters(int) {}
+void move_character(int, int, int, int, int) {}
+void set_character_position(int, int, int) {}
+void show_character(int, const std::string&, int, int) {}
+void hide_character(int) {}
+void show_sprite(int, const std::string&, int, int) {}
+void hide_sprite(int) {}
+void move_sprite(int, int, int, int, int) {}
+void load_overlay_picture(const std::string&, int) {}
+void load_face(const std::string&, int) {}
+void scroll_picture(const std::string&, int, int) {}
+void start_transition(int) {}
+void load_rule_transition(int, const std::string&) {}
+void generate_rule_mask(int) {}
+
+void play_voice(const std::string&) {}
+void play_se(const std::string&) {}
+void play_loop_se(const std::string&, int) {}
+void stop_loop_se(int) {}
+void fade_out_se() {}
+void start_bgm_fade_out(int) {}
+void play_bgm(int) {}
+void stop_voice() {}
+void stop_se() {}
+void play_pooled_sound(const std::string&) {}
+void fade_out_loop_se(int, int) {}
+void fade_in_loop_se(const std::string&, int, int) {}
+void crossfade_loop_se(const std::string&, int) {}
+void update_sound_volumes() {}
+
+std::string extract_media_file(const std::string&, int) { return ""; }
+void delete_temp_media_files() {}
+
+void add_credit_line(const std::string&) {}
+void show_credit_picture(const std::string&) {}
+void pause_credit_roll() {}
+void start_credit_roll(int, int, int) {}
+void end_credit_roll() {}
+void credit_roll_input(int) {}
+void return_to_gallery() {}
+void open_gallery(int) {}
+void close_gallery() {}
+void gallery_input(int) {}
+void end_gallery_drag() {}
+void gallery_hit_test() {}
+void gallery_wheel() {}
+void mark_cg_seen(const std::string&) {}
+void start_cs_screen(const std::string&) {}
+void click_cs_screen(int) {}
+void end_cs_screen() {}
+void release_cs_screen_button() {}
+void hover_cs_screen() {}
+void wheel_cs_screen() {}
+void open_dictionary_at(int) {}
+void click_dictionary(int) {}
+void close_dictionary() {}
+void end_dictionary_drag() {}
+void hover_dictionary() {}
+void wheel_dictionary() {}
+void backlog_input(int) {}
+void history_replay_input(int) {}
+void close_backlog() {}
+void leave_history_replay() {}
+void enter_history_replay() {}
+void open_backlog() {}
+void end_backlog_drag() {}
+void backlog_hit_test() {}
+void backlog_wheel() {}
+void history_replay_wheel() {}
+void clear_history() {}
+void open_config_screen() {}
+void config_input(int) {}
+void close_config_screen(int) {}
+void config_hit_test() {}
+bool system_menu_input(int) { return false; }
+void update_system_menu_hover() {}
+void open_confirm_panel(const std::string&, int) {}
+void confirm_panel_input(int) {}
+void confirm_panel_hit_test() {}
+void open_save_load_screen(int) {}
+void save_load_input(int) {}
+void close_save_load_screen() {}
+void save_load_hit_test() {}
+void update_window_menu_enable(int) {}
+void run_maintenance(int) {}
+
+namespace kit {
+int SetMovieVolumeToGraph(int, int) { return -1; }
+int PlayMovieToGraph(int, int, int) { return -1; }
+int PauseMovieToGraph(int) { return -1; }
+}  // namespace kit

@@ -4,6 +4,8 @@
 // all here means none can be forgotten.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,7 @@ void start_up_engine();
 bool poll_input();
 
 // Script.
-int script_step(int slot);
-int load_script(const std::string& name, int slot);  // 0 success, 1 failed
 void reset_game_variables();
-
-// Archives.
-int mount_archives();  // 0 success, 1 failed
 
 // Presentation.
 void compose_frame();
@@ -34,12 +31,17 @@ void build_font_atlas();
 void build_small_font_atlas();
 void load_picture_cached_flush();
 void expand_sprite_set(const std::vector<std::string>& lines, int kind);
+// Whether the name stands, compared without regard to case, as a line of
+// character_lines or background_lines.
+bool composite_definition_listed(const std::string& name);
 
 // Sound.
 void init_sound();
 void sound_frame_update();
 bool is_voice_playing();
 bool is_se_playing();
+// Starts the stream player on the entry at that offset of the stream-music archive.
+void open_wady_stream(const std::string& archive_path, int entry_offset);
 
 // System screens.
 void build_window_menu(int first_time);
@@ -56,3 +58,174 @@ void tick_config_cooldown();
 void hold_dictionary_scroll();
 void tick_cs_screen();
 void tick_credit_roll();
+
+// Words of the layers, the text engine and the window that the interpreter
+// and the input routing use until their parts land.
+struct TextEngineWords {
+  int TypingState = 0;
+  int TypeSpeed = 0;
+  int PageByteCount = 0;
+  uint32_t TextColour = 0;
+  int SpeakerState = 0;
+};
+extern TextEngineWords g_text;
+struct WindowFade {
+  int value = 0;
+  int step = 0;
+  int frames_left = 0;
+  int target = 0;
+};
+extern WindowFade g_window_fade;
+// The rule mask and the running transition; the mask name is
+// g_strings.rule_picture_name.
+struct TransitionState {
+  int kind = 0;
+  int value = 0;
+  int time = 0;
+  int capture_graph = -1;
+  int mask_image = -1;
+  int mask_graph = -1;
+};
+extern TransitionState g_transition;
+struct CharacterSlot {
+  int zoom = 0;
+  int alpha = 0;
+};
+struct CharacterLayer {
+  int count = 0;
+  std::array<CharacterSlot, 15> slots;
+};
+extern CharacterLayer g_characters;
+struct SpriteSlot {
+  int graph = -1;
+};
+extern std::array<SpriteSlot, 32> g_sprites;
+struct SceneLayers {
+  int movie_graph = -1;
+  int panic_graph = -1;
+};
+extern SceneLayers g_scene_layers;
+struct ShakeState {
+  int mode = 0;
+  int amplitude = 0;
+  int total_steps = 0;
+  int steps_left = 0;
+};
+extern ShakeState g_shake;
+
+// Text engine, glyphs, message window, choices.
+std::string substitute_names(const std::string& text);
+void auto_wait_frames(int n);
+void show_page_at_once();
+void draw_speaker_name(const std::string& name, int32_t colour);
+void start_window_show(int ms);
+void start_window_hide(int ms);
+void set_window_style(int style);
+void run_quick_button_action(int id);
+bool click_quick_button(int buttons);
+void release_message_window_button();
+void start_text_choice();
+void start_map_choice(const std::string& name);
+void click_choice(int buttons);
+void update_choice_hover();
+void end_text_choice();
+void end_map_choice();
+void debug_show_script();
+
+// Layers and transitions.
+void clear_characters(int transition);
+void set_characters(int transition);
+void move_character(int type, int slot, int time_ms, int x, int y);
+void set_character_position(int slot, int x, int y);
+void show_character(int slot, const std::string& picture, int x, int y);
+void hide_character(int slot);
+void show_sprite(int k, const std::string& name, int x, int y);
+void hide_sprite(int k);
+void move_sprite(int type, int k, int time_ms, int x, int y);
+void load_overlay_picture(const std::string& name, int transition);
+void load_face(const std::string& name, int transition);
+void scroll_picture(const std::string& name, int direction, int speed);
+void start_transition(int kind);
+void load_rule_transition(int time_ms, const std::string& name);
+void generate_rule_mask(int kind);
+
+// Sound.
+void play_voice(const std::string& name);
+void play_se(const std::string& name);
+void play_loop_se(const std::string& name, int channel);
+void stop_loop_se(int channel);
+void fade_out_se();
+void start_bgm_fade_out(int step);
+void play_bgm(int n);
+void stop_voice();
+void stop_se();
+void play_pooled_sound(const std::string& name);
+void fade_out_loop_se(int channel, int time_ms);
+void fade_in_loop_se(const std::string& name, int channel, int time_ms);
+void crossfade_loop_se(const std::string& name, int time_ms);
+void update_sound_volumes();
+
+// Media files.
+std::string extract_media_file(const std::string& name, int kind);
+void delete_temp_media_files();
+
+// System screens.
+void add_credit_line(const std::string& text);
+void show_credit_picture(const std::string& name);
+void pause_credit_roll();
+void start_credit_roll(int x, int interval, int line_height);
+void end_credit_roll();
+void credit_roll_input(int buttons);
+void return_to_gallery();
+void open_gallery(int n);
+void close_gallery();
+void gallery_input(int buttons);
+void end_gallery_drag();
+void gallery_hit_test();
+void gallery_wheel();
+void mark_cg_seen(const std::string& name);
+void start_cs_screen(const std::string& name);
+void click_cs_screen(int buttons);
+void end_cs_screen();
+void release_cs_screen_button();
+void hover_cs_screen();
+void wheel_cs_screen();
+void open_dictionary_at(int n);
+void click_dictionary(int buttons);
+void close_dictionary();
+void end_dictionary_drag();
+void hover_dictionary();
+void wheel_dictionary();
+void backlog_input(int buttons);
+void history_replay_input(int buttons);
+void close_backlog();
+void leave_history_replay();
+void enter_history_replay();
+void open_backlog();
+void end_backlog_drag();
+void backlog_hit_test();
+void backlog_wheel();
+void history_replay_wheel();
+void clear_history();
+void open_config_screen();
+void config_input(int buttons);
+void close_config_screen(int cancel);
+void config_hit_test();
+bool system_menu_input(int buttons);
+void update_system_menu_hover();
+void open_confirm_panel(const std::string& text, int kind);
+void confirm_panel_input(int buttons);
+void confirm_panel_hit_test();
+void open_save_load_screen(int save);
+void save_load_input(int buttons);
+void close_save_load_screen();
+void save_load_hit_test();
+void update_window_menu_enable(int flag);
+void run_maintenance(int mode);
+
+// The kit's movies.
+namespace kit {
+int SetMovieVolumeToGraph(int volume, int graph);
+int PlayMovieToGraph(int graph, int play_type, int sys_play);
+int PauseMovieToGraph(int graph);
+}  // namespace kit

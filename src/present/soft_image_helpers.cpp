@@ -1,0 +1,140 @@
+#include "present/soft_image_helpers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "kit/picture.h"
+
+namespace {
+
+struct ImageView {
+  uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+
+  uint8_t* at(int x, int y) const { return pixels + (size_t(y) * size_t(width) + size_t(x)) * 4; }
+};
+
+// The image's pixels, or nullopt for an invalid handle or an image without size.
+std::optional<ImageView> view_of(int handle) {
+  if (handle == -1) return std::nullopt;
+  ImageView view;
+  if (kit::GetSoftImageSize(handle, &view.width, &view.height) != 0 || view.width <= 0 || view.height <= 0)
+    return std::nullopt;
+  view.pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(handle));
+  if (view.pixels == nullptr) return std::nullopt;
+  return view;
+}
+
+// A rectangle of the source placed on the destination, cut to both images.
+struct Placement {
+  int dest_x, dest_y, source_x, source_y, width, height;
+};
+
+// Cuts one axis; 64-bit so that far-off positions cannot overflow.
+bool clip_axis(int& dest, int& source, int& length, int source_limit, int dest_limit) {
+  long long d = dest, s = source, n = length;
+  if (s < 0) { n += s; d -= s; s = 0; }
+  if (d < 0) { n += d; s -= d; d = 0; }
+  n = std::min({n, source_limit - s, dest_limit - d});
+  if (n <= 0) return false;
+  dest = int(d);
+  source = int(s);
+  length = int(n);
+  return true;
+}
+
+std::optional<Placement> clip(Placement p, const ImageView& source, const ImageView& dest) {
+  if (!clip_axis(p.dest_x, p.source_x, p.width, source.width, dest.width) ||
+      !clip_axis(p.dest_y, p.source_y, p.height, source.height, dest.height))
+    return std::nullopt;
+  return p;
+}
+
+void copy_rect(int dest, int dest_x, int dest_y, int source, int source_x, int source_y, int width, int height) {
+  const std::optional<ImageView> d = view_of(dest);
+  const std::optional<ImageView> s = view_of(source);
+  if (!d || !s) return;
+  const std::optional<Placement> p = clip({dest_x, dest_y, source_x, source_y, width, height}, *s, *d);
+  if (!p) return;
+  for (int row = 0; row < p->height; ++row)
+    std::memmove(d->at(p->dest_x, p->dest_y + row), s->at(p->source_x, p->source_y + row), size_t(p->width) * 4);
+}
+
+void blend_row(uint8_t* d, const uint8_t* s, int pixels) {
+  for (int i = 0; i < pixels; ++i, d += 4, s += 4) {
+    const int a = s[3];
+    for (int c = 0; c < 3; ++c) d[c] = uint8_t(((255 - a) * d[c] + s[c] * a) >> 8);
+  }
+}
+
+void write_span(const ImageView& image, int x1, int x2, int y, uint32_t pixel) {
+  const uint8_t bytes[4] = {uint8_t(pixel), uint8_t(pixel >> 8), uint8_t(pixel >> 16), uint8_t(pixel >> 24)};
+  for (int x = x1; x < x2; ++x) std::memcpy(image.at(x, y), bytes, 4);
+}
+
+// Orders the corners and clamps them to the image.
+void order_and_clamp(const ImageView& image, int& x1, int& y1, int& x2, int& y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::clamp(x1, 0, image.width);
+  x2 = std::clamp(x2, 0, image.width);
+  y1 = std::clamp(y1, 0, image.height);
+  y2 = std::clamp(y2, 0, image.height);
+}
+
+}  // namespace
+
+int duplicate_soft_image(int source) {
+  int width = 0;
+  int height = 0;
+  if (kit::GetSoftImageSize(source, &width, &height) != 0) return -1;
+  const int copy = kit::MakeXRGB8ColorSoftImage(width, height);
+  blit_soft_image(copy, 0, 0, source);
+  return copy;
+}
+
+void blit_soft_image(int dest, int x, int y, int source) {
+  const std::optional<ImageView> s = view_of(source);
+  if (s) copy_rect(dest, x, y, source, 0, 0, s->width, s->height);
+}
+
+void blit_soft_image_rect(int dest, int dest_x, int dest_y, int source, int source_x, int source_y, int width,
+                          int height) {
+  copy_rect(dest, dest_x, dest_y, source, source_x, source_y, width, height);
+}
+
+void alpha_blend_soft_image(int dest, int x, int y, int source) { blend_soft_image_clipped(dest, x, y, source); }
+
+bool blend_soft_image_clipped(int dest, int x, int y, int source) {
+  const std::optional<ImageView> d = view_of(dest);
+  const std::optional<ImageView> s = view_of(source);
+  if (!d || !s) return true;
+  const std::optional<Placement> p = clip({x, y, 0, 0, s->width, s->height}, *s, *d);
+  if (!p) return false;
+  for (int row = 0; row < p->height; ++row)
+    blend_row(d->at(p->dest_x, p->dest_y + row), s->at(p->source_x, p->source_y + row), p->width);
+  return false;
+}
+
+void fill_soft_image_rect(int image, int x1, int y1, int x2, int y2, uint32_t pixel) {
+  const std::optional<ImageView> view = view_of(image);
+  if (!view) return;
+  order_and_clamp(*view, x1, y1, x2, y2);
+  for (int y = y1; y < y2; ++y) write_span(*view, x1, x2, y, pixel);
+}
+
+void draw_soft_image_frame(int image, int x1, int y1, int x2, int y2, uint32_t pixel) {
+  const std::optional<ImageView> view = view_of(image);
+  if (!view) return;
+  order_and_clamp(*view, x1, y1, x2, y2);
+  if (x1 >= x2 || y1 >= y2) return;  // nothing of the rectangle lies inside
+  for (int y = y1 + 1; y < y2 - 1; ++y) {
+    write_span(*view, x1, x1 + 1, y, pixel);
+    write_span(*view, x2 - 1, x2, y, pixel);
+  }
+  write_span(*view, x1, x2, y1, pixel);
+  write_span(*view, x1, x2, y2 - 1, pixel);
+}

@@ -1,0 +1,125 @@
+#include "shell/graphic_loader.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "kit/picture.h"
+#include "platform/game_files.h"
+#include "platform/sjis.h"
+#include "script/error_sink.h"
+#include "shell/archives.h"
+#include "shell/picture_decoder.h"
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not
+// return: jump back to the decode with the error noted.
+struct JpegErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+void jpeg_error_exit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1); }
+void jpeg_silent_message(j_common_ptr) {}
+
+void set_opaque(uint8_t* pixels, size_t pixel_count) {
+  for (size_t i = 0; i < pixel_count; ++i) pixels[i * 4 + 3] = 255;
+}
+
+void put_le16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+void put_le32(uint8_t* p, uint32_t v) {
+  put_le16(p, v);
+  put_le16(p + 2, v >> 16);
+}
+
+using EntryDecoder = int (*)(const uint8_t* data, size_t size);
+
+int decode_entry(const ArchiveHit& hit, EntryDecoder decode) {
+  const std::optional<std::vector<uint8_t>> data = read_archive_entry(hit);
+  if (!data) return -1;
+  const int image = decode(data->data(), data->size());
+  if (image == -1)
+    report_script_error(ERROR_SCRIPT, "picture " + hit.archive->names[hit.index] + " in " + hit.archive->path +
+                                          " is damaged");
+  return image;
+}
+
+}  // namespace
+
+int decode_jpeg_image(const uint8_t* data, size_t size) {
+  jpeg_decompress_struct info;
+  JpegErrorManager errors;
+  info.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = jpeg_error_exit;
+  errors.base.output_message = jpeg_silent_message;
+  volatile int image = -1;
+  if (setjmp(errors.jump) != 0) {
+    jpeg_destroy_decompress(&info);
+    if (image != -1) kit::DeleteSoftImage(image);
+    return -1;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(&info);
+  image = kit::MakeARGB8ColorSoftImage(int(info.output_width), int(info.output_height));
+  auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(image));
+  if (pixels == nullptr) {
+    jpeg_destroy_decompress(&info);
+    if (image != -1) kit::DeleteSoftImage(image);
+    return -1;
+  }
+  const size_t pitch = size_t(info.output_width) * 4;
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = pixels + pitch * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  set_opaque(pixels, size_t(info.output_width) * info.output_height);
+  return image;
+}
+
+int load_graphic(const std::string& name) {
+  const std::string upper = platform::sjis_upper(name);
+  if (auto hit = find_in_archive(g_archives.jpeg, upper)) return decode_entry(*hit, decode_jpeg_image);
+  if (auto hit = find_picture_entry(upper)) return decode_entry(*hit, decode_archive_image);
+  return -1;
+}
+
+bool save_soft_image_bmp(const std::string& path, int image) {
+  int width = 0;
+  int height = 0;
+  const auto* pixels = static_cast<const uint8_t*>(kit::GetImageAddressSoftImage(image));
+  if (pixels == nullptr || kit::GetSoftImageSize(image, &width, &height) != 0 || width <= 0 || height <= 0)
+    return false;
+  const std::optional<std::string> real_path = platform::resolve_game_path_for_writing(path);
+  if (!real_path) return false;
+  constexpr uint32_t headers_size = 14 + 40;
+  const uint32_t pixel_bytes = uint32_t(width) * uint32_t(height) * 4;
+  std::vector<uint8_t> file(headers_size + pixel_bytes, 0);
+  uint8_t* h = file.data();
+  h[0] = 'B';
+  h[1] = 'M';
+  put_le32(h + 2, uint32_t(file.size()));
+  put_le32(h + 10, headers_size);
+  put_le32(h + 14, 40);
+  put_le32(h + 18, uint32_t(width));
+  put_le32(h + 22, uint32_t(height));  // positive: rows bottom-up
+  put_le16(h + 26, 1);
+  put_le16(h + 28, 32);
+  put_le32(h + 34, pixel_bytes);
+  const size_t pitch = size_t(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&file[headers_size + size_t(height - 1 - y) * pitch], pixels + size_t(y) * pitch, pitch);
+  return platform::write_file_atomically(*real_path, file.data(), file.size());
+}
