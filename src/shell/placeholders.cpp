@@ -1,6 +1,7 @@
 #include "shell/placeholders.h"
 
 #include "kit/frame.h"
+#include "platform/sjis.h"
 #include "shell/state.h"
 
 int load_settings() { return 0; }
@@ -14,9 +15,7 @@ void start_up_engine() {
 
 bool poll_input() { return false; }
 
-void reset_game_variables() {}
 
-void compose_frame() {}
 void restore_graphics(int) {}
 void restore_graphics_callback() {}
 void text_display_step() {}
@@ -25,9 +24,37 @@ void update_quick_button_hover() {}
 void load_window_graphics() {}
 void build_font_atlas() {}
 void build_small_font_atlas() {}
-void load_picture_cached_flush() {}
-void expand_sprite_set(const std::vector<std::string>&, int) {}
-bool composite_definition_listed(const std::string&) { return false; }
+void draw_overlay_picture() {}
+void draw_sprites_in_state(int) {}
+void draw_characters() {}
+void draw_message_window() {}
+void draw_click_wait_icon() {}
+void draw_text_choice() {}
+void draw_map_choice() {}
+void draw_cs_screen() {}
+void draw_gallery() {}
+void draw_credit_roll() {}
+void draw_backlog() {}
+void draw_config_screen() {}
+void draw_save_load_screen() {}
+void draw_dictionary() {}
+void draw_confirm_panel() {}
+bool system_menu_open() { return false; }
+void draw_system_menu() {}
+void draw_transition_frame() {}
+void refresh_history_text_graph() {}
+void compose_map_choice_image(int) {}
+void compose_cs_screen_image(int) {}
+void compose_overlay_image(int) {}
+void compose_sprites_in_state(int, int) {}
+void compose_characters_image(int) {}
+void compose_message_window_image(int) {}
+void compose_face_image(int) {}
+void compose_choice_buttons_image(int) {}
+std::string normalise_picture_name(const std::string& name) { return platform::sjis_upper(name); }
+void flush_character_picture_cache() {}
+void flush_character_part_cache() {}
+int kit::GetMovieStateToGraph(int) { return 0; }
 
 void init_sound() {}
 void sound_frame_update() {}
@@ -55,8 +82,7 @@ WindowFade g_window_fade;
 TransitionState g_transition;
 CharacterLayer g_characters;
 std::array<SpriteSlot, 32> g_sprites;
-SceneLayers g_scene_layers;
-ShakeState g_shake;
+PanicPicture g_panic_picture;
 
 namespace {
 void reset_unbuilt_words() {
@@ -65,8 +91,7 @@ void reset_unbuilt_words() {
   g_transition = TransitionState{};
   g_characters = CharacterLayer{};
   g_sprites = {};
-  g_scene_layers = SceneLayers{};
-  g_shake = ShakeState{};
+  g_panic_picture = PanicPicture{};
 }
 const bool unbuilt_words_registered = register_state_reset(reset_unbuilt_words);
 }  // namespace

@@ -16,11 +16,7 @@ void start_up_engine();
 // Input routing.
 bool poll_input();
 
-// Script.
-void reset_game_variables();
-
 // Presentation.
-void compose_frame();
 void restore_graphics(int full);
 void restore_graphics_callback();
 void text_display_step();
@@ -29,11 +25,42 @@ void update_quick_button_hover();
 void load_window_graphics();
 void build_font_atlas();
 void build_small_font_atlas();
-void load_picture_cached_flush();
-void expand_sprite_set(const std::vector<std::string>& lines, int kind);
-// Whether the name stands, compared without regard to case, as a line of
-// character_lines or background_lines.
-bool composite_definition_listed(const std::string& name);
+// Layers and screens the compositor draws by name, and their parts of the
+// scene image (into a soft image of the game size).
+void draw_overlay_picture();
+void draw_sprites_in_state(int state);
+void draw_characters();
+void draw_message_window();
+void draw_click_wait_icon();
+void draw_text_choice();
+void draw_map_choice();
+void draw_cs_screen();
+void draw_gallery();
+void draw_credit_roll();
+void draw_backlog();
+void draw_config_screen();
+void draw_save_load_screen();
+void draw_dictionary();
+void draw_confirm_panel();
+bool system_menu_open();
+void draw_system_menu();
+void draw_transition_frame();
+void refresh_history_text_graph();
+void compose_map_choice_image(int image);
+void compose_cs_screen_image(int image);
+void compose_overlay_image(int image);
+void compose_sprites_in_state(int image, int state);
+void compose_characters_image(int image);
+void compose_message_window_image(int image);
+void compose_face_image(int image);
+void compose_choice_buttons_image(int image);
+// Layer operations the background calls.
+std::string normalise_picture_name(const std::string& name);  // upper-cased
+void flush_character_picture_cache();
+void flush_character_part_cache();
+namespace kit {
+int GetMovieStateToGraph(int graph_handle);  // 1 while playing
+}
 
 // Sound.
 void init_sound();
@@ -100,18 +127,10 @@ struct SpriteSlot {
   int graph = -1;
 };
 extern std::array<SpriteSlot, 32> g_sprites;
-struct SceneLayers {
-  int movie_graph = -1;
-  int panic_graph = -1;
+struct PanicPicture {
+  int graph = -1;
 };
-extern SceneLayers g_scene_layers;
-struct ShakeState {
-  int mode = 0;
-  int amplitude = 0;
-  int total_steps = 0;
-  int steps_left = 0;
-};
-extern ShakeState g_shake;
+extern PanicPicture g_panic_picture;
 
 // Text engine, glyphs, message window, choices.
 std::string substitute_names(const std::string& text);

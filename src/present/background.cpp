@@ -1,0 +1,481 @@
+#include "present/background.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "kit/picture.h"
+#include "platform/sjis.h"
+#include "present/definitions.h"
+#include "present/picture_cache.h"
+#include "present/soft_image_helpers.h"
+#include "script/banks.h"
+#include "script/error_sink.h"
+#include "shell/placeholders.h"
+#include "shell/state.h"
+
+BackgroundLayer g_background;
+
+namespace {
+
+constexpr int PART_AGE_FRESH = 10;
+constexpr int COMPOSITE_LINES = 1 + BACKGROUND_PART_LINES;  // base and parts
+constexpr int FILTER_WORD = 15;                              // GameState S15
+constexpr int REFRESH_WORD = 16;                             // GameState S16
+
+int32_t& zoom_word(ZoomWord word) { return GameState()[word]; }
+
+// Zoom words hold 32-bit values; arithmetic on them is done in 64 bits and
+// wrapped back, so no script value can overflow.
+int32_t wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint64_t>(value)); }
+int32_t to_fixed(int value) { return wrap32(static_cast<int64_t>(value) * 256); }
+
+void delete_graph(int& graph) {
+  if (graph != -1) kit::DeleteGraph(graph);
+  graph = -1;
+}
+
+void delete_soft_image(int& image) {
+  if (image != -1) kit::DeleteSoftImage(image);
+  image = -1;
+}
+
+void replace_graph(int& graph, int image) {
+  delete_graph(graph);
+  graph = kit::CreateGraphFromSoftImage(image);
+}
+
+void free_part_slot(int slot) {
+  g_strings.background_part_cache_names[slot].clear();
+  delete_graph(g_background.parts[slot].graph);
+}
+
+void free_zoom_cache() {
+  for (ZoomCacheSlot& slot : g_background.zoom_cache) {
+    delete_soft_image(slot.image);
+    slot.name.clear();
+  }
+}
+
+bool is_solid_colour_name(const std::string& upper_name) {
+  return upper_name[0] == 'S' && (upper_name.size() == 4 || upper_name.size() == 5);
+}
+
+void report_missing_composite(const std::string& name) {
+  report_script_error(ERROR_SCRIPT, "GRA:" + name + " がない");
+}
+
+// The composite's picture lines (base first), or nothing with found = false.
+std::vector<std::string> composite_lines(const std::string& upper_name, bool* found) {
+  return find_definition(g_definitions.background_lines, upper_name, COMPOSITE_LINES, found);
+}
+
+bool same_size(int image, int width, int height) {
+  int image_width = 0;
+  int image_height = 0;
+  kit::GetSoftImageSize(image, &image_width, &image_height);
+  return image_width == width && image_height == height;
+}
+
+void set_zoom_size(int width, int height) {
+  zoom_word(ZOOM_WIDTH) = width;
+  zoom_word(ZOOM_HEIGHT) = height;
+}
+
+// Puts the base picture into the zoom image, through the zoom cache. A cached
+// copy is used only when it has the zoom image's size.
+bool load_zoom_base(const std::string& base_name) {
+  BackgroundLayer& layer = g_background;
+  if (layer.zoom_image == -1) layer.zoom_image = load_picture_uncached(base_name);
+  if (layer.zoom_image == -1) return false;
+
+  for (const ZoomCacheSlot& slot : layer.zoom_cache) {
+    if (slot.image != -1 && slot.name == base_name && same_size(layer.zoom_image, slot.width, slot.height)) {
+      blit_soft_image(layer.zoom_image, 0, 0, slot.image);
+      set_zoom_size(slot.width, slot.height);
+      return true;
+    }
+  }
+
+  layer.zoom_ring = (layer.zoom_ring + 1) % ZOOM_CACHE_SLOTS;
+  ZoomCacheSlot& slot = layer.zoom_cache[layer.zoom_ring];
+  delete_soft_image(slot.image);
+  slot.name.clear();
+  slot.image = load_picture_uncached(base_name);
+  if (slot.image == -1) return false;
+  kit::GetSoftImageSize(slot.image, &slot.width, &slot.height);
+  slot.name = base_name;
+  if (same_size(layer.zoom_image, slot.width, slot.height)) {
+    blit_soft_image(layer.zoom_image, 0, 0, slot.image);
+  } else {
+    delete_soft_image(layer.zoom_image);
+    layer.zoom_image = duplicate_soft_image(slot.image);
+  }
+  set_zoom_size(slot.width, slot.height);
+  return true;
+}
+
+void blend_fresh_part(int target, const PictureLine& part) {
+  int picture = load_picture_uncached(part.name);
+  alpha_blend_soft_image(target, part.x, part.y, picture);
+  delete_soft_image(picture);
+}
+
+enum class ZoomedLoad { done, stop, fall_through };
+
+// A new background while zoomed: rebuilds the zoom image in place.
+ZoomedLoad load_zoomed_background(const std::string& upper_name) {
+  BackgroundLayer& layer = g_background;
+  delete_graph(layer.zoom_graph);
+  if (upper_name[0] == 'S') {
+    clear_background();
+    return ZoomedLoad::fall_through;
+  }
+
+  std::string base_name = upper_name;
+  std::vector<std::string> part_lines;
+  if (upper_name[0] == '#') {
+    bool found = false;
+    part_lines = composite_lines(upper_name, &found);
+    if (!found) {
+      report_missing_composite(upper_name);
+      return ZoomedLoad::stop;
+    }
+    base_name = part_lines.empty() ? std::string() : parse_picture_line(part_lines[0]).name;
+    if (!part_lines.empty()) part_lines.erase(part_lines.begin());
+  }
+  if (base_name.empty() || !load_zoom_base(base_name)) {
+    delete_soft_image(layer.zoom_image);
+    return ZoomedLoad::fall_through;
+  }
+  for (const std::string& line : part_lines) blend_fresh_part(layer.zoom_image, parse_picture_line(line));
+  layer.zoom_graph = kit::CreateGraphFromSoftImage(layer.zoom_image);
+  return ZoomedLoad::done;
+}
+
+// Makes image the plain layer's picture, rebuilding the graph when it changed.
+void show_plain_image(int image, bool force_new_graph, bool flush_parts) {
+  BackgroundLayer& layer = g_background;
+  if (image != layer.image || force_new_graph) {
+    if (flush_parts) flush_background_part_cache();
+    replace_graph(layer.graph, image);
+  }
+  layer.image = image;
+}
+
+void load_solid_colour(const std::string& written_name) {
+  BackgroundLayer& layer = g_background;
+  layer.solid_image = kit::MakeXRGB8ColorSoftImage(g_system.game_width, g_system.game_height);
+  const uint32_t colour = parse_hex_rgb3(written_name.substr(1));
+  kit::FillSoftImage(layer.solid_image, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, 255);
+  show_plain_image(layer.solid_image, false, true);
+}
+
+// Returns the base picture's name, or "" when the composite is not defined.
+std::string load_plain_composite(const std::string& upper_name, bool* found) {
+  BackgroundLayer& layer = g_background;
+  const std::vector<std::string> lines = composite_lines(upper_name, found);
+  if (!*found || lines.empty()) return {};
+
+  const std::string base = parse_picture_line(lines[0]).name;
+  const int image = load_picture_cached(base, nullptr, nullptr);
+  show_plain_image(image, GameState()[FILTER_WORD] != 0, false);
+  for (size_t line = 1; line < lines.size(); ++line) {
+    const PictureLine part = parse_picture_line(lines[line]);
+    const int slot = cache_background_part(part.name);
+    layer.part_slots[line - 1] = slot;
+    layer.part_count = static_cast<int>(line);
+    if (slot != -1) {
+      layer.parts[slot].x = part.x;
+      layer.parts[slot].y = part.y;
+    }
+  }
+  return base;
+}
+
+// Starts showing the zoom set for this background (state 1 or 2): an owned
+// copy of the base with the parts blended in.
+void start_zoom_view(const std::string& base_name, int width, int height) {
+  BackgroundLayer& layer = g_background;
+  zoom_word(ZOOM_STATE) = 2;
+  if (zoom_word(ZOOM_CENTRE_X) == 0 && zoom_word(ZOOM_CENTRE_Y) == 0) {
+    zoom_word(ZOOM_CENTRE_X) = to_fixed(width / 2);
+    zoom_word(ZOOM_CENTRE_Y) = to_fixed(height / 2);
+  }
+  set_zoom_size(width, height);
+  zoom_word(ZOOM_FRAMES) = 0;
+  delete_soft_image(layer.zoom_image);
+  delete_graph(layer.zoom_graph);
+
+  layer.zoom_ring = 0;
+  ZoomCacheSlot& first = layer.zoom_cache[0];
+  delete_soft_image(first.image);
+  first.name.clear();
+  if (base_name.empty()) {
+    // A solid colour has no picture to load: its own image is zoomed.
+    layer.zoom_image = duplicate_soft_image(layer.solid_image);
+  } else {
+    layer.zoom_image = load_picture_uncached(base_name);
+    if (layer.zoom_image != -1) {
+      first.image = duplicate_soft_image(layer.zoom_image);
+      first.name = base_name;
+      first.width = width;
+      first.height = height;
+    }
+  }
+  for (int line = 0; line < layer.part_count; ++line) {
+    const int slot = layer.part_slots[line];
+    if (slot == -1) continue;
+    const BackgroundPartSlot& part = layer.parts[slot];
+    alpha_blend_soft_image(layer.zoom_image, part.x, part.y, part.image);
+  }
+  layer.zoom_graph = kit::CreateGraphFromSoftImage(layer.zoom_image);
+}
+
+void reset_background() {
+  BackgroundLayer& layer = g_background;
+  delete_graph(layer.graph);
+  delete_soft_image(layer.solid_image);
+  delete_soft_image(layer.zoom_image);
+  delete_graph(layer.zoom_graph);
+  for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) free_part_slot(slot);
+  free_zoom_cache();
+  g_background = BackgroundLayer{};
+}
+
+const bool background_registered = register_state_reset(reset_background);
+
+int channel_value(char c) {
+  if (c >= '0' && c <= '9') return (c - '0') * 16;
+  if (c >= 'A' && c <= 'F') return (c - 'A' + 10) * 16;
+  return 255;
+}
+
+}  // namespace
+
+uint32_t parse_hex_rgb3(const std::string& text) {
+  uint32_t colour = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    colour = colour << 8 | static_cast<uint32_t>(channel_value(i < text.size() ? text[i] : '\0'));
+  }
+  return colour;
+}
+
+void clear_background() {
+  BackgroundLayer& layer = g_background;
+  delete_soft_image(layer.zoom_image);
+  delete_graph(layer.zoom_graph);
+  free_zoom_cache();
+  for (int word = ZOOM_STATE; word <= ZOOM_CENTRE_Y; ++word) GameState()[word] = 0;
+}
+
+void load_background(const std::string& name, int transition) {
+  const std::string upper_name = normalise_picture_name(platform::sjis_upper(name));
+  g_strings.background_name = name;
+  if (upper_name.empty()) return;
+
+  BackgroundLayer& layer = g_background;
+  delete_soft_image(layer.solid_image);
+  mark_cg_seen(upper_name);
+
+  if (zoom_word(ZOOM_STATE) == 2) {
+    const ZoomedLoad zoomed = load_zoomed_background(upper_name);
+    if (zoomed == ZoomedLoad::stop) return;
+    if (zoomed == ZoomedLoad::done) {
+      if (transition >= 0) start_transition(transition);
+      return;
+    }
+  }
+
+  layer.part_count = 0;
+  std::string base_name;
+  int width = 0;
+  int height = 0;
+  if (is_solid_colour_name(upper_name)) {
+    load_solid_colour(name);
+    width = g_system.game_width;
+    height = g_system.game_height;
+  } else if (upper_name[0] == '#') {
+    bool found = false;
+    base_name = load_plain_composite(upper_name, &found);
+    if (!found) {
+      report_missing_composite(upper_name);
+      return;
+    }
+    kit::GetSoftImageSize(layer.image, &width, &height);
+  } else {
+    base_name = upper_name;
+    show_plain_image(load_picture_cached(upper_name, &width, &height), false, true);
+    if (layer.image == -1 && zoom_word(ZOOM_STATE) != 0) zoom_word(ZOOM_STATE) = 3;
+  }
+
+  const int zoom_state = zoom_word(ZOOM_STATE);
+  if (zoom_state == 1 || zoom_state == 2) start_zoom_view(base_name, width, height);
+  if (zoom_state == 3) clear_background();
+
+  if (transition >= 0) start_transition(transition);
+}
+
+void set_background_zoom(int scale, int time_ms, int x, int y) {
+  if (scale == 0) {
+    if (zoom_word(ZOOM_STATE) != 0) zoom_word(ZOOM_STATE) = 3;
+    free_zoom_cache();
+    return;
+  }
+  if (time_ms == 0 && zoom_word(ZOOM_STATE) != 2) {
+    zoom_word(ZOOM_CENTRE_X) = zoom_word(ZOOM_TARGET_X) = to_fixed(x);
+    zoom_word(ZOOM_CENTRE_Y) = zoom_word(ZOOM_TARGET_Y) = to_fixed(y);
+    zoom_word(ZOOM_SCALE) = to_fixed(scale);
+    zoom_word(ZOOM_STATE) = 1;
+    return;
+  }
+  if (x == 0 && y == 0 && zoom_word(ZOOM_STATE) == 2) {
+    x = zoom_word(ZOOM_CENTRE_X) >> 8;
+    y = zoom_word(ZOOM_CENTRE_Y) >> 8;
+  }
+  if (zoom_word(ZOOM_FRAMES) != 0) {
+    zoom_word(ZOOM_CENTRE_X) = zoom_word(ZOOM_TARGET_X);
+    zoom_word(ZOOM_CENTRE_Y) = zoom_word(ZOOM_TARGET_Y);
+  }
+  // A refresh rate the display did not give (0) counts as 60, and one above
+  // 1000 Hz as one frame per millisecond, so the frame length never is 0.
+  const int refresh = GameState()[REFRESH_WORD] > 0 ? GameState()[REFRESH_WORD] : 60;
+  const int frame_ms = std::max(1, 1000 / refresh);
+  const int frames = time_ms / frame_ms;
+
+  zoom_word(ZOOM_TARGET_X) = to_fixed(x);
+  zoom_word(ZOOM_TARGET_Y) = to_fixed(y);
+  if (g_words.SkipFlag == 0 && frames >= 2) {
+    zoom_word(ZOOM_STEP_X) = wrap32((static_cast<int64_t>(x) * 256 - zoom_word(ZOOM_CENTRE_X)) / frames);
+    zoom_word(ZOOM_STEP_Y) = wrap32((static_cast<int64_t>(y) * 256 - zoom_word(ZOOM_CENTRE_Y)) / frames);
+    zoom_word(ZOOM_STEP_SCALE) = wrap32((static_cast<int64_t>(scale) * 256 - zoom_word(ZOOM_SCALE)) / frames);
+    zoom_word(ZOOM_FRAMES) = frames;
+  } else {
+    zoom_word(ZOOM_CENTRE_X) = to_fixed(x);
+    zoom_word(ZOOM_CENTRE_Y) = to_fixed(y);
+    zoom_word(ZOOM_FRAMES) = 0;
+    zoom_word(ZOOM_SCALE) = to_fixed(scale);
+  }
+}
+
+int cache_background_part(const std::string& name) {
+  if (name.empty()) return -1;
+  BackgroundLayer& layer = g_background;
+  auto& names = g_strings.background_part_cache_names;
+  for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) {
+    BackgroundPartSlot& part = layer.parts[slot];
+    if (part.age > 0 && --part.age == 0) free_part_slot(slot);
+  }
+  int oldest = 0;
+  for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) {
+    if (names[slot] == name) {
+      layer.parts[slot].age = PART_AGE_FRESH;
+      return slot;
+    }
+    if (layer.parts[slot].age < layer.parts[oldest].age) oldest = slot;
+  }
+
+  int width = 0;
+  int height = 0;
+  const int image = load_picture_cached(name, &width, &height);
+  if (image == -1) return -1;
+  BackgroundPartSlot& part = layer.parts[oldest];
+  replace_graph(part.graph, image);
+  part.image = image;
+  part.width = width;
+  part.height = height;
+  part.age = PART_AGE_FRESH;
+  names[oldest] = name;
+  return oldest;
+}
+
+void flush_background_part_cache() {
+  for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) {
+    free_part_slot(slot);
+    g_background.parts[slot].age = 0;
+  }
+}
+
+namespace {
+
+// Keeps a stretched rectangle's corners where the kit's int arithmetic holds;
+// only absurd zoom values reach the clamp.
+int clamp_coordinate(int64_t value) {
+  constexpr int64_t limit = INT_MAX / 4;
+  return static_cast<int>(std::clamp(value, -limit, limit));
+}
+
+void step_zoom_animation() {
+  if (zoom_word(ZOOM_FRAMES) <= 0) return;
+  zoom_word(ZOOM_CENTRE_X) = wrap32(static_cast<int64_t>(zoom_word(ZOOM_CENTRE_X)) + zoom_word(ZOOM_STEP_X));
+  zoom_word(ZOOM_CENTRE_Y) = wrap32(static_cast<int64_t>(zoom_word(ZOOM_CENTRE_Y)) + zoom_word(ZOOM_STEP_Y));
+  zoom_word(ZOOM_SCALE) = wrap32(static_cast<int64_t>(zoom_word(ZOOM_SCALE)) + zoom_word(ZOOM_STEP_SCALE));
+  if (--zoom_word(ZOOM_FRAMES) == 0) {
+    zoom_word(ZOOM_CENTRE_X) = zoom_word(ZOOM_TARGET_X);
+    zoom_word(ZOOM_CENTRE_Y) = zoom_word(ZOOM_TARGET_Y);
+  }
+}
+
+void draw_zoomed(int dx, int dy) {
+  step_zoom_animation();
+  const int64_t cx = zoom_word(ZOOM_CENTRE_X) >> 8;
+  const int64_t cy = zoom_word(ZOOM_CENTRE_Y) >> 8;
+  const int64_t scale = zoom_word(ZOOM_SCALE) >> 8;
+  const int64_t half_width = g_system.game_width / 2;
+  const int64_t half_height = g_system.game_height / 2;
+  const int64_t left = -cx * scale / 1000 + half_width + dx;
+  const int64_t top = -cy * scale / 1000 + half_height + dy;
+  const int64_t right = (zoom_word(ZOOM_WIDTH) - cx) * scale / 1000 + half_width + dx;
+  const int64_t bottom = (zoom_word(ZOOM_HEIGHT) - cy) * scale / 1000 + half_height + dy;
+  kit::DrawExtendGraph(clamp_coordinate(left), clamp_coordinate(top), clamp_coordinate(right),
+                       clamp_coordinate(bottom), g_background.zoom_graph, 0);
+}
+
+}  // namespace
+
+void draw_background_layer(int dx, int dy) {
+  const BackgroundLayer& layer = g_background;
+  const int zoom_state = zoom_word(ZOOM_STATE);
+  if (zoom_state >= 4) return;
+  if (zoom_state >= 2) {
+    draw_zoomed(dx, dy);
+    return;
+  }
+  kit::DrawGraph(dx, dy, layer.graph, 0);
+  for (int line = 0; line < layer.part_count; ++line) {
+    const int slot = layer.part_slots[line];
+    if (slot == -1) continue;
+    const BackgroundPartSlot& part = layer.parts[slot];
+    kit::DrawGraph(dx + part.x, dy + part.y, part.graph, 1);
+  }
+}
+
+bool compose_background_into(int image, const std::string& name) {
+  const std::string upper_name = platform::sjis_upper(name);
+  if (upper_name.empty()) return true;
+  if (is_solid_colour_name(upper_name)) {
+    fill_soft_image_rect(image, 0, 0, g_system.game_width, g_system.game_height,
+                         0xFF000000u | parse_hex_rgb3(name.substr(1)));
+    return true;
+  }
+  if (upper_name[0] != '#') {
+    blit_soft_image(image, 0, 0, load_picture_cached(upper_name, nullptr, nullptr));
+    return true;
+  }
+  bool found = false;
+  const std::vector<std::string> lines = composite_lines(upper_name, &found);
+  if (!found) {
+    report_missing_composite(upper_name);
+    return false;
+  }
+  for (size_t line = 0; line < lines.size(); ++line) {
+    const PictureLine picture = parse_picture_line(lines[line]);
+    const int source = load_picture_cached(picture.name, nullptr, nullptr);
+    if (line == 0) {
+      blit_soft_image(image, 0, 0, source);
+    } else {
+      blend_soft_image_clipped(image, picture.x, picture.y, source);
+    }
+  }
+  return true;
+}

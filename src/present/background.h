@@ -1,0 +1,87 @@
+// The background layer: a solid colour ("S" and three hexadecimal digits), a
+// picture, or a "#" composite of a base picture and up to four parts from the
+// background definitions; zoomed and panned around a centre point, with the
+// zoom and its animation kept in game-state words S150 to S161.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+constexpr int BACKGROUND_PART_SLOTS = 5;
+constexpr int BACKGROUND_PART_LINES = 4;
+constexpr int ZOOM_CACHE_SLOTS = 4;
+
+// Zoom words of GameState; centres and scale hold 8 fraction bits.
+enum ZoomWord : int {
+  ZOOM_STATE = 150,     // 0 off, 1 set and not yet shown, 2 zoomed, 3 ending
+  ZOOM_SCALE = 151,     // thousandths (1000 is 1:1) * 256
+  ZOOM_FRAMES = 152,    // frames left of the running animation
+  ZOOM_CENTRE_X = 153,  // picture pixels * 256
+  ZOOM_CENTRE_Y = 154,
+  ZOOM_WIDTH = 155,  // size of the zoomed picture in pixels
+  ZOOM_HEIGHT = 156,
+  ZOOM_TARGET_X = 157,
+  ZOOM_TARGET_Y = 158,
+  ZOOM_STEP_X = 159,
+  ZOOM_STEP_Y = 160,
+  ZOOM_STEP_SCALE = 161,
+};
+
+struct BackgroundPartSlot {
+  // The slot's name lives in g_strings.background_part_cache_names.
+  int graph = -1;  // owned
+  int image = -1;  // a picture-cache image
+  int width = 0;
+  int height = 0;
+  int x = 0;
+  int y = 0;
+  int age = 0;  // 0: free
+};
+
+struct ZoomCacheSlot {
+  int image = -1;  // owned
+  std::string name;
+  int width = 0;
+  int height = 0;
+};
+
+struct BackgroundLayer {
+  // The name as the script wrote it lives in g_strings.background_name.
+  int graph = -1;        // the plain layer's graph, owned
+  int image = -1;        // what the graph was made from: a cached picture or the solid image
+  int solid_image = -1;  // the solid-colour image, owned
+  int part_count = 0;
+  std::array<int, BACKGROUND_PART_LINES> part_slots{-1, -1, -1, -1};
+  int zoom_image = -1;  // base with its parts blended in, owned
+  int zoom_graph = -1;
+  std::array<BackgroundPartSlot, BACKGROUND_PART_SLOTS> parts;
+  std::array<ZoomCacheSlot, ZOOM_CACHE_SLOTS> zoom_cache;
+  int zoom_ring = 0;  // the zoom-cache slot written last
+};
+
+extern BackgroundLayer g_background;
+
+// Sets the layer; a transition kind of the screen transitions, negative for none.
+void load_background(const std::string& name, int transition);
+// Scale in thousandths (0 ends the zoom), time in milliseconds, centre in
+// picture pixels.
+void set_background_zoom(int scale, int time_ms, int x, int y);
+// Ends the zoom: frees the zoom image, graph and cache, zeroes S150 to S154.
+void clear_background();
+// The part-cache slot holding the named picture, or -1 (also for an empty name).
+int cache_background_part(const std::string& name);
+void flush_background_part_cache();
+// 0x00RRGGBB from the text's first three characters: '0'-'9' and 'A'-'F'
+// give the digit * 16, anything else (lower case included) 255.
+uint32_t parse_hex_rgb3(const std::string& text);
+
+// Draws the layer for one frame, advancing the zoom animation; (dx, dy) is
+// the drawing offset plus the shake.
+void draw_background_layer(int dx, int dy);
+
+// Puts the named background into a soft image of the game size (the scene
+// image of save thumbnails): a composite's base copied at (0, 0) and its parts
+// blended at their offsets, a picture copied at (0, 0), a solid colour filled.
+// Returns false when a composite is not defined.
+bool compose_background_into(int image, const std::string& name);

@@ -1,0 +1,197 @@
+#include "present/picture_cache.h"
+
+#include "kit/picture.h"
+#include "present/background.h"
+#include "script/banks.h"
+#include "shell/graphic_loader.h"
+#include "shell/placeholders.h"
+#include "shell/state.h"
+
+PictureCache g_picture_cache;
+
+namespace {
+
+PictureSource picture_source = load_graphic;
+
+constexpr int FILTER_WORD = 15;       // GameState S15
+constexpr int LOW_MEMORY_SETTING = 64;  // SettingsBlock G64
+
+int cache_bound_kb() {
+  return SettingsBlock()[LOW_MEMORY_SETTING] != 0 ? PICTURE_CACHE_LOW_MEMORY_BOUND_KB
+                                                   : PICTURE_CACHE_BOUND_KB;
+}
+
+void empty_slot(int slot) {
+  PictureCache& cache = g_picture_cache;
+  cache.name[slot].clear();
+  cache.image[slot] = -1;
+  cache.size_kb[slot] = 0;
+  cache.width[slot] = 0;
+  cache.height[slot] = 0;
+}
+
+// Drops the picture at the write index (slot 0 when the index lies past the
+// counted slots) and moves the counted slots above it down by one.
+void evict_one() {
+  PictureCache& cache = g_picture_cache;
+  const int victim = cache.write_index < cache.count ? cache.write_index : 0;
+  kit::DeleteSoftImage(cache.image[victim]);
+  cache.total_kb -= cache.size_kb[victim];
+  for (int slot = victim; slot + 1 < cache.count; ++slot) {
+    cache.name[slot] = std::move(cache.name[slot + 1]);
+    cache.image[slot] = cache.image[slot + 1];
+    cache.size_kb[slot] = cache.size_kb[slot + 1];
+    cache.width[slot] = cache.width[slot + 1];
+    cache.height[slot] = cache.height[slot + 1];
+  }
+  empty_slot(cache.count - 1);
+  cache.count -= 1;
+  if (cache.write_index > cache.count) cache.write_index = cache.count;
+}
+
+// Makes room before a load. The last slot is written while it lies outside
+// the counted range, so it can hold memory that no eviction reaches; when
+// nothing counted is left and the bound is still passed, the whole cache
+// goes, so the loop always ends.
+void evict_for_new_picture() {
+  PictureCache& cache = g_picture_cache;
+  const int bound = cache_bound_kb();
+  while (cache.total_kb > bound || cache.count >= PICTURE_CACHE_SLOTS) {
+    if (cache.count <= 0) {
+      load_picture_cached_flush();
+      return;
+    }
+    evict_one();
+  }
+}
+
+void store_picture(const std::string& name, int image, int width, int height) {
+  PictureCache& cache = g_picture_cache;
+  const int slot = cache.write_index;
+  if (cache.image[slot] != -1) {
+    kit::DeleteSoftImage(cache.image[slot]);
+    cache.total_kb -= cache.size_kb[slot];
+  }
+  cache.name[slot] = name;
+  cache.image[slot] = image;
+  cache.size_kb[slot] = static_cast<int>(static_cast<int64_t>(width) * height * 4 >> 10);
+  cache.width[slot] = width;
+  cache.height[slot] = height;
+  cache.total_kb += cache.size_kb[slot];
+
+  if (cache.count != cache.write_index) {
+    cache.write_index += 1;
+  } else if (cache.write_index < PICTURE_CACHE_SLOTS - 1) {
+    cache.count += 1;
+    cache.write_index += 1;
+  } else {
+    cache.write_index = 0;
+  }
+}
+
+// A new filter word makes every cached picture and part graph stale.
+void follow_filter_change() {
+  const int filter = GameState()[FILTER_WORD];
+  if (filter == g_picture_cache.last_filter) return;
+  g_picture_cache.last_filter = filter;
+  load_picture_cached_flush();
+  flush_character_part_cache();
+  flush_background_part_cache();
+  flush_character_picture_cache();
+}
+
+int find_cached(const std::string& name) {
+  const PictureCache& cache = g_picture_cache;
+  for (int slot = 0; slot < cache.count; ++slot) {
+    if (cache.name[slot] == name) return slot;
+  }
+  return -1;
+}
+
+void report_size(int slot, int* width, int* height) {
+  if (width) *width = g_picture_cache.width[slot];
+  if (height) *height = g_picture_cache.height[slot];
+}
+
+uint8_t scale_channel(int value, int factor) { return static_cast<uint8_t>(value * factor >> 8); }
+
+void reset_picture_cache() {
+  load_picture_cached_flush();
+  g_picture_cache = PictureCache{};
+}
+
+const bool picture_cache_registered = register_state_reset(reset_picture_cache);
+
+}  // namespace
+
+void apply_colour_filter(int image, int32_t filter) {
+  const int mode = (filter >> 24) & 7;
+  if (mode > 1) return;
+  int width = 0;
+  int height = 0;
+  auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(image));
+  if (!pixels || kit::GetSoftImageSize(image, &width, &height) != 0) return;
+  const int red = (filter >> 16) & 0xFF;
+  const int green = (filter >> 8) & 0xFF;
+  const int blue = filter & 0xFF;
+  const int64_t pixel_count = static_cast<int64_t>(width) * height;
+  for (int64_t i = 0; i < pixel_count; ++i) {
+    uint8_t* bgra = pixels + i * 4;
+    if (mode == 0) {
+      const int grey = (bgra[0] + bgra[1] + bgra[2]) / 3;
+      bgra[0] = scale_channel(grey, blue);
+      bgra[1] = scale_channel(grey, green);
+      bgra[2] = scale_channel(grey, red);
+    } else {
+      bgra[0] = scale_channel(bgra[0], blue);
+      bgra[1] = scale_channel(bgra[1], green);
+      bgra[2] = scale_channel(bgra[2], red);
+    }
+  }
+}
+
+void load_picture_cached_flush() {
+  PictureCache& cache = g_picture_cache;
+  for (int slot = 0; slot < PICTURE_CACHE_SLOTS; ++slot) {
+    if (cache.image[slot] != -1) kit::DeleteSoftImage(cache.image[slot]);
+    empty_slot(slot);
+  }
+  cache.total_kb = 0;
+  cache.count = 0;
+  cache.write_index = 0;
+}
+
+int load_picture_uncached(const std::string& name) { return picture_source(name); }
+
+int load_picture_cached(const std::string& name, int* width, int* height) {
+  follow_filter_change();
+  if (name.empty()) return -1;
+
+  const int filter = GameState()[FILTER_WORD];
+  if (filter == 0) {
+    const int slot = find_cached(name);
+    if (slot >= 0) {
+      report_size(slot, width, height);
+      return g_picture_cache.image[slot];
+    }
+  }
+
+  evict_for_new_picture();
+  const int image = picture_source(name);
+  if (image == -1) return -1;
+  int picture_width = 0;
+  int picture_height = 0;
+  kit::GetSoftImageSize(image, &picture_width, &picture_height);
+  if (filter != 0) apply_colour_filter(image, filter);
+
+  const int slot = g_picture_cache.write_index;
+  store_picture(filter != 0 ? FILTERED_PICTURE_NAME : name, image, picture_width, picture_height);
+  report_size(slot, width, height);
+  return image;
+}
+
+PictureSource set_picture_source(PictureSource source) {
+  PictureSource previous = picture_source;
+  picture_source = source ? source : load_graphic;
+  return previous;
+}
