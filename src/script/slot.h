@@ -23,9 +23,10 @@ struct ScriptSlot {
   // The slot's name lives in g_strings.script_slot_names.
 };
 
+// The caller names of the levels live in g_strings.call_stack_names, the one
+// store the saves read them from.
 struct CallStack {
   int32_t depth = 0;
-  std::array<std::string, CALL_STACK_LEVELS> caller_names;  // mirrored in g_strings.call_stack_names
   std::array<int32_t, CALL_STACK_LEVELS> return_pcs{};
   std::array<int32_t, CALL_STACK_LEVELS> block_depths{};
 };

@@ -4,15 +4,6 @@
 #include "platform/sjis.h"
 #include "shell/state.h"
 
-int load_settings() { return 0; }
-void start_up_engine() {
-  if (kit::DxLib_Init() == -1) {
-    g_words.QuitFlag = 1;
-    return;
-  }
-  g_words.GameMode = GAME_PLAY;
-}
-
 bool poll_input() { return false; }
 
 

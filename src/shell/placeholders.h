@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-// Settings and start-up.
-int load_settings();  // 0 loaded, 1 no configuration file
-void start_up_engine();
-
 // Input routing.
 bool poll_input();
 
@@ -232,6 +228,21 @@ void close_config_screen(int cancel);
 void config_hit_test();
 bool system_menu_input(int buttons);
 void update_system_menu_hover();
+// The confirmation texts by their place in g_strings.confirm_texts, and the
+// panel kinds.
+enum ConfirmTextIndex : int {
+  CONFIRM_SAVED = 0,
+  CONFIRM_EXIT = 1,
+  CONFIRM_KAISO = 2,
+  CONFIRM_TITLE = 3,
+  CONFIRM_CHANGE_NAME = 8,
+};
+enum ConfirmKindValue : int {
+  CONFIRM_KIND_NAME_ENTRY = 1,
+  CONFIRM_KIND_QUIT = 2,
+  CONFIRM_KIND_TITLE = 3,
+  CONFIRM_KIND_END_RECOLLECTION = 8,
+};
 void open_confirm_panel(const std::string& text, int kind);
 void confirm_panel_input(int buttons);
 void confirm_panel_hit_test();

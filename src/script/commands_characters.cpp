@@ -1,0 +1,99 @@
+// Commands on the character layer: the layout of up to 15 characters and
+// single character slots.
+#include "script/banks.h"
+#include "script/commands.h"
+#include "script/opcodes.h"
+#include "script/script_loader.h"
+#include "shell/placeholders.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int CHARACTER_SLOTS = 15;
+constexpr int ALL_SLOTS = 255;
+constexpr int NATURAL_ZOOM = 256;
+
+bool character_slot_valid(int slot) {
+  if (slot >= 0 && slot < CHARACTER_SLOTS) return true;
+  report_script_problem("キャラクタ番号範囲外");
+  return false;
+}
+
+StepFlow run_layout(const DecodedInstruction& ins, ScriptSlot& slot) {
+  const int count = ins[1];
+  if (count > CHARACTER_SLOTS) {
+    report_script_problem("キャラクタ数範囲外");
+    return StepFlow::go;
+  }
+  g_command_words.CharacterLayoutLine = slot.current_line;
+  g_text.SpeakerState = 0;
+  g_strings.SpeakerName.clear();
+  g_characters.count = count;
+  for (int i = 0; i < count; ++i) {
+    const int32_t reference = ins[2 + i];
+    if (reference < 0) {
+      g_strings.character_names[i].clear();
+      continue;
+    }
+    const std::string& name = slot_string(slot, reference);
+    if (name != "-") g_strings.character_names[i] = name;  // "-" keeps the character
+  }
+  set_characters(ins[0]);
+  return StepFlow::go;
+}
+
+StepFlow run_bring(const DecodedInstruction& ins) {
+  const int count = ins[1];
+  if (count > CHARACTER_SLOTS) {
+    report_script_problem("キャラクタ数範囲外");
+    return StepFlow::go;
+  }
+  if (count == 0) {
+    for (int i = 0; i < 5; ++i) g_characters.slots[i].zoom = NATURAL_ZOOM;
+    return StepFlow::go;
+  }
+  GameState()[52] = count;
+  for (int i = 0; i < count; ++i) g_characters.slots[i].zoom = NATURAL_ZOOM + 64 * ins[2 + i];
+  return StepFlow::go;
+}
+
+StepFlow run_move(const DecodedInstruction& ins) {
+  if (!character_slot_valid(ins[0])) return StepFlow::end;
+  move_character(ins.opcode - OP_IN_SPR, ins[0], ins[1], ins[2], ins[3]);
+  return StepFlow::end;
+}
+
+}  // namespace
+
+StepFlow run_character_command(const DecodedInstruction& ins, ScriptSlot& slot) {
+  switch (ins.opcode) {
+    case OP_SPR:
+      return run_layout(ins, slot);
+    case OP_CLRS:
+      clear_characters(ins[0]);
+      return StepFlow::go;
+    case OP_BRING:
+      return run_bring(ins);
+    case OP_IN_SPR:
+    case OP_OUT_SPR:
+    case OP_MOV_SPR:
+      return run_move(ins);
+    case OP_POS_SPR:
+      if (character_slot_valid(ins[0])) set_character_position(ins[0], ins[1], ins[2]);
+      return rerun();
+    case OP_CHAR:
+      if (character_slot_valid(ins[0])) show_character(ins[0], slot_string(slot, ins[1]), ins[2], ins[3]);
+      return rerun();
+    case OP_DEL_CHAR:
+      if (ins[0] == ALL_SLOTS || character_slot_valid(ins[0])) hide_character(ins[0]);
+      return rerun();
+    case OP_TRANS_SPR:
+      if (character_slot_valid(ins[0])) g_characters.slots[ins[0]].alpha = ins[1];
+      return rerun();
+    case OP_ZOOM_SPR:
+      if (character_slot_valid(ins[0])) g_characters.slots[ins[0]].zoom = ins[1];
+      return rerun();
+    default:
+      return StepFlow::go;
+  }
+}

@@ -1,0 +1,136 @@
+// Commands on the background, overlay and face pictures, the rule mask,
+// transitions, the shake and movies.
+#include <algorithm>
+
+#include "kit/picture.h"
+#include "present/background.h"
+#include "present/compositor.h"
+#include "script/banks.h"
+#include "script/commands.h"
+#include "script/opcodes.h"
+#include "shell/graphic_loader.h"
+#include "shell/placeholders.h"
+#include "shell/return_to_play.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int TRANSITION_NONE_SHOWN = 4;
+
+bool skipping_effects() { return SettingsBlock()[62] != 0; }
+
+void clear_name_plate() {
+  g_text.SpeakerState = 0;
+  g_strings.SpeakerName.clear();
+}
+
+StepFlow run_background(const DecodedInstruction& ins, ScriptSlot& slot) {
+  const std::string& picture = slot_string(slot, ins[1]);
+  if (g_words.GameMode == GAME_CREDIT_ROLL) {
+    show_credit_picture(picture);
+    return StepFlow::end;
+  }
+  clear_name_plate();
+  int transition = ins[0];
+  // With skip effects on, only a transition a click cannot cut is shown.
+  if (skipping_effects() && transition != 0 && GameState()[3] == 0) transition = TRANSITION_NONE_SHOWN;
+  if (ins.opcode == OP_BG && g_characters.count > 0) clear_characters(0);
+  load_background(picture, transition);
+  return transition == 0 ? StepFlow::go : StepFlow::end;
+}
+
+StepFlow run_shake(const DecodedInstruction& ins) {
+  g_shake.mode = ins[0] + 1;
+  g_shake.amplitude = ins[1] != 0 ? ins[1] : 10;
+  const int time = ins[2] != 0 ? ins[2] : 80;
+  int steps = time / 10;
+  if (g_words.SkipFlag) steps /= 2;
+  if (steps == 0) steps = 2;
+  g_shake.total_steps = steps;
+  g_shake.steps_left = steps;
+  g_words.BlockingEffect = 1;
+  return StepFlow::go;
+}
+
+void delete_mask_image() {
+  if (g_transition.mask_image != -1) kit::DeleteSoftImage(g_transition.mask_image);
+  g_transition.mask_image = -1;
+}
+
+StepFlow run_mask(const DecodedInstruction& ins, ScriptSlot& slot) {
+  if (ins[0] < 0) {
+    g_strings.rule_picture_name.clear();
+    delete_mask_image();
+    return StepFlow::end;
+  }
+  g_strings.rule_picture_name = slot_string(slot, ins[0]);
+  delete_mask_image();
+  g_transition.mask_image = load_graphic(g_strings.rule_picture_name);
+  if (g_transition.mask_graph != -1) kit::DeleteGraph(g_transition.mask_graph);
+  g_transition.mask_graph = kit::CreateBlendGraphFromSoftImage(g_transition.mask_image);
+  return StepFlow::end;
+}
+
+// Movies play into a graph; one that cannot be made leaves the script going.
+StepFlow run_movie(const DecodedInstruction& ins, ScriptSlot& slot) {
+  stop_voice();
+  stop_se();
+  std::string name = slot_string(slot, ins[0]);
+  if (name.empty()) return StepFlow::end;
+  if (name.front() == '#') name.erase(0, 1);
+  const std::string path = extract_media_file(name, 0);
+  const int graph = path.empty() ? -1 : kit::LoadGraph(path.c_str());
+  g_compositor.movie_graph = graph;
+  if (graph != -1) {
+    const auto& settings = SettingsBlock();
+    const int volume = std::min(settings[90] * settings[94] / 6, 10000);
+    kit::SetMovieVolumeToGraph(volume, graph);
+    kit::PlayMovieToGraph(graph, 1, 0);
+    g_words.BlockingEffect = 1;
+  }
+  return StepFlow::end;
+}
+
+}  // namespace
+
+StepFlow run_scene_command(const DecodedInstruction& ins, ScriptSlot& slot) {
+  switch (ins.opcode) {
+    case OP_BG:
+    case OP_BGKEEP:
+      return run_background(ins, slot);
+    case OP_SHAKE:
+      return run_shake(ins);
+    case OP_MASK:
+      return run_mask(ins, slot);
+    case OP_OVR:
+      load_overlay_picture(slot_string(slot, ins[1]), ins[0]);
+      return StepFlow::go;
+    case OP_ANIM:
+      return run_movie(ins, slot);
+    case OP_MAKE_MASK:
+      generate_rule_mask(ins[0]);
+      return StepFlow::go;
+    case OP_FACE:
+      load_face(slot_string(slot, ins[1]), ins[0]);
+      return ins[0] == 0 ? rerun() : StepFlow::go;
+    case OP_SCROLL:
+      scroll_picture(slot_string(slot, ins[0]), ins[1], ins[2]);
+      return StepFlow::go;
+    case OP_UPDATE:
+      start_transition(ins[0]);
+      return StepFlow::end;
+    case OP_MFADE:
+      if (g_words.SkipFlag) return StepFlow::go;
+      load_rule_transition(ins[0], slot_string(slot, ins[1]));
+      return StepFlow::end;
+    case OP_MEMCLR:
+      reset_scene_resources(0);
+      restore_graphics(1);
+      return StepFlow::go;
+    case OP_BGZOOM:
+      set_background_zoom(ins[0], ins[1], ins[2], ins[3]);
+      return ins[1] == 0 ? rerun() : StepFlow::go;
+    default:
+      return StepFlow::go;
+  }
+}

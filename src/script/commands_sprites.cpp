@@ -1,0 +1,92 @@
+// Commands on the 32 free sprites and their words in the game state.
+#include "kit/picture.h"
+#include "script/banks.h"
+#include "script/commands.h"
+#include "script/opcodes.h"
+#include "script/script_loader.h"
+#include "script/variables.h"
+#include "platform/sjis.h"
+#include "shell/placeholders.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int SPRITES = 32;
+constexpr int ALL_SPRITES = 255;
+constexpr int SPRITE_WORDS = 8;  // S(200 + 8k) to S(207 + 8k)
+constexpr int FIRST_SPRITE_WORD = 200;
+constexpr int SPRITE_POINT_WORD = 400;  // S(400 + 20k) to S(402 + 20k)
+
+bool sprite_valid(int k) {
+  if (k >= 0 && k < SPRITES) return true;
+  report_script_problem("スプライト番号範囲外");
+  return false;
+}
+
+// The opcode without a command word that sets the re-run mode word S199, or
+// drops every sprite.
+StepFlow run_sprite_reset(int n) {
+  auto& state = GameState();
+  if (n > 3) {
+    for (int k = 0; k < SPRITES; ++k) {
+      g_strings.sprite_names[k].clear();
+      if (g_sprites[k].graph != -1) kit::DeleteGraph(g_sprites[k].graph);
+      g_sprites[k].graph = -1;
+    }
+    std::fill(state.begin() + FIRST_SPRITE_WORD, state.begin() + FIRST_SPRITE_WORD + SPRITES * SPRITE_WORDS, 0);
+    state[199] = 0;
+    return StepFlow::go;
+  }
+  state[199] = n;
+  return n < 2 ? rerun() : StepFlow::go;
+}
+
+StepFlow run_sprite_point(const DecodedInstruction& ins) {
+  const int word = SPRITE_POINT_WORD + 20 * ins[0];
+  if (word + 2 >= static_cast<int>(GameState().size())) {
+    report_script_problem("スプライト番号範囲外");
+    return StepFlow::go;
+  }
+  auto& state = GameState();
+  if (state[word] == 0) state[word] = 1;
+  state[word + 1] = get_variable(ins[1]);
+  state[word + 2] = get_variable(ins[2]);
+  return StepFlow::go;
+}
+
+StepFlow run_sprite_words(const DecodedInstruction& ins) {
+  const int n = ins[0];
+  if (n == 0) return StepFlow::go;
+  const int k = get_variable(ins[1]);
+  if (!sprite_valid(k)) return StepFlow::go;
+  if (n > SPRITE_WORDS) {
+    report_script_problem("スプライト変数が多すぎる");
+    return StepFlow::go;
+  }
+  for (int i = 1; i < n; ++i) GameState()[FIRST_SPRITE_WORD + SPRITE_WORDS * k + i] = get_variable(ins[1 + i]);
+  return StepFlow::go;
+}
+
+}  // namespace
+
+StepFlow run_sprite_command(const DecodedInstruction& ins, ScriptSlot& slot) {
+  switch (ins.opcode) {
+    case OP_SPRITE_RESET:
+      return run_sprite_reset(ins[0]);
+    case OP_OBJ_SET:
+      if (sprite_valid(ins[0])) show_sprite(ins[0], platform::sjis_upper(slot_string(slot, ins[1])), ins[2], ins[3]);
+      return rerun();
+    case OP_OBJ_DEL:
+      if (ins[0] == ALL_SPRITES || sprite_valid(ins[0])) hide_sprite(ins[0]);
+      return rerun();
+    case OP_OBJ_MOVE:
+      if (sprite_valid(ins[1])) move_sprite(ins[0], ins[1], ins[2], ins[3], ins[4]);
+      return StepFlow::go;
+    case OP_SPRITE_POINT:
+      return run_sprite_point(ins);
+    case OP_OBJ:
+      return run_sprite_words(ins);
+    default:
+      return StepFlow::go;
+  }
+}

@@ -1,0 +1,73 @@
+// Commands on the message window, the text page and the script's waits.
+#include "script/banks.h"
+#include "script/commands.h"
+#include "script/opcodes.h"
+#include "shell/placeholders.h"
+#include "shell/state.h"
+
+namespace {
+
+StepFlow run_sleep(int ms) {
+  if (!g_words.SkipFlag && SettingsBlock()[62] == 0) g_words.TimedWaitMs = ms;
+  if (g_words.GameMode == GAME_CREDIT_ROLL) pause_credit_roll();
+  return StepFlow::end;
+}
+
+StepFlow run_until(int kind) {
+  if (g_words.SkipFlag) return StepFlow::end;
+  const bool voice = is_voice_playing();
+  const bool effect = is_se_playing();
+  if (kind == 0 && (voice || effect)) g_words.TextState = 5;
+  if (kind == 1 && voice) g_words.TextState = 3;
+  if (kind == 2 && effect) g_words.TextState = 4;
+  return StepFlow::end;
+}
+
+// The alternate window style: its picture and text area.
+StepFlow run_change_window(const DecodedInstruction& ins, ScriptSlot& slot) {
+  constexpr int WORDS[10] = {184, 185, 186, 187, 188, 189, 194, 195, 182, 183};
+  g_strings.alternate_window_picture_name = slot_string(slot, ins[0]);
+  for (int i = 0; i < 10; ++i) GameState()[WORDS[i]] = ins[1 + i];
+  set_window_style(2);
+  return StepFlow::go;
+}
+
+}  // namespace
+
+StepFlow run_text_command(const DecodedInstruction& ins, ScriptSlot& slot) {
+  switch (ins.opcode) {
+    case OP_WIN_OPEN:
+      start_window_show(ins[0]);
+      return StepFlow::end;
+    case OP_WIN_CLOSE:
+      start_window_hide(ins[0]);
+      return StepFlow::end;
+    case OP_SLEEP:
+      return run_sleep(ins[0]);
+    case OP_UNTIL:
+      return run_until(ins[0]);
+    case OP_TW_SET:
+      GameState()[14] = ins[0];
+      return StepFlow::go;
+    case OP_CLICK:
+      g_words.TextState = 2;
+      auto_wait_frames(20);
+      return StepFlow::end;
+    case OP_CLS:
+      end_text_page();
+      return StepFlow::end;
+    case OP_CHG_TW:
+      return run_change_window(ins, slot);
+    case OP_TW_MODE:
+      set_window_style(ins[0]);
+      return StepFlow::go;
+    case OP_SAVE_THMB:
+      g_strings.ThumbnailPictureName = slot_string(slot, ins[0]);
+      return StepFlow::go;
+    case OP_VSYNC:
+      g_words.ScriptRerunFlag = 0;
+      return StepFlow::end;
+    default:
+      return StepFlow::go;
+  }
+}

@@ -1,0 +1,449 @@
+#include "script/interpreter.h"
+
+#include "platform/sjis.h"
+#include "script/banks.h"
+#include "script/commands.h"
+#include "script/expression.h"
+#include "script/instruction_decoder.h"
+#include "script/script_loader.h"
+#include "script/slot.h"
+#include "script/variables.h"
+#include "shell/config.h"
+#include "shell/placeholders.h"
+#include "shell/return_to_play.h"
+#include "shell/state.h"
+
+InterpreterWords g_interpreter;
+ChoiceBlockTable g_choices;
+
+namespace {
+
+void reset_interpreter_words() {
+  g_interpreter = InterpreterWords{};
+  g_choices = ChoiceBlockTable{};
+}
+
+const bool interpreter_words_registered = register_state_reset(reset_interpreter_words);
+
+bool depth_has_table_entry(int depth) { return depth >= 0 && depth < BLOCK_DEPTH_LIMIT; }
+
+std::string& choice_text(int depth, int listed) {
+  return g_strings.choice_texts[depth * CHOICE_ITEM_LIMIT + listed];
+}
+
+// Evaluates the expression that starts at `offset` of slot 0's code.
+bool evaluate_at(int32_t offset, int mode) {
+  const int32_t cursor = g_script.ReadCursor;
+  g_script.ReadCursor = offset;
+  const bool result = evaluate_expression(mode, 0);
+  g_script.ReadCursor = cursor;
+  return result;
+}
+
+void stop_story(std::string_view utf8_message) {
+  report_script_problem(utf8_message);
+  g_words.GameMode = GAME_STOPPED;
+}
+
+// --- Text and waits -------------------------------------------------------
+
+StepFlow run_text(const DecodedInstruction& ins, ScriptSlot& slot) {
+  const std::string text = substitute_names(slot_string(slot, ins[0]));
+  slot.pc = ins.next;
+  if (g_words.GameMode == GAME_CREDIT_ROLL) {
+    add_credit_line(text);
+    return StepFlow::hold;
+  }
+  g_strings.PendingLine = text;
+  GameState()[802] = ins.next;
+  g_text.TextColour = static_cast<uint32_t>(check_line_read(0));
+  if (g_words.SkipFlag) g_words.ScriptRerunFlag = 1;
+  text_display_step();
+  return StepFlow::hold;
+}
+
+StepFlow run_page_wait() {
+  if (g_config.text_flow_mode != 0) auto_wait_frames(g_text.PageByteCount);
+  g_text.PageByteCount = 0;
+  g_words.TextState = 1;
+  return StepFlow::end;
+}
+
+StepFlow run_click_wait() {
+  g_words.TextState = 2;
+  auto_wait_frames(20);
+  g_text.PageByteCount = 0;
+  return StepFlow::end;
+}
+
+StepFlow run_speaker(const std::string& shown, const std::string& history) {
+  draw_speaker_name(shown, check_line_read(0));
+  g_strings.HistorySpeaker = history;
+  return StepFlow::go;
+}
+
+// --- Blocks ---------------------------------------------------------------
+
+StepFlow run_block_open(const DecodedInstruction& ins) {
+  if (g_interpreter.ConditionSkip == 1) {
+    g_script.ReadCursor = ins[1];
+    g_interpreter.ConditionSkip = 2;
+    return StepFlow::go;
+  }
+  g_interpreter.BlockDepth += 1;
+  const int depth = g_interpreter.BlockDepth;
+  if (depth_has_table_entry(depth)) {
+    const bool loop = ins[0] == BLOCK_LOOP;
+    g_interpreter.open_block_kinds[depth] = loop ? OPEN_BLOCK_LOOP : OPEN_BLOCK_PLAIN;
+    if (loop) g_interpreter.loop_exits[depth] = ins[1];
+  }
+  return StepFlow::go;
+}
+
+StepFlow run_block_close(const DecodedInstruction& ins) {
+  if (g_interpreter.BlockDepth <= 0) stop_story("ブロックネストエラー。停止します。");
+  g_interpreter.BlockDepth -= 1;
+  GameState()[801] = g_interpreter.BlockDepth;
+  if (ins[0] == BLOCK_LOOP) g_script.ReadCursor = ins[1];
+  return StepFlow::go;
+}
+
+// Leaves the body of the choice item being run: on to the block's closing
+// record at the current depth.
+StepFlow leave_choice_body() {
+  const int depth = g_interpreter.BlockDepth;
+  if (!depth_has_table_entry(depth)) {
+    report_script_problem("ブロックネストが10段を超えた");
+    return StepFlow::go;
+  }
+  g_script.ReadCursor = g_choices.ChoiceBlockEnds[depth];
+  return StepFlow::go;
+}
+
+// BREAK leaves the innermost loop or choice block around it.
+StepFlow run_break() {
+  for (int depth = std::min(g_interpreter.BlockDepth, BLOCK_DEPTH_LIMIT - 1); depth >= 1; --depth) {
+    const int32_t kind = g_interpreter.open_block_kinds[depth];
+    if (kind == OPEN_BLOCK_LOOP) {
+      g_interpreter.BlockDepth = depth - 1;
+      GameState()[801] = g_interpreter.BlockDepth;
+      g_script.ReadCursor = g_interpreter.loop_exits[depth];
+      return StepFlow::go;
+    }
+    if (kind == OPEN_BLOCK_CHOICE) {
+      g_interpreter.BlockDepth = depth;
+      g_script.ReadCursor = g_choices.ChoiceBlockEnds[depth];
+      return StepFlow::go;
+    }
+  }
+  report_script_problem("BREAKするブロックがない");
+  return StepFlow::go;
+}
+
+// --- Jumps, calls and returns -----------------------------------------------
+
+bool recollection_running() { return GameState()[1] == 2; }
+
+StepFlow run_jump(const DecodedInstruction& ins, ScriptSlot& slot) {
+  const std::string target = slot_string(slot, ins[1]);
+  if (ins[0] == 0) {
+    reset_scene_resources(0);
+    restore_graphics(1);
+  }
+  if (recollection_running()) {
+    return_to_gallery();
+    return StepFlow::hold;
+  }
+  if (jump_to_script_label(target, 0) == 0) g_script.ReadCursor = g_script.slots[0].pc;
+  return StepFlow::go;
+}
+
+StepFlow run_call(const DecodedInstruction& ins, ScriptSlot& slot) {
+  const std::string target = slot_string(slot, ins[0]);
+  slot.pc = g_script.ReadCursor;
+  if (jump_to_script_label(target, 1) == 0) g_script.ReadCursor = g_script.slots[0].pc;
+  return StepFlow::go;
+}
+
+// The caller's block depth, where the call stack keeps one.
+int32_t caller_block_depth(int32_t fallback) {
+  const int32_t depth = g_script.call_stack.depth;
+  return depth < CALL_STACK_LEVELS ? g_script.call_stack.block_depths[depth] : fallback;
+}
+
+StepFlow run_go(const DecodedInstruction& ins, ScriptSlot& slot) {
+  const std::string& label = slot_string(slot, ins[0]);
+  const int index = find_label(0, label);
+  if (index < 0) {
+    report_script_problem("ラベル:", label);
+    return StepFlow::go;
+  }
+  g_script.ReadCursor = slot.label_offsets[index];
+  g_interpreter.BlockDepth = caller_block_depth(g_interpreter.BlockDepth);
+  return StepFlow::go;
+}
+
+StepFlow run_return() {
+  CallStack& stack = g_script.call_stack;
+  if (stack.depth == 1 && recollection_running()) {
+    return_to_gallery();
+    return StepFlow::hold;
+  }
+  g_strings.ThumbnailPictureName.clear();
+  if (stack.depth <= 0) {
+    stop_story("ネストエラーでリターンできない");
+    return StepFlow::go;
+  }
+  g_interpreter.BlockDepth = caller_block_depth(g_interpreter.BlockDepth);
+  stack.depth -= 1;
+  const int32_t return_pc = stack.return_pcs[stack.depth];
+  load_script(g_strings.call_stack_names[stack.depth], 0);
+  debug_show_script();
+  g_script.slots[0].pc = return_pc;
+  return StepFlow::hold;
+}
+
+// --- Choice blocks ----------------------------------------------------------
+
+struct ChoiceItem {
+  std::string text;
+  int32_t target = 0;
+  bool condition_holds = true;
+  bool has_condition = false;
+};
+
+// Reads the item record at `offset`: its text and the offset after its
+// condition. False when the offset holds no item record.
+bool read_choice_item(ScriptSlot& slot, int32_t offset, ChoiceItem& item) {
+  DecodedInstruction record;
+  if (decode_instruction(slot, offset, record) != DecodeResult::ok || record.opcode != OP_CHOICE_ITEM) return false;
+  item.text = slot_string(slot, record[0]);
+  const int32_t condition_at = record[1];
+  item.target = record.next;
+  item.has_condition = slot.code[condition_at] != expr::END;
+  item.condition_holds = !item.has_condition || evaluate_at(condition_at, 1);
+  return true;
+}
+
+// The record after the block's closing record; where a refused block goes on.
+int32_t after_block(ScriptSlot& slot, int32_t end_offset, int32_t fallback) {
+  DecodedInstruction close;
+  return decode_instruction(slot, end_offset, close) == DecodeResult::ok ? close.next : fallback;
+}
+
+StepFlow refuse_choice_block(ScriptSlot& slot, const DecodedInstruction& ins, int32_t end_offset,
+                             std::string_view utf8_message) {
+  report_script_problem(utf8_message);
+  slot.pc = after_block(slot, end_offset, ins.next);
+  return StepFlow::jumped;
+}
+
+StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
+  // SWITCH has no first operand; SELECT has a variable, CLICKMAP a name.
+  const int first = ins.opcode == OP_SWITCH ? 0 : 1;
+  const int n = ins[first];
+  const int32_t end_offset = ins[first + 1 + n];
+  const int depth = g_interpreter.BlockDepth + 1;
+  if (!depth_has_table_entry(depth)) return refuse_choice_block(slot, ins, end_offset, "ブロックネストが10段を超えた");
+  if (n > CHOICE_ITEM_LIMIT) return refuse_choice_block(slot, ins, end_offset, "選択肢が多すぎる");
+  int32_t value = 0;
+  if (ins.opcode == OP_SELECT && ins[0] != VARIABLE_NONE) value = get_variable_or_random(ins[0]);
+  if (value < 0 || value > n) return refuse_choice_block(slot, ins, end_offset, "選択肢の番号が範囲外");
+
+  if (g_text.SpeakerState == 2) {
+    g_text.SpeakerState = 0;
+    g_strings.SpeakerName.clear();
+  }
+  g_choices.ChoiceCancelTarget = 0;
+  g_interpreter.BlockDepth = depth;
+  g_interpreter.open_block_kinds[depth] = OPEN_BLOCK_CHOICE;
+  GameState()[801] = depth;
+
+  int listed = 0;
+  int switch_choice = n;
+  std::array<int32_t, CHOICE_ITEM_LIMIT> item_targets{};
+  for (int i = 0; i < n; ++i) {
+    ChoiceItem item;
+    g_choices.ChoiceItemShown[i] = 1;
+    if (!read_choice_item(slot, ins[first + 1 + i], item)) {
+      report_script_problem("選択肢がおかしい");
+      g_choices.ChoiceItemShown[i] = 0;
+      continue;
+    }
+    item_targets[i] = item.target;
+    if (!item.condition_holds) {
+      g_choices.ChoiceItemShown[i] = 0;
+      continue;
+    }
+    choice_text(depth, listed) = item.text;
+    g_choices.ChoiceTargets[depth][listed] = item.target;
+    if (ins.opcode == OP_SWITCH && item.has_condition && switch_choice == n) switch_choice = i;
+    listed += 1;
+    if (platform::sjis_upper(item.text) == "CANCEL") {
+      g_choices.ChoiceItemShown[i] = 0;
+      g_choices.ChoiceCancelTarget = item.target;
+      listed -= 1;
+    }
+  }
+  g_choices.ChoiceBlockEnds[depth] = end_offset;
+
+  if (ins.opcode == OP_SWITCH) {
+    slot.pc = switch_choice < n ? item_targets[switch_choice] : end_offset;
+    return StepFlow::jumped;
+  }
+  if (value != 0) {
+    slot.pc = item_targets[value - 1];
+    return StepFlow::jumped;
+  }
+  g_choices.ChoiceCounts[depth] = listed;
+  slot.pc = ins.next;
+  if (ins.opcode == OP_SELECT) {
+    start_text_choice();
+  } else {
+    start_map_choice(slot_string(slot, ins[0]));
+  }
+  return StepFlow::hold;
+}
+
+StepFlow run_flow_instruction(const DecodedInstruction& ins, ScriptSlot& slot) {
+  switch (ins.opcode) {
+    case OP_TEXT:
+      return run_text(ins, slot);
+    case OP_COMMENT:
+      g_words.ScriptRerunFlag = 1;
+      return StepFlow::end;
+    case OP_EMPTY_LINE:
+      if (g_words.GameMode == GAME_CREDIT_ROLL) add_credit_line("");
+      return StepFlow::go;
+    case OP_PAGE_WAIT:
+      return run_page_wait();
+    case OP_CLICK_WAIT:
+      return run_click_wait();
+    case OP_CALC:
+      evaluate_at(ins[0], 0);
+      return StepFlow::go;
+    case OP_BLOCK_OPEN:
+      return run_block_open(ins);
+    case OP_BLOCK_CLOSE:
+      return run_block_close(ins);
+    case OP_CHOICE_ITEM:
+      return leave_choice_body();
+    case OP_SPEAKER_NAME: {
+      const int n = ins[0];
+      if (n > 3) {
+        report_script_problem("名前番号範囲外");
+        return StepFlow::go;
+      }
+      return run_speaker(g_strings.names[n], g_strings.names[n]);
+    }
+    case OP_SPEAKER: {
+      const std::string& name = slot_string(slot, ins[0]);
+      return run_speaker(substitute_names(name), name);
+    }
+    case OP_JMP:
+      return run_jump(ins, slot);
+    case OP_CALL:
+      return run_call(ins, slot);
+    case OP_GO:
+      return run_go(ins, slot);
+    case OP_IF:
+    case OP_LOOP:
+      g_interpreter.ConditionSkip = evaluate_at(ins[0], 1) ? 0 : 1;
+      return StepFlow::go;
+    case OP_ELSE:
+      g_interpreter.ConditionSkip = g_interpreter.ConditionSkip == 2 ? 0 : 1;
+      return StepFlow::go;
+    case OP_END:
+      return run_return();
+    case OP_STOP:
+      g_words.SkipFlag = 0;
+      return StepFlow::end;
+    case OP_SELECT:
+    case OP_CLICKMAP:
+    case OP_SWITCH:
+      return run_choice_block(ins, slot);
+    case OP_BREAK:
+      return run_break();
+    default:
+      return run_command(ins, slot);
+  }
+}
+
+// Effects the script waits for before its next instruction, by S12.
+bool waiting_for_effect() {
+  const int32_t policy = GameState()[12];
+  if (policy == 0) return g_words.BlockingEffect != 0;
+  // Policy 1 waits for the effects a script starts itself, not for the
+  // transition that laying out the characters starts.
+  if (policy == 1) return g_words.BlockingEffect == 1 || g_words.BlockingEffect == 2;
+  return false;
+}
+
+int finish_step(StepFlow flow, ScriptSlot& slot) {
+  switch (flow) {
+    case StepFlow::go:
+      slot.pc = g_script.ReadCursor;
+      return GameState()[10] != 0 ? 1 : 0;
+    case StepFlow::end:
+      slot.pc = g_script.ReadCursor;
+      return 1;
+    case StepFlow::jumped:
+      return 0;
+    case StepFlow::hold:
+      break;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int script_step(int slot_number) {
+  if (slot_number < 0 || slot_number >= SCRIPT_SLOT_COUNT) return 1;
+  if (g_text.TypingState != 0) return 1;
+  if (waiting_for_effect()) return 1;
+  if (g_window_fade.frames_left != 0) return 1;
+
+  ScriptSlot& slot = g_script.slots[slot_number];
+  g_script.ReadCursor = slot.pc;
+  GameState()[802] = slot.pc;
+  DecodedInstruction ins;
+  const DecodeResult decoded = decode_instruction(slot, slot.pc, ins);
+  if (decoded == DecodeResult::past_end) {
+    // Running off the end of the code acts as END, and ends the run.
+    finish_step(run_return(), slot);
+    return 1;
+  }
+  slot.current_line = ins.line;
+  if (g_interpreter.ConditionSkip == 1 && ins.opcode != OP_BLOCK_OPEN) {
+    g_interpreter.ConditionSkip = 0;
+    slot.pc = ins.next;
+    return 0;
+  }
+  g_script.ReadCursor = ins.next;
+  if (decoded == DecodeResult::malformed) {
+    report_script_problem("命令の長さがおかしい");
+    slot.pc = ins.next;
+    return 0;
+  }
+  return finish_step(run_flow_instruction(ins, slot), slot);
+}
+
+namespace {
+
+bool take_choice(int32_t target) {
+  if (target <= 0) return false;
+  g_script.slots[0].pc = target;
+  g_words.GameMode = GAME_PLAY;
+  return true;
+}
+
+}  // namespace
+
+bool pick_choice_item(int listed_position) {
+  const int depth = g_interpreter.BlockDepth;
+  if (!depth_has_table_entry(depth) || listed_position < 0 || listed_position >= g_choices.ChoiceCounts[depth])
+    return false;
+  return take_choice(g_choices.ChoiceTargets[depth][listed_position]);
+}
+
+bool pick_choice_cancel() { return take_choice(g_choices.ChoiceCancelTarget); }

@@ -1,0 +1,30 @@
+// Loading compiled scripts into the slots and moving the program counter of
+// slot 0: jumps and calls to "script:label" targets, jumps to a label of the
+// loaded script, and seeking to a source line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Reports a script error (kind 1) whose text is written here in UTF-8; the
+// sink receives it in Shift-JIS like every other message of the engine.
+void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail = "");
+
+// Loads the named script into a slot (0 to 3). Returns 1 when it failed; the
+// slot is then unchanged. The call stack is not touched.
+int load_script(const std::string& name, int slot);
+
+// Slot 0 jumps to "script" or "script:label"; with call_flag a return point is
+// pushed first. Returns 1 when it failed.
+int jump_to_script_label(const std::string& target, int call_flag);
+
+// Sets the pc of slot 0 to a label of the script loaded there. Returns 1 when
+// the label does not exist (pc unchanged).
+int jump_to_label(const std::string& label);
+
+// Sets the pc of slot 0 to the first instruction record whose source line is
+// at least `line`, or to the code's end when there is none.
+void seek_to_line(int line);
+
+// Index of a label of a slot (letter case ignored), or -1.
+int find_label(int slot, const std::string& label);
