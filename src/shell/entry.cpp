@@ -1,2 +1,215 @@
-// Program entry; replaced by the real entry and frame loop.
-int engine_main(int, char**) { return 0; }
+#include "shell/entry.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "kit/frame.h"
+#include "kit/headless.h"
+#include "platform/instance_lock.h"
+#include "platform/text_store.h"
+#include "shell/config.h"
+#include "shell/game_frame.h"
+#include "shell/headless_run.h"
+#include "shell/placeholders.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+
+namespace {
+
+// The entry's own word: the instance lock, held from the start to the end.
+struct EntryState {
+  int instance_lock = -1;
+};
+EntryState g_entry;
+
+void release_lock() {
+  if (g_entry.instance_lock >= 0) platform::release_instance_lock(g_entry.instance_lock);
+  g_entry.instance_lock = -1;
+}
+
+// A test that stops mid-run must not leave the lock held for the next one.
+void reset_entry() { release_lock(); }
+
+const bool entry_registered = register_state_reset(reset_entry);
+
+// Room below a window of the game's height for its frame and title bar.
+constexpr int WINDOW_FRAME_ALLOWANCE = 64;
+
+// The window starts smaller when the desktop's work area cannot hold it.
+void fit_window_to_work_area() {
+  g_words.WindowScaleRate = 1.0;
+  const int needed = g_system.game_height + WINDOW_FRAME_ALLOWANCE;
+  const int work_area_height = kit::GetWorkAreaHeight();
+  if (g_config.window_resize_mode != 0 || work_area_height >= needed) return;
+  g_words.WindowScaleRate = static_cast<double>(work_area_height) / needed;
+  kit::SetWindowSizeExtendRate(g_words.WindowScaleRate, -1.0);
+}
+
+// The kit's settings before it starts.
+void configure_kit() {
+  kit::SetDXArchiveExtension("KRU");
+  kit::SetGraphMode(g_system.game_width, g_system.game_height, 32, 60);
+  // The picture is scaled to fit the window; the player may resize the
+  // window unless the game forbids it.
+  kit::SetWindowSizeChangeEnableFlag(g_config.window_resize_mode == 1 ? 0 : 1, 1);
+  kit::SetAutoMenuDisplayFlag(0);
+  kit::SetWindowIconID(112);
+  fit_window_to_work_area();
+  kit::ChangeWindowMode(1);
+  kit::SetAlwaysRunFlag(1);
+  kit::SetMainWindowText(g_strings.window_title.c_str());
+}
+
+// Full screen with a display-mode change ends back in a window, but the next
+// start should open in full screen again.
+void leave_full_screen() {
+  if (g_words.ScreenMode != 1) return;
+  set_screen_mode(0);
+  platform::write_store_integer(player_values_key(), g_strings.registry_section, "CFG_SCR", 1);
+}
+
+struct CommandLine {
+  bool headless = false;
+  HeadlessRun run;
+  std::string game_dir;
+};
+
+bool parse_count(const char* text, int* out) {
+  const std::string_view view(text);
+  int value = 0;
+  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+  if (error != std::errc() || end != view.data() + view.size() || value <= 0) return false;
+  *out = value;
+  return true;
+}
+
+std::optional<CommandLine> parse_command_line(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    const bool has_value = i + 1 < argc;
+    if (arg == "--headless") {
+      line.headless = true;
+    } else if (arg == "--frames" && has_value) {
+      if (!parse_count(argv[++i], &line.run.frames)) return std::nullopt;
+    } else if (arg == "--click-every" && has_value) {
+      if (!parse_count(argv[++i], &line.run.click_every)) return std::nullopt;
+    } else if (arg == "--screenshot" && has_value) {
+      line.run.screenshot = argv[++i];
+    } else if (!arg.starts_with("--") && line.game_dir.empty()) {
+      line.game_dir = arg;
+    } else {
+      return std::nullopt;
+    }
+  }
+  // Frames, clicks and screenshots belong to a headless run, which needs an
+  // end: without a person nothing would close the engine.
+  const bool headless_options = line.run.frames > 0 || line.run.click_every > 0 || !line.run.screenshot.empty();
+  if (line.headless != (line.run.frames > 0) || (!line.headless && headless_options)) return std::nullopt;
+  return line;
+}
+
+void print_usage() {
+  std::fprintf(stderr,
+               "usage: emaki [GAME_DIR]\n"
+               "       emaki --headless --frames N [--click-every K] [--screenshot out.png] GAME_DIR\n");
+}
+
+std::string current_folder() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
+}
+
+int run_engine(const CommandLine& line) {
+  const EngineStart how = start_engine();
+  if (how == EngineStart::SECOND_COPY) {
+    std::fprintf(stderr, "emaki: another copy of the engine is already running\n");
+    return 0;
+  }
+  if (how == EngineStart::NO_CONFIG) {
+    std::fprintf(stderr, "emaki: cannot open _CONFIG.KRU in %s\n", current_folder().c_str());
+    return 1;
+  }
+  if (how == EngineStart::BAD_CONFIG) return 1;  // the loader said why
+  if (how == EngineStart::START_FAILED) {
+    end_engine(how);
+    std::fprintf(stderr, "emaki: the game could not start\n");
+    return 1;
+  }
+  bool finished_well = true;
+  if (line.headless) {
+    finished_well = run_headless_frames(line.run);
+  } else {
+    run_frame_loop();
+  }
+  end_engine(how);
+  return finished_well ? 0 : 1;
+}
+
+}  // namespace
+
+bool enter_game_folder(const std::string& dir) {
+  if (chdir(dir.c_str()) == 0) {
+    g_config.game_folder_given = true;
+    return true;
+  }
+  std::fprintf(stderr, "emaki: cannot enter the game folder %s\n", dir.c_str());
+  return false;
+}
+
+EngineStart start_engine() {
+  kit::GetDesktopSize(&g_system.desktop_width, &g_system.desktop_height);
+  g_entry.instance_lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
+  if (g_entry.instance_lock < 0) return EngineStart::SECOND_COPY;
+  const int settings = load_settings();
+  if (settings != SETTINGS_LOADED) {
+    release_lock();
+    return settings == SETTINGS_NO_FILE ? EngineStart::NO_CONFIG : EngineStart::BAD_CONFIG;
+  }
+  // A game as wide or as tall as the desktop plays borderless over it.
+  if (g_system.desktop_width == g_system.game_width || g_system.desktop_height == g_system.game_height) {
+    g_words.ScreenMode = 2;
+  }
+  configure_kit();
+  build_window_menu(1);
+  start_up_engine();
+  // The kit's start clears the callback, so it is set only now.
+  kit::SetRestoreGraphCallback(restore_graphics_callback);
+  return g_words.QuitFlag == 0 ? EngineStart::RUNNING : EngineStart::START_FAILED;
+}
+
+void end_engine(EngineStart how) {
+  // A failed start-up either never read the system data (the kit did not
+  // start) or ran no frame that could change it: writing it then could only
+  // overwrite the stored file with state that was never loaded.
+  if (how == EngineStart::RUNNING) {
+    leave_full_screen();
+    write_save(0);
+  }
+  // The taskbar that the borderless mode hides elsewhere has no counterpart
+  // here, so there is nothing to show again.
+  kit::DxLib_End();
+  release_lock();
+}
+
+int engine_main(int argc, char** argv) {
+  const std::optional<CommandLine> line = parse_command_line(argc, argv);
+  if (!line) {
+    print_usage();
+    return 2;
+  }
+  if (line->headless) kit::set_headless(true);
+  if (!line->game_dir.empty() && !enter_game_folder(line->game_dir)) return 1;
+  try {
+    return run_engine(*line);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "emaki: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "emaki: unexpected error\n");
+  }
+  return 1;
+}

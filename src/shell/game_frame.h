@@ -1,0 +1,55 @@
+// The engine's heartbeat: the frame loop, the game frame that each pass runs,
+// and the reduced modal frame that blocking animations run while they wait.
+#pragma once
+
+// The other parts' operations that a frame calls. The frame calls them through
+// this table so that tests can watch and steer a frame; the engine keeps the
+// defaults, which are the real operations.
+struct FrameHooks {
+  bool (*poll_input)();
+  void (*sound_frame_update)();
+  int (*script_step)(int slot);
+  void (*text_display_step)();
+  void (*end_text_page)();
+  void (*update_quick_button_hover)();
+  bool (*is_voice_playing)();
+  bool (*is_se_playing)();
+  void (*backlog_hold_repeat)();
+  void (*tick_config_cooldown)();
+  void (*hold_dictionary_scroll)();
+  void (*tick_cs_screen)();
+  void (*tick_credit_roll)();
+  void (*compose_frame)();
+};
+
+// The frame's own words.
+struct GameFrameState {
+  int PrevOverlayMode = 0;  // the OverlayMode that the previous game frame saw
+};
+
+extern FrameHooks g_frame_hooks;
+extern GameFrameState g_game_frame;
+
+// The real operations; reset_engine_state() puts g_frame_hooks back to these.
+FrameHooks default_frame_hooks();
+
+// Scripts run at most this long per frame, measured from the frame's start.
+constexpr int SCRIPT_BUDGET_MS = 10;
+// Time-based work advances in periods of this length.
+constexpr int LAG_PERIOD_MS = 16;
+
+// The lag count for a frame that took elapsed_ms: whole 16 ms periods, 0
+// under 16 ms, and 0 again from 144 ms on so a long stall does not make
+// animations jump.
+int lag_frames_for(int elapsed_ms);
+
+// One game frame; run once per pass of the frame loop.
+void run_game_frame();
+// One reduced frame (input, sound, drawing, flip); returns the new lag_frames.
+int run_modal_frame();
+// One pass of the frame loop: the game frame, the window's messages, the lag
+// measure, the flip and the count. Returns false when the window was closed
+// (the pass then neither flips nor counts).
+bool run_frame_pass();
+// Runs passes while QuitFlag is 0 at the top of a pass and the window is open.
+void run_frame_loop();

@@ -1,0 +1,188 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/instance_lock.h"
+#include "platform/text_store.h"
+#include "shell/config.h"
+#include "shell/entry.h"
+#include "shell/state.h"
+#include "support/engine_driver.h"
+#include "support/game_builder.h"
+
+extern char** environ;
+
+namespace {
+
+using test_support::TempFolder;
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::vector<std::string> error_lines;
+};
+
+// Runs the engine program with these arguments, its lock and text store in
+// the given folder, and collects what it printed on stderr.
+ProgramRun run_engine_program(const std::vector<std::string>& arguments, const TempFolder& private_folder) {
+  std::vector<std::string> environment = {"EMAKI_HEADLESS=1", "XDG_RUNTIME_DIR=" + private_folder.path(),
+                                          "XDG_CONFIG_HOME=" + private_folder.path()};
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argument_texts = {EMAKI_ENGINE_PATH};
+  argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : argument_texts) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  const std::string error_file = private_folder.file("stderr.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ProgramRun run;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return run;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream errors(error_file);
+  for (std::string line; std::getline(errors, line);) run.error_lines.push_back(line);
+  return run;
+}
+
+// Width and height from a PNG file's header.
+std::pair<uint32_t, uint32_t> png_size(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  const auto word = [&](int at) {
+    return uint32_t{header[at]} << 24 | uint32_t{header[at + 1]} << 16 | uint32_t{header[at + 2]} << 8 |
+           uint32_t{header[at + 3]};
+  };
+  return {word(16), word(20)};
+}
+
+TEST(EngineProgram, RefusesABadCommandLine) {
+  TempFolder folder;
+  const std::vector<std::vector<std::string>> bad_lines = {
+      {"--bogus"},
+      {"--headless", folder.path()},                         // a headless run needs an end
+      {"--frames", "3", folder.path()},                      // frames without headless
+      {"--headless", "--frames", "0", folder.path()},        // not a positive count
+      {"--headless", "--frames", "3x", folder.path()},       // not a number
+      {"--headless", "--frames", "3", "--click-every"},      // missing value
+      {"--headless", "--frames", "3", folder.path(), "b"},   // two folders
+  };
+  for (const auto& line : bad_lines) {
+    const ProgramRun run = run_engine_program(line, folder);
+    EXPECT_EQ(run.exit_code, 2) << line[0];
+    ASSERT_FALSE(run.error_lines.empty());
+    EXPECT_EQ(run.error_lines[0].rfind("usage:", 0), 0u);
+  }
+}
+
+TEST(EngineProgram, EndsWithOneLineWithoutItsConfigurationOrFolder) {
+  TempFolder game;  // no _CONFIG.KRU
+  TempFolder private_folder;
+  ProgramRun run = run_engine_program({"--headless", "--frames", "3", game.path()}, private_folder);
+  EXPECT_NE(run.exit_code, 0);
+  ASSERT_EQ(run.error_lines.size(), 1u);
+  EXPECT_NE(run.error_lines[0].find("_CONFIG.KRU"), std::string::npos);
+
+  run = run_engine_program({"--headless", "--frames", "3", game.file("missing")}, private_folder);
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_EQ(run.error_lines.size(), 1u);
+}
+
+TEST(EngineProgram, SecondCopyEndsAtOnceWithSuccess) {
+  TempFolder game;
+  TempFolder private_folder;
+  const char* saved = getenv("XDG_RUNTIME_DIR");
+  const std::string saved_runtime = saved != nullptr ? saved : "";
+  setenv("XDG_RUNTIME_DIR", private_folder.path().c_str(), 1);
+  const int lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
+  ASSERT_GE(lock, 0);
+  // The lock is tested before the configuration: even a folder without one
+  // ends as a second copy.
+  const ProgramRun run = run_engine_program({"--headless", "--frames", "3", game.path()}, private_folder);
+  platform::release_instance_lock(lock);
+  if (saved != nullptr) {
+    setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.error_lines.size(), 1u);
+  EXPECT_NE(run.error_lines[0].find("already running"), std::string::npos);
+}
+
+TEST(EngineProgram, HeadlessRunWritesTheLastPicture) {
+  TempFolder game;
+  TempFolder private_folder;
+  ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
+  const std::string picture = private_folder.file("shot.png");
+  const ProgramRun run = run_engine_program(
+      {"--headless", "--frames", "5", "--click-every", "2", "--screenshot", picture, game.path()}, private_folder);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.error_lines.empty());
+  EXPECT_EQ(png_size(picture), std::make_pair(640u, 480u));
+}
+
+class EngineDriverRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::write_game_config(game_.path(), test_support::read_fixture("minimal-game.cfg")));
+  }
+  TempFolder game_;
+};
+
+TEST_F(EngineDriverRun, StartsRunsFramesAndHoldsTheLock) {
+  EngineDriver driver(game_.path());
+  ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+  EXPECT_EQ(g_words.GameMode, GAME_PLAY);
+  EXPECT_EQ(driver.run_frames(5), 5);
+  EXPECT_EQ(g_system.frame_counter, 5);
+  EXPECT_EQ(driver.back_buffer().width, 640);
+  EXPECT_EQ(driver.back_buffer().height, 480);
+  // A second start while this one runs is a second copy.
+  EXPECT_EQ(start_engine(), EngineStart::SECOND_COPY);
+}
+
+TEST_F(EngineDriverRun, QuitFlagEndsTheRunAfterThatFrame) {
+  EngineDriver driver(game_.path());
+  driver.at_frame(2, [] { g_words.QuitFlag = 1; });
+  EXPECT_EQ(driver.run_frames(10), 3);
+  EXPECT_TRUE(driver.loop_ended());
+  EXPECT_EQ(g_system.frame_counter, 3);
+}
+
+TEST_F(EngineDriverRun, FullScreenEndsStoringItForTheNextStart) {
+  EngineDriver driver(game_.path());
+  ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+  g_words.ScreenMode = 1;
+  driver.end();
+  EXPECT_EQ(platform::read_store_integer(player_values_key(), g_strings.registry_section, "CFG_SCR", -1), 1);
+}
+
+TEST_F(EngineDriverRun, EndingReleasesTheLock) {
+  EngineDriver driver(game_.path());
+  ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+  driver.end();
+  const int lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
+  EXPECT_GE(lock, 0);
+  platform::release_instance_lock(lock);
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/frame.h"
+#include "kit/headless.h"
+#include "shell/game_frame.h"
+#include "shell/state.h"
+
+namespace {
+
+// What the frame called, in order, and how the watched operations answer.
+struct FrameRecorder {
+  std::vector<std::string> calls;
+  bool poll_consumes = false;
+  bool voice_playing = false;
+  bool se_playing = false;
+  std::function<int()> script_step = [] { return 1; };
+  std::function<void()> on_compose = [] {};
+};
+FrameRecorder recorder;
+
+void note(const char* name) { recorder.calls.emplace_back(name); }
+
+FrameHooks recording_hooks() {
+  return FrameHooks{
+      .poll_input = [] { note("poll"); return recorder.poll_consumes; },
+      .sound_frame_update = [] { note("sound"); },
+      .script_step = [](int) { note("script"); return recorder.script_step(); },
+      .text_display_step = [] { note("text"); },
+      .end_text_page = [] { note("end_page"); },
+      .update_quick_button_hover = [] { note("hover"); },
+      .is_voice_playing = [] { return recorder.voice_playing; },
+      .is_se_playing = [] { return recorder.se_playing; },
+      .backlog_hold_repeat = [] { note("backlog"); },
+      .tick_config_cooldown = [] { note("config"); },
+      .hold_dictionary_scroll = [] { note("dictionary"); },
+      .tick_cs_screen = [] { note("cs_screen"); },
+      .tick_credit_roll = [] { note("credit_roll"); },
+      .compose_frame = [] { note("compose"); recorder.on_compose(); },
+  };
+}
+
+using Calls = std::vector<std::string>;
+
+class FrameLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_engine_state();
+    kit::reset_frame_state();
+    kit::set_headless(true);
+    recorder = FrameRecorder{};
+    g_frame_hooks = recording_hooks();
+    g_words.GameMode = GAME_PLAY;
+  }
+  void TearDown() override {
+    reset_engine_state();
+    kit::reset_frame_state();
+  }
+
+  // One game frame started now, as the frame loop starts it.
+  static Calls game_frame() {
+    recorder.calls.clear();
+    g_system.frame_start_ms = kit::GetNowCount();
+    run_game_frame();
+    return recorder.calls;
+  }
+
+  static void advance_clock(int ms) { kit::set_virtual_clock(kit::virtual_clock() + ms); }
+};
+
+TEST_F(FrameLoop, LagCountsWholePeriodsUpToEight) {
+  const struct {
+    int elapsed_ms;
+    int lag;
+  } cases[] = {{0, 0}, {15, 0}, {16, 1}, {47, 2}, {143, 8}, {144, 0}, {10000, 0}, {-5, 0}};
+  for (const auto& c : cases) EXPECT_EQ(lag_frames_for(c.elapsed_ms), c.lag) << c.elapsed_ms << " ms";
+}
+
+TEST_F(FrameLoop, PassMeasuresLagWithoutTheFlipAndCounts) {
+  recorder.on_compose = [] { advance_clock(40); };
+  ASSERT_TRUE(run_frame_pass());
+  EXPECT_EQ(g_system.lag_frames, 2);
+  EXPECT_EQ(g_system.frame_counter, 1);
+
+  // The modal frame measures the same way but counts no frame and runs no
+  // script; a consumed poll makes no difference to it.
+  recorder.calls.clear();
+  recorder.poll_consumes = true;
+  EXPECT_EQ(run_modal_frame(), 2);
+  EXPECT_EQ(recorder.calls, (Calls{"poll", "sound", "compose"}));
+  EXPECT_EQ(g_system.frame_counter, 1);
+}
+
+TEST_F(FrameLoop, QuitFlagIsTestedOnlyAtTheTopOfAPass) {
+  // A pass that sets QuitFlag still completes, flips and counts.
+  recorder.on_compose = [] { g_words.QuitFlag = 1; };
+  run_frame_loop();
+  EXPECT_EQ(g_system.frame_counter, 1);
+  EXPECT_EQ(recorder.calls.back(), "compose");
+
+  // A closed window ends the loop at once: no flip, no count.
+  reset_engine_state();
+  g_frame_hooks = recording_hooks();
+  recorder.on_compose = [] { kit::inject_window_close(); };
+  run_frame_loop();
+  EXPECT_EQ(g_system.frame_counter, 0);
+}
+
+TEST_F(FrameLoop, TimedWaitCountsDownByFrameAndLag) {
+  const struct {
+    int lag;
+    std::vector<int> left_after_each_frame;
+  } cases[] = {{0, {24, 8, 0}}, {2, {0}}};
+  for (const auto& c : cases) {
+    g_words.TimedWaitMs = 40;
+    for (const int left : c.left_after_each_frame) {
+      g_system.lag_frames = c.lag;
+      // While it runs, only the sound frame and the compositor run.
+      EXPECT_EQ(game_frame(), (Calls{"poll", "sound", "compose"}));
+      EXPECT_EQ(g_words.TimedWaitMs, left) << "lag " << c.lag;
+    }
+    EXPECT_EQ(game_frame(), (Calls{"poll", "sound", "script", "text", "compose"}));
+  }
+}
+
+TEST_F(FrameLoop, ConsumedPollLeavesOnlyTheDrawing) {
+  recorder.poll_consumes = true;
+  EXPECT_EQ(game_frame(), (Calls{"poll", "compose"}));
+}
+
+TEST_F(FrameLoop, BlockingEffectOrPanelStopsScreensAndGameButDraws) {
+  const struct {
+    int blocking_effect;
+    int confirm_kind;
+  } blockers[] = {{1, 0}, {2, 0}, {3, 0}, {0, 1}, {0, 2}};
+  for (const auto& b : blockers) {
+    for (const int overlay : {OVERLAY_NONE, OVERLAY_BACKLOG}) {
+      g_words.BlockingEffect = b.blocking_effect;
+      g_words.ConfirmKind = b.confirm_kind;
+      g_words.OverlayMode = overlay;
+      EXPECT_EQ(game_frame(), (Calls{"poll", "sound", "compose"}))
+          << "effect " << b.blocking_effect << " panel " << b.confirm_kind << " overlay " << overlay;
+    }
+  }
+}
+
+TEST_F(FrameLoop, OverlayScreenTakesTheFrameExceptUnderThePanicPicture) {
+  const struct {
+    int overlay;
+    Calls calls;
+  } cases[] = {
+      {OVERLAY_WINDOW_HIDDEN, {"poll", "sound", "compose"}},
+      {OVERLAY_BACKLOG, {"poll", "sound", "backlog", "compose"}},
+      {OVERLAY_HISTORY_REPLAY, {"poll", "sound", "compose"}},
+      {OVERLAY_CONFIG, {"poll", "sound", "config", "compose"}},
+      {OVERLAY_SAVE_LOAD, {"poll", "sound", "compose"}},
+      {OVERLAY_DICTIONARY, {"poll", "sound", "dictionary", "compose"}},
+      {OVERLAY_PANIC, {"poll", "sound", "script", "text", "compose"}},
+  };
+  for (const auto& c : cases) {
+    g_words.OverlayMode = c.overlay;
+    g_game_frame.PrevOverlayMode = c.overlay;
+    EXPECT_EQ(game_frame(), c.calls) << "overlay " << c.overlay;
+  }
+}
+
+TEST_F(FrameLoop, GameModeStepsByMode) {
+  const struct {
+    int game_mode;
+    int credit_line_request;
+    Calls calls;
+  } cases[] = {
+      {GAME_STOPPED, 0, {"poll", "sound", "compose"}},
+      {GAME_TEXT_CHOICE, 0, {"poll", "sound", "compose"}},
+      {GAME_MAP_CHOICE, 0, {"poll", "sound", "compose"}},
+      {GAME_GALLERY, 0, {"poll", "sound", "compose"}},
+      {GAME_CS_SCREEN, 0, {"poll", "sound", "cs_screen", "compose"}},
+      {GAME_CREDIT_ROLL, 0, {"poll", "sound", "credit_roll", "compose"}},
+      {GAME_CREDIT_ROLL, 1, {"poll", "sound", "script", "credit_roll", "compose"}},
+  };
+  for (const auto& c : cases) {
+    g_words.GameMode = c.game_mode;
+    g_words.CreditLineRequest = c.credit_line_request;
+    EXPECT_EQ(game_frame(), c.calls) << "mode " << c.game_mode;
+  }
+}
+
+TEST_F(FrameLoop, ClosedOverlayRetestsQuickButtonHoverOnce) {
+  g_words.OverlayMode = OVERLAY_BACKLOG;
+  game_frame();
+  g_words.OverlayMode = OVERLAY_NONE;
+  EXPECT_EQ(game_frame(), (Calls{"poll", "sound", "hover", "script", "text", "compose"}));
+  EXPECT_EQ(game_frame(), (Calls{"poll", "sound", "script", "text", "compose"}));
+
+  // A frame held by a blocking effect does not see the close; the next
+  // frame that gets through does.
+  g_words.OverlayMode = OVERLAY_BACKLOG;
+  game_frame();
+  g_words.OverlayMode = OVERLAY_NONE;
+  g_words.BlockingEffect = 1;
+  game_frame();
+  g_words.BlockingEffect = 0;
+  EXPECT_EQ(game_frame(), (Calls{"poll", "sound", "hover", "script", "text", "compose"}));
+}
+
+// One scripted instruction: what script_step answers and what it does.
+struct Instruction {
+  int result = 0;
+  bool sets_rerun = false;
+  int spends_ms = 0;
+  bool starts_blocking_effect = false;
+};
+
+TEST_F(FrameLoop, ScriptTurnEndsOnStopBudgetOrBlockingEffect) {
+  const struct {
+    const char* what;
+    std::vector<Instruction> program;  // the last instruction repeats
+    int steps;
+  } cases[] = {
+      {"the first instruction asks to stop", {{1}}, 1},
+      {"runs on until one asks to stop", {{0}, {0}, {1}}, 3},
+      {"the budget ends the turn", {{0, false, 6}}, 2},
+      {"a blocking effect ends the turn", {{0, false, 0, true}}, 1},
+      {"a re-run goes on past the budget", {{0, true, 20}, {0, false, 20}}, 2},
+      {"a re-run after a stop still runs", {{1, true}, {0}}, 2},
+      {"a chained step that asks to stop ends the turn", {{0, true}, {1}, {0}}, 2},
+      {"re-runs chain", {{0, true}, {0, true}, {0}, {1}}, 4},
+  };
+  for (const auto& c : cases) {
+    g_words.BlockingEffect = 0;
+    g_words.ScriptRerunFlag = 0;
+    size_t next = 0;
+    recorder.script_step = [&] {
+      const Instruction& step = c.program[std::min(next++, c.program.size() - 1)];
+      if (step.sets_rerun) g_words.ScriptRerunFlag = 1;
+      if (step.starts_blocking_effect) g_words.BlockingEffect = 1;
+      advance_clock(step.spends_ms);
+      return step.result;
+    };
+    game_frame();
+    EXPECT_EQ(next, static_cast<size_t>(c.steps)) << c.what;
+  }
+}
+
+TEST_F(FrameLoop, TextStatesWaitForClicksVoicesAndEffects) {
+  const struct {
+    const char* what;
+    int text_state;
+    int skip;
+    int auto_speed;
+    int auto_counter;
+    bool voice;
+    bool se;
+    int text_state_after;
+    int auto_counter_after;
+    bool page_ended;
+  } cases[] = {
+      {"click wait holds", 1, 0, 0, 0, false, false, 1, 0, false},
+      {"skip ends a page wait", 1, 1, 0, 0, false, false, 0, 0, true},
+      {"skip ends a line wait", 2, 1, 0, 0, false, false, 0, 0, false},
+      {"auto counts down", 1, 0, 3, 5, false, false, 1, 4, false},
+      {"auto ends the page", 1, 0, 3, 1, false, false, 0, 0, true},
+      {"auto waits for the voice", 1, 0, 3, 1, true, false, 1, 1, false},
+      {"auto ends a line wait", 2, 0, 3, 1, false, false, 0, 0, false},
+      {"auto with no count left ends the wait", 1, 0, 3, 0, false, false, 0, 0, true},
+      {"voice wait holds", 3, 0, 0, 0, true, false, 3, 0, false},
+      {"voice wait ends", 3, 0, 0, 0, false, true, 0, 0, false},
+      {"effect wait holds", 4, 0, 0, 0, false, true, 4, 0, false},
+      {"effect wait ends", 4, 0, 0, 0, true, false, 0, 0, false},
+      {"both wait holds for the voice", 5, 0, 0, 0, true, false, 5, 0, false},
+      {"both wait holds for the effect", 5, 0, 0, 0, false, true, 5, 0, false},
+      {"both wait ends", 5, 0, 0, 0, false, false, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    g_words.TextState = c.text_state;
+    g_words.SkipFlag = c.skip;
+    g_words.AutoSpeed = c.auto_speed;
+    g_words.AutoCounter = c.auto_counter;
+    recorder.voice_playing = c.voice;
+    recorder.se_playing = c.se;
+    const Calls calls = game_frame();
+    EXPECT_EQ(g_words.TextState, c.text_state_after) << c.what;
+    EXPECT_EQ(g_words.AutoCounter, c.auto_counter_after) << c.what;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "end_page"), c.page_ended ? 1 : 0) << c.what;
+    // The text display steps in every state; the script runs only once the
+    // wait is over, in the same frame.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "text"), 1) << c.what;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "script"), c.text_state_after == 0 ? 1 : 0) << c.what;
+  }
+}
+
+}  // namespace

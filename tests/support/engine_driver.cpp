@@ -1,0 +1,112 @@
+#include "support/engine_driver.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "kit/frame.h"
+#include "kit/headless.h"
+#include "platform/text_store.h"
+#include "shell/game_frame.h"
+#include "shell/state.h"
+
+namespace {
+
+std::string current_folder() {
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
+}
+
+std::optional<std::string> read_env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// Puts the kit, the text store and every engine word back to start values.
+void reset_everything() {
+  reset_engine_state();
+  kit::reset_frame_state();
+  platform::reset_text_store();
+}
+
+}  // namespace
+
+EngineDriver::EngineDriver(const std::string& game_dir)
+    : previous_folder_(current_folder()), saved_runtime_dir_(read_env("XDG_RUNTIME_DIR")) {
+  setenv("XDG_RUNTIME_DIR", runtime_folder_.path().c_str(), 1);
+  reset_everything();
+  kit::set_headless(true);
+  if (!enter_game_folder(game_dir)) {
+    clean_up();
+    throw std::runtime_error("cannot enter " + game_dir);
+  }
+  start_ = start_engine();
+}
+
+EngineDriver::~EngineDriver() {
+  end();
+  clean_up();
+}
+
+void EngineDriver::clean_up() {
+  if (!previous_folder_.empty() && chdir(previous_folder_.c_str()) != 0) {
+    // The folder we came from is gone; stay where we are.
+  }
+  if (saved_runtime_dir_) {
+    setenv("XDG_RUNTIME_DIR", saved_runtime_dir_->c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  reset_everything();
+}
+
+void EngineDriver::at_frame(int frame, std::function<void()> action) {
+  scheduled_[frame].push_back(std::move(action));
+}
+
+void EngineDriver::click_at(int frame, int x, int y, int buttons) {
+  at_frame(frame, [x, y, buttons] {
+    kit::inject_mouse_move(x, y);
+    kit::inject_click(buttons);
+  });
+}
+
+void EngineDriver::key_at(int frame, int key_code) {
+  at_frame(frame, [key_code] { kit::inject_key(key_code, true); });
+  at_frame(frame + 1, [key_code] { kit::inject_key(key_code, false); });
+}
+
+void EngineDriver::wheel_at(int frame, int notches) {
+  at_frame(frame, [notches] { kit::inject_wheel(notches); });
+}
+
+void EngineDriver::run_scheduled(int frame) {
+  const auto found = scheduled_.find(frame);
+  if (found == scheduled_.end()) return;
+  for (const auto& action : found->second) action();
+}
+
+bool EngineDriver::loop_ended() const { return window_closed_ || g_words.QuitFlag != 0; }
+
+int EngineDriver::run_frames(int n) {
+  if (start_ != EngineStart::RUNNING || ended_) return 0;
+  int run = 0;
+  while (run < n && !loop_ended()) {
+    run_scheduled(frames_run_);
+    window_closed_ = !run_frame_pass();
+    ++frames_run_;
+    ++run;
+  }
+  return run;
+}
+
+kit::BackBuffer EngineDriver::back_buffer() const { return kit::back_buffer(); }
+
+void EngineDriver::end() {
+  const bool started = start_ == EngineStart::RUNNING || start_ == EngineStart::START_FAILED;
+  if (!started || ended_) return;
+  ended_ = true;
+  end_engine(start_);
+}

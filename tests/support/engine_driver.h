@@ -1,0 +1,63 @@
+// Runs the engine in-process, headless, on a game folder: start, frames with
+// injected input at chosen frames, exit. The engine's state words stay the
+// plain globals (g_words, g_system, the banks), so a test reads them
+// directly; the driver puts every word back to its start values when it ends.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/picture.h"
+#include "shell/entry.h"
+#include "support/game_builder.h"
+
+class EngineDriver {
+ public:
+  // Starts the engine on game_dir with the same start as the program's entry.
+  // The text store and the instance lock live in fresh temporary folders,
+  // so runs never meet each other or the player's own files.
+  explicit EngineDriver(const std::string& game_dir);
+  // Ends the engine (if it started and was not ended), returns to the
+  // previous folder and puts all engine state back.
+  ~EngineDriver();
+  EngineDriver(const EngineDriver&) = delete;
+  EngineDriver& operator=(const EngineDriver&) = delete;
+
+  EngineStart start_result() const { return start_; }
+
+  // Input for the frame with that number (counted from 0 since the start),
+  // injected just before the frame runs.
+  void click_at(int frame, int x, int y, int buttons = 1);
+  void key_at(int frame, int key_code);  // pressed, then released one frame later
+  void wheel_at(int frame, int notches);
+  void at_frame(int frame, std::function<void()> action);
+
+  // Runs up to n passes of the frame loop; fewer when QuitFlag is set at the
+  // top of a pass or the window closes. Returns the passes run.
+  int run_frames(int n);
+  int frames_run() const { return frames_run_; }
+  // True once the frame loop would end: QuitFlag set or the window closed.
+  bool loop_ended() const;
+
+  // The last composed picture.
+  kit::BackBuffer back_buffer() const;
+  // Runs the exit sequence now (the destructor then only cleans up).
+  void end();
+
+ private:
+  void run_scheduled(int frame);
+  void clean_up();
+
+  EngineStart start_ = EngineStart::NO_CONFIG;
+  bool ended_ = false;
+  bool window_closed_ = false;
+  int frames_run_ = 0;
+  std::string previous_folder_;
+  test_support::PrivateTextStore text_store_;
+  test_support::TempFolder runtime_folder_;  // holds the instance lock
+  std::optional<std::string> saved_runtime_dir_;
+  std::map<int, std::vector<std::function<void()>>> scheduled_;
+};
