@@ -9,6 +9,7 @@
 #include "script/commands.h"
 #include "script/opcodes.h"
 #include "shell/graphic_loader.h"
+#include "shell/media_files.h"
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"

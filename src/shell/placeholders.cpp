@@ -4,7 +4,6 @@
 #include "platform/sjis.h"
 #include "shell/state.h"
 
-bool poll_input() { return false; }
 
 
 void restore_graphics(int) {}
@@ -135,9 +134,6 @@ void fade_out_loop_se(int, int) {}
 void fade_in_loop_se(const std::string&, int, int) {}
 void crossfade_loop_se(const std::string&, int) {}
 void update_sound_volumes() {}
-
-std::string extract_media_file(const std::string&, int) { return ""; }
-void delete_temp_media_files() {}
 
 void add_credit_line(const std::string&) {}
 void show_credit_picture(const std::string&) {}

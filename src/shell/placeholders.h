@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-// Input routing.
-bool poll_input();
-
 // Presentation.
 void restore_graphics(int full);
 void restore_graphics_callback();
@@ -179,10 +176,6 @@ void fade_out_loop_se(int channel, int time_ms);
 void fade_in_loop_se(const std::string& name, int channel, int time_ms);
 void crossfade_loop_se(const std::string& name, int time_ms);
 void update_sound_volumes();
-
-// Media files.
-std::string extract_media_file(const std::string& name, int kind);
-void delete_temp_media_files();
 
 // System screens.
 void add_credit_line(const std::string& text);

@@ -1,0 +1,610 @@
+#include "shell/input_routing.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "kit/frame.h"
+#include "kit/headless.h"
+#include "kit/picture.h"
+#include "kit/window_menu.h"
+#include "platform/sjis.h"
+#include "present/compositor.h"
+#include "script/banks.h"
+#include "script/interpreter.h"
+#include "script/script_loader.h"
+#include "script/slot.h"
+#include "shell/config.h"
+#include "shell/media_files.h"
+#include "shell/placeholders.h"
+#include "shell/return_to_play.h"
+#include "shell/state.h"
+
+InputRoutingWords g_input_routing;
+
+namespace {
+
+void reset_input_routing() { g_input_routing = InputRoutingWords{}; }
+
+const bool input_routing_registered = register_state_reset(reset_input_routing);
+
+constexpr int BUTTON_LEFT = kit::MOUSE_INPUT_LEFT;
+constexpr int BUTTON_RIGHT = kit::MOUSE_INPUT_RIGHT;
+constexpr int DROPPED_PATH_BUFFER = 1024;
+
+int play_state() { return GameState()[1]; }
+
+std::string cp932(std::string_view utf8) { return platform::utf8_to_cp932(utf8); }
+
+// --- Poll steps -------------------------------------------------------------
+
+// The file's name without folder and extension.
+std::string script_name_of_path(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+// A script file dropped on the window: the game jumps to that script.
+void take_dropped_file() {
+  char path[DROPPED_PATH_BUFFER] = {};
+  if (kit::GetDragFilePath(path) != -1) {
+    return_to_script_mode();
+    g_words.GameMode = GAME_PLAY;
+    g_script.call_stack.depth = 0;
+    g_interpreter.BlockDepth = 0;
+    jump_to_script_label(script_name_of_path(path), 0);
+  }
+  kit::DragFileInfoClear();
+}
+
+bool menu_chosen(std::string_view utf8_caption) {
+  const std::string caption = cp932(utf8_caption);
+  return kit::CheckMenuItemSelect_Name(caption.c_str()) == 1;
+}
+
+void add_standard_size_item() {
+  if (g_input_routing.StandardSizeItemAdded != 0) return;
+  kit::AddMenuItem_Name(nullptr, cp932("標準サイズ").c_str());
+  g_input_routing.StandardSizeItemAdded = 1;
+}
+
+// Returns true when a window-menu item consumed the frame.
+bool poll_window_menu() {
+  if (menu_chosen("セーブ")) {
+    open_save_load_screen(1);
+    return true;
+  }
+  if (menu_chosen("ロード")) {
+    open_save_load_screen(0);
+    g_system.mouse_buttons = 0;
+    return true;
+  }
+  if (menu_chosen("設定")) {
+    open_config_screen();
+    return true;
+  }
+  if (menu_chosen("終了") || menu_chosen("ゲーム終了")) {
+    open_confirm_panel(g_strings.confirm_texts[CONFIRM_EXIT], CONFIRM_KIND_QUIT);
+    return true;
+  }
+  if (menu_chosen("回想終了")) {
+    open_confirm_panel(g_strings.confirm_texts[CONFIRM_KAISO], CONFIRM_KIND_END_RECOLLECTION);
+    return true;
+  }
+  if (menu_chosen("タイトルへ戻る")) {
+    open_confirm_panel(g_strings.confirm_texts[CONFIRM_TITLE], CONFIRM_KIND_TITLE);
+    return true;
+  }
+  if (menu_chosen("標準サイズ")) {
+    kit::DeleteMenuItem_Name(cp932("標準サイズ").c_str());
+    g_words.WindowScaleRate = 1.0;
+    g_input_routing.StandardSizeItemAdded = 0;
+    kit::SetWindowSizeExtendRate(1.0, -1.0);
+  }
+  if (menu_chosen("最大化")) {
+    set_screen_mode(2);
+    return true;
+  }
+  return false;
+}
+
+void poll_window_scale() {
+  double rate = 1.0;
+  double unused = 1.0;
+  kit::GetWindowSizeExtendRate(&rate, &unused);
+  if (rate == g_words.WindowScaleRate) return;
+  const auto force_back = [] { kit::SetWindowSizeExtendRate(g_words.WindowScaleRate, -1.0); };
+  const auto accept = [rate] {
+    if (rate != 1.0) add_standard_size_item();
+    g_words.WindowScaleRate = rate;
+  };
+  switch (g_config.window_resize_mode) {
+    case 0:
+      accept();
+      break;
+    case 1:
+      force_back();
+      break;
+    case 2:
+      if (rate < 1.0) {
+        force_back();
+      } else {
+        accept();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void poll_mouse_position() {
+  int raw_x = 0;
+  int raw_y = 0;
+  kit::GetMousePoint(&raw_x, &raw_y);
+  g_system.raw_mouse_x = raw_x;
+  g_system.raw_mouse_y = raw_y;
+  const int x = raw_x - g_system.draw_offset_x;
+  const int y = raw_y - g_system.draw_offset_y;
+  if (x == g_system.mouse_x && y == g_system.mouse_y) return;
+  g_system.mouse_x = x;
+  g_system.mouse_y = y;
+  on_mouse_move();
+}
+
+bool poll_buttons() {
+  const int buttons = kit::GetMouseInput();
+  GameState()[5] = buttons;
+  const int previous = g_system.mouse_buttons;
+  g_system.mouse_buttons = buttons;
+  if (buttons == previous) return false;
+  const int went_down = buttons & ~previous;
+  if (went_down != 0 && on_mouse_down(went_down)) return true;
+  const int went_up = previous & ~buttons;
+  return went_up != 0 && on_mouse_up(went_up);
+}
+
+bool poll_keys() {
+  InputRoutingWords& words = g_input_routing;
+  words.KeyBufferIndex = 1 - words.KeyBufferIndex;
+  auto& now = words.KeyStateBuffers[words.KeyBufferIndex];
+  const auto& before = words.KeyStateBuffers[1 - words.KeyBufferIndex];
+  kit::GetHitKeyStateAll(reinterpret_cast<char*>(now.data()));
+  g_system.shift_down = now[kit::KEY_LSHIFT] || now[kit::KEY_RSHIFT] ? 1 : 0;
+  g_system.ctrl_down = now[kit::KEY_LCONTROL] || now[kit::KEY_RCONTROL] ? 1 : 0;
+  for (int key = 0; key < KEY_TABLE_SIZE; ++key) {
+    if (now[key] == before[key]) continue;
+    const bool consumed = now[key] ? on_key_down(key) : on_key_up(key);
+    if (consumed) return true;
+  }
+  return false;
+}
+
+// --- Key handler ------------------------------------------------------------
+
+bool hotkey_disabled(int byte) { return g_config.hotkey_disable[byte] != 0; }
+
+enum HotkeyByte : int {
+  HOTKEY_WINDOW = 0,
+  HOTKEY_SAVE_LOAD = 1,
+  HOTKEY_AUTO = 2,
+  HOTKEY_VOICE = 3,
+  HOTKEY_WHEEL = 4,
+  HOTKEY_PAGE = 5,
+};
+
+enum QuickButtonAction : int {
+  ACTION_HIDE_WINDOW = 2,
+  ACTION_BACKLOG = 3,
+  ACTION_AUTO = 4,
+  ACTION_QUICK_SAVE = 5,
+  ACTION_QUICK_LOAD = 6,
+  ACTION_VOICE_REPLAY = 10,
+};
+
+bool wheel_by_key(int delta) {
+  g_system.wheel_delta = delta;
+  on_mouse_wheel();
+  return true;
+}
+
+bool quick_action_in_game(int action) {
+  if (play_state() == 0) return false;
+  run_quick_button_action(action);
+  return true;
+}
+
+bool start_skipping() {
+  if (GameState()[809] != 0 || SettingsBlock()[65] == 2) {
+    stop_voice();
+    g_words.SkipFlag = 1;
+  }
+  return true;
+}
+
+bool toggle_window_hidden_by_space() {
+  if (play_state() == 0) return false;
+  if (g_words.OverlayMode == OVERLAY_WINDOW_HIDDEN) {
+    start_window_show(500);
+    g_words.OverlayMode = OVERLAY_NONE;
+  } else if (GameState()[14] != 0) {
+    run_quick_button_action(ACTION_HIDE_WINDOW);
+  }
+  return true;
+}
+
+bool page_up() {
+  if (g_words.OverlayMode == OVERLAY_HISTORY_REPLAY) {
+    g_system.wheel_delta = 2;
+    history_replay_wheel();
+  } else if (g_words.GameMode >= GAME_PLAY && g_words.GameMode <= GAME_MAP_CHOICE) {
+    enter_history_replay();
+  }
+  return true;
+}
+
+bool page_down() {
+  if (g_words.OverlayMode == OVERLAY_HISTORY_REPLAY) {
+    g_system.wheel_delta = -2;
+    history_replay_wheel();
+  }
+  return true;
+}
+
+// --- Mouse handler ----------------------------------------------------------
+
+void sleep_briefly(int ms) {
+  if (!kit::is_headless()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void stop_movie() {
+  int& movie = g_compositor.movie_graph;
+  if (movie == -1) return;
+  kit::PauseMovieToGraph(movie);
+  sleep_briefly(100);
+  kit::DeleteGraph(movie);
+  movie = -1;
+  g_words.BlockingEffect = 0;
+  delete_temp_media_files();
+}
+
+void end_transition_by_click() {
+  GameState()[19] = 1;
+  g_transition.value = 0;
+  g_words.BlockingEffect = 0;
+  kit::DeleteGraph(g_transition.capture_graph);
+  g_transition.capture_graph = -1;
+  GameState()[11] = 0;
+}
+
+// The overlay screen takes the click; false when none is open.
+bool click_overlay(int buttons) {
+  switch (g_words.OverlayMode) {
+    case OVERLAY_WINDOW_HIDDEN:
+      start_window_show(500);
+      g_words.OverlayMode = OVERLAY_NONE;
+      return true;
+    case OVERLAY_BACKLOG:
+      backlog_input(buttons);
+      return true;
+    case OVERLAY_HISTORY_REPLAY:
+      history_replay_input(buttons);
+      return true;
+    case OVERLAY_CONFIG:
+      config_input(buttons);
+      return true;
+    case OVERLAY_SAVE_LOAD:
+      save_load_input(buttons);
+      return true;
+    case OVERLAY_DICTIONARY:
+      click_dictionary(buttons);
+      return true;
+    case OVERLAY_PANIC:
+      g_words.OverlayMode = OVERLAY_NONE;
+      update_sound_volumes();
+      kit::DeleteGraph(g_panic_picture.graph);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool outside_game_picture() {
+  return g_system.mouse_x >= g_system.game_width || g_system.mouse_y >= g_system.game_height;
+}
+
+bool text_click(int buttons) {
+  if ((buttons & BUTTON_LEFT) == 0) return false;
+  switch (g_words.TextState) {
+    case 0:
+      show_page_at_once();
+      return true;
+    case 1:
+      end_text_page();
+      g_words.TextState = 0;
+      return true;
+    case 2:
+      g_words.TextState = 0;
+      return true;
+    default:
+      return false;  // waiting for a voice or an effect
+  }
+}
+
+bool click_in_play(int buttons) {
+  if (outside_game_picture()) return false;
+  if (g_words.SkipFlag) {
+    g_words.SkipFlag = 0;
+    g_words.SkipArmed = 0;
+    update_quick_button_hover();
+    return true;
+  }
+  if (g_words.AutoSpeed != 0) {
+    g_words.AutoSpeed = 0;
+    update_quick_button_hover();
+    return true;
+  }
+  if (click_quick_button(buttons)) return true;
+  return text_click(buttons);
+}
+
+bool click_game_mode(int buttons) {
+  switch (g_words.GameMode) {
+    case GAME_PLAY:
+      return click_in_play(buttons);
+    case GAME_TEXT_CHOICE:
+      if (!click_quick_button(buttons)) click_choice(buttons);
+      return true;
+    case GAME_MAP_CHOICE:
+      click_choice(buttons);
+      return true;
+    case GAME_CS_SCREEN:
+      click_cs_screen(buttons);
+      return true;
+    case GAME_GALLERY:
+      gallery_input(buttons);
+      return true;
+    case GAME_CREDIT_ROLL:
+      credit_roll_input(buttons);
+      return true;
+    case GAME_STOPPED:
+      return text_click(buttons);
+    default:
+      return false;
+  }
+}
+
+// Wheel towards the player: the text goes on.
+bool wheel_forward() {
+  if (SettingsBlock()[63] == 0) stop_voice();
+  switch (g_words.TextState) {
+    case 0:
+      if (g_text.TypingState == 1) g_text.TypingState = 2;
+      break;
+    case 1:
+      end_text_page();
+      g_words.TextState = 0;
+      break;
+    case 2:
+      g_words.TextState = 0;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// Wheel away from the player: back into the history.
+bool wheel_back() {
+  if (g_text.TypingState != 0) return false;
+  show_page_at_once();
+  if (SettingsBlock()[56] == 0) {
+    enter_history_replay();
+  } else {
+    open_backlog();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool poll_input() {
+  if (kit::GetDragFileNum() != 0) {
+    take_dropped_file();
+    return true;
+  }
+  if (kit::GetActiveFlag() == 0) return false;
+  if (g_words.ScreenMode == 0 && poll_window_menu()) return true;
+  poll_window_scale();
+  poll_mouse_position();
+  if (poll_buttons()) return true;
+  g_system.wheel_delta = kit::GetMouseWheelRotVol();
+  if (g_system.wheel_delta != 0 && on_mouse_wheel()) return true;
+  return poll_keys();
+}
+
+bool on_key_down(int key) {
+  if (g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY) return true;
+  switch (key) {
+    case kit::KEY_ESCAPE:
+      on_mouse_down(BUTTON_RIGHT);
+      return true;
+    case kit::KEY_BACK:
+      return quick_action_in_game(ACTION_BACKLOG);
+    case kit::KEY_W:
+      if (hotkey_disabled(HOTKEY_WINDOW)) return false;
+      set_screen_mode(g_words.ScreenMode == 2 ? 0 : 2);
+      return true;
+    case kit::KEY_R:
+      return !hotkey_disabled(HOTKEY_VOICE) && quick_action_in_game(ACTION_VOICE_REPLAY);
+    case kit::KEY_RETURN:
+    case kit::KEY_NUMPADENTER:
+      on_mouse_down(BUTTON_LEFT);
+      return true;
+    case kit::KEY_LCONTROL:
+    case kit::KEY_RCONTROL:
+      return start_skipping();
+    case kit::KEY_A:
+      return !hotkey_disabled(HOTKEY_AUTO) && quick_action_in_game(ACTION_AUTO);
+    case kit::KEY_S:
+      if (hotkey_disabled(HOTKEY_SAVE_LOAD) || play_state() != 1) return false;
+      run_quick_button_action(ACTION_QUICK_SAVE);
+      return true;
+    case kit::KEY_L:
+      if (hotkey_disabled(HOTKEY_SAVE_LOAD)) return false;
+      run_quick_button_action(ACTION_QUICK_LOAD);
+      return true;
+    case kit::KEY_SPACE:
+      return toggle_window_hidden_by_space();
+    case kit::KEY_UP:
+    case kit::KEY_DOWN:
+      if (hotkey_disabled(HOTKEY_WHEEL) || play_state() == 0) return false;
+      return wheel_by_key(key == kit::KEY_UP ? 2 : -2);
+    case kit::KEY_PGUP:
+      return !hotkey_disabled(HOTKEY_PAGE) && page_up();
+    case kit::KEY_PGDN:
+      return !hotkey_disabled(HOTKEY_PAGE) && page_down();
+    default:
+      return false;
+  }
+}
+
+bool on_key_up(int key) {
+  if (key != kit::KEY_LCONTROL && key != kit::KEY_RCONTROL) return false;
+  g_words.SkipFlag = 0;
+  return true;
+}
+
+bool on_mouse_down(int buttons) {
+  const int mode = g_words.GameMode;
+  if (mode >= GAME_PLAY && mode <= GAME_GALLERY && g_choices.ChoiceCancelTarget == 0 && system_menu_input(buttons))
+    return true;
+  if (g_system.mouse_y < 0) return false;
+  if (g_words.ConfirmKind != 0) {
+    confirm_panel_input(buttons);
+    return true;
+  }
+  if (g_words.BlockingEffect == 1) {
+    // A transition a click cannot cut ignores the click; a movie stops.
+    stop_movie();
+    return false;
+  }
+  if (g_words.BlockingEffect == 2) {
+    end_transition_by_click();
+    return true;
+  }
+  g_words.TimedWaitMs = 0;
+  if (SettingsBlock()[63] == 0) stop_voice();
+  if (click_overlay(buttons)) return true;
+  if (GameState()[20] != 0) return false;
+  return click_game_mode(buttons);
+}
+
+bool on_mouse_up(int) {
+  switch (g_words.OverlayMode) {
+    case OVERLAY_BACKLOG:
+      end_backlog_drag();
+      return true;
+    case OVERLAY_DICTIONARY:
+      end_dictionary_drag();
+      return true;
+    default:
+      break;
+  }
+  switch (g_words.GameMode) {
+    case GAME_PLAY:
+      release_message_window_button();
+      break;
+    case GAME_CS_SCREEN:
+      release_cs_screen_button();
+      break;
+    case GAME_GALLERY:
+      end_gallery_drag();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void on_mouse_move() {
+  if (g_words.ConfirmKind != 0) {
+    confirm_panel_hit_test();
+    return;
+  }
+  switch (g_words.OverlayMode) {
+    case OVERLAY_BACKLOG:
+      backlog_hit_test();
+      return;
+    case OVERLAY_CONFIG:
+      config_hit_test();
+      return;
+    case OVERLAY_SAVE_LOAD:
+      save_load_hit_test();
+      return;
+    case OVERLAY_DICTIONARY:
+      hover_dictionary();
+      return;
+    default:
+      break;
+  }
+  const int mode = g_words.GameMode;
+  if (mode == GAME_STOPPED || mode == GAME_CREDIT_ROLL) return;
+  update_system_menu_hover();
+  switch (mode) {
+    case GAME_PLAY:
+      update_quick_button_hover();
+      break;
+    case GAME_TEXT_CHOICE:
+      update_quick_button_hover();
+      update_choice_hover();
+      break;
+    case GAME_MAP_CHOICE:
+      update_choice_hover();
+      break;
+    case GAME_CS_SCREEN:
+      hover_cs_screen();
+      break;
+    case GAME_GALLERY:
+      gallery_hit_test();
+      break;
+    default:
+      break;
+  }
+}
+
+bool on_mouse_wheel() {
+  if (g_words.ConfirmKind != 0) return true;
+  if (g_words.GameMode == GAME_GALLERY) {
+    gallery_wheel();
+    return true;
+  }
+  if (play_state() == 0) return false;
+  switch (g_words.OverlayMode) {
+    case OVERLAY_WINDOW_HIDDEN:
+    case OVERLAY_CONFIG:
+    case OVERLAY_SAVE_LOAD:
+      return false;
+    case OVERLAY_BACKLOG:
+      backlog_wheel();
+      return true;
+    case OVERLAY_HISTORY_REPLAY:
+      history_replay_wheel();
+      return true;
+    case OVERLAY_DICTIONARY:
+      wheel_dictionary();
+      return true;
+    default:
+      break;
+  }
+  const int mode = g_words.GameMode;
+  if (mode == GAME_CS_SCREEN) {
+    wheel_cs_screen();
+    return true;
+  }
+  if (mode < GAME_PLAY || mode > GAME_MAP_CHOICE) return false;
+  if (outside_game_picture()) return false;
+  return g_system.wheel_delta < 0 ? wheel_forward() : wheel_back();
+}
