@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "authoring/archive_packer.h"
+
 namespace authoring {
 
 namespace {
@@ -16,6 +18,8 @@ struct Subcommand {
 // One row per subcommand; each lives in its own file.
 const Subcommand subcommands[] = {
     {"help", "help                      this text", nullptr},
+    {"pack", "pack KIND OUT FILE...      pack a resource archive (KIND: script, script-plain, patch, graphic, jpeg, media)",
+     run_pack_command},
 };
 
 int print_usage(FILE* out) {

@@ -5,8 +5,8 @@
 
 #include "platform/game_files.h"
 #include "platform/sjis.h"
+#include "present/definitions.h"
 #include "script/error_sink.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 ArchiveWords g_archives;
@@ -104,20 +104,25 @@ void read_directory(std::FILE* file, const uint8_t* header, const FamilyRule& ru
   archive.count = int32_t(archive.names.size());
 }
 
+const FamilyRule& rule_of(ArchiveFamily family) {
+  switch (family) {
+    case ArchiveFamily::Patch: return PATCH_RULE;
+    case ArchiveFamily::Script: return SCRIPT_RULE;
+    case ArchiveFamily::Graphic: return GRAPHIC_RULE;
+    case ArchiveFamily::Jpeg: return JPEG_RULE;
+    case ArchiveFamily::Unchecked: break;
+  }
+  return PLAIN_RULE;
+}
+
 enum class MountResult { Mounted, Missing, Rejected };
 
-MountResult mount_one(ArchiveDirectory& archive, const std::string& path, const FamilyRule& rule) {
+MountResult mount_one(ArchiveDirectory& archive, const std::string& path, ArchiveFamily family) {
   archive = ArchiveDirectory{};
   archive.path = path;
   FilePtr file(platform::open_game_file(path));
   if (!file) return MountResult::Missing;
-  uint8_t header[ARCHIVE_HEADER_SIZE];
-  if (std::fread(header, 1, sizeof header, file.get()) != sizeof header || !header_passes(header, rule, archive)) {
-    archive.scrambled = false;
-    return MountResult::Rejected;
-  }
-  read_directory(file.get(), header, rule, archive);
-  return MountResult::Mounted;
+  return read_archive_file(file.get(), family, archive) ? MountResult::Mounted : MountResult::Rejected;
 }
 
 std::string numbered_name(const char* stem, int number) {
@@ -161,6 +166,17 @@ std::optional<ArchiveHit> find_newest_first(const std::array<ArchiveDirectory, N
 
 }  // namespace
 
+bool read_archive_file(std::FILE* file, ArchiveFamily family, ArchiveDirectory& archive) {
+  const FamilyRule& rule = rule_of(family);
+  uint8_t header[ARCHIVE_HEADER_SIZE];
+  if (std::fread(header, 1, sizeof header, file) != sizeof header || !header_passes(header, rule, archive)) {
+    archive.scrambled = false;
+    return false;
+  }
+  read_directory(file, header, rule, archive);
+  return true;
+}
+
 int ArchiveDirectory::find(const std::string& upper_name) const {
   auto it = first_index.find(upper_name);
   return it == first_index.end() ? -1 : it->second;
@@ -168,24 +184,24 @@ int ArchiveDirectory::find(const std::string& upper_name) const {
 
 int mount_archives() {
   for (int p = 1; p <= PATCH_ARCHIVE_COUNT; ++p) {
-    if (mount_one(g_archives.patch[p], numbered_name("kr_apnd", p), PATCH_RULE) == MountResult::Mounted)
+    if (mount_one(g_archives.patch[p], numbered_name("kr_apnd", p), ArchiveFamily::Patch) == MountResult::Mounted)
       g_archives.patch_present[p] = 1;
   }
   for (int i = 0; i < SCRIPT_ARCHIVE_COUNT; ++i) {
-    if (mount_one(g_archives.script[i], family_member_name("kr_scr", i), SCRIPT_RULE) == MountResult::Missing && i == 0)
+    if (mount_one(g_archives.script[i], family_member_name("kr_scr", i), ArchiveFamily::Script) == MountResult::Missing && i == 0)
       return 1;
   }
   for (int i = 0; i < GRAPHIC_ARCHIVE_COUNT; ++i) {
-    if (mount_one(g_archives.graphic[i], family_member_name("kr_gra", i), GRAPHIC_RULE) == MountResult::Missing && i == 0)
+    if (mount_one(g_archives.graphic[i], family_member_name("kr_gra", i), ArchiveFamily::Graphic) == MountResult::Missing && i == 0)
       return 1;
   }
-  mount_one(g_archives.jpeg, "kr_jpg.kru", JPEG_RULE);
-  if (mount_one(g_archives.stream_music, "kr_bgm.kru", PLAIN_RULE) != MountResult::Missing)
+  mount_one(g_archives.jpeg, "kr_jpg.kru", ArchiveFamily::Jpeg);
+  if (mount_one(g_archives.stream_music, "kr_bgm.kru", ArchiveFamily::Unchecked) != MountResult::Missing)
     g_archives.stream_music_mode = 1;
-  if (mount_one(g_archives.ogg_music, "kr_ogm.kru", PLAIN_RULE) != MountResult::Missing)
+  if (mount_one(g_archives.ogg_music, "kr_ogm.kru", ArchiveFamily::Unchecked) != MountResult::Missing)
     g_archives.stream_music_mode = 0;
   build_sound_folder_prefixes();
-  mount_one(g_archives.movie, "kr_anim.kru", PLAIN_RULE);
+  mount_one(g_archives.movie, "kr_anim.kru", ArchiveFamily::Unchecked);
   g_strings.stream_music_archive_path = g_archives.stream_music.path;
   g_strings.ogg_music_archive_path = g_archives.ogg_music.path;
   g_strings.movie_archive_path = g_archives.movie.path;

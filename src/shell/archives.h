@@ -17,6 +17,14 @@ inline uint32_t read_le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 inline uint16_t read_le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline void write_le16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void write_le32(uint8_t* p, uint32_t v) {
+  write_le16(p, v);
+  write_le16(p + 2, v >> 16);
+}
 
 // A file that closes itself.
 struct FileCloser {
@@ -100,6 +108,15 @@ std::optional<ArchiveHit> find_picture_entry(const std::string& name);
 std::optional<ArchiveHit> find_voice_entry(const std::string& name);
 // One archive alone (JPEG, music, movies).
 std::optional<ArchiveHit> find_in_archive(const ArchiveDirectory& archive, const std::string& name);
+
+// The families of archives, by the header test and the fields they keep.
+enum class ArchiveFamily { Patch, Script, Graphic, Jpeg, Unchecked };
+
+// Reads the header and directory of an open archive file into archive
+// (whose path names it in messages). False when the header is missing or
+// fails the family's test; damaged directories and entries are refused with
+// a content error and leave the archive (or the entry) out.
+bool read_archive_file(std::FILE* file, ArchiveFamily family, ArchiveDirectory& archive);
 
 // Reads an entry's data whole; nullopt (and a content error) when the file
 // cannot be opened or comes short.

@@ -31,15 +31,6 @@ void set_opaque(uint8_t* pixels, size_t pixel_count) {
   for (size_t i = 0; i < pixel_count; ++i) pixels[i * 4 + 3] = 255;
 }
 
-void put_le16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-void put_le32(uint8_t* p, uint32_t v) {
-  put_le16(p, v);
-  put_le16(p + 2, v >> 16);
-}
-
 using EntryDecoder = int (*)(const uint8_t* data, size_t size);
 
 int decode_entry(const ArchiveHit& hit, EntryDecoder decode) {
@@ -110,14 +101,14 @@ bool save_soft_image_bmp(const std::string& path, int image) {
   uint8_t* h = file.data();
   h[0] = 'B';
   h[1] = 'M';
-  put_le32(h + 2, uint32_t(file.size()));
-  put_le32(h + 10, headers_size);
-  put_le32(h + 14, 40);
-  put_le32(h + 18, uint32_t(width));
-  put_le32(h + 22, uint32_t(height));  // positive: rows bottom-up
-  put_le16(h + 26, 1);
-  put_le16(h + 28, 32);
-  put_le32(h + 34, pixel_bytes);
+  write_le32(h + 2, uint32_t(file.size()));
+  write_le32(h + 10, headers_size);
+  write_le32(h + 14, 40);
+  write_le32(h + 18, uint32_t(width));
+  write_le32(h + 22, uint32_t(height));  // positive: rows bottom-up
+  write_le16(h + 26, 1);
+  write_le16(h + 28, 32);
+  write_le32(h + 34, pixel_bytes);
   const size_t pitch = size_t(width) * 4;
   for (int y = 0; y < height; ++y)
     std::memcpy(&file[headers_size + size_t(height - 1 - y) * pitch], pixels + size_t(y) * pitch, pitch);

@@ -1,0 +1,162 @@
+// emaki-make pack: builds one resource archive from files.
+//
+//   emaki-make pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...
+//
+// KIND
+//   script        compiled script records (.CMP), scrambled     kr_scr.kru, kr_scr2.kru, kr_scr3.kru
+//   script-plain  compiled script records stored plain
+//   patch         .CMP scripts, .png pictures and .ogg voices   kr_apnd1.kru ... kr_apnd9.kru
+//   graphic       .png pictures, compressed                     kr_gra.kru, kr_gra2.kru ... kr_gra5.kru
+//   jpeg          .jpg/.jpeg pictures as they are               kr_jpg.kru
+//   media         any files as they are                         kr_bgm.kru, kr_ogm.kru, kr_anim.kru
+//
+// Each entry is named after its file without the extension, upper-cased
+// and converted from UTF-8 to Shift-JIS. A folder stands for its files that
+// fit the kind, in name order. Scripts get line bases as the running sum of
+// their source line counts; --after starts them beyond every script of the
+// archives named, so a second script archive or a patch never shares the
+// read-text marks of the base archives.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "authoring/archive_packer.h"
+#include "authoring/picture_encoder.h"
+#include "platform/sjis.h"
+
+namespace authoring {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct KindName {
+  const char* name;
+  PackKind kind;
+};
+constexpr KindName KINDS[] = {
+    {"script", PackKind::Script}, {"script-plain", PackKind::PlainScript}, {"patch", PackKind::Patch},
+    {"graphic", PackKind::Graphic}, {"jpeg", PackKind::Jpeg},              {"media", PackKind::Media},
+};
+
+enum class FileRole { Script, Picture, Jpeg, Voice, Plain, Unfit };
+
+std::string lower_extension(const fs::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return extension;
+}
+
+FileRole role_of(PackKind kind, const fs::path& path) {
+  const std::string extension = lower_extension(path);
+  switch (kind) {
+    case PackKind::Script:
+    case PackKind::PlainScript: return extension == ".cmp" ? FileRole::Script : FileRole::Unfit;
+    case PackKind::Graphic: return extension == ".png" ? FileRole::Picture : FileRole::Unfit;
+    case PackKind::Jpeg: return extension == ".jpg" || extension == ".jpeg" ? FileRole::Jpeg : FileRole::Unfit;
+    case PackKind::Media: return FileRole::Plain;
+    case PackKind::Patch: break;
+  }
+  if (extension == ".cmp") return FileRole::Script;
+  if (extension == ".png") return FileRole::Picture;
+  if (extension == ".ogg") return FileRole::Voice;
+  return FileRole::Unfit;
+}
+
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& data) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool make_entry(PackKind kind, const fs::path& path, PackEntry& entry, std::string& error) {
+  const FileRole role = role_of(kind, path);
+  entry.name = platform::sjis_upper(platform::utf8_to_cp932(path.stem().string()));
+  switch (role) {
+    case FileRole::Unfit:
+      error = path.string() + ": not a file this kind of archive holds";
+      return false;
+    case FileRole::Picture: {
+      PixelImage image;
+      if (!read_png_file(path.string(), image, error)) return false;
+      entry.data = encode_picture_smallest(image);
+      entry.type = 1;
+      return true;
+    }
+    case FileRole::Plain:
+      entry.source_file = path.string();
+      return true;
+    case FileRole::Script:
+    case FileRole::Jpeg:
+    case FileRole::Voice:
+      entry.type = role == FileRole::Script ? 0 : 2;
+      if (read_whole_file(path.string(), entry.data)) return true;
+      error = path.string() + ": cannot be read";
+      return false;
+  }
+  return false;
+}
+
+// The files an argument stands for: itself, or a folder's fitting files.
+std::vector<fs::path> expand_argument(PackKind kind, const fs::path& argument) {
+  if (!fs::is_directory(argument)) return {argument};
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& item : fs::directory_iterator(argument))
+    if (item.is_regular_file() && role_of(kind, item.path()) != FileRole::Unfit) files.push_back(item.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: emaki-make pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...\n"
+               "  KIND: script, script-plain, patch, graphic, jpeg, media\n");
+  return 2;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "emaki-make pack: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int run_pack_command(int argc, char** argv) {
+  if (argc < 3) return usage();
+  const KindName* kind = std::find_if(std::begin(KINDS), std::end(KINDS),
+                                      [&](const KindName& k) { return std::strcmp(k.name, argv[1]) == 0; });
+  if (kind == std::end(KINDS)) return usage();
+  const std::string out_path = argv[2];
+  int32_t first_line_base = 0;
+  std::vector<PackEntry> entries;
+  std::set<std::pair<std::string, uint8_t>> seen;
+  std::string error;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--after") == 0) {
+      int32_t end = 0;
+      if (i + 1 >= argc) return usage();
+      if (!line_base_after_archive(argv[++i], end, error)) return fail(error);
+      first_line_base = std::max(first_line_base, end);
+      continue;
+    }
+    for (const fs::path& file : expand_argument(kind->kind, argv[i])) {
+      PackEntry entry;
+      if (!make_entry(kind->kind, file, entry, error)) return fail(error);
+      if (!seen.emplace(entry.name, entry.type).second) return fail(file.string() + ": a second entry named " + entry.name);
+      entries.push_back(std::move(entry));
+    }
+  }
+  if (!write_archive(out_path, kind->kind, entries, first_line_base, error)) return fail(error);
+  return 0;
+}
+
+}  // namespace authoring
