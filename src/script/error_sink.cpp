@@ -16,3 +16,20 @@ ErrorCapture set_error_capture(ErrorCapture capture) {
   capture_slot() = std::move(capture);
   return previous;
 }
+
+std::string format_script_error(int kind, const std::string& script_name, int line, const std::string& message) {
+  std::string where = script_name + "(" + std::to_string(line) + ")";
+  switch (kind) {
+    case ERROR_SCRIPT:
+      return script_name + ".S(" + std::to_string(line) + "): " + message;
+    case ERROR_COMPILE:
+      return where + ":(COMPILE) " + message;
+    case ERROR_DEFINE:
+      return where + ":(DEFINE) " + message;
+    case ERROR_PANE_3:
+    case ERROR_PANE_2:
+      return where + ": " + message;
+    default:
+      return message;
+  }
+}

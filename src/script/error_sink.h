@@ -21,3 +21,9 @@ void report_script_error(int kind, const std::string& message);
 // installs none. Returns the previous capture.
 using ErrorCapture = std::function<void(int kind, const std::string& message)>;
 ErrorCapture set_error_capture(ErrorCapture capture);
+
+// The line a debugging display would show for a report: by kind, the
+// message with the script's name and source line ("NAME(LINE):(COMPILE)
+// message" for a compile error). The running engine shows none; the
+// authoring tool prints compile errors this way.
+std::string format_script_error(int kind, const std::string& script_name, int line, const std::string& message);

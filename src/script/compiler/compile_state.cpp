@@ -1,0 +1,99 @@
+#include "script/compiler/compile_state.h"
+
+#include "platform/sjis.h"
+#include "script/error_sink.h"
+#include "script/opcodes.h"
+#include "shell/state.h"
+
+namespace compiler {
+
+CompileState g_compile;
+SourceList g_source_list;
+
+namespace {
+
+void reset_compiler() {
+  g_compile = CompileState{};
+  g_source_list = SourceList{};
+}
+
+const bool compiler_registered = register_state_reset(reset_compiler);
+
+}  // namespace
+
+void report_compile_error(std::string_view message, std::string_view detail) {
+  std::string text = platform::utf8_to_cp932(message) + std::string(detail);
+  g_compile.errors.push_back({g_compile.current_line, text});
+  report_script_error(ERROR_COMPILE, text);
+}
+
+int write_position() { return static_cast<int>(g_compile.code.size()); }
+
+void emit_byte(int value) { g_compile.code.push_back(static_cast<uint8_t>(value)); }
+
+void emit_u16(int value) {
+  emit_byte(value & 0xFF);
+  emit_byte((value >> 8) & 0xFF);
+}
+
+void put_u16_at(int offset, int value) {
+  g_compile.code[offset] = static_cast<uint8_t>(value & 0xFF);
+  g_compile.code[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+void emit_bytes(const uint8_t* bytes, size_t count) { g_compile.code.insert(g_compile.code.end(), bytes, bytes + count); }
+
+uint16_t string_index(const std::string& text) {
+  std::string key = platform::sjis_upper(text);
+  auto found = g_compile.string_index.find(key);
+  if (found != g_compile.string_index.end()) return found->second;
+  uint16_t index = static_cast<uint16_t>(g_compile.strings.size());
+  g_compile.strings.push_back(text);
+  g_compile.string_index.emplace(std::move(key), index);
+  return index;
+}
+
+void emit_string_ref(const std::string& text) {
+  emit_u16(text.empty() ? STRING_NONE : string_index(platform::sjis_upper(text)));
+}
+
+void emit_text_ref(const std::string& text) { emit_u16(text.empty() ? STRING_NONE : string_index(text)); }
+
+void emit_text_index(const std::string& text) { emit_u16(string_index(text)); }
+
+void begin_instruction() {
+  g_compile.instruction_start = write_position();
+  emit_u16(g_compile.current_line);
+  emit_byte(0);
+}
+
+void finish_instruction() {
+  int start = g_compile.instruction_start;
+  int length = write_position() - (start + INSTRUCTION_HEAD_SIZE);
+  if (length > INSTRUCTION_MAX_LENGTH) {
+    report_compile_error("コマンドが長すぎる ", current_source_line());
+    // The length byte cannot count it: keep a filler record in its place, so
+    // the records that follow stay where their offsets say.
+    int opcode_at = start + INSTRUCTION_OPCODE_AT;
+    g_compile.code.resize(opcode_at + 1);
+    g_compile.code[opcode_at] = OP_NOP;
+    std::erase_if(g_compile.pending_targets, [&](const PendingTarget& t) { return t.slot > opcode_at; });
+    length = 1;
+  }
+  g_compile.code[start + INSTRUCTION_LENGTH_AT] = static_cast<uint8_t>(length);
+}
+
+const std::string& current_source_line() {
+  static const std::string none;
+  int line = g_compile.current_line;
+  return line >= 0 && line < static_cast<int>(g_compile.lines.size()) ? g_compile.lines[line] : none;
+}
+
+void append_string_unshared(const std::string& text) {
+  std::string key = platform::sjis_upper(text);
+  g_compile.string_index.emplace(std::move(key), static_cast<uint16_t>(g_compile.strings.size()));
+  g_compile.strings.push_back(text);
+}
+
+}  // namespace compiler
+

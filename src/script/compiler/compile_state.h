@@ -1,0 +1,122 @@
+// The state of the script compiler: the code being written, its string and
+// label tables, the macros, the open blocks and the choice targets still
+// waiting for their line. One state serves every compilation of a run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace compiler {
+
+constexpr int CODE_LIMIT = 60000;
+constexpr int LABEL_LIMIT = 256;
+constexpr int PENDING_TARGET_LIMIT = 100;
+constexpr int BLOCK_LIMIT = 10;
+
+// Sections of data scripts ("#RULE_..." header lines); 0 is ordinary code.
+enum SectionKind : int {
+  SECTION_CODE = 0,
+  SECTION_SPR = 1,
+  SECTION_BG = 2,
+  SECTION_MAP_OLD = 3,
+  SECTION_ETC = 4,
+  SECTION_VIEWER = 5,
+  SECTION_SPR2_BG2 = 6,
+  SECTION_DIC = 7,
+};
+
+struct Macro {
+  std::string name;
+  std::string value;
+};
+
+struct PendingTarget {
+  int source_line;  // the line whose instruction offset the slot waits for
+  int slot;         // code offset of the 16-bit slot
+};
+
+struct CompileError {
+  int line;             // 0-based source line
+  std::string message;  // Shift-JIS
+};
+
+// The two settings of the game's configuration that change compiled code.
+struct CompileOptions {
+  int text_flow_mode = 0;
+  int bracket_name_mode = 0;
+};
+
+struct CompileState {
+  CompileOptions options;
+  std::string script_name;
+  std::vector<uint8_t> code;  // the write position is code.size()
+  std::vector<std::string> strings;
+  std::unordered_map<std::string, uint16_t> string_index;  // upper-cased text -> index
+  std::vector<std::string> labels;
+  std::vector<uint16_t> label_offsets;
+  std::vector<Macro> global_macros;
+  std::vector<Macro> local_macros;
+  bool global_macros_loaded = false;
+  int current_line = 0;
+  int source_line_count = 0;
+  int block_depth = 0;
+  std::array<int, BLOCK_LIMIT> next_block_kind{};
+  std::array<int, BLOCK_LIMIT> block_body_start{};
+  std::array<int, BLOCK_LIMIT> loop_start{};
+  std::vector<PendingTarget> pending_targets;
+  bool text_line_pending = false;
+  bool previous_line_was_text = false;
+  int inserted_wait_at = -1;  // opcode offset of the wait inserted for this line
+  int section = SECTION_CODE;
+  int instruction_start = 0;  // offset of the record being written
+  std::vector<std::string> lines;  // the source of the script being compiled
+  std::vector<CompileError> errors;
+};
+
+extern CompileState g_compile;
+
+// The source list: upper-cased script names and the paths of their sources.
+struct SourceList {
+  std::vector<std::string> names;
+  std::vector<std::string> paths;
+};
+extern SourceList g_source_list;
+
+// Records an error of the current line (message in UTF-8, detail as it
+// stands in the Shift-JIS source) and hands it to the error sink.
+void report_compile_error(std::string_view message, std::string_view detail = {});
+
+int write_position();
+void emit_byte(int value);
+void emit_u16(int value);
+void put_u16_at(int offset, int value);
+void emit_bytes(const uint8_t* bytes, size_t count);
+
+// Index of a text in the string table, looked up without regard to case and
+// appended when absent (the first-stored form wins).
+uint16_t string_index(const std::string& text);
+// Upper-cased and shared; an empty text gives 0xFFFF.
+void emit_string_ref(const std::string& text);
+// Shared, letter case kept; an empty text gives 0xFFFF.
+void emit_text_ref(const std::string& text);
+// Shared, letter case kept, appended even when empty.
+void emit_text_index(const std::string& text);
+
+// Appends a text to the string table even when it is there already (the
+// data lines of sections).
+void append_string_unshared(const std::string& text);
+
+// The source line being compiled, as written.
+const std::string& current_source_line();
+
+// Starts an instruction record for the current line: line, length to come.
+void begin_instruction();
+// Fills in the length byte of the record begun last. A record too long for
+// its length byte is reported and becomes a filler record.
+void finish_instruction();
+
+}  // namespace compiler

@@ -1,0 +1,408 @@
+#include "script/compiler/line_compiler.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/sjis.h"
+#include "script/compiler/command_compiler.h"
+#include "script/compiler/expression_compiler.h"
+#include "script/compiler/source_text.h"
+#include "script/opcodes.h"
+
+namespace compiler {
+
+namespace {
+
+CompileState& st = g_compile;
+
+// A line of the form "#name<TAB>value" as a macro.
+bool split_macro(const std::string& line, Macro& macro) {
+  size_t tab = line.find('\t');
+  if (tab == std::string::npos) return false;
+  macro = {line.substr(0, tab), line.substr(tab + 1)};
+  return true;
+}
+
+void apply_macros(std::string& line, const std::vector<Macro>& macros) {
+  for (const Macro& m : macros) {
+    size_t at = sjis_find(line, m.name);
+    if (!m.name.empty() && at != std::string::npos) line.replace(at, m.name.size(), m.value);
+  }
+}
+
+// ---- Sections of data scripts ----
+
+struct SectionHeader {
+  const char* line;
+  int kind;
+  bool stored;
+};
+
+constexpr SectionHeader section_headers[] = {
+    {"#RULE_SPR", SECTION_SPR, false},       {"#RULE_BG", SECTION_BG, false},
+    {"#RULE_MAP_OLD", SECTION_MAP_OLD, true}, {"#RULE_ETC", SECTION_ETC, true},
+    {"#RULE_VIEWER", SECTION_VIEWER, true},   {"#RULE_SPR2", SECTION_SPR2_BG2, true},
+    {"#RULE_BG2", SECTION_SPR2_BG2, true},    {"#RULE_DIC", SECTION_DIC, true},
+};
+
+// True when the line is a section header or a data line of a section.
+bool compile_section_line(const std::string& line) {
+  for (const SectionHeader& h : section_headers) {
+    if (line != h.line) continue;
+    st.section = h.kind;
+    if (h.stored) append_string_unshared(line);
+    return true;
+  }
+  if (st.section == SECTION_CODE) return false;
+  if (line.empty()) {
+    if (st.section == SECTION_DIC) append_string_unshared("");
+    return true;
+  }
+  if (line[0] == ';') return true;
+  std::string data = cut_comments(remove_chars(platform::sjis_upper(line), "\t"));
+  if (!data.empty()) append_string_unshared(data);
+  return true;
+}
+
+// ---- Labels, blocks and choice blocks ----
+
+void compile_label(const std::string& line) {
+  emit_byte(OP_LABEL);
+  std::string name = line.substr(1);
+  for (size_t i = 0; i < st.labels.size(); ++i) {
+    if (platform::sjis_equal_nocase(st.labels[i], name)) {
+      report_compile_error("重複定義 ", name);
+      emit_byte(static_cast<int>(i));
+      return;
+    }
+  }
+  if (static_cast<int>(st.labels.size()) >= LABEL_LIMIT) {
+    report_compile_error("ラベル数が256超 ", name);
+    emit_byte(LABEL_LIMIT - 1);
+    return;
+  }
+  emit_byte(static_cast<int>(st.labels.size()));
+  st.labels.push_back(name);
+  st.label_offsets.push_back(static_cast<uint16_t>(write_position()));
+}
+
+void compile_block_open(const std::string& line) {
+  if (st.block_depth >= BLOCK_LIMIT - 1) {
+    report_compile_error("ブロックネストが10段を超えた。", line);
+    emit_byte(OP_NOP);
+    return;
+  }
+  int depth = st.block_depth;
+  emit_byte(OP_BLOCK_OPEN);
+  emit_byte(st.next_block_kind[depth]);
+  emit_u16(0);  // the offset after the matching close, filled in there
+  st.block_body_start[depth] = write_position();
+  st.block_depth = depth + 1;
+}
+
+void compile_block_close(const std::string& line) {
+  if (st.block_depth <= 0) {
+    report_compile_error("ブロック { } がおかしい。", line);
+    emit_byte(OP_NOP);
+    return;
+  }
+  int depth = --st.block_depth;
+  int kind = st.next_block_kind[depth];
+  emit_byte(OP_BLOCK_CLOSE);
+  emit_byte(kind);
+  emit_u16(kind == BLOCK_LOOP ? st.loop_start[depth] : st.block_body_start[depth]);
+  put_u16_at(st.block_body_start[depth] - 2, write_position());
+}
+
+void add_pending_target(int source_line) {
+  if (static_cast<int>(st.pending_targets.size()) >= PENDING_TARGET_LIMIT) {
+    report_compile_error("選択肢の飛び先が100を超えた ", current_source_line());
+  } else {
+    st.pending_targets.push_back({source_line, write_position()});
+  }
+  emit_u16(0);
+}
+
+// Reserves a slot for every item of the block that follows the header line
+// and finds the line that closes it; returns the number of items. The lines are
+// scanned, not compiled: an item is a '<' line one block below the header.
+int reserve_choice_targets(int& end_line) {
+  int depth = 0;
+  int items = 0;
+  end_line = static_cast<int>(st.lines.size());  // an unclosed block never ends
+  for (int i = st.current_line + 1; i < static_cast<int>(st.lines.size()); ++i) {
+    std::string line = remove_chars(st.lines[i], "\t");
+    if (line.empty()) continue;
+    if (starts_with(line, FULL_CIRCLE)) line.replace(0, FULL_CIRCLE.size(), "<");
+    if (line[0] == '{') ++depth;
+    if (line[0] == '}') --depth;
+    if (line[0] == '<' && depth == 1) {
+      add_pending_target(i);
+      ++items;
+    }
+    if (depth < 1) {
+      end_line = i;
+      break;
+    }
+  }
+  return items;
+}
+
+void compile_choice_header(const std::string& upper_line) {
+  std::string_view word(upper_line);
+  word.remove_prefix(1);
+  st.next_block_kind[st.block_depth] = BLOCK_PLAIN;
+  if (starts_with(word, "SELECT")) {
+    if (st.inserted_wait_at >= 0) st.code[st.inserted_wait_at] = OP_NOP;
+    emit_byte(OP_SELECT);
+    emit_u16(encode_checked_variable_name(upper_line.size() > 8 ? upper_line.substr(8) : ""));
+  } else if (starts_with(word, "SWITCH")) {
+    emit_byte(OP_SWITCH);
+  } else {
+    emit_byte(OP_CLICKMAP);
+    emit_text_index(upper_line.size() > 10 ? upper_line.substr(10) : "");
+  }
+  int count_at = write_position();
+  emit_byte(0);
+  int end_line = 0;
+  int items = reserve_choice_targets(end_line);
+  if (items > CHOICE_ITEM_LIMIT) report_compile_error("選択肢が20を超えた ", current_source_line());
+  st.code[count_at] = static_cast<uint8_t>(items);
+  add_pending_target(end_line);
+}
+
+bool is_choice_header(const std::string& upper_line) {
+  std::string_view word(upper_line);
+  word.remove_prefix(1);
+  return starts_with(word, "SELECT") || starts_with(word, "SWITCH") || starts_with(word, "CLICKMAP");
+}
+
+// '<', an optional condition in parentheses, and the item's text.
+void compile_choice_item(const std::string& line) {
+  emit_byte(OP_CHOICE_ITEM);
+  std::string_view rest = std::string_view(line).substr(1);
+  if (!starts_with(rest, "(")) {
+    emit_text_ref(std::string(rest));
+    emit_bytes(expr::ALWAYS_TRUE, sizeof expr::ALWAYS_TRUE);
+    return;
+  }
+  size_t close = sjis_find(rest, ")");
+  std::string condition(rest.substr(0, close));
+  emit_text_ref(close == std::string::npos ? "" : std::string(rest.substr(close + 1)));
+  compile_expression(condition);
+}
+
+// ---- Text and speakers ----
+
+bool ends_with_backslash(const std::string& text) {
+  size_t last = 0;
+  for (size_t pos = 0; pos < text.size(); pos += platform::sjis_char_length(text, pos)) last = pos;
+  return !text.empty() && last == text.size() - 1 && text[last] == '\\';
+}
+
+void compile_text(std::string text) {
+  bool no_wait = false;
+  if (ends_with_backslash(text)) {
+    text.pop_back();
+    no_wait = true;
+  } else if (text.size() >= FULL_YEN.size() && text.ends_with(FULL_YEN) &&
+             sjis_find(text, FULL_YEN, text.size() - FULL_YEN.size()) != std::string::npos) {
+    text.resize(text.size() - FULL_YEN.size());
+    no_wait = true;
+  }
+  if (!no_wait) st.text_line_pending = true;
+  emit_byte(OP_TEXT);
+  emit_text_ref(text);
+  st.previous_line_was_text = true;
+}
+
+void compile_speaker(const std::string& line) {
+  static const char* const names[][2] = {
+      {"$0", "\x81\x90\x82\x4f"}, {"$1", "\x81\x90\x82\x50"},
+      {"$2", "\x81\x90\x82\x51"}, {"$3", "\x81\x90\x82\x52"},
+  };
+  std::string name = line.substr(1);
+  for (int n = 0; n < 4; ++n) {
+    if (name == names[n][0] || name == names[n][1]) {
+      emit_byte(OP_SPEAKER_NAME);
+      emit_byte(n);
+      return;
+    }
+  }
+  emit_byte(OP_SPEAKER);
+  emit_string_ref(name);
+}
+
+// A speaker written in lenticular brackets, as the configuration says.
+std::string apply_bracket_name(const std::string& line) {
+  if (st.options.bracket_name_mode == 0 || !starts_with(line, OPEN_LENTICULAR)) return line;
+  if (st.options.bracket_name_mode == 2) return ">" + line;
+  std::string name = line.substr(OPEN_LENTICULAR.size());
+  size_t close = sjis_find(name, CLOSE_LENTICULAR);
+  return ">" + name.substr(0, close);
+}
+
+// ---- One ordinary line ----
+
+void dispatch_line(const std::string& line) {
+  switch (line[0]) {
+    case '!':
+      emit_byte(OP_CALC);
+      compile_expression(std::string_view(line).substr(1));
+      return;
+    case '#': {
+      emit_byte(OP_COMMENT);
+      emit_string_ref(line);
+      Macro macro;
+      if (split_macro(line, macro)) st.local_macros.push_back(macro);
+      return;
+    }
+    case '/':
+    case ';':
+      emit_byte(OP_COMMENT);
+      emit_string_ref(line);
+      return;
+    case ':':
+      compile_label(line);
+      return;
+    case '<':
+      compile_choice_item(line);
+      return;
+    case '=':
+      emit_byte(OP_CLICK_WAIT);
+      return;
+    case '\\':
+      emit_byte(OP_PAGE_WAIT);
+      return;
+    case '>':
+      compile_speaker(line);
+      return;
+    case '@':
+    case '*': {
+      std::string upper = platform::sjis_upper(line);
+      if (is_choice_header(upper))
+        compile_choice_header(upper);
+      else
+        compile_command(line);
+      return;
+    }
+    case '{':
+      compile_block_open(line);
+      return;
+    case '}':
+      compile_block_close(line);
+      return;
+    default:
+      compile_text(line);
+  }
+}
+
+void insert_pending_wait() {
+  st.text_line_pending = false;
+  begin_instruction();
+  st.inserted_wait_at = write_position();
+  emit_byte(st.options.text_flow_mode == 0 ? OP_PAGE_WAIT : OP_NOP);
+  finish_instruction();
+}
+
+void fill_pending_targets() {
+  std::erase_if(st.pending_targets, [](const PendingTarget& t) {
+    if (t.source_line != st.current_line) return false;
+    put_u16_at(t.slot, st.instruction_start);
+    return true;
+  });
+}
+
+void compile_ordinary_line(std::string line) {
+  apply_macros(line, st.global_macros);
+  apply_macros(line, st.local_macros);
+  st.inserted_wait_at = -1;
+  if (st.text_line_pending) insert_pending_wait();
+  std::string_view trimmed = trim_leading_blanks_then_tabs(line);
+  std::string text = starts_with(trimmed, "//") ? std::string() : std::string(trimmed);
+  begin_instruction();
+  fill_pending_targets();
+  bool after_text = st.previous_line_was_text;
+  st.previous_line_was_text = false;
+  if (text.empty()) {
+    emit_byte(st.options.text_flow_mode == 2 && after_text ? OP_PAGE_WAIT : OP_EMPTY_LINE);
+  } else {
+    text = cut_comments(text, 1);
+    if (starts_with(text, FULL_CIRCLE)) text.replace(0, FULL_CIRCLE.size(), "<");
+    if (text.empty())
+      emit_byte(OP_EMPTY_LINE);
+    else
+      dispatch_line(apply_bracket_name(text));
+  }
+  finish_instruction();
+}
+
+void start_script(const std::string& name, std::vector<std::string> lines) {
+  CompileOptions options = st.options;
+  std::vector<Macro> global_macros = std::move(st.global_macros);
+  bool loaded = st.global_macros_loaded;
+  st = CompileState{};
+  st.options = options;
+  st.global_macros = std::move(global_macros);
+  st.global_macros_loaded = loaded;
+  st.script_name = name;
+  st.source_line_count = static_cast<int>(lines.size());
+  if (lines.empty() || !starts_with(lines[0], "#RULE")) lines.push_back("@end");
+  st.lines = std::move(lines);
+}
+
+}  // namespace
+
+void load_global_macros(const std::vector<std::string>& lines) {
+  st.global_macros.clear();
+  for (size_t i = 1; i < lines.size(); ++i) {
+    Macro macro;
+    if (starts_with(lines[i], "#") && split_macro(lines[i], macro)) st.global_macros.push_back(macro);
+  }
+  st.global_macros_loaded = true;
+}
+
+void compile_script_lines(const std::string& name, std::vector<std::string> lines) {
+  start_script(name, std::move(lines));
+  for (int i = 0; i < static_cast<int>(st.lines.size()); ++i) {
+    st.current_line = i;
+    if (!compile_section_line(st.lines[i])) compile_ordinary_line(st.lines[i]);
+  }
+  if (st.block_depth != 0) report_compile_error("ブロック { } がおかしい。", st.lines.back());
+  if (!st.pending_targets.empty()) report_compile_error("選択肢ブロックが閉じていない");
+  emit_byte(0);
+  if (write_position() > CODE_LIMIT) report_compile_error("コードが60000バイトを超えた");
+  if (st.strings.size() >= STRING_NONE) report_compile_error("文字列が多すぎる");
+}
+
+bool read_source_lines(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  lines = split_lines(contents);
+  return true;
+}
+
+int compile_script(const std::string& name) {
+  const SourceList& list = g_source_list;
+  auto path_of = [&](const std::string& wanted) -> const std::string* {
+    for (size_t i = 0; i < list.names.size(); ++i)
+      if (list.names[i] == wanted) return &list.paths[i];
+    return nullptr;
+  };
+  if (!st.global_macros_loaded) {
+    std::vector<std::string> def_lines;
+    const std::string* def_path = path_of("_DEF");
+    if (def_path != nullptr && read_source_lines(*def_path, def_lines)) load_global_macros(def_lines);
+    st.global_macros_loaded = true;
+  }
+  const std::string* path = path_of(platform::sjis_upper(name));
+  std::vector<std::string> lines;
+  if (path == nullptr || !read_source_lines(*path, lines)) return 1;
+  compile_script_lines(platform::sjis_upper(name), std::move(lines));
+  return 0;
+}
+
+}  // namespace compiler

@@ -1,0 +1,81 @@
+#include "script/compiler/script_cache.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/game_files.h"
+#include "platform/sjis.h"
+#include "script/compiler/compile_state.h"
+#include "script/compiler/line_compiler.h"
+#include "script/opcodes.h"
+
+namespace compiler {
+
+namespace {
+
+void put_le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void put_texts(std::vector<uint8_t>& out, const std::vector<std::string>& texts) {
+  for (const std::string& t : texts) {
+    out.insert(out.end(), t.begin(), t.end());
+    out.push_back(0);
+  }
+}
+
+// True when the cache exists and is newer than its source.
+bool cache_is_current(const std::string& source, const std::string& cache) {
+  std::error_code error;
+  auto cache_time = std::filesystem::last_write_time(cache, error);
+  if (error) return false;
+  auto source_time = std::filesystem::last_write_time(source, error);
+  return !error && source_time < cache_time;
+}
+
+const std::string* source_path_of(const std::string& name) {
+  for (size_t i = 0; i < g_source_list.names.size(); ++i)
+    if (g_source_list.names[i] == name) return &g_source_list.paths[i];
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<uint8_t> build_script_record() {
+  const CompileState& st = g_compile;
+  std::vector<uint8_t> out;
+  put_le(out, 0, 4);  // the body size, filled in below
+  put_le(out, static_cast<uint32_t>(st.code.size()), 4);
+  put_le(out, static_cast<uint32_t>(st.strings.size()), 2);
+  put_le(out, static_cast<uint32_t>(st.labels.size()), 2);
+  put_le(out, static_cast<uint32_t>(st.source_line_count), 2);
+  put_le(out, 0, 2);
+  out.insert(out.end(), st.code.begin(), st.code.end());
+  for (uint16_t offset : st.label_offsets) put_le(out, offset, 2);
+  put_texts(out, st.strings);
+  put_texts(out, st.labels);
+  uint32_t body = static_cast<uint32_t>(out.size() - record::HEADER_SIZE);
+  for (int i = 0; i < 4; ++i) out[record::BODY_SIZE_AT + i] = static_cast<uint8_t>(body >> (8 * i));
+  return out;
+}
+
+std::string cache_path_for(const std::string& source_path) {
+  return source_path.substr(0, source_path.empty() ? 0 : source_path.size() - 1) + "CMP";
+}
+
+CacheResult compile_script_to_cache(const std::string& name, int mode) {
+  std::string upper = platform::sjis_upper(name);
+  const std::string* source = source_path_of(upper);
+  if (source == nullptr) return CACHE_NOT_FOUND;
+  std::string cache = cache_path_for(*source);
+  if (mode != CACHE_ALWAYS && cache_is_current(*source, cache)) return CACHE_UP_TO_DATE;
+  if (mode == CACHE_WRITE_STATE && g_compile.script_name != upper) return CACHE_NOT_FOUND;
+  if (mode != CACHE_WRITE_STATE && compile_script(upper) != 0) return CACHE_NOT_FOUND;
+  // A record with errors would run wrongly; the author gets the errors instead.
+  if (!g_compile.errors.empty()) return CACHE_COMPILE_ERRORS;
+  std::vector<uint8_t> record = build_script_record();
+  if (!platform::write_file_atomically(cache, record.data(), record.size())) return CACHE_WRITE_FAILED;
+  return CACHE_WRITTEN;
+}
+
+}  // namespace compiler

@@ -1,0 +1,3 @@
+#include "script/maintenance.h"
+
+void run_maintenance(int) {}
