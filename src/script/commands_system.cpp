@@ -3,6 +3,7 @@
 #include "platform/url_opener.h"
 #include "script/banks.h"
 #include "script/commands.h"
+#include "script/maintenance.h"
 #include "script/opcodes.h"
 #include "script/variables.h"
 #include "shell/new_game.h"

@@ -425,7 +425,9 @@ int script_step(int slot_number) {
     slot.pc = ins.next;
     return 0;
   }
-  return finish_step(run_flow_instruction(ins, slot), slot);
+  const int stop = finish_step(run_flow_instruction(ins, slot), slot);
+  // A stopped story runs nothing more, not even in this frame.
+  return g_words.GameMode == GAME_STOPPED ? 1 : stop;
 }
 
 namespace {

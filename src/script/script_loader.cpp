@@ -115,7 +115,7 @@ void seek_to_line(int line) {
   }
   // A line past every record leaves pc at the code's end, where the script
   // ends as at its last instruction.
-  if (offset > slot0.code_size) offset = slot0.code_size;
+  if (offset + 3 > slot0.code_size) offset = slot0.code_size;
   g_script.slots[0].pc = offset;
   g_script.ReadCursor = offset;
 }

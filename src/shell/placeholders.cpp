@@ -186,7 +186,6 @@ void save_load_input(int) {}
 void close_save_load_screen() {}
 void save_load_hit_test() {}
 void update_window_menu_enable(int) {}
-void run_maintenance(int) {}
 
 namespace kit {
 int SetMovieVolumeToGraph(int, int) { return -1; }

@@ -244,7 +244,6 @@ void save_load_input(int buttons);
 void close_save_load_screen();
 void save_load_hit_test();
 void update_window_menu_enable(int flag);
-void run_maintenance(int mode);
 
 // The kit's movies.
 namespace kit {

@@ -1,0 +1,228 @@
+// The interpreter on compiled snippets: conditions, loops, choice blocks,
+// calls and returns, the end of a script and the frame's script turn.
+#include <gtest/gtest.h>
+
+#include "kit/frame.h"
+#include "kit/headless.h"
+#include "script/banks.h"
+#include "script/interpreter.h"
+#include "script/interpreter_fixture.h"
+#include "script/slot.h"
+#include "script/variables.h"
+#include "shell/game_frame.h"
+#include "shell/state.h"
+
+namespace {
+
+using script_test::ScriptFixture;
+using script_test::Source;
+
+class InterpreterTest : public ScriptFixture {
+ protected:
+  int V(int n) { return get_variable(n); }
+};
+
+struct ConditionCase {
+  int v0;
+  int expected_v10;
+};
+
+class IfElseTest : public InterpreterTest, public ::testing::WithParamInterface<ConditionCase> {};
+
+TEST_P(IfElseTest, RunsOneOfTheTwoBlocks) {
+  start({"@IF V0=1", "{", "!V10=1", "}", "@ELSE", "{", "!V10=2", "}", "!V11=1", "@STOP"});
+  set_variable(0, GetParam().v0);
+  run_turns(5);
+  EXPECT_EQ(V(10), GetParam().expected_v10);
+  EXPECT_EQ(V(11), 1);
+  EXPECT_EQ(g_interpreter.BlockDepth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, IfElseTest, ::testing::Values(ConditionCase{1, 1}, ConditionCase{0, 2}));
+
+TEST_F(InterpreterTest, AFalseIfOverASingleRecordAlsoSkipsTheElsePart) {
+  start({"@IF V0=1", "!V10=1", "@ELSE", "{", "!V10=2", "}", "!V11=1", "@STOP"});
+  run_turns(5);
+  EXPECT_EQ(V(10), 0);
+  EXPECT_EQ(V(11), 1);
+}
+
+TEST_F(InterpreterTest, LoopsCountAndBreakLeavesTheLoop) {
+  start({"@LOOP V1<5", "{", "!V1=V1+1", "}",         // five passes
+         "@LOOP V1<0", "{", "!V2=99", "}",           // never entered
+         "@LOOP", "{", "!V3=V3+1", "@IF V3=3", "@BREAK", "}", "!V4=1", "@STOP"});
+  run_turns(5);
+  EXPECT_EQ(V(1), 5);
+  EXPECT_EQ(V(2), 0);
+  EXPECT_EQ(V(3), 3);
+  EXPECT_EQ(V(4), 1);
+  EXPECT_EQ(g_interpreter.BlockDepth, 0);
+}
+
+struct SwitchCase {
+  int v0;
+  bool with_default;
+  int expected_v5;
+};
+
+class SwitchTest : public InterpreterTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchTest, TakesTheFirstTrueItemOrGoesOnAfterTheBlock) {
+  Source lines = {"@SWITCH", "{", "<(V0=1)one", "!V5=1", "<(V0=2)two", "!V5=2"};
+  if (GetParam().with_default) lines.insert(lines.end(), {"<other", "!V5=9"});
+  lines.insert(lines.end(), {"}", "!V6=1", "@STOP"});
+  start(lines);
+  set_variable(0, GetParam().v0);
+  run_turns(5);
+  EXPECT_EQ(V(5), GetParam().expected_v5);
+  EXPECT_EQ(V(6), 1);
+  EXPECT_EQ(g_interpreter.BlockDepth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SwitchTest,
+                         ::testing::Values(SwitchCase{1, true, 1}, SwitchCase{2, true, 2}, SwitchCase{7, true, 9},
+                                           SwitchCase{7, false, 0}));
+
+const Source SELECT_BLOCK = {"@SELECT V7", "{", "<first", "!V5=1", "<second", "!V5=2", "<(V0=1)hidden", "!V5=4",
+                             "<cancel", "!V5=3", "}", "!V6=1", "@STOP"};
+
+TEST_F(InterpreterTest, SelectListsItemsAndThePickRunsItsBody) {
+  start(SELECT_BLOCK);
+  EXPECT_EQ(run_turn(), 1);
+  const int depth = g_interpreter.BlockDepth;
+  ASSERT_EQ(depth, 1);
+  EXPECT_EQ(g_choices.ChoiceCounts[depth], 2);
+  EXPECT_EQ(g_strings.choice_texts[depth * CHOICE_ITEM_LIMIT + 0], "first");
+  EXPECT_EQ(g_strings.choice_texts[depth * CHOICE_ITEM_LIMIT + 1], "second");
+  EXPECT_NE(g_choices.ChoiceCancelTarget, 0);
+  EXPECT_EQ(g_choices.ChoiceItemShown[2], 0);
+  EXPECT_EQ(g_choices.ChoiceItemShown[3], 0);
+  EXPECT_FALSE(pick_choice_item(2));
+
+  ASSERT_TRUE(pick_choice_item(1));
+  run_turns(5);
+  EXPECT_EQ(V(5), 2);
+  EXPECT_EQ(V(6), 1);
+  EXPECT_EQ(g_interpreter.BlockDepth, 0);
+}
+
+TEST_F(InterpreterTest, RightClickTakesTheCancelItem) {
+  start(SELECT_BLOCK);
+  run_turn();
+  ASSERT_TRUE(pick_choice_cancel());
+  run_turns(5);
+  EXPECT_EQ(V(5), 3);
+  EXPECT_EQ(V(6), 1);
+}
+
+TEST_F(InterpreterTest, SelectOnAVariableJumpsWithoutOpeningAChoice) {
+  start(SELECT_BLOCK);
+  set_variable(7, 2);
+  run_turns(5);
+  EXPECT_EQ(V(5), 2);
+  EXPECT_EQ(V(6), 1);
+}
+
+TEST_F(InterpreterTest, SelectValueOutOfRangeSkipsTheBlock) {
+  start(SELECT_BLOCK);
+  set_variable(7, 9);
+  run_turns(5);
+  EXPECT_EQ(V(5), 0);
+  EXPECT_EQ(V(6), 1);
+  EXPECT_EQ(g_interpreter.BlockDepth, 0);
+  EXPECT_FALSE(errors.empty());
+}
+
+TEST_F(InterpreterTest, ACallReturnsToTheInstructionAfterIt) {
+  add_script("SUB", {"!V2=V1", ":ENTRY", "!V3=1", "@RETURN"});
+  start({"!V1=4", "@CALL sub:entry", "!V4=V3", "@STOP"});
+  run_turns(5);
+  EXPECT_EQ(V(2), 0);
+  EXPECT_EQ(V(3), 1);
+  EXPECT_EQ(V(4), 1);
+  EXPECT_EQ(g_script.call_stack.depth, 0);
+  EXPECT_EQ(g_strings.script_slot_names[0], "MAIN");
+}
+
+TEST_F(InterpreterTest, EndWithoutACallerStopsTheStory) {
+  start({"!V1=1", "@END", "!V1=2"});
+  run_turns(5);
+  EXPECT_EQ(V(1), 1);
+  EXPECT_EQ(g_words.GameMode, GAME_STOPPED);
+  EXPECT_TRUE(has_error("ネストエラーでリターンできない"));
+}
+
+TEST_F(InterpreterTest, RunningPastTheCodeActsAsEnd) {
+  add_script("SUB", {"@STOP", "!V1=1", "!V1=2"});
+  start({"@CALL SUB", "!V2=1", "@STOP"});
+  run_turn();
+  // Cut the callee's code after "!V1=1": the rest is never run.
+  ScriptSlot& slot = g_script.slots[0];
+  const int second_record = 3 + slot.code[2];
+  slot.code_size = second_record + 3 + slot.code[second_record + 2];
+  run_turns(5);
+  EXPECT_EQ(V(1), 1);
+  EXPECT_EQ(V(2), 1);
+  EXPECT_EQ(g_script.call_stack.depth, 0);
+}
+
+TEST_F(InterpreterTest, AMalformedRecordIsPassedOver) {
+  start({"!V1=1", "!V2=1", "@STOP"});
+  // The first record claims one operand byte too few for its expression.
+  g_script.slots[0].code[2] -= 1;
+  run_turns(5);
+  EXPECT_FALSE(errors.empty());
+}
+
+TEST_F(InterpreterTest, CommentThenTextRunInOneChainAndEndTheTurn) {
+  start({"; a comment", "Hello", "!V1=1"});
+  EXPECT_EQ(run_turn(), 1);
+  EXPECT_EQ(g_strings.PendingLine, "Hello");
+  EXPECT_EQ(V(1), 0);
+}
+
+TEST_F(InterpreterTest, UnknownOpcodesArePassedOverWhole) {
+  start({"@SPECIAL 7", "@XFADE ", "!V1=1", "@STOP"});
+  run_turns(2);
+  EXPECT_EQ(V(1), 1);
+}
+
+class FrameTurnTest : public InterpreterTest {
+ protected:
+  void SetUp() override {
+    kit::set_headless(true);
+    g_frame_hooks.poll_input = [] { return false; };
+    g_frame_hooks.compose_frame = [] {};
+  }
+  void run_frame() {
+    g_system.frame_start_ms = kit::GetNowCount();
+    run_game_frame();
+  }
+};
+
+TEST_F(FrameTurnTest, AnEndlessLoopRunsFrameAfterFrameWithinTheBudget) {
+  start({"@LOOP", "{", "!V1=V1+1", "}"});
+  run_frame();
+  const int after_one = V(1);
+  EXPECT_GT(after_one, 0);
+  run_frame();
+  EXPECT_GT(V(1), after_one);
+}
+
+TEST_F(FrameTurnTest, AReRunChainStopsAtAWait) {
+  start({"@CHAR 0,A,0,0", "@SLEEP 100", "!V1=1", "@STOP"});
+  run_frame();
+  EXPECT_EQ(g_words.TimedWaitMs, 100);
+  EXPECT_EQ(V(1), 0);
+}
+
+TEST_F(FrameTurnTest, AReRunChainStopsAtAChoice) {
+  Source lines = {"@CHAR 0,A,0,0"};
+  lines.insert(lines.end(), SELECT_BLOCK.begin(), SELECT_BLOCK.end());
+  start(lines);
+  run_frame();
+  EXPECT_EQ(g_interpreter.BlockDepth, 1);
+  EXPECT_EQ(V(6), 0);
+}
+
+}  // namespace
