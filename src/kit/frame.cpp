@@ -1,0 +1,179 @@
+#include "kit/frame.h"
+
+#include <SDL.h>
+
+#include <ctime>
+
+#include "kit/frame_state.h"
+#include "kit/headless.h"
+#include "kit/picture.h"
+#include "kit/sdl_window.h"
+#include "shell/state.h"
+
+namespace kit {
+
+FrameSettings g_frame_settings;
+
+namespace {
+
+// What a machine without a display reports: a full-HD desktop under a
+// 40-pixel taskbar, refreshing at 60 Hz.
+constexpr int kHeadlessDesktopWidth = 1920;
+constexpr int kHeadlessDesktopHeight = 1080;
+constexpr int kHeadlessWorkAreaHeight = 1040;
+constexpr int kDefaultRefreshRate = 60;
+constexpr int kHeadlessFrameMs = 16;
+constexpr int kLargestGraphSide = 16384;
+
+bool display_available() { return !is_headless() && start_sdl_video(); }
+
+const bool frame_reset_registered = register_state_reset(reset_frame_state);
+
+}  // namespace
+
+int SetDXArchiveExtension(const char* extension) {
+  g_frame_settings.archive_extension = extension ? extension : "";
+  return 0;
+}
+
+const char* dx_archive_extension() { return g_frame_settings.archive_extension.c_str(); }
+
+int SetGraphMode(int width, int height, int /*color_bits*/, int /*refresh_rate*/) {
+  if (width <= 0 || height <= 0 || width > kLargestGraphSide || height > kLargestGraphSide) return -1;
+  g_frame_settings.graph_width = width;
+  g_frame_settings.graph_height = height;
+  if (g_frame_settings.started) {
+    resize_back_buffer(width, height);
+    apply_window_size();
+  }
+  return 0;
+}
+
+// The picture is always scaled to fit the window, which is what the engine
+// asks for with the second argument.
+int SetWindowSizeChangeEnableFlag(int enable, int /*fit_screen*/) {
+  g_frame_settings.resizable = enable != 0;
+  apply_window_resizable();
+  return 0;
+}
+
+// The window menu is the kit's own strip, shown only when the engine builds
+// one; there is no automatic menu to turn off.
+int SetAutoMenuDisplayFlag(int /*flag*/) { return 0; }
+
+// There are no icon resources to pick from.
+int SetWindowIconID(int /*id*/) { return 0; }
+
+int SetWindowSizeExtendRate(double x_rate, double y_rate) {
+  if (!(x_rate > 0.0)) return -1;
+  g_frame_settings.extend_rate_x = x_rate;
+  g_frame_settings.extend_rate_y = y_rate > 0.0 ? y_rate : x_rate;
+  apply_window_size();
+  return 0;
+}
+
+int ChangeWindowMode(int windowed) {
+  g_frame_settings.windowed = windowed != 0;
+  apply_window_mode();
+  return 0;
+}
+
+// The kit never pauses while the window is inactive.
+int SetAlwaysRunFlag(int /*flag*/) { return 0; }
+
+int SetMainWindowText(const char* cp932_title) {
+  g_frame_settings.title = cp932_title ? cp932_title : "";
+  apply_window_title();
+  return 0;
+}
+
+int SetRestoreGraphCallback(void (*callback)()) {
+  g_frame_settings.restore_callback = callback;
+  return 0;
+}
+
+// The kit writes no log file.
+int SetOutApplicationLogValidFlag(int /*flag*/) { return 0; }
+
+// A second copy is refused by the engine's own instance lock.
+int SetDoubleStartValidFlag(int /*flag*/) { return 0; }
+
+int DxLib_Init() {
+  if (g_frame_settings.started) return 0;
+  g_frame_settings.restore_callback = nullptr;
+  resize_back_buffer(g_frame_settings.graph_width, g_frame_settings.graph_height);
+  if (display_available() && !open_window()) {
+    stop_sdl_video();
+    return -1;
+  }
+  g_frame_settings.started = true;
+  return 0;
+}
+
+int DxLib_End() {
+  stop_sdl_video();
+  g_frame_settings.started = false;
+  return 0;
+}
+
+int ProcessMessage() {
+  if (window_is_open()) pump_window_events();
+  return g_input.close_requested ? -1 : 0;
+}
+
+int ScreenFlip() {
+  if (is_headless()) {
+    g_virtual_clock_ms += kHeadlessFrameMs;
+    return 0;
+  }
+  present_window();
+  return 0;
+}
+
+int GetNowCount() {
+  if (is_headless()) return g_virtual_clock_ms++;
+  return static_cast<int>(SDL_GetTicks());
+}
+
+int GetRefreshRate() {
+  int rate = display_available() ? display_refresh_rate() : 0;
+  return rate > 0 ? rate : kDefaultRefreshRate;
+}
+
+void GetDesktopSize(int* width, int* height) {
+  int w = kHeadlessDesktopWidth, h = kHeadlessDesktopHeight;
+  if (display_available()) display_desktop_size(&w, &h);
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+int GetWorkAreaHeight() {
+  int height = display_available() ? display_work_area_height() : 0;
+  return height > 0 ? height : kHeadlessWorkAreaHeight;
+}
+
+int GetDateTime(DATEDATA* out) {
+  if (!out) return -1;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  *out = DATEDATA{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+  return 0;
+}
+
+int GetWindowSizeExtendRate(double* x_rate, double* y_rate) {
+  double x = g_frame_settings.extend_rate_x, y = g_frame_settings.extend_rate_y;
+  player_window_rate(&x, &y);
+  if (x_rate) *x_rate = x;
+  if (y_rate) *y_rate = y;
+  return 0;
+}
+
+void reset_frame_state() {
+  stop_sdl_video();
+  g_frame_settings = FrameSettings{};
+  g_input = InputState{};
+  g_virtual_clock_ms = 0;
+}
+
+}  // namespace kit

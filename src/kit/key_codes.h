@@ -1,0 +1,10 @@
+// The kit's key codes for SDL's keyboard scancodes: the classic PC keyboard
+// scan-code numbering (Escape 1, digits 2-11, A 30, Enter 28, Up 200, ...).
+#pragma once
+
+namespace kit {
+
+// The kit key code of an SDL scancode, or 0 for a key the kit does not know.
+int key_code_from_scancode(int sdl_scancode);
+
+}  // namespace kit

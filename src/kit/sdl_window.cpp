@@ -1,0 +1,270 @@
+#include "kit/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "kit/frame_state.h"
+#include "kit/key_codes.h"
+#include "kit/letterbox.h"
+#include "kit/picture.h"
+#include "platform/sjis.h"
+
+namespace kit {
+
+namespace {
+
+// A frame when the display gives no vertical-refresh wait.
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+struct Window {
+  bool video_started = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texture_width = 0;
+  int texture_height = 0;
+  bool vsync = false;
+  int requested_width = 0;  // the size the kit last gave the window
+  int requested_height = 0;
+  Uint64 last_present = 0;
+};
+
+Window win;
+
+int scaled(int size, double rate) { return std::max(1, static_cast<int>(std::lround(size * rate))); }
+
+PictureRect current_letterbox() {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(win.window, &width, &height);
+  BackBuffer back = back_buffer();
+  return letterbox_rect(width, height, back.width, back.height);
+}
+
+void mouse_at(int window_x, int window_y) {
+  BackBuffer back = back_buffer();
+  int x = 0, y = 0;
+  window_to_picture(current_letterbox(), back.width, back.height, window_x, window_y, &x, &y);
+  input_mouse_moved(x, y);
+}
+
+int button_bit(Uint8 sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+void destroy_texture() {
+  if (win.texture) SDL_DestroyTexture(win.texture);
+  win.texture = nullptr;
+  win.texture_width = win.texture_height = 0;
+}
+
+void handle_window_event(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: input_close_requested(); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: input_focus(true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: input_focus(false); break;
+    default: break;
+  }
+}
+
+// Returns true for a key going down (WaitKey's end).
+bool handle_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: input_close_requested(); break;
+    case SDL_WINDOWEVENT: handle_window_event(event.window); break;
+    case SDL_MOUSEMOTION: mouse_at(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      mouse_at(event.button.x, event.button.y);
+      if (int bit = button_bit(event.button.button)) input_mouse_button(bit, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_MOUSEWHEEL:
+      input_wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (int code = key_code_from_scancode(event.key.keysym.scancode)) input_key(code, event.type == SDL_KEYDOWN);
+      return event.type == SDL_KEYDOWN;
+    case SDL_DROPFILE:
+      if (event.drop.file) input_file_dropped(platform::utf8_to_cp932(event.drop.file));
+      SDL_free(event.drop.file);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // Only the streaming texture lives on the device; graphs stay in
+      // main memory, so nothing else needs restoring.
+      destroy_texture();
+      break;
+    default: break;
+  }
+  return false;
+}
+
+bool ensure_texture(int width, int height) {
+  if (win.texture && win.texture_width == width && win.texture_height == height) return true;
+  destroy_texture();
+  win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!win.texture) return false;
+  win.texture_width = width;
+  win.texture_height = height;
+  return true;
+}
+
+// Waits out the rest of a frame when presenting does not wait for the
+// display (no vsync, or a hidden or minimised window), so the frame loop
+// never spins.
+void pace_frame() {
+  Uint32 flags = SDL_GetWindowFlags(win.window);
+  bool waits = win.vsync && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  Uint64 now = SDL_GetPerformanceCounter();
+  if (!waits && win.last_present != 0) {
+    double elapsed = double(now - win.last_present) / SDL_GetPerformanceFrequency();
+    if (elapsed < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - elapsed) * 1000.0));
+    now = SDL_GetPerformanceCounter();
+  }
+  win.last_present = now;
+}
+
+}  // namespace
+
+bool start_sdl_video() {
+  if (win.video_started) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "emaki: no display (%s); running headless\n", SDL_GetError());
+    fall_back_to_headless();
+    return false;
+  }
+  win.video_started = true;
+  return true;
+}
+
+void stop_sdl_video() {
+  close_window();
+  if (win.video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  win.video_started = false;
+}
+
+bool open_window() {
+  const FrameSettings& settings = g_frame_settings;
+  win.requested_width = scaled(settings.graph_width, settings.extend_rate_x);
+  win.requested_height = scaled(settings.graph_height, settings.extend_rate_y);
+  Uint32 flags = SDL_WINDOW_SHOWN;
+  if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::string title = platform::cp932_to_utf8(settings.title);
+  win.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win.requested_width,
+                                win.requested_height, flags);
+  if (win.window) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+  }
+  if (!win.window || !win.renderer) {
+    std::fprintf(stderr, "emaki: cannot open the window: %s\n", SDL_GetError());
+    close_window();
+    return false;
+  }
+  SDL_RendererInfo info;
+  win.vsync = SDL_GetRendererInfo(win.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  return true;
+}
+
+void close_window() {
+  destroy_texture();
+  if (win.renderer) SDL_DestroyRenderer(win.renderer);
+  if (win.window) SDL_DestroyWindow(win.window);
+  win.renderer = nullptr;
+  win.window = nullptr;
+  win.last_present = 0;
+}
+
+bool window_is_open() { return win.window != nullptr; }
+
+void apply_window_size() {
+  if (!win.window) return;
+  win.requested_width = scaled(g_frame_settings.graph_width, g_frame_settings.extend_rate_x);
+  win.requested_height = scaled(g_frame_settings.graph_height, g_frame_settings.extend_rate_y);
+  SDL_SetWindowSize(win.window, win.requested_width, win.requested_height);
+}
+
+void apply_window_title() {
+  if (win.window) SDL_SetWindowTitle(win.window, platform::cp932_to_utf8(g_frame_settings.title).c_str());
+}
+
+void apply_window_resizable() {
+  if (win.window) SDL_SetWindowResizable(win.window, g_frame_settings.resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void apply_window_mode() {
+  if (win.window) SDL_SetWindowFullscreen(win.window, g_frame_settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void pump_window_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle_event(event);
+}
+
+void wait_for_window_key() {
+  SDL_Event event;
+  while (!g_input.close_requested) {
+    if (SDL_WaitEventTimeout(&event, 100) && handle_event(event)) return;
+  }
+}
+
+void present_window() {
+  if (!win.renderer) return;
+  BackBuffer back = back_buffer();
+  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(win.renderer);
+  if (back.pixels && ensure_texture(back.width, back.height)) {
+    SDL_UpdateTexture(win.texture, nullptr, back.pixels, back.width * 4);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(win.renderer, &width, &height);
+    PictureRect fit = letterbox_rect(width, height, back.width, back.height);
+    SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+    SDL_RenderCopy(win.renderer, win.texture, nullptr, &target);
+  }
+  SDL_RenderPresent(win.renderer);
+  pace_frame();
+}
+
+bool player_window_rate(double* x_rate, double* y_rate) {
+  if (!win.window || !g_frame_settings.windowed) return false;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(win.window, &width, &height);
+  if (width == win.requested_width && height == win.requested_height) return false;
+  *x_rate = double(width) / g_frame_settings.graph_width;
+  *y_rate = double(height) / g_frame_settings.graph_height;
+  return true;
+}
+
+bool display_desktop_size(int* width, int* height) {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+  *width = mode.w;
+  *height = mode.h;
+  return true;
+}
+
+int display_work_area_height() {
+  SDL_Rect area;
+  if (SDL_GetDisplayUsableBounds(0, &area) != 0) return 0;
+  return area.h;
+}
+
+int display_refresh_rate() {
+  int display = win.window ? SDL_GetWindowDisplayIndex(win.window) : 0;
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+}  // namespace kit

@@ -1,0 +1,173 @@
+#include "platform/game_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/sjis.h"
+#include "shell/state.h"
+
+namespace platform {
+
+namespace {
+
+std::string root_folder;
+
+void reset_game_root() { root_folder.clear(); }
+const bool game_root_reset_registered = register_state_reset(reset_game_root);
+
+bool has_non_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+// Splits a game name at '\' and '/' into its components, dropping empty
+// and "." ones. Absolute names, drive prefixes, ".." and NUL bytes are
+// refused: a name from game data may never reach outside the game folder.
+std::optional<std::vector<std::string>> split_game_name(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
+  if (name[0] == '/' || name[0] == '\\') return std::nullopt;
+  if (name.size() >= 2 && name[1] == ':') return std::nullopt;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    std::string part = name.substr(start, end - start);
+    if (part == "..") return std::nullopt;
+    if (!part.empty() && part != ".") parts.push_back(part);
+    start = end + 1;
+  }
+  if (parts.empty()) return std::nullopt;
+  return parts;
+}
+
+std::string join(const std::string& folder, const std::string& entry) {
+  if (folder.empty()) return entry;
+  if (folder.back() == '/') return folder + entry;
+  return folder + "/" + entry;
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Game names are Shift-JIS; names on disk are taken as UTF-8 when they hold
+// more than ASCII, so "セーブ" in a script finds a folder written in UTF-8.
+bool entry_matches(const std::string& disk_name, const std::string& component) {
+  if (sjis_equal_nocase(disk_name, component)) return true;
+  return has_non_ascii(disk_name) && sjis_equal_nocase(utf8_to_cp932(disk_name), component);
+}
+
+// The entry of folder that matches component without regard to case.
+std::optional<std::string> find_entry(const std::string& folder, const std::string& component) {
+  if (exists(join(folder, component))) return component;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* entry = readdir(dir)) {
+    std::string disk_name = entry->d_name;
+    if (disk_name == "." || disk_name == "..") continue;
+    if (entry_matches(disk_name, component)) {
+      found = disk_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Resolves the first `count` components below the root; returns the real
+// path they name.
+std::optional<std::string> resolve_components(const std::vector<std::string>& parts, size_t count) {
+  std::string path = root_folder;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0 && !is_folder(path)) return std::nullopt;
+    std::optional<std::string> entry = find_entry(path, parts[i]);
+    if (!entry) return std::nullopt;
+    path = join(path, *entry);
+  }
+  return path;
+}
+
+}  // namespace
+
+void set_game_root(const std::string& folder) { root_folder = folder; }
+
+const std::string& game_root() { return root_folder; }
+
+std::optional<std::string> resolve_game_path(const std::string& name) {
+  std::optional<std::vector<std::string>> parts = split_game_name(name);
+  if (!parts) return std::nullopt;
+  return resolve_components(*parts, parts->size());
+}
+
+std::optional<std::string> resolve_game_path_for_writing(const std::string& name) {
+  if (!name.empty() && (name.back() == '\\' || name.back() == '/')) return std::nullopt;  // names a folder
+  std::optional<std::vector<std::string>> parts = split_game_name(name);
+  if (!parts) return std::nullopt;
+  std::optional<std::string> folder = resolve_components(*parts, parts->size() - 1);
+  if (!folder || !is_folder(folder->empty() ? "." : *folder)) return std::nullopt;
+  const std::string& last = parts->back();
+  if (std::optional<std::string> existing = find_entry(*folder, last)) return join(*folder, *existing);
+  // A new file is named in UTF-8 on disk, as the lookup above expects.
+  std::string disk_name = has_non_ascii(last) ? cp932_to_utf8(last) : last;
+  return join(*folder, disk_name);
+}
+
+std::FILE* open_game_file(const std::string& name) {
+  std::optional<std::string> path = resolve_game_path(name);
+  if (!path) return nullptr;
+  struct stat info;
+  if (stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  return std::fopen(path->c_str(), "rb");
+}
+
+bool write_file_atomically(const std::string& path, const void* data, size_t size) {
+  std::string folder = ".";
+  if (size_t slash = path.rfind('/'); slash != std::string::npos) folder = slash == 0 ? "/" : path.substr(0, slash);
+  std::string temp_path = path + ".tmpXXXXXX";
+  int fd = mkstemp(temp_path.data());
+  if (fd < 0) return false;
+
+  // Keep the old file's permissions; a new file gets the usual 0644.
+  struct stat old_info;
+  fchmod(fd, stat(path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : 0644);
+
+  const char* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < size) {
+    ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = (close(fd) == 0) && ok;
+  ok = ok && rename(temp_path.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    unlink(temp_path.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder_fd >= 0) {
+    fsync(folder_fd);
+    close(folder_fd);
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+#include "platform/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Open lock files by lock id; -1 marks a released id or a lock that could
+// not be taken because the lock file itself could not be made.
+std::vector<int> lock_files;
+
+std::string lock_folder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return runtime;
+  const char* temp = std::getenv("TMPDIR");
+  if (temp && temp[0] == '/') return temp;
+  return "/tmp";
+}
+
+// The lock file's name: the mutex name with only safe characters, and the
+// user id so that users sharing /tmp do not stop each other.
+std::string lock_path(const std::string& name) {
+  std::string safe;
+  for (char c : name) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    safe += plain ? c : '_';
+  }
+  return lock_folder() + "/emaki-" + std::to_string(getuid()) + "-" + safe + ".lock";
+}
+
+int remember(int fd) {
+  lock_files.push_back(fd);
+  return static_cast<int>(lock_files.size()) - 1;
+}
+
+}  // namespace
+
+int acquire_instance_lock(const std::string& name) {
+  std::string path = lock_path(name);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // Without a lock file the guard cannot work; the game still runs.
+    std::fprintf(stderr, "emaki: cannot create the lock file %s; not guarding against a second copy\n", path.c_str());
+    return remember(-1);
+  }
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    close(fd);
+    return -1;
+  }
+  return remember(fd);
+}
+
+void release_instance_lock(int lock_id) {
+  if (lock_id < 0 || lock_id >= static_cast<int>(lock_files.size())) return;
+  int& fd = lock_files[static_cast<size_t>(lock_id)];
+  if (fd < 0) return;
+  flock(fd, LOCK_UN);
+  close(fd);
+  fd = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+#include "platform/sjis.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// One iconv converter per direction, opened on first use and kept for the
+// run (opening a converter loads tables, so it is not done per call).
+class Converter {
+ public:
+  Converter(const char* to, const char* from, std::string replacement)
+      : handle_(iconv_open(to, from)), replacement_(std::move(replacement)) {}
+  ~Converter() {
+    if (usable()) iconv_close(handle_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts the whole input; a sequence that does not convert becomes '?'
+  // in the output and is skipped by skip_length(input, pos) bytes.
+  template <typename SkipFn>
+  std::string convert(std::string_view input, SkipFn skip_length) {
+    std::string output;
+    if (!usable()) return output;
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    output.resize(input.size() * 4 + 16);
+    char* in = const_cast<char*>(input.data());
+    size_t in_left = input.size();
+    size_t written = 0;
+    while (in_left > 0) {
+      char* out = output.data() + written;
+      size_t out_left = output.size() - written;
+      size_t result = iconv(handle_, &in, &in_left, &out, &out_left);
+      written = output.size() - out_left;
+      if (result != static_cast<size_t>(-1)) break;
+      if (errno == E2BIG) {
+        output.resize(output.size() * 2);
+        continue;
+      }
+      // EILSEQ or EINVAL: replace the bad character and go on after it.
+      size_t pos = input.size() - in_left;
+      size_t skip = std::min(skip_length(input, pos), in_left);
+      in += skip;
+      in_left -= skip;
+      append_replacement(output, written);
+      iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    }
+    output.resize(written);
+    return output;
+  }
+
+ private:
+  bool usable() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+
+  void append_replacement(std::string& output, size_t& written) {
+    if (written + replacement_.size() > output.size()) output.resize(output.size() * 2 + replacement_.size());
+    output.replace(written, replacement_.size(), replacement_);
+    written += replacement_.size();
+  }
+
+  iconv_t handle_;
+  std::string replacement_;
+};
+
+// A CP932 character that did not convert: a lead byte takes its trail byte
+// with it only when that byte can be a trail byte.
+size_t bad_cp932_length(std::string_view text, size_t pos) {
+  if (pos + 1 >= text.size() || !is_sjis_lead_byte(static_cast<unsigned char>(text[pos]))) return 1;
+  unsigned char trail = static_cast<unsigned char>(text[pos + 1]);
+  return (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) ? 2 : 1;
+}
+
+// A UTF-8 sequence that did not convert: its lead byte and the
+// continuation bytes that follow it, up to the length the lead byte gives.
+size_t bad_utf8_length(std::string_view text, size_t pos) {
+  unsigned char byte = static_cast<unsigned char>(text[pos]);
+  size_t expected = 1;
+  if (byte >= 0xC2 && byte <= 0xDF) expected = 2;
+  if (byte >= 0xE0 && byte <= 0xEF) expected = 3;
+  if (byte >= 0xF0 && byte <= 0xF4) expected = 4;
+  size_t length = 1;
+  while (length < expected && pos + length < text.size() &&
+         (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80)
+    ++length;
+  return length;
+}
+
+Converter& cp932_to_utf8_converter() {
+  static Converter converter("UTF-8", "CP932", "?");
+  return converter;
+}
+
+Converter& utf8_to_cp932_converter() {
+  static Converter converter("CP932", "UTF-8", "?");
+  return converter;
+}
+
+Converter& cp932_to_utf32_converter() {
+  static Converter converter("UTF-32LE", "CP932", std::string("?\0\0\0", 4));
+  return converter;
+}
+
+}  // namespace
+
+bool is_sjis_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+size_t sjis_char_length(std::string_view text, size_t pos) {
+  if (pos + 1 < text.size() && is_sjis_lead_byte(static_cast<unsigned char>(text[pos]))) return 2;
+  return 1;
+}
+
+std::string sjis_upper(std::string_view text) {
+  std::string result(text);
+  for (size_t pos = 0; pos < result.size(); pos += sjis_char_length(result, pos)) {
+    char& c = result[pos];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+bool sjis_equal_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && sjis_upper(a) == sjis_upper(b);
+}
+
+std::string cp932_to_utf8(std::string_view cp932) {
+  return cp932_to_utf8_converter().convert(cp932, bad_cp932_length);
+}
+
+std::string utf8_to_cp932(std::string_view utf8) {
+  return utf8_to_cp932_converter().convert(utf8, bad_utf8_length);
+}
+
+std::u32string cp932_to_utf32(std::string_view cp932) {
+  std::string bytes = cp932_to_utf32_converter().convert(cp932, bad_cp932_length);
+  std::u32string result(bytes.size() / 4, U'\0');
+  for (size_t i = 0; i < result.size(); ++i) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + i * 4);
+    result[i] = static_cast<char32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+  }
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+#include "platform/text_store.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <utility>
+
+#include "platform/game_files.h"
+#include "shell/state.h"
+
+// The file holds lines of two kinds, every byte outside printable ASCII and
+// the bytes \ [ ] = # escaped (\\ and \xHH), so any byte string round-trips
+// and the file stays plain ASCII:
+//   [KEY][SECTION]
+//   NAME=VALUE
+// A line that does not read this way is ignored, as are the entries under a
+// header that does not read.
+
+namespace platform {
+
+namespace {
+
+using Section = std::map<std::string, std::string>;
+using SectionId = std::pair<std::string, std::string>;  // key, section
+
+struct TextStore {
+  bool loaded = false;
+  std::map<SectionId, Section> sections;
+};
+
+TextStore store;
+
+const bool text_store_reset_registered = register_state_reset(reset_text_store);
+
+std::string config_home() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.config";
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return std::string(entry->pw_dir) + "/.config";
+  return "";
+}
+
+std::string store_folder() {
+  std::string home = config_home();
+  return home.empty() ? "" : home + "/emaki";
+}
+
+bool needs_escape(unsigned char byte) {
+  return byte < 0x20 || byte >= 0x7F || byte == '\\' || byte == '[' || byte == ']' || byte == '=' || byte == '#';
+}
+
+std::string escape(const std::string& text) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      out += "\\\\";
+    } else if (needs_escape(byte)) {
+      out += "\\x";
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<std::string> unescape(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+      out += '\\';
+      i += 1;
+    } else if (i + 3 < text.size() && text[i + 1] == 'x' && hex_value(text[i + 2]) >= 0 && hex_value(text[i + 3]) >= 0) {
+      out += static_cast<char>(hex_value(text[i + 2]) * 16 + hex_value(text[i + 3]));
+      i += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// "[KEY][SECTION]"; brackets inside the names are always escaped.
+std::optional<SectionId> parse_header(std::string_view line) {
+  if (line.size() < 4 || line.front() != '[' || line.back() != ']') return std::nullopt;
+  size_t key_end = line.find(']');
+  if (key_end + 1 >= line.size() || line[key_end + 1] != '[') return std::nullopt;
+  std::string_view section = line.substr(key_end + 2, line.size() - key_end - 3);
+  if (section.find_first_of("[]") != std::string_view::npos) return std::nullopt;
+  std::optional<std::string> key_text = unescape(line.substr(1, key_end - 1));
+  std::optional<std::string> section_text = unescape(section);
+  if (!key_text || !section_text) return std::nullopt;
+  return SectionId{*key_text, *section_text};
+}
+
+void load_store() {
+  store.loaded = true;
+  std::string folder = store_folder();
+  if (folder.empty()) return;
+  std::ifstream file(folder + "/registry.ini", std::ios::binary);
+  Section* current = nullptr;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      std::optional<SectionId> id = parse_header(line);
+      current = id ? &store.sections[*id] : nullptr;
+      continue;
+    }
+    size_t equals = line.find('=');
+    if (!current || equals == std::string::npos) continue;
+    std::optional<std::string> name = unescape(std::string_view(line).substr(0, equals));
+    std::optional<std::string> value = unescape(std::string_view(line).substr(equals + 1));
+    if (name && value) (*current)[*name] = *value;
+  }
+}
+
+TextStore& loaded_store() {
+  if (!store.loaded) load_store();
+  return store;
+}
+
+bool make_folder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  if (errno != ENOENT) return false;
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  return make_folder(path.substr(0, slash)) && mkdir(path.c_str(), 0700) == 0;
+}
+
+bool save_store() {
+  std::string folder = store_folder();
+  if (folder.empty() || !make_folder(folder)) return false;
+  std::ostringstream text;
+  text << "# Emaki settings. Bytes outside plain ASCII and \\ [ ] = # are written as \\xHH.\n";
+  for (const auto& [id, entries] : store.sections) {
+    text << '[' << escape(id.first) << "][" << escape(id.second) << "]\n";
+    for (const auto& [name, value] : entries) text << escape(name) << '=' << escape(value) << '\n';
+  }
+  std::string bytes = text.str();
+  return write_file_atomically(folder + "/registry.ini", bytes.data(), bytes.size());
+}
+
+std::optional<int> parse_int(const std::string& text) {
+  size_t start = text.find_first_not_of(" \t");
+  size_t end = text.find_last_not_of(" \t");
+  if (start == std::string::npos) return std::nullopt;
+  std::string digits = text.substr(start, end - start + 1);
+  errno = 0;
+  char* stop = nullptr;
+  long long value = std::strtoll(digits.c_str(), &stop, 10);
+  if (errno != 0 || *stop != '\0' || value < INT_MIN || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+std::string read_store_string(const std::string& key, const std::string& section, const std::string& name,
+                              const std::string& fallback) {
+  const auto& sections = loaded_store().sections;
+  auto found_section = sections.find({key, section});
+  if (found_section == sections.end()) return fallback;
+  auto found = found_section->second.find(name);
+  return found == found_section->second.end() ? fallback : found->second;
+}
+
+int read_store_integer(const std::string& key, const std::string& section, const std::string& name,
+                       int fallback) {
+  std::string text = read_store_string(key, section, name, "");
+  return parse_int(text).value_or(fallback);
+}
+
+bool write_store_string(const std::string& key, const std::string& section, const std::string& name,
+                        const std::string& value) {
+  loaded_store().sections[{key, section}][name] = value;
+  return save_store();
+}
+
+bool write_store_integer(const std::string& key, const std::string& section, const std::string& name,
+                         int value) {
+  return write_store_string(key, section, name, std::to_string(value));
+}
+
+void reset_text_store() { store = TextStore{}; }
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+
+#include "platform/instance_lock.h"
+#include "platform/scoped_env.h"
+#include "support/game_builder.h"
+
+namespace {
+
+// A child process that takes the lock, reports through a pipe and waits to
+// be killed.
+pid_t start_lock_holder(const std::string& name) {
+  int report[2];
+  if (pipe(report) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    char result = platform::acquire_instance_lock(name) >= 0 ? 'y' : 'n';
+    if (write(report[1], &result, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(report[1]);
+  char result = 'n';
+  if (read(report[0], &result, 1) != 1) result = 'n';
+  close(report[0]);
+  if (result != 'y') {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return child;
+}
+
+TEST(InstanceLock, SecondProcessIsRefusedUntilTheHolderDies) {
+  test_support::TempFolder runtime;
+  test_support::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.path());
+
+  pid_t holder = start_lock_holder("KARU_EXEC");
+  ASSERT_GT(holder, 0);
+  EXPECT_EQ(platform::acquire_instance_lock("KARU_EXEC"), -1);
+  int other = platform::acquire_instance_lock("OTHER/NAME");  // another name is free
+  EXPECT_GE(other, 0);
+
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  int mine = platform::acquire_instance_lock("KARU_EXEC");
+  EXPECT_GE(mine, 0);
+  platform::release_instance_lock(mine);
+  platform::release_instance_lock(other);
+  platform::release_instance_lock(mine);  // releasing twice is harmless
+
+  mine = platform::acquire_instance_lock("KARU_EXEC");
+  EXPECT_GE(mine, 0);
+  platform::release_instance_lock(mine);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/text_store.h"
+#include "platform/scoped_env.h"
+#include "support/game_builder.h"
+
+namespace {
+
+const std::string kKey = "Software\\Tessavorne";
+const std::string kSection = "KARU";
+
+class TextStore : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::reset_text_store(); }
+  void TearDown() override { platform::reset_text_store(); }
+
+  // Forgets what is cached so the next read comes from the file.
+  static void reload() { platform::reset_text_store(); }
+  std::string store_file() const { return config.file("emaki/registry.ini"); }
+
+  test_support::TempFolder config;
+  test_support::ScopedEnv config_home{"XDG_CONFIG_HOME", config.path()};
+};
+
+std::string every_byte() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+TEST_F(TextStore, ValuesRoundTripByteForByte) {
+  const std::string values[] = {
+      "",
+      "plain",
+      "a=b==c",
+      "line one\nline two\r\n",
+      "C:\\Games\\Karu\\",
+      "\x83\x5C\x83\x5B\x83\x75",  // Shift-JIS with trail bytes '\' and '['
+      "[not a header]",
+      "# not a comment",
+      every_byte(),
+  };
+  int index = 0;
+  for (const std::string& value : values) {
+    std::string name = "NAME" + std::to_string(index++);
+    ASSERT_TRUE(platform::write_store_string(kKey, kSection, name, value));
+  }
+  // Names, sections and keys are byte strings too.
+  ASSERT_TRUE(platform::write_store_string("Key]\n[x", "Sec=\\", "N=\x83\x5C", "odd"));
+  reload();
+  index = 0;
+  for (const std::string& value : values) {
+    std::string name = "NAME" + std::to_string(index++);
+    EXPECT_EQ(platform::read_store_string(kKey, kSection, name, "missing"), value) << name;
+  }
+  EXPECT_EQ(platform::read_store_string("Key]\n[x", "Sec=\\", "N=\x83\x5C", ""), "odd");
+  EXPECT_EQ(platform::read_store_string(kKey, "OTHER", "NAME1", "missing"), "missing");
+}
+
+TEST_F(TextStore, IntegersReadAsTheDefaultUnlessNumeric) {
+  struct Case {
+    std::string stored;
+    int expected;
+  };
+  const Case cases[] = {
+      {"42", 42}, {" -7 ", -7}, {"+3", 3}, {"2147483647", 2147483647}, {"abc", 99}, {"12x", 99},
+      {"", 99},   {"2147483648", 99},      {"0x10", 99},
+  };
+  for (const Case& c : cases) {
+    platform::write_store_string(kKey, kSection, "VALUE", c.stored);
+    EXPECT_EQ(platform::read_store_integer(kKey, kSection, "VALUE", 99), c.expected) << c.stored;
+  }
+  EXPECT_EQ(platform::read_store_integer(kKey, kSection, "MISSING", -5), -5);
+  platform::write_store_integer(kKey, kSection, "CFG_SCR", 1);
+  reload();
+  EXPECT_EQ(platform::read_store_integer(kKey, kSection, "CFG_SCR", 0), 1);
+}
+
+TEST_F(TextStore, DamagedLinesAreIgnored) {
+  platform::write_store_string(kKey, kSection, "KEEP", "kept");
+  reload();
+  {
+    std::ofstream file(store_file(), std::ios::app | std::ios::binary);
+    file << "garbage without equals\n"
+         << "BAD=\\q\n"
+         << "[broken header\n"
+         << "LOST=under a broken header\n"
+         << "[x][y]\n"
+         << "CUT=\\x4\n"
+         << std::string("\0\xFF\x01=\n", 5) << "[x][y]" << "\n"
+         << "GOOD=\\x41b\r\n";
+  }
+  EXPECT_EQ(platform::read_store_string(kKey, kSection, "KEEP", ""), "kept");
+  EXPECT_EQ(platform::read_store_string("x", "y", "GOOD", ""), "Ab");
+  EXPECT_EQ(platform::read_store_string("x", "y", "CUT", "none"), "none");
+  EXPECT_EQ(platform::read_store_string(kKey, kSection, "BAD", "none"), "none");
+  // Writing again keeps what was readable.
+  ASSERT_TRUE(platform::write_store_string("x", "y", "NEW", "1"));
+  reload();
+  EXPECT_EQ(platform::read_store_string(kKey, kSection, "KEEP", ""), "kept");
+  EXPECT_EQ(platform::read_store_string("x", "y", "GOOD", ""), "Ab");
+}
+
+TEST_F(TextStore, FallsBackToHomeConfig) {
+  test_support::ScopedEnv relative_config("XDG_CONFIG_HOME", "relative/ignored");
+  test_support::ScopedEnv home("HOME", config.path());
+  platform::reset_text_store();
+  EXPECT_TRUE(platform::write_store_string(kKey, kSection, "X", "y"));
+  EXPECT_TRUE(std::ifstream(config.file(".config/emaki/registry.ini")).good());
+}
+
+}  // namespace
