@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "script/params.h"
+
+namespace {
+
+struct FieldCase {
+  const char* text;
+  int n;
+  const char* field;
+  const char* field_eol;
+};
+
+TEST(Params, FieldsOfParameterTexts) {
+  const FieldCase cases[] = {
+      {"A, B", 0, "A", "A"},
+      {"A, B", 1, " B", " B"},
+      {"A,B,", 2, "", ""},
+      {":x", 0, "", ""},
+      {":x", 1, "x", "x"},
+      {"a:b,c", 2, "c", "c"},
+      {"a", 1, "", "_EOL_"},
+      {"", 0, "", "_EOL_"},
+      {" \t ", 0, "", ""},
+      {"  lead,x", 0, "lead", "lead"},
+      {"a,b", 5, "", "_EOL_"},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(std::string("text '") + c.text + "' field " + std::to_string(c.n));
+    EXPECT_EQ(get_param(c.text, c.n), c.field);
+    EXPECT_EQ(get_param_eol(c.text, c.n), c.field_eol);
+  }
+}
+
+TEST(Params, Integers) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"12px", 12},  {"-$1F", -31}, {"$ff", 255},       {"x5", 0},         {"  42", 42},
+      {"-7", -7},    {"$-1", 0},    {"", 0},            {"-", 0},          {"$", 0},
+      {"\t9", 9},    {"$7FFFFFFF", 0x7FFFFFFF},          {"4294967297", 1}, {"--3", 0},
+  };
+  for (auto [text, value] : cases) EXPECT_EQ(parse_integer(text), value) << "text '" << text << "'";
+  EXPECT_EQ(get_param_number("1,-$10,zz", 1), -16);
+  EXPECT_EQ(get_param_number("1,2", 4), 0);
+  EXPECT_EQ(get_param_number(" \t", 0), 0);
+}
+
+TEST(Params, ChecksumWithoutInversions) {
+  const uint8_t abc[] = {'a', 'b', 'c'};
+  EXPECT_EQ(crc32_update(abc, 3, 0), 0xCA6598D0u);
+  // The usual CRC-32 is the same update framed by inversions.
+  EXPECT_EQ(crc32_update(abc, 3, 0xFFFFFFFFu) ^ 0xFFFFFFFFu, 0x352441C2u);
+  // Updating in pieces gives the same value as in one go.
+  EXPECT_EQ(crc32_update(abc + 1, 2, crc32_update(abc, 1, 0)), 0xCA6598D0u);
+}
+
+TEST(Params, FolderPathsKeepTheirSeparator) {
+  EXPECT_EQ(normalize_dir_path("/games/demo/"), "/games/demo/");
+  EXPECT_EQ(normalize_dir_path("/games/demo"), "/games/demo");
+  EXPECT_EQ(normalize_dir_path(std::string("/games\0junk", 11)), "/games");
+  EXPECT_EQ(normalize_dir_path(""), "");
+}
+
+}  // namespace

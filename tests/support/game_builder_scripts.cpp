@@ -1,0 +1,51 @@
+#include "support/game_builder_scripts.h"
+
+#include "platform/game_files.h"
+#include "platform/sjis.h"
+#include "script/compiler/line_compiler.h"
+#include "script/compiler/script_cache.h"
+#include "script/compiler/source_text.h"
+#include "script/error_sink.h"
+
+namespace test_scripts {
+
+namespace {
+
+std::string to_cp932(const std::string& text, SourceEncoding encoding) {
+  return encoding == SourceEncoding::Utf8 ? platform::utf8_to_cp932(text) : text;
+}
+
+}  // namespace
+
+CompiledScript compile_script_text(const std::string& name, const std::string& text, const CompileSettings& settings) {
+  compiler::g_compile = compiler::CompileState{};
+  compiler::g_compile.options = settings.options;
+  if (!settings.def_text.empty())
+    compiler::load_global_macros(compiler::split_lines(to_cp932(settings.def_text, settings.encoding)));
+  CompiledScript out;
+  out.name = platform::sjis_upper(name);
+  compiler::compile_script_lines(out.name, compiler::split_lines(to_cp932(text, settings.encoding)));
+  const compiler::CompileState& st = compiler::g_compile;
+  out.record = compiler::build_script_record();
+  out.code = st.code;
+  out.strings = st.strings;
+  out.labels = st.labels;
+  for (const compiler::CompileError& e : st.errors)
+    out.errors.push_back(platform::cp932_to_utf8(format_script_error(ERROR_COMPILE, out.name, e.line + 1, e.message)));
+  return out;
+}
+
+std::vector<CompiledScript> write_compiled_scripts(const std::string& folder, const std::vector<ScriptSource>& scripts,
+                                                   const CompileSettings& settings) {
+  std::vector<CompiledScript> compiled;
+  for (const ScriptSource& source : scripts) {
+    compiled.push_back(compile_script_text(source.name, source.text, settings));
+    const CompiledScript& c = compiled.back();
+    if (!c.errors.empty()) continue;
+    std::string path = folder + "/" + c.name + ".CMP";
+    platform::write_file_atomically(path, c.record.data(), c.record.size());
+  }
+  return compiled;
+}
+
+}  // namespace test_scripts
