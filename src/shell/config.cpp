@@ -1,0 +1,226 @@
+#include "shell/config.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/game_files.h"
+#include "platform/sjis.h"
+#include "platform/text_store.h"
+#include "script/banks.h"
+#include "shell/config_layout.h"
+#include "shell/state.h"
+
+GameConfig g_config;
+LayoutTable g_layout;
+ConfigItemTable g_config_items;
+
+namespace {
+
+void reset_config_words() {
+  g_config = GameConfig{};
+  g_layout = LayoutTable{};
+  g_config_items = ConfigItemTable{};
+}
+
+const bool config_words_registered = register_state_reset(reset_config_words);
+
+const char* const kDeveloperKey = "Software\\Tessavorne";
+const char* const kDeveloperSection = "KARU";
+const char* const kConfigFileName = "_CONFIG.KRU";
+
+using ConfigBytes = std::array<uint8_t, CONFIG_FILE_SIZE>;
+
+// The stored game folder wins only when the command line named none.
+void enter_stored_game_folder() {
+  if (g_config.game_folder_given) return;
+  const std::string folder = platform::read_store_string(kDeveloperKey, kDeveloperSection, "GAME_SET_DIR", "");
+  if (folder.empty()) return;
+  if (chdir(folder.c_str()) != 0) {
+    std::fprintf(stderr, "emaki: the stored game folder %s cannot be entered; staying here\n", folder.c_str());
+  }
+}
+
+// A file shorter than 2048 bytes reads as if the rest were zero bytes.
+bool read_config_file(ConfigBytes& bytes) {
+  std::FILE* file = platform::open_game_file(kConfigFileName);
+  if (file == nullptr) return false;
+  bytes.fill(0);
+  std::fread(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return true;
+}
+
+// A text runs to its first NUL and never past its field.
+std::string read_text(const ConfigBytes& bytes, int offset, int width) {
+  const char* start = reinterpret_cast<const char*>(bytes.data() + offset);
+  return std::string(start, strnlen(start, width));
+}
+
+void read_texts(const ConfigBytes& bytes) {
+  for (const TextField& field : text_fields()) {
+    for (int i = 0; i < field.count; ++i) field.entry(i) = read_text(bytes, field.offset + i * field.stride, field.width);
+  }
+  for (int i = 0; i < 4; ++i) g_strings.names[i] = g_strings.default_names[i];
+}
+
+void read_numbers(const ConfigBytes& bytes) {
+  for (const NumericField& field : numeric_fields()) {
+    for (int i = 0; i < field.count; ++i) field.entry(i) = read_field(bytes.data(), field.offset + i * field.stride, field.width);
+  }
+}
+
+void apply_screen_size_code() {
+  static constexpr int kSizes[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
+  if (g_config.screen_size_code < 0 || g_config.screen_size_code > 3) return;
+  g_system.game_width = kSizes[g_config.screen_size_code][0];
+  g_system.game_height = kSizes[g_config.screen_size_code][1];
+}
+
+bool game_size_usable() {
+  auto usable = [](int side) { return side > 0 && side <= MAX_GAME_SIDE; };
+  if (usable(g_system.game_width) && usable(g_system.game_height)) return true;
+  std::fprintf(stderr, "emaki: %s gives a game size of %dx%d; width and height must be 1 to %d pixels\n",
+               kConfigFileName, g_system.game_width, g_system.game_height, MAX_GAME_SIDE);
+  return false;
+}
+
+// Entries the file stores in a coded form, and zeros that stand for a default.
+void derive_numeric_entries() {
+  g_config.character_anchor_line = g_config.character_anchor_line * g_system.game_height / 100;
+  if (g_config.character_x_explicit == 1) {
+    for (int32_t& x : g_config.character_x) x = x * g_system.game_width / 100;
+  }
+  if (g_config.slot_columns == 0) g_config.slot_columns = 2;
+  if (g_config.slot_rows == 0) g_config.slot_rows = 5;
+  g_config.slot_time_size = g_config.slot_date_size;
+  g_config.string_sharing_off = 0;
+  for (int32_t& scale : g_config.voice_volume_scale) {
+    if (scale == 0) scale = 256;
+  }
+}
+
+bool coordinates_positive(const ConfigItem& item) {
+  return item.x1 > 0 && item.y1 > 0 && item.x2 > 0 && item.y2 > 0;
+}
+
+constexpr int kFirstVoiceItem = 32;
+constexpr int kFirstOptionItem = 48;
+constexpr int kOptionItemsEach = 4;
+
+// Whether an item of the file is shown: voice switches need their pattern,
+// option items their variable, and items 71 and 72 are always there.
+bool item_present(int item) {
+  const ConfigItem& entry = g_config_items[item];
+  if (item == 71 || item == 72) return true;
+  if (!coordinates_positive(entry)) return false;
+  if (item >= kFirstVoiceItem && item < kFirstOptionItem) {
+    return !g_strings.voice_name_patterns[item - kFirstVoiceItem].empty();
+  }
+  if (item >= kFirstOptionItem && item < kFirstOptionItem + 16) {
+    return g_config.option_variable[(item - kFirstOptionItem) / kOptionItemsEach] != 0;
+  }
+  return true;
+}
+
+void read_config_items(const ConfigBytes& bytes) {
+  g_config_items = ConfigItemTable{};
+  for (const ConfigItemRun& run : config_item_runs()) {
+    for (int i = 0; i < run.count; ++i) {
+      const int offset = run.offset + i * run.stride;
+      ConfigItem& item = g_config_items[run.first + i];
+      item.x1 = read_field(bytes.data(), offset, FieldWidth::I16);
+      item.y1 = read_field(bytes.data(), offset + 2, FieldWidth::I16);
+      item.x2 = read_field(bytes.data(), offset + 4, FieldWidth::I16);
+      item.y2 = read_field(bytes.data(), offset + 6, FieldWidth::I16);
+    }
+  }
+  for (int item = 0; item <= LAST_CONFIG_ITEM_IN_FILE; ++item) g_config_items[item].type = item_present(item) ? 1 : 0;
+  // A voice switch that is not shown never matches a voice.
+  for (int i = 0; i < 16; ++i) {
+    std::string& pattern = g_strings.voice_name_patterns[i];
+    pattern = g_config_items[kFirstVoiceItem + i].type == 1 ? platform::sjis_upper(pattern) : std::string();
+  }
+}
+
+std::string default_debug_editor_command() {
+  return platform::utf8_to_cp932("c:\\Program Files\\Hidemaru\\hidemaru.exe /j行数 ファイルパス");
+}
+
+// Screen modes are 0 to 3; anything else in the store or the file is window mode.
+int usable_screen_mode(int mode) { return mode >= 0 && mode <= 3 ? mode : 0; }
+
+// FONT_ADJ: 0 none, 1 two pixels larger, 2 two smaller; other values read as 0.
+int usable_font_adjust(int adjust) { return adjust >= 0 && adjust <= 2 ? adjust : 0; }
+
+constexpr int kMinTextFontSize = 8;
+
+int text_font_size_for(int font_size, int adjust) {
+  const int size = font_size + (adjust == 1 ? 2 : adjust == 2 ? -2 : 0);
+  return size < kMinTextFontSize ? kMinTextFontSize : size;
+}
+
+void read_player_values() {
+  if (g_strings.registry_key.empty()) g_strings.registry_key = g_strings.config_name;
+  if (g_strings.registry_section.empty()) g_strings.registry_section = g_strings.window_title;
+  const std::string key = player_values_key();
+  const std::string& section = g_strings.registry_section;
+  auto read_integer = [&](const char* name, int fallback) {
+    return platform::read_store_integer(key, section, name, fallback);
+  };
+  auto& settings = SettingsBlock();
+
+  g_words.ScreenMode =
+      usable_screen_mode(read_integer("CFG_SCR", usable_screen_mode(g_config.default_screen_mode)));
+  settings[57] = read_integer("SOUND_GLOBAL", g_config.default_sound_global);
+  g_config.fixed_fullscreen_width = read_integer("FS_X", 0);
+  g_config.fixed_fullscreen_height = read_integer("FS_Y", 0);
+  settings[66] = g_config.default_right_button;
+  settings[63] = g_config.default_keep_voice;
+  settings[54] = g_config.default_read_colour;
+  settings[55] = g_config.default_skip_after_choice;
+  settings[56] = g_config.default_wheel_up;
+  g_config.font_primitive = read_integer("FONT_PRIMITIVE", 0);
+  g_strings.names[0] = platform::read_store_string(key, section, "NAME1", g_strings.default_names[0]);
+  g_words.NameChangedFlag = g_strings.names[0] != g_strings.default_names[0] ? 1 : 0;
+  GameState()[6] = g_words.NameChangedFlag;
+  g_strings.font_name = platform::read_store_string(key, section, "FONT_NAME", "");
+  settings[53] = usable_font_adjust(read_integer("FONT_ADJ", 0));
+}
+
+void copy_setting_defaults() {
+  auto& settings = SettingsBlock();
+  g_config.text_font_size = text_font_size_for(g_config.font_size, settings[53]);
+  settings[67] = g_config.default_window_alpha;
+  settings[48] = g_config.default_tint_red;
+  settings[47] = g_config.default_tint_green;
+  settings[46] = g_config.default_tint_blue;
+  if (g_config.default_auto_speed == 0) g_config.default_auto_speed = 127;
+  if (g_config.default_typing_speed == 0) g_config.default_typing_speed = 100;
+  settings[69] = g_config.default_auto_speed;
+  settings[58] = g_config.default_typing_speed;
+  settings[65] = g_config.default_skip_mode;
+}
+
+}  // namespace
+
+std::string player_values_key() { return "Software\\" + g_strings.registry_key; }
+
+int load_settings() {
+  enter_stored_game_folder();
+  ConfigBytes bytes{};
+  if (!read_config_file(bytes)) return SETTINGS_NO_FILE;
+  read_texts(bytes);
+  read_numbers(bytes);
+  apply_screen_size_code();
+  if (!game_size_usable()) return SETTINGS_UNUSABLE;
+  derive_numeric_entries();
+  read_config_items(bytes);
+  g_config.debug_editor_command =
+      platform::read_store_string(kDeveloperKey, kDeveloperSection, "dbg_editor", default_debug_editor_command());
+  read_player_values();
+  copy_setting_defaults();
+  return SETTINGS_LOADED;
+}

@@ -1,0 +1,73 @@
+#include "shell/font_setup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/game_files.h"
+#include "platform/installed_fonts.h"
+#include "platform/sjis.h"
+#include "shell/config.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+
+namespace {
+
+const std::string& meiryo() {
+  static const std::string name = platform::utf8_to_cp932("メイリオ");
+  return name;
+}
+
+bool font_installed(const std::string& cp932_name) {
+  const std::vector<std::string>& fonts = g_startup.InstalledFonts;
+  return std::any_of(fonts.begin(), fonts.end(),
+                     [&](const std::string& font) { return platform::sjis_equal_nocase(font, cp932_name); });
+}
+
+// font_kind 0 is the Mincho face, 1 the Gothic face, other values none;
+// a game that prefers Meiryo gets it where it is installed.
+std::string default_font_name() {
+  std::string name;
+  if (g_config.font_kind == 0) name = platform::utf8_to_cp932("ＭＳ 明朝");
+  if (g_config.font_kind == 1) name = platform::utf8_to_cp932("ＭＳ ゴシック");
+  if (g_config.prefer_meiryo != 0 && font_installed(meiryo())) name = meiryo();
+  return name;
+}
+
+void size_atlas_cells() {
+  GlyphAtlas& atlas = g_startup.atlas;
+  atlas.cell_width = g_config.text_font_size + 12;
+  atlas.cell_height = g_config.text_font_size + 20;
+  atlas.stride = atlas.cell_width * atlas.cell_height * 2;
+}
+
+// The cache fits when it was written for the same cell size and font name
+// and holds every cell; a short file is rebuilt like one that does not fit.
+bool read_glyph_cache() {
+  std::FILE* file = platform::open_game_file(GLYPH_CACHE_FILE);
+  if (file == nullptr) return false;
+  GlyphAtlas& atlas = g_startup.atlas;
+  unsigned char header[GLYPH_CACHE_HEADER_SIZE] = {};
+  bool fits = std::fread(header, 1, sizeof header, file) == sizeof header && header[0] == atlas.cell_width &&
+              header[1] == atlas.cell_height &&
+              std::strncmp(reinterpret_cast<const char*>(header + 2), g_strings.font_name.c_str(),
+                           GLYPH_CACHE_NAME_SIZE) == 0;
+  if (fits) {
+    std::vector<uint8_t> cells(static_cast<size_t>(atlas.stride) * GLYPH_ATLAS_CELLS);
+    fits = std::fread(cells.data(), 1, cells.size(), file) == cells.size();
+    if (fits) atlas.cells = std::move(cells);
+  }
+  std::fclose(file);
+  return fits;
+}
+
+}  // namespace
+
+void set_up_text_font() {
+  g_startup.InstalledFonts = platform::japanese_font_names(g_startup_hooks.installed_font_families());
+  g_strings.default_font_name = default_font_name();
+  if (g_strings.font_name.empty()) g_strings.font_name = g_strings.default_font_name;
+  if (g_strings.font_name == meiryo()) g_config.text_font_size += 1;
+  size_atlas_cells();
+  if (!read_glyph_cache()) g_startup_hooks.build_font_atlas();
+}

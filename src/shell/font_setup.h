@@ -1,0 +1,15 @@
+// The text font at start-up: the installed fonts that suit Japanese text,
+// the default font, the chosen font and its size, and the glyph atlas, read
+// from the glyph cache file when it still fits.
+#pragma once
+
+#include <string>
+
+// The glyph cache file in the game folder.
+inline constexpr const char* GLYPH_CACHE_FILE = "_FONTSET.KRU";
+constexpr int GLYPH_CACHE_HEADER_SIZE = 128;
+constexpr int GLYPH_CACHE_NAME_SIZE = 120;
+
+// Fills g_startup.InstalledFonts, the default font name and font_name, sizes
+// the atlas cells and reads the cache file or has the atlas built anew.
+void set_up_text_font();
