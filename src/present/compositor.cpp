@@ -5,6 +5,7 @@
 #include "kit/picture.h"
 #include "present/background.h"
 #include "script/banks.h"
+#include "shell/media_files.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -84,6 +84,7 @@ void emit_block(Expansion& expansion) {
       continue;
     }
     for (const BlockEntry& face : faces) {
+      if (expansion.output_full) return;
       const std::string face_line = picture_line(expansion, face);
       const std::string face_name = body.name_suffix + face.name_suffix;
       if (parts.empty()) {
@@ -91,6 +92,7 @@ void emit_block(Expansion& expansion) {
         continue;
       }
       for (const BlockEntry& part : parts) {
+        if (expansion.output_full) return;
         if (parts2.empty()) {
           emit_definition(expansion, face_name + part.name_suffix, body_line,
                           {face_line, optional_line(part)});
