@@ -38,7 +38,7 @@ StepFlow run_layout(const DecodedInstruction& ins, ScriptSlot& slot) {
     const std::string& name = slot_string(slot, reference);
     if (name != "-") g_strings.character_names[i] = name;  // "-" keeps the character
   }
-  set_characters(ins[0]);
+  RUN_OPERATION(set_characters, ins[0]);
   return StepFlow::go;
 }
 
@@ -59,7 +59,7 @@ StepFlow run_bring(const DecodedInstruction& ins) {
 
 StepFlow run_move(const DecodedInstruction& ins) {
   if (!character_slot_valid(ins[0])) return StepFlow::end;
-  move_character(ins.opcode - OP_IN_SPR, ins[0], ins[1], ins[2], ins[3]);
+  RUN_OPERATION(move_character, ins.opcode - OP_IN_SPR, ins[0], ins[1], ins[2], ins[3]);
   return StepFlow::end;
 }
 
@@ -70,7 +70,7 @@ StepFlow run_character_command(const DecodedInstruction& ins, ScriptSlot& slot) 
     case OP_SPR:
       return run_layout(ins, slot);
     case OP_CLRS:
-      clear_characters(ins[0]);
+      RUN_OPERATION(clear_characters, ins[0]);
       return StepFlow::go;
     case OP_BRING:
       return run_bring(ins);
@@ -79,13 +79,13 @@ StepFlow run_character_command(const DecodedInstruction& ins, ScriptSlot& slot) 
     case OP_MOV_SPR:
       return run_move(ins);
     case OP_POS_SPR:
-      if (character_slot_valid(ins[0])) set_character_position(ins[0], ins[1], ins[2]);
+      if (character_slot_valid(ins[0])) RUN_OPERATION(set_character_position, ins[0], ins[1], ins[2]);
       return rerun();
     case OP_CHAR:
-      if (character_slot_valid(ins[0])) show_character(ins[0], slot_string(slot, ins[1]), ins[2], ins[3]);
+      if (character_slot_valid(ins[0])) RUN_OPERATION(show_character, ins[0], slot_string(slot, ins[1]), ins[2], ins[3]);
       return rerun();
     case OP_DEL_CHAR:
-      if (ins[0] == ALL_SLOTS || character_slot_valid(ins[0])) hide_character(ins[0]);
+      if (ins[0] == ALL_SLOTS || character_slot_valid(ins[0])) RUN_OPERATION(hide_character, ins[0]);
       return rerun();
     case OP_TRANS_SPR:
       if (character_slot_valid(ins[0])) g_characters.slots[ins[0]].alpha = ins[1];

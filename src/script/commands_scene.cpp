@@ -28,15 +28,15 @@ void clear_name_plate() {
 StepFlow run_background(const DecodedInstruction& ins, ScriptSlot& slot) {
   const std::string& picture = slot_string(slot, ins[1]);
   if (g_words.GameMode == GAME_CREDIT_ROLL) {
-    show_credit_picture(picture);
+    RUN_OPERATION(show_credit_picture, picture);
     return StepFlow::end;
   }
   clear_name_plate();
   int transition = ins[0];
   // With skip effects on, only a transition a click cannot cut is shown.
   if (skipping_effects() && transition != 0 && GameState()[3] == 0) transition = TRANSITION_NONE_SHOWN;
-  if (ins.opcode == OP_BG && g_characters.count > 0) clear_characters(0);
-  load_background(picture, transition);
+  if (ins.opcode == OP_BG && g_characters.count > 0) RUN_OPERATION(clear_characters, 0);
+  RUN_OPERATION(load_background, picture, transition);
   return transition == 0 ? StepFlow::go : StepFlow::end;
 }
 
@@ -74,12 +74,12 @@ StepFlow run_mask(const DecodedInstruction& ins, ScriptSlot& slot) {
 
 // Movies play into a graph; one that cannot be made leaves the script going.
 StepFlow run_movie(const DecodedInstruction& ins, ScriptSlot& slot) {
-  stop_voice();
-  stop_se();
+  RUN_OPERATION(stop_voice);
+  RUN_OPERATION(stop_se);
   std::string name = slot_string(slot, ins[0]);
   if (name.empty()) return StepFlow::end;
   if (name.front() == '#') name.erase(0, 1);
-  const std::string path = extract_media_file(name, 0);
+  const std::string path = RUN_OPERATION(extract_media_file, name, 0);
   const int graph = path.empty() ? -1 : kit::LoadGraph(path.c_str());
   g_compositor.movie_graph = graph;
   if (graph != -1) {
@@ -104,32 +104,32 @@ StepFlow run_scene_command(const DecodedInstruction& ins, ScriptSlot& slot) {
     case OP_MASK:
       return run_mask(ins, slot);
     case OP_OVR:
-      load_overlay_picture(slot_string(slot, ins[1]), ins[0]);
+      RUN_OPERATION(load_overlay_picture, slot_string(slot, ins[1]), ins[0]);
       return StepFlow::go;
     case OP_ANIM:
       return run_movie(ins, slot);
     case OP_MAKE_MASK:
-      generate_rule_mask(ins[0]);
+      RUN_OPERATION(generate_rule_mask, ins[0]);
       return StepFlow::go;
     case OP_FACE:
-      load_face(slot_string(slot, ins[1]), ins[0]);
+      RUN_OPERATION(load_face, slot_string(slot, ins[1]), ins[0]);
       return ins[0] == 0 ? rerun() : StepFlow::go;
     case OP_SCROLL:
-      scroll_picture(slot_string(slot, ins[0]), ins[1], ins[2]);
+      RUN_OPERATION(scroll_picture, slot_string(slot, ins[0]), ins[1], ins[2]);
       return StepFlow::go;
     case OP_UPDATE:
-      start_transition(ins[0]);
+      RUN_OPERATION(start_transition, ins[0]);
       return StepFlow::end;
     case OP_MFADE:
       if (g_words.SkipFlag) return StepFlow::go;
-      load_rule_transition(ins[0], slot_string(slot, ins[1]));
+      RUN_OPERATION(load_rule_transition, ins[0], slot_string(slot, ins[1]));
       return StepFlow::end;
     case OP_MEMCLR:
-      reset_scene_resources(0);
-      restore_graphics(1);
+      RUN_OPERATION(reset_scene_resources, 0);
+      RUN_OPERATION(restore_graphics, 1);
       return StepFlow::go;
     case OP_BGZOOM:
-      set_background_zoom(ins[0], ins[1], ins[2], ins[3]);
+      RUN_OPERATION(set_background_zoom, ins[0], ins[1], ins[2], ins[3]);
       return ins[1] == 0 ? rerun() : StepFlow::go;
     default:
       return StepFlow::go;

@@ -8,7 +8,7 @@
 namespace {
 
 StepFlow run_voice(const std::string& voice) {
-  if (!g_words.SkipFlag) play_voice(voice);
+  if (!g_words.SkipFlag) RUN_OPERATION(play_voice, voice);
   g_strings.last_voice_name = voice;
   if (GameState()[1] != 0) g_strings.HistoryVoices = voice;
   return StepFlow::go;
@@ -16,9 +16,9 @@ StepFlow run_voice(const std::string& voice) {
 
 StepFlow run_music(int n) {
   if (n < 0) {
-    start_bgm_fade_out(-n);
+    RUN_OPERATION(start_bgm_fade_out, -n);
   } else {
-    play_bgm(n);
+    RUN_OPERATION(play_bgm, n);
   }
   return StepFlow::go;
 }
@@ -30,31 +30,31 @@ StepFlow run_sound_command(const DecodedInstruction& ins, ScriptSlot& slot) {
     case OP_CV:
       return run_voice(slot_string(slot, ins[0]));
     case OP_SE:
-      play_se(slot_string(slot, ins[0]));
+      RUN_OPERATION(play_se, slot_string(slot, ins[0]));
       break;
     case OP_SELOOP: {
       // A sound named "0" stops the channel like an empty one.
       const std::string& sound = slot_string(slot, ins[0]);
-      play_loop_se(sound == "0" ? std::string() : sound, ins[1]);
+      RUN_OPERATION(play_loop_se, sound == "0" ? std::string() : sound, ins[1]);
       break;
     }
     case OP_SEOFF:
-      stop_loop_se(ins[0]);
-      fade_out_se();
+      RUN_OPERATION(stop_loop_se, ins[0]);
+      RUN_OPERATION(fade_out_se);
       break;
     case OP_MUSIC:
       return run_music(ins[0]);
     case OP_MULTI:
-      play_pooled_sound(slot_string(slot, ins[0]));
+      RUN_OPERATION(play_pooled_sound, slot_string(slot, ins[0]));
       break;
     case OP_LPSEFO:
-      fade_out_loop_se(ins[1], ins[0]);
+      RUN_OPERATION(fade_out_loop_se, ins[1], ins[0]);
       break;
     case OP_LPSEFI:
-      fade_in_loop_se(slot_string(slot, ins[0]), ins[2], ins[1]);
+      RUN_OPERATION(fade_in_loop_se, slot_string(slot, ins[0]), ins[2], ins[1]);
       break;
     case OP_LPSEXF:
-      crossfade_loop_se(slot_string(slot, ins[0]), ins[1]);
+      RUN_OPERATION(crossfade_loop_se, slot_string(slot, ins[0]), ins[1]);
       break;
     default:
       break;

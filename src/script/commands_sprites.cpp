@@ -74,13 +74,13 @@ StepFlow run_sprite_command(const DecodedInstruction& ins, ScriptSlot& slot) {
     case OP_SPRITE_RESET:
       return run_sprite_reset(ins[0]);
     case OP_OBJ_SET:
-      if (sprite_valid(ins[0])) show_sprite(ins[0], platform::sjis_upper(slot_string(slot, ins[1])), ins[2], ins[3]);
+      if (sprite_valid(ins[0])) RUN_OPERATION(show_sprite, ins[0], platform::sjis_upper(slot_string(slot, ins[1])), ins[2], ins[3]);
       return rerun();
     case OP_OBJ_DEL:
-      if (ins[0] == ALL_SPRITES || sprite_valid(ins[0])) hide_sprite(ins[0]);
+      if (ins[0] == ALL_SPRITES || sprite_valid(ins[0])) RUN_OPERATION(hide_sprite, ins[0]);
       return rerun();
     case OP_OBJ_MOVE:
-      if (sprite_valid(ins[1])) move_sprite(ins[0], ins[1], ins[2], ins[3], ins[4]);
+      if (sprite_valid(ins[1])) RUN_OPERATION(move_sprite, ins[0], ins[1], ins[2], ins[3], ins[4]);
       return StepFlow::go;
     case OP_SPRITE_POINT:
       return run_sprite_point(ins);

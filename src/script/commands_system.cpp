@@ -17,12 +17,12 @@ constexpr int CLEARED_FLAG = 999;
 
 // The game is cleared: the flag is kept in the system data file at once.
 StepFlow run_game_cleared(const DecodedInstruction& ins, ScriptSlot& slot) {
-  set_global_flag(CLEARED_FLAG);
-  write_save(0);
-  return_to_script_mode();
-  reset_scene_resources(0);
+  RUN_OPERATION(set_global_flag, CLEARED_FLAG);
+  RUN_OPERATION(write_save, 0);
+  RUN_OPERATION(return_to_script_mode);
+  RUN_OPERATION(reset_scene_resources, 0);
   slot.pc = ins.next;
-  restore_graphics(1);
+  RUN_OPERATION(restore_graphics, 1);
   return StepFlow::hold;
 }
 
@@ -30,27 +30,27 @@ StepFlow run_game_cleared(const DecodedInstruction& ins, ScriptSlot& slot) {
 StepFlow run_load(const DecodedInstruction& ins, ScriptSlot& slot) {
   slot.pc = ins.next;
   if (ins[0] != 0) {
-    load_save(ins[0]);
+    RUN_OPERATION(load_save, ins[0]);
   } else {
-    open_save_load_screen(0);
+    RUN_OPERATION(open_save_load_screen, 0);
   }
   return StepFlow::hold;
 }
 
 StepFlow run_web(const DecodedInstruction& ins, ScriptSlot& slot) {
-  if (g_words.ScreenMode != 0) set_screen_mode(0);
+  if (g_words.ScreenMode != 0) RUN_OPERATION(set_screen_mode, 0);
   const std::string& address = slot_string(slot, ins[0]);
   // Only http and https addresses are opened, and never through a shell.
-  if (!address.empty()) platform::open_url(address);
+  if (!address.empty()) RUN_OPERATION(platform::open_url, address);
   return StepFlow::end;
 }
 
 StepFlow run_roll_mode(const DecodedInstruction& ins) {
-  stop_voice();
+  RUN_OPERATION(stop_voice);
   if (ins[0] != 0) {
-    start_credit_roll(ins[1], ins[2], ins[3]);
+    RUN_OPERATION(start_credit_roll, ins[1], ins[2], ins[3]);
   } else {
-    end_credit_roll();
+    RUN_OPERATION(end_credit_roll);
   }
   return StepFlow::go;
 }
@@ -60,24 +60,24 @@ StepFlow run_roll_mode(const DecodedInstruction& ins) {
 StepFlow run_system_command(const DecodedInstruction& ins, ScriptSlot& slot) {
   switch (ins.opcode) {
     case OP_GAMEINIT:
-      reset_game_variables();
+      RUN_OPERATION(reset_game_variables);
       return StepFlow::go;
     case OP_TITLE:
       g_strings.names[9] = slot_string(slot, ins[0]);
-      reset_scene_resources(0);
+      RUN_OPERATION(reset_scene_resources, 0);
       return StepFlow::go;
     case OP_SAVECTRL:
       GameState()[0] = ins[0];
-      update_window_menu_enable(0);
+      RUN_OPERATION(update_window_menu_enable, 0);
       return StepFlow::go;
     case OP_MAP:
-      start_cs_screen(slot_string(slot, ins[0]));
+      RUN_OPERATION(start_cs_screen, slot_string(slot, ins[0]));
       return StepFlow::end;
     case OP_GAMECLR:
       return run_game_cleared(ins, slot);
     case OP_EXITGAME:
-      write_save(0);
-      open_confirm_panel(g_strings.confirm_texts[CONFIRM_EXIT], CONFIRM_KIND_QUIT);
+      RUN_OPERATION(write_save, 0);
+      RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_EXIT], CONFIRM_KIND_QUIT);
       return StepFlow::end;
     case OP_LOAD:
       return run_load(ins, slot);
@@ -85,29 +85,29 @@ StepFlow run_system_command(const DecodedInstruction& ins, ScriptSlot& slot) {
       // The script stays on this record until something else moves pc.
       return StepFlow::hold;
     case OP_SETNAME:
-      open_confirm_panel(g_strings.confirm_texts[CONFIRM_CHANGE_NAME], CONFIRM_KIND_NAME_ENTRY);
+      RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_CHANGE_NAME], CONFIRM_KIND_NAME_ENTRY);
       return StepFlow::end;
     case OP_CONFIG:
-      open_config_screen();
+      RUN_OPERATION(open_config_screen);
       return StepFlow::end;
     case OP_VIEWER:
       slot.pc = ins.next;
-      open_gallery(ins[0]);
+      RUN_OPERATION(open_gallery, ins[0]);
       return StepFlow::hold;
     case OP_MAINTENANCE:
-      run_maintenance(ins[0]);
+      RUN_OPERATION(run_maintenance, ins[0]);
       return StepFlow::end;
     case OP_WEB:
       return run_web(ins, slot);
     case OP_ROLLMODE:
       return run_roll_mode(ins);
     case OP_GRA_ENTRY:
-      mark_cg_seen(slot_string(slot, ins[0]));
+      RUN_OPERATION(mark_cg_seen, slot_string(slot, ins[0]));
       return StepFlow::go;
     case OP_GAME:
       return StepFlow::end;
     case OP_DICT:
-      open_dictionary_at(ins[0]);
+      RUN_OPERATION(open_dictionary_at, ins[0]);
       return StepFlow::go;
     default:
       return StepFlow::go;

@@ -9,7 +9,7 @@ namespace {
 
 StepFlow run_sleep(int ms) {
   if (!g_words.SkipFlag && SettingsBlock()[62] == 0) g_words.TimedWaitMs = ms;
-  if (g_words.GameMode == GAME_CREDIT_ROLL) pause_credit_roll();
+  if (g_words.GameMode == GAME_CREDIT_ROLL) RUN_OPERATION(pause_credit_roll);
   return StepFlow::end;
 }
 
@@ -28,7 +28,7 @@ StepFlow run_change_window(const DecodedInstruction& ins, ScriptSlot& slot) {
   constexpr int WORDS[10] = {184, 185, 186, 187, 188, 189, 194, 195, 182, 183};
   g_strings.alternate_window_picture_name = slot_string(slot, ins[0]);
   for (int i = 0; i < 10; ++i) GameState()[WORDS[i]] = ins[1 + i];
-  set_window_style(2);
+  RUN_OPERATION(set_window_style, 2);
   return StepFlow::go;
 }
 
@@ -37,10 +37,10 @@ StepFlow run_change_window(const DecodedInstruction& ins, ScriptSlot& slot) {
 StepFlow run_text_command(const DecodedInstruction& ins, ScriptSlot& slot) {
   switch (ins.opcode) {
     case OP_WIN_OPEN:
-      start_window_show(ins[0]);
+      RUN_OPERATION(start_window_show, ins[0]);
       return StepFlow::end;
     case OP_WIN_CLOSE:
-      start_window_hide(ins[0]);
+      RUN_OPERATION(start_window_hide, ins[0]);
       return StepFlow::end;
     case OP_SLEEP:
       return run_sleep(ins[0]);
@@ -51,15 +51,15 @@ StepFlow run_text_command(const DecodedInstruction& ins, ScriptSlot& slot) {
       return StepFlow::go;
     case OP_CLICK:
       g_words.TextState = 2;
-      auto_wait_frames(20);
+      RUN_OPERATION(auto_wait_frames, 20);
       return StepFlow::end;
     case OP_CLS:
-      end_text_page();
+      RUN_OPERATION(end_text_page);
       return StepFlow::end;
     case OP_CHG_TW:
       return run_change_window(ins, slot);
     case OP_TW_MODE:
-      set_window_style(ins[0]);
+      RUN_OPERATION(set_window_style, ins[0]);
       return StepFlow::go;
     case OP_SAVE_THMB:
       g_strings.ThumbnailPictureName = slot_string(slot, ins[0]);

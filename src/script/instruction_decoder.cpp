@@ -1,5 +1,6 @@
 #include "script/instruction_decoder.h"
 
+#include <algorithm>
 #include <span>
 
 #include "script/opcodes.h"

@@ -1,5 +1,7 @@
 #include "script/interpreter.h"
 
+#include <algorithm>
+
 #include "platform/sjis.h"
 #include "script/banks.h"
 #include "script/commands.h"
@@ -51,7 +53,7 @@ StepFlow run_text(const DecodedInstruction& ins, ScriptSlot& slot) {
   const std::string text = substitute_names(slot_string(slot, ins[0]));
   slot.pc = ins.next;
   if (g_words.GameMode == GAME_CREDIT_ROLL) {
-    add_credit_line(text);
+    RUN_OPERATION(add_credit_line, text);
     return StepFlow::hold;
   }
   g_strings.PendingLine = text;
@@ -77,7 +79,7 @@ StepFlow run_click_wait() {
 }
 
 StepFlow run_speaker(const std::string& shown, const std::string& history) {
-  draw_speaker_name(shown, check_line_read(0));
+  RUN_OPERATION(draw_speaker_name, shown, check_line_read(0));
   g_strings.HistorySpeaker = history;
   return StepFlow::go;
 }
@@ -147,11 +149,11 @@ bool recollection_running() { return GameState()[1] == 2; }
 StepFlow run_jump(const DecodedInstruction& ins, ScriptSlot& slot) {
   const std::string target = slot_string(slot, ins[1]);
   if (ins[0] == 0) {
-    reset_scene_resources(0);
-    restore_graphics(1);
+    RUN_OPERATION(reset_scene_resources, 0);
+    RUN_OPERATION(restore_graphics, 1);
   }
   if (recollection_running()) {
-    return_to_gallery();
+    RUN_OPERATION(return_to_gallery);
     return StepFlow::hold;
   }
   if (jump_to_script_label(target, 0) == 0) g_script.ReadCursor = g_script.slots[0].pc;
@@ -186,7 +188,7 @@ StepFlow run_go(const DecodedInstruction& ins, ScriptSlot& slot) {
 StepFlow run_return() {
   CallStack& stack = g_script.call_stack;
   if (stack.depth == 1 && recollection_running()) {
-    return_to_gallery();
+    RUN_OPERATION(return_to_gallery);
     return StepFlow::hold;
   }
   g_strings.ThumbnailPictureName.clear();
@@ -298,9 +300,9 @@ StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
   g_choices.ChoiceCounts[depth] = listed;
   slot.pc = ins.next;
   if (ins.opcode == OP_SELECT) {
-    start_text_choice();
+    RUN_OPERATION(start_text_choice);
   } else {
-    start_map_choice(slot_string(slot, ins[0]));
+    RUN_OPERATION(start_map_choice, slot_string(slot, ins[0]));
   }
   return StepFlow::hold;
 }
@@ -313,7 +315,7 @@ StepFlow run_flow_instruction(const DecodedInstruction& ins, ScriptSlot& slot) {
       g_words.ScriptRerunFlag = 1;
       return StepFlow::end;
     case OP_EMPTY_LINE:
-      if (g_words.GameMode == GAME_CREDIT_ROLL) add_credit_line("");
+      if (g_words.GameMode == GAME_CREDIT_ROLL) RUN_OPERATION(add_credit_line, "");
       return StepFlow::go;
     case OP_PAGE_WAIT:
       return run_page_wait();

@@ -1,5 +1,7 @@
 #include "script/script_loader.h"
 
+#include <algorithm>
+
 #include "platform/sjis.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
