@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "authoring/picture_encoder.h"
+#include "kit/picture.h"
+#include "script/error_sink.h"
+#include "shell/archives.h"
+#include "shell/graphic_loader.h"
+#include "shell/state.h"
+#include "support/game_builder.h"
+#include "support/game_builder_archives.h"
+
+using authoring::PackKind;
+using test_support::pack_archive;
+using test_support::pack_entry;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes encode_jpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(size_t(width) * 3);
+  for (int x = 0; x < width; ++x) row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes jpeg(buffer, buffer + size);
+  std::free(buffer);
+  return jpeg;
+}
+
+Bytes soft_image_bytes(int image, int* width = nullptr, int* height = nullptr) {
+  int w = 0;
+  int h = 0;
+  kit::GetSoftImageSize(image, &w, &h);
+  if (width) *width = w;
+  if (height) *height = h;
+  const auto* pixels = static_cast<const uint8_t*>(kit::GetImageAddressSoftImage(image));
+  return Bytes(pixels, pixels + size_t(w) * h * 4);
+}
+
+class PictureLoadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_engine_state();
+    previous_capture_ = set_error_capture([this](int, const std::string& message) { errors_.push_back(message); });
+    pack_archive(game_.path(), "kr_scr.kru", PackKind::Script, {});
+  }
+  void TearDown() override {
+    set_error_capture(previous_capture_);
+    reset_engine_state();
+  }
+
+  test_support::TempFolder game_;
+  test_support::InFolder in_game_{game_.path()};
+  std::vector<std::string> errors_;
+  ErrorCapture previous_capture_;
+};
+
+// PNG pictures packed by the tool come back exactly, alpha included.
+TEST_F(PictureLoadingTest, PackedPngPicturesDecodeToTheirSourcePixels) {
+  const std::string sources = game_.file("pictures");
+  ASSERT_EQ(system(("mkdir -p '" + sources + "'").c_str()), 0);
+  const std::vector<std::pair<std::string, std::pair<int, int>>> pictures = {
+      {"bg01", {37, 21}}, {"Sprite", {5, 64}}, {"dot", {1, 1}}};
+  std::vector<Bytes> sources_pixels;
+  for (size_t n = 0; n < pictures.size(); ++n) {
+    const auto& [name, size] = pictures[n];
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(size.first);
+    png.height = png_uint_32(size.second);
+    png.format = PNG_FORMAT_BGRA;
+    Bytes pixels(size_t(size.first) * size.second * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * (n + 3)) ^ (i / 97));
+    ASSERT_TRUE(png_image_write_to_file(&png, (sources + "/" + name + ".png").c_str(), 0, pixels.data(), 0, nullptr));
+    sources_pixels.push_back(pixels);
+  }
+  const std::string command = std::string(EMAKI_MAKE_PATH) + " pack graphic '" + game_.file("kr_gra.kru") + "' '" +
+                              sources + "'";
+  ASSERT_EQ(system(command.c_str()), 0) << command;
+  ASSERT_EQ(mount_archives(), 0);
+  for (size_t n = 0; n < pictures.size(); ++n) {
+    SCOPED_TRACE(pictures[n].first);
+    const int image = load_graphic(pictures[n].first);
+    ASSERT_NE(image, -1);
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(soft_image_bytes(image, &width, &height), sources_pixels[n]);
+    EXPECT_EQ(width, pictures[n].second.first);
+    EXPECT_EQ(height, pictures[n].second.second);
+    kit::DeleteSoftImage(image);
+  }
+  EXPECT_EQ(load_graphic("missing"), -1);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(PictureLoadingTest, JpegPicturesAreOpaqueAndComeFirst) {
+  authoring::PixelImage small{3, 3, Bytes(36, 0x10)};
+  const Bytes compressed = authoring::encode_picture_smallest(small);
+  pack_archive(game_.path(), "kr_gra.kru", PackKind::Graphic, {pack_entry("PHOTO", compressed), pack_entry("KEEP", compressed)});
+  pack_archive(game_.path(), "kr_apnd1.kru", PackKind::Patch, {pack_entry("PHOTO", compressed, 1)});
+  Bytes broken = encode_jpeg(16, 16, 0, 0, 0);
+  broken.resize(broken.size() / 3);
+  pack_archive(game_.path(), "kr_jpg.kru", PackKind::Jpeg,
+               {pack_entry("photo", encode_jpeg(16, 8, 200, 100, 50)), pack_entry("BROKEN", broken),
+                pack_entry("GARBAGE", Bytes(100, 0x42))});
+  ASSERT_EQ(mount_archives(), 0);
+
+  const int image = load_graphic("Photo");
+  ASSERT_NE(image, -1);
+  int width = 0;
+  int height = 0;
+  const Bytes pixels = soft_image_bytes(image, &width, &height);
+  EXPECT_EQ(width, 16);
+  EXPECT_EQ(height, 8);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    ASSERT_EQ(pixels[i + 3], 255) << "pixel " << i / 4;
+    ASSERT_NEAR(pixels[i + 2], 200, 3);
+    ASSERT_NEAR(pixels[i + 1], 100, 3);
+    ASSERT_NEAR(pixels[i], 50, 3);
+  }
+  kit::DeleteSoftImage(image);
+
+  const int kept = load_graphic("keep");
+  ASSERT_NE(kept, -1);
+  EXPECT_EQ(soft_image_bytes(kept), small.bgra) << "a compressed picture keeps its stored alpha";
+  kit::DeleteSoftImage(kept);
+
+  // libjpeg fills the missing rows of a cut picture; it must simply not crash.
+  const int truncated = load_graphic("BROKEN");
+  if (truncated != -1) kit::DeleteSoftImage(truncated);
+  errors_.clear();
+  EXPECT_EQ(load_graphic("GARBAGE"), -1);
+  EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(PictureLoadingTest, SoftImagesSaveAsBottomUpBmp) {
+  const int image = kit::MakeARGB8ColorSoftImage(2, 3);
+  auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(image));
+  for (int i = 0; i < 24; ++i) pixels[i] = uint8_t(i);
+  ASSERT_TRUE(save_soft_image_bmp("out.bmp", image));
+  const Bytes file = test_support::read_bytes(game_.file("out.bmp"));
+  ASSERT_EQ(file.size(), 54u + 24u);
+  EXPECT_EQ(file[0], 'B');
+  EXPECT_EQ(read_le32(&file[18]), 2u);
+  EXPECT_EQ(read_le32(&file[22]), 3u);
+  EXPECT_EQ(read_le16(&file[28]), 32u);
+  EXPECT_EQ(file[54], 16) << "the bottom row comes first";
+  EXPECT_EQ(file[54 + 16], 0);
+  EXPECT_FALSE(save_soft_image_bmp("../escape.bmp", image));
+  EXPECT_FALSE(save_soft_image_bmp("x.bmp", -1));
+  kit::DeleteSoftImage(image);
+}
+
+}  // namespace
