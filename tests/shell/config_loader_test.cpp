@@ -19,7 +19,7 @@ namespace {
 const char* const kKey = "Software\\Maker";
 const char* const kSection = "Game";
 const char* const kBase = "registry_key = \"Maker\"\nregistry_section = \"Game\"\ngame_width = 800\ngame_height = 600\n"
-                          "screen_size_code = 4\nfont_size = 24\ndefault_names[0] = \"Hero\"\n";
+                          "default_names[0] = \"Hero\"\n";
 
 struct StoredValue {
   const char* name;
@@ -46,7 +46,9 @@ class ConfigLoaderTest : public ::testing::Test {
     for (const StoredValue& v : stored) platform::write_store_string(kKey, kSection, v.name, v.value);
     platform::reset_text_store();
     reset_engine_state();
-    EXPECT_TRUE(test_support::write_game_config(game_.path(), std::string(kBase) + description));
+    // The size above holds unless a case chooses a size code of its own.
+    const char* size_code = description.find("screen_size_code") == std::string::npos ? "screen_size_code = 4\n" : "";
+    EXPECT_TRUE(test_support::write_game_config(game_.path(), std::string(kBase) + size_code + description));
     test_support::InFolder inside(game_.path());
     return load_settings();
   }
@@ -108,10 +110,10 @@ TEST_F(ConfigLoaderTest, EdgeCases) {
          EXPECT_EQ(settings[65], 6);
          EXPECT_EQ(settings[57], 1);
        }},
-      {"FONT_ADJ 1 makes the text larger", "", {{"FONT_ADJ", "1"}},
+      {"FONT_ADJ 1 makes the text larger", "font_size = 24\n", {{"FONT_ADJ", "1"}},
        [&] { EXPECT_EQ(g_config.text_font_size, 26); EXPECT_EQ(settings[53], 1); }},
-      {"FONT_ADJ 2 makes it smaller", "", {{"FONT_ADJ", "2"}}, [] { EXPECT_EQ(g_config.text_font_size, 22); }},
-      {"FONT_ADJ outside 0 to 2 reads as 0", "", {{"FONT_ADJ", "7"}},
+      {"FONT_ADJ 2 makes it smaller", "font_size = 24\n", {{"FONT_ADJ", "2"}}, [] { EXPECT_EQ(g_config.text_font_size, 22); }},
+      {"FONT_ADJ outside 0 to 2 reads as 0", "font_size = 24\n", {{"FONT_ADJ", "7"}},
        [&] { EXPECT_EQ(g_config.text_font_size, 24); EXPECT_EQ(settings[53], 0); }},
       {"a tiny font becomes 8 pixels", "font_size = 4\n", {{"FONT_ADJ", "2"}},
        [] { EXPECT_EQ(g_config.text_font_size, 8); }},

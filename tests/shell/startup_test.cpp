@@ -179,6 +179,7 @@ TEST_F(StartupTest, ShiftHeldOpensAWindowWithoutChangingTheStoredMode) {
     EXPECT_EQ(platform::read_store_integer("Software\\Key", "Section", "CFG_SCR", -1), 1);
   }
   // Without Shift the kit starts in a window and the switch enters the mode.
+  kit::reset_frame_state();  // forget the latched presses
   g_trace.clear();
   g_words.ScreenMode = 1;
   start_up();
