@@ -1,0 +1,26 @@
+# Builds the demo game folder ${CMAKE_BINARY_DIR}/demo-game from demo/ with
+# the authoring tool: the configuration file from its description, the
+# scripts compiled and packed, and the pictures packed.
+set(DEMO_SOURCE_DIR ${CMAKE_SOURCE_DIR}/demo)
+set(DEMO_GAME_DIR ${CMAKE_BINARY_DIR}/demo-game)
+# The compiler writes each record beside its source, so the sources are
+# compiled from a copy in the build folder.
+set(DEMO_SCRIPT_DIR ${CMAKE_BINARY_DIR}/demo-scripts)
+
+file(GLOB DEMO_SCRIPTS CONFIGURE_DEPENDS ${DEMO_SOURCE_DIR}/scripts/*.S)
+file(GLOB DEMO_PICTURES CONFIGURE_DEPENDS ${DEMO_SOURCE_DIR}/pictures/*.png)
+
+add_custom_command(
+  OUTPUT ${DEMO_GAME_DIR}/_CONFIG.KRU ${DEMO_GAME_DIR}/kr_scr.kru ${DEMO_GAME_DIR}/kr_gra.kru
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_SCRIPT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_GAME_DIR} ${DEMO_SCRIPT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_SCRIPTS} ${DEMO_SCRIPT_DIR}
+  COMMAND $<TARGET_FILE:emaki-make> config ${DEMO_SOURCE_DIR}/game.cfg ${DEMO_GAME_DIR}/_CONFIG.KRU
+  COMMAND $<TARGET_FILE:emaki-make> compile ${DEMO_SCRIPT_DIR} --force --config ${DEMO_GAME_DIR}/_CONFIG.KRU
+  COMMAND $<TARGET_FILE:emaki-make> pack script ${DEMO_GAME_DIR}/kr_scr.kru ${DEMO_SCRIPT_DIR}
+  COMMAND $<TARGET_FILE:emaki-make> pack graphic ${DEMO_GAME_DIR}/kr_gra.kru ${DEMO_PICTURES}
+  DEPENDS emaki-make ${DEMO_SOURCE_DIR}/game.cfg ${DEMO_SCRIPTS} ${DEMO_PICTURES}
+  COMMENT "Building the demo game in ${DEMO_GAME_DIR}"
+  VERBATIM)
+add_custom_target(demo_game ALL
+  DEPENDS ${DEMO_GAME_DIR}/_CONFIG.KRU ${DEMO_GAME_DIR}/kr_scr.kru ${DEMO_GAME_DIR}/kr_gra.kru)

@@ -1,0 +1,32 @@
+; The Emaki demo: backgrounds, composites, zoom and pan, and shakes.
+:TOP
+; A composite morning: sky, sun and hills from the background definitions.
+@BG #OPENING,0
+@SLEEP 1500
+; Zoom in on the sun, then pan down over the hills.
+@BGZOOM 1000,0,400,300
+@BG #OPENING,0
+@BGZOOM 2000,1500,620,140
+@SLEEP 2000
+@BGZOOM 1500,1500,220,470
+@SLEEP 2000
+@BGZOOM 0,0,0,0
+; Night falls over the town, and the ground shakes.
+@BG #NIGHT,0
+@SLEEP 1000
+@SHAKE 0,12,80
+@SHAKE 1,8,60
+; Start close on the moon and pull back to the whole town.
+@BGZOOM 3000,0,160,100
+@BG #NIGHT,0
+@BGZOOM 1000,2000,400,300
+@SLEEP 2500
+@BGZOOM 0,0,0,0
+; Solid colours, then the plain town picture.
+@BG S036,0
+@SLEEP 700
+@BG SF84,0
+@SLEEP 700
+@BG TOWN,0
+@SLEEP 1000
+@GO TOP
