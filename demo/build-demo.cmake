@@ -24,3 +24,5 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_game ALL
   DEPENDS ${DEMO_GAME_DIR}/_CONFIG.KRU ${DEMO_GAME_DIR}/kr_scr.kru ${DEMO_GAME_DIR}/kr_gra.kru)
+# The golden-frame tests play the demo game.
+add_dependencies(emaki_tests demo_game)
