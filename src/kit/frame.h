@@ -108,6 +108,9 @@ int ScreenFlip();
 int GetNowCount();
 int GetRefreshRate();  // 60 where the display does not say
 int GetActiveFlag();   // 1 while the window has the focus
+// The desktop and the height of its work area (without the taskbar or
+// panels). Headless mode and displays that do not say give 1920 x 1080
+// with a work area of 1040.
 void GetDesktopSize(int* width, int* height);
 int GetWorkAreaHeight();
 
