@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/temp_folder.h"
+#include "shell/archives.h"
+#include "shell/media_files.h"
+#include "shell/state.h"
+#include "support/game_builder.h"
+#include "support/game_builder_archives.h"
+
+using authoring::PackKind;
+using test_support::pack_archive;
+using test_support::pack_entry;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+Bytes pattern(size_t size, uint8_t seed) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 31 + seed + (i >> 16));
+  return bytes;
+}
+
+class MediaFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_engine_state();
+    test_support::pack_required_archives(game_.path());
+  }
+  void TearDown() override {
+    delete_temp_media_files();
+    reset_engine_state();
+  }
+
+  void mount() { ASSERT_EQ(mount_archives(), 0); }
+
+  test_support::TempFolder game_;
+  test_support::InFolder in_game_{game_.path()};
+};
+
+TEST_F(MediaFilesTest, EntriesAroundThePieceSizeCopyExactly) {
+  const std::vector<std::pair<const char*, size_t>> sizes = {
+      {"EMPTY", 0}, {"SMALL", 1}, {"PIECE", MEDIA_COPY_PIECE}, {"PIECE1", MEDIA_COPY_PIECE + 1}};
+  std::vector<authoring::PackEntry> entries;
+  for (const auto& [name, size] : sizes) entries.push_back(pack_entry(name, pattern(size, uint8_t(size))));
+  pack_archive(game_.path(), "kr_anim.kru", PackKind::Media, std::move(entries));
+  mount();
+  for (const auto& [name, size] : sizes) {
+    const std::string path = extract_media_file(name, MEDIA_MOVIE);
+    ASSERT_FALSE(path.empty()) << name;
+    EXPECT_EQ(path, platform::temp_folder() + name + ".mpg");
+    EXPECT_EQ(g_media.temp_media_path, path);
+    EXPECT_EQ(test_support::read_bytes(path), pattern(size, uint8_t(size))) << name;
+  }
+}
+
+TEST_F(MediaFilesTest, NamesAndArchivesOfEachKind) {
+  pack_archive(game_.path(), "kr_anim.kru", PackKind::Media, {pack_entry("OP", {1})});
+  pack_archive(game_.path(), "kr_ogm.kru", PackKind::Media, {pack_entry("BGM01", {2})});
+  pack_archive(game_.path(), "kr_apnd2.kru", PackKind::Patch, {pack_entry("V1", {3}, 2), pack_entry("V2", {4}, 2)});
+  pack_archive(game_.path(), "kr_apnd6.kru", PackKind::Patch, {pack_entry("V1", {5}, 2), pack_entry("V2", {6}, 1)});
+  mount();
+  struct Case {
+    std::string path;
+    const char* file;  // nullptr: not found
+    uint8_t byte;
+  };
+  const std::vector<Case> cases = {
+      {extract_media_file("op.mpg", MEDIA_MOVIE), "OP.mpg", 1},
+      {extract_media_file("bgm01", MEDIA_OGG_MUSIC), "BGM01.ogg", 2},
+      {extract_media_file("bgm01", MEDIA_MOVIE), nullptr, 0},
+      {extract_media_file("op", MEDIA_OGG_MUSIC), nullptr, 0},
+      {extract_media_file("op", 5), nullptr, 0},
+      {extract_append_media_file("v1"), "V1.ogg", 5},
+      {extract_append_media_file("V2"), "V2.ogg", 4},
+      {extract_append_media_file("V3"), nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.file == nullptr) {
+      EXPECT_EQ(c.path, "");
+      continue;
+    }
+    EXPECT_EQ(c.path, platform::temp_folder() + c.file);
+  }
+  EXPECT_EQ(g_media.temp_media_path, platform::temp_folder() + "BGM01.ogg") << "a miss keeps the remembered path";
+  EXPECT_EQ(test_support::read_bytes(g_media.temp_voice_path), Bytes{4});
+}
+
+TEST_F(MediaFilesTest, HostileNamesStayInTheTemporaryFolder) {
+  pack_archive(game_.path(), "kr_anim.kru", PackKind::Media,
+               {pack_entry("..\\..\\EVIL", {1}), pack_entry("../../EVIL2", {2}), pack_entry("..", {3})});
+  mount();
+  for (const char* name : {"..\\..\\evil", "../../evil2", ".."}) {
+    const std::string path = extract_media_file(name, MEDIA_MOVIE);
+    ASSERT_FALSE(path.empty()) << name;
+    EXPECT_EQ(std::filesystem::path(path).parent_path().string() + "/", platform::temp_folder()) << name;
+    EXPECT_TRUE(exists(path));
+  }
+}
+
+TEST_F(MediaFilesTest, TemporaryFilesGoWithTheirSuccessorAndOnDelete) {
+  pack_archive(game_.path(), "kr_ogm.kru", PackKind::Media, {pack_entry("BGM01", {1}), pack_entry("BGM02", {2})});
+  pack_archive(game_.path(), "kr_anim.kru", PackKind::Media, {pack_entry("OP", {3})});
+  mount();
+  const std::string first = extract_media_file("BGM01", MEDIA_OGG_MUSIC);
+  const std::string again = extract_media_file("BGM01", MEDIA_OGG_MUSIC);
+  EXPECT_EQ(first, again);
+  EXPECT_TRUE(exists(first));
+  const std::string movie = extract_media_file("OP", MEDIA_MOVIE);
+  EXPECT_FALSE(exists(first)) << "replaced by its successor";
+  EXPECT_TRUE(exists(movie));
+  delete_temp_media_files();
+  EXPECT_FALSE(exists(movie));
+  EXPECT_EQ(g_media.temp_media_path, "");
+  EXPECT_EQ(g_media.temp_voice_path, "");
+  delete_temp_media_files();
+  EXPECT_EQ(g_media.temp_media_path, "");
+}
+
+TEST_F(MediaFilesTest, ExtractedFilesAreGoneAfterExit) {
+  pack_archive(game_.path(), "kr_ogm.kru", PackKind::Media, {pack_entry("BGM01", {1})});
+  mount();
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    platform::remove_temp_folder();  // a folder of the child's own
+    const std::string path = extract_media_file("BGM01", MEDIA_OGG_MUSIC);
+    (void)!write(channel[1], path.data(), path.size());
+    std::exit(0);
+  }
+  close(channel[1]);
+  char buffer[4096];
+  const ssize_t length = read(channel[0], buffer, sizeof buffer);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_GT(length, 0);
+  const std::string path(buffer, size_t(length));
+  EXPECT_NE(path, platform::temp_folder() + "BGM01.ogg");
+  EXPECT_FALSE(exists(path));
+}
+
+TEST_F(MediaFilesTest, StreamMusicByNumber) {
+  pack_archive(game_.path(), "kr_bgm.kru", PackKind::Media, {pack_entry("M07", {1}), pack_entry("M123", {2})});
+  mount();
+  EXPECT_EQ(play_bgm_by_number(7), 0);
+  EXPECT_EQ(play_bgm_by_number(123), 0);
+  EXPECT_EQ(play_bgm_by_number(8), 1);
+}
+
+}  // namespace
