@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <optional>
 
 #include "kit/frame.h"
 #include "kit/picture.h"
+#include "platform/game_files.h"
 #include "platform/installed_fonts.h"
 #include "platform/sjis.h"
 #include "platform/temp_folder.h"
@@ -47,11 +50,14 @@ void seed_from_date_and_time() {
 }
 
 // The save folder is made when missing; if that fails the engine still runs
-// and saving reports its own error later.
+// and saving reports its own error later. A folder already there under
+// another letter case ("Save") is the save folder.
 void find_game_folders() {
   g_strings.GameFolder = current_folder();
-  g_strings.SaveFolder = g_strings.GameFolder + "/save";
-  mkdir("save", 0755);
+  const std::optional<std::string> existing = platform::resolve_game_path("save");
+  if (!existing) mkdir("save", 0755);
+  const std::string name = existing ? std::filesystem::path(*existing).filename().string() : "save";
+  g_strings.SaveFolder = g_strings.GameFolder + "/" + name;
 }
 
 // Either Shift key held at start opens a window for this run; the stored

@@ -187,6 +187,13 @@ TEST_F(StartupTest, ShiftHeldOpensAWindowWithoutChangingTheStoredMode) {
             (std::vector<std::string>{"load_save 0", "set_screen_mode 1"}));
 }
 
+TEST_F(StartupTest, SaveFolderInAnotherCaseIsTheSaveFolder) {
+  std::filesystem::create_directory(game_.file("Save"));
+  start_up();
+  EXPECT_EQ(g_strings.SaveFolder, g_strings.GameFolder + "/Save");
+  EXPECT_FALSE(std::filesystem::exists(game_.file("save")));
+}
+
 TEST_F(StartupTest, SaveFolderThatCannotBeMadeIsNoReasonToStop) {
   std::ofstream(game_.file("save")) << "a file where the folder should be";
   start_up();
