@@ -7,8 +7,6 @@ CommandWords g_command_words;
 
 namespace {
 
-std::vector<std::string>* g_command_log = nullptr;
-
 void reset_command_words() { g_command_words = CommandWords{}; }
 
 const bool command_words_registered = register_state_reset(reset_command_words);
@@ -108,16 +106,4 @@ StepFlow run_command(const DecodedInstruction& ins, ScriptSlot& slot) {
 StepFlow rerun() {
   g_words.ScriptRerunFlag = 1;
   return StepFlow::go;
-}
-
-std::vector<std::string>* set_command_log(std::vector<std::string>* log) {
-  std::vector<std::string>* previous = g_command_log;
-  g_command_log = log;
-  return previous;
-}
-
-bool command_log_enabled() { return g_command_log != nullptr; }
-
-void log_command_operation(std::string entry) {
-  if (g_command_log != nullptr) g_command_log->push_back(std::move(entry));
 }

@@ -3,11 +3,8 @@
 // it here; each handler says how the step ends.
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "script/instruction_decoder.h"
+#include "script/operation_log.h"
 #include "script/slot.h"
 
 // How an instruction ends its step.
@@ -38,31 +35,3 @@ StepFlow run_system_command(const DecodedInstruction& ins, ScriptSlot& slot);
 // Sets the re-run flag and goes on: a layer change without a transition lets
 // the next instruction land in the same frame.
 StepFlow rerun();
-
-// While a log is set, every operation of another part that an instruction
-// calls is appended to it as "name(arg,arg)", so tests and traces can see
-// what a script did. Returns the previous log.
-std::vector<std::string>* set_command_log(std::vector<std::string>* log);
-bool command_log_enabled();
-void log_command_operation(std::string entry);
-
-inline std::string operation_argument(const std::string& text) { return text; }
-inline std::string operation_argument(const char* text) { return text; }
-inline std::string operation_argument(int value) { return std::to_string(value); }
-
-template <typename... Args>
-std::string describe_operation(const char* name, const Args&... args) {
-  std::string entry = std::string(name) + "(";
-  bool first = true;
-  ((entry += (first ? "" : ",") + operation_argument(args), first = false), ...);
-  return entry + ")";
-}
-
-template <typename Fn, typename... Args>
-decltype(auto) call_operation(const char* name, Fn&& fn, Args&&... args) {
-  if (command_log_enabled()) log_command_operation(describe_operation(name, args...));
-  return fn(std::forward<Args>(args)...);
-}
-
-// Calls an operation by its name, logged while a command log is set.
-#define RUN_OPERATION(fn, ...) call_operation(#fn, fn __VA_OPT__(, ) __VA_ARGS__)

@@ -12,6 +12,7 @@
 #include "present/compositor.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
+#include "script/operation_log.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
 #include "shell/config.h"
@@ -51,11 +52,11 @@ std::string script_name_of_path(const std::string& path) {
 void take_dropped_file() {
   char path[DROPPED_PATH_BUFFER] = {};
   if (kit::GetDragFilePath(path) != -1) {
-    return_to_script_mode();
+    RUN_OPERATION(return_to_script_mode);
     g_words.GameMode = GAME_PLAY;
     g_script.call_stack.depth = 0;
     g_interpreter.BlockDepth = 0;
-    jump_to_script_label(script_name_of_path(path), 0);
+    RUN_OPERATION(jump_to_script_label, script_name_of_path(path), 0);
   }
   kit::DragFileInfoClear();
 }
@@ -74,28 +75,28 @@ void add_standard_size_item() {
 // Returns true when a window-menu item consumed the frame.
 bool poll_window_menu() {
   if (menu_chosen("セーブ")) {
-    open_save_load_screen(1);
+    RUN_OPERATION(open_save_load_screen, 1);
     return true;
   }
   if (menu_chosen("ロード")) {
-    open_save_load_screen(0);
+    RUN_OPERATION(open_save_load_screen, 0);
     g_system.mouse_buttons = 0;
     return true;
   }
   if (menu_chosen("設定")) {
-    open_config_screen();
+    RUN_OPERATION(open_config_screen);
     return true;
   }
   if (menu_chosen("終了") || menu_chosen("ゲーム終了")) {
-    open_confirm_panel(g_strings.confirm_texts[CONFIRM_EXIT], CONFIRM_KIND_QUIT);
+    RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_EXIT], CONFIRM_KIND_QUIT);
     return true;
   }
   if (menu_chosen("回想終了")) {
-    open_confirm_panel(g_strings.confirm_texts[CONFIRM_KAISO], CONFIRM_KIND_END_RECOLLECTION);
+    RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_KAISO], CONFIRM_KIND_END_RECOLLECTION);
     return true;
   }
   if (menu_chosen("タイトルへ戻る")) {
-    open_confirm_panel(g_strings.confirm_texts[CONFIRM_TITLE], CONFIRM_KIND_TITLE);
+    RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_TITLE], CONFIRM_KIND_TITLE);
     return true;
   }
   if (menu_chosen("標準サイズ")) {
@@ -105,7 +106,7 @@ bool poll_window_menu() {
     kit::SetWindowSizeExtendRate(1.0, -1.0);
   }
   if (menu_chosen("最大化")) {
-    set_screen_mode(2);
+    RUN_OPERATION(set_screen_mode, 2);
     return true;
   }
   return false;
@@ -212,13 +213,13 @@ bool wheel_by_key(int delta) {
 
 bool quick_action_in_game(int action) {
   if (play_state() == 0) return false;
-  run_quick_button_action(action);
+  RUN_OPERATION(run_quick_button_action, action);
   return true;
 }
 
 bool start_skipping() {
   if (GameState()[809] != 0 || SettingsBlock()[65] == 2) {
-    stop_voice();
+    RUN_OPERATION(stop_voice);
     g_words.SkipFlag = 1;
   }
   return true;
@@ -227,10 +228,10 @@ bool start_skipping() {
 bool toggle_window_hidden_by_space() {
   if (play_state() == 0) return false;
   if (g_words.OverlayMode == OVERLAY_WINDOW_HIDDEN) {
-    start_window_show(500);
+    RUN_OPERATION(start_window_show, 500);
     g_words.OverlayMode = OVERLAY_NONE;
   } else if (GameState()[14] != 0) {
-    run_quick_button_action(ACTION_HIDE_WINDOW);
+    RUN_OPERATION(run_quick_button_action, ACTION_HIDE_WINDOW);
   }
   return true;
 }
@@ -238,9 +239,9 @@ bool toggle_window_hidden_by_space() {
 bool page_up() {
   if (g_words.OverlayMode == OVERLAY_HISTORY_REPLAY) {
     g_system.wheel_delta = 2;
-    history_replay_wheel();
+    RUN_OPERATION(history_replay_wheel);
   } else if (g_words.GameMode >= GAME_PLAY && g_words.GameMode <= GAME_MAP_CHOICE) {
-    enter_history_replay();
+    RUN_OPERATION(enter_history_replay);
   }
   return true;
 }
@@ -248,7 +249,7 @@ bool page_up() {
 bool page_down() {
   if (g_words.OverlayMode == OVERLAY_HISTORY_REPLAY) {
     g_system.wheel_delta = -2;
-    history_replay_wheel();
+    RUN_OPERATION(history_replay_wheel);
   }
   return true;
 }
@@ -267,7 +268,7 @@ void stop_movie() {
   kit::DeleteGraph(movie);
   movie = -1;
   g_words.BlockingEffect = 0;
-  delete_temp_media_files();
+  RUN_OPERATION(delete_temp_media_files);
 }
 
 void end_transition_by_click() {
@@ -283,27 +284,27 @@ void end_transition_by_click() {
 bool click_overlay(int buttons) {
   switch (g_words.OverlayMode) {
     case OVERLAY_WINDOW_HIDDEN:
-      start_window_show(500);
+      RUN_OPERATION(start_window_show, 500);
       g_words.OverlayMode = OVERLAY_NONE;
       return true;
     case OVERLAY_BACKLOG:
-      backlog_input(buttons);
+      RUN_OPERATION(backlog_input, buttons);
       return true;
     case OVERLAY_HISTORY_REPLAY:
-      history_replay_input(buttons);
+      RUN_OPERATION(history_replay_input, buttons);
       return true;
     case OVERLAY_CONFIG:
-      config_input(buttons);
+      RUN_OPERATION(config_input, buttons);
       return true;
     case OVERLAY_SAVE_LOAD:
-      save_load_input(buttons);
+      RUN_OPERATION(save_load_input, buttons);
       return true;
     case OVERLAY_DICTIONARY:
-      click_dictionary(buttons);
+      RUN_OPERATION(click_dictionary, buttons);
       return true;
     case OVERLAY_PANIC:
       g_words.OverlayMode = OVERLAY_NONE;
-      update_sound_volumes();
+      RUN_OPERATION(update_sound_volumes);
       kit::DeleteGraph(g_panic_picture.graph);
       return true;
     default:
@@ -319,10 +320,10 @@ bool text_click(int buttons) {
   if ((buttons & BUTTON_LEFT) == 0) return false;
   switch (g_words.TextState) {
     case 0:
-      show_page_at_once();
+      RUN_OPERATION(show_page_at_once);
       return true;
     case 1:
-      end_text_page();
+      RUN_OPERATION(end_text_page);
       g_words.TextState = 0;
       return true;
     case 2:
@@ -338,15 +339,15 @@ bool click_in_play(int buttons) {
   if (g_words.SkipFlag) {
     g_words.SkipFlag = 0;
     g_words.SkipArmed = 0;
-    update_quick_button_hover();
+    RUN_OPERATION(update_quick_button_hover);
     return true;
   }
   if (g_words.AutoSpeed != 0) {
     g_words.AutoSpeed = 0;
-    update_quick_button_hover();
+    RUN_OPERATION(update_quick_button_hover);
     return true;
   }
-  if (click_quick_button(buttons)) return true;
+  if (RUN_OPERATION(click_quick_button, buttons)) return true;
   return text_click(buttons);
 }
 
@@ -355,19 +356,19 @@ bool click_game_mode(int buttons) {
     case GAME_PLAY:
       return click_in_play(buttons);
     case GAME_TEXT_CHOICE:
-      if (!click_quick_button(buttons)) click_choice(buttons);
+      if (!RUN_OPERATION(click_quick_button, buttons)) RUN_OPERATION(click_choice, buttons);
       return true;
     case GAME_MAP_CHOICE:
-      click_choice(buttons);
+      RUN_OPERATION(click_choice, buttons);
       return true;
     case GAME_CS_SCREEN:
-      click_cs_screen(buttons);
+      RUN_OPERATION(click_cs_screen, buttons);
       return true;
     case GAME_GALLERY:
-      gallery_input(buttons);
+      RUN_OPERATION(gallery_input, buttons);
       return true;
     case GAME_CREDIT_ROLL:
-      credit_roll_input(buttons);
+      RUN_OPERATION(credit_roll_input, buttons);
       return true;
     case GAME_STOPPED:
       return text_click(buttons);
@@ -378,13 +379,13 @@ bool click_game_mode(int buttons) {
 
 // Wheel towards the player: the text goes on.
 bool wheel_forward() {
-  if (SettingsBlock()[63] == 0) stop_voice();
+  if (SettingsBlock()[63] == 0) RUN_OPERATION(stop_voice);
   switch (g_words.TextState) {
     case 0:
       if (g_text.TypingState == 1) g_text.TypingState = 2;
       break;
     case 1:
-      end_text_page();
+      RUN_OPERATION(end_text_page);
       g_words.TextState = 0;
       break;
     case 2:
@@ -399,11 +400,11 @@ bool wheel_forward() {
 // Wheel away from the player: back into the history.
 bool wheel_back() {
   if (g_text.TypingState != 0) return false;
-  show_page_at_once();
+  RUN_OPERATION(show_page_at_once);
   if (SettingsBlock()[56] == 0) {
-    enter_history_replay();
+    RUN_OPERATION(enter_history_replay);
   } else {
-    open_backlog();
+    RUN_OPERATION(open_backlog);
   }
   return true;
 }
@@ -435,7 +436,7 @@ bool on_key_down(int key) {
       return quick_action_in_game(ACTION_BACKLOG);
     case kit::KEY_W:
       if (hotkey_disabled(HOTKEY_WINDOW)) return false;
-      set_screen_mode(g_words.ScreenMode == 2 ? 0 : 2);
+      RUN_OPERATION(set_screen_mode, g_words.ScreenMode == 2 ? 0 : 2);
       return true;
     case kit::KEY_R:
       return !hotkey_disabled(HOTKEY_VOICE) && quick_action_in_game(ACTION_VOICE_REPLAY);
@@ -450,11 +451,11 @@ bool on_key_down(int key) {
       return !hotkey_disabled(HOTKEY_AUTO) && quick_action_in_game(ACTION_AUTO);
     case kit::KEY_S:
       if (hotkey_disabled(HOTKEY_SAVE_LOAD) || play_state() != 1) return false;
-      run_quick_button_action(ACTION_QUICK_SAVE);
+      RUN_OPERATION(run_quick_button_action, ACTION_QUICK_SAVE);
       return true;
     case kit::KEY_L:
       if (hotkey_disabled(HOTKEY_SAVE_LOAD)) return false;
-      run_quick_button_action(ACTION_QUICK_LOAD);
+      RUN_OPERATION(run_quick_button_action, ACTION_QUICK_LOAD);
       return true;
     case kit::KEY_SPACE:
       return toggle_window_hidden_by_space();
@@ -479,11 +480,11 @@ bool on_key_up(int key) {
 
 bool on_mouse_down(int buttons) {
   const int mode = g_words.GameMode;
-  if (mode >= GAME_PLAY && mode <= GAME_GALLERY && g_choices.ChoiceCancelTarget == 0 && system_menu_input(buttons))
+  if (mode >= GAME_PLAY && mode <= GAME_GALLERY && g_choices.ChoiceCancelTarget == 0 && RUN_OPERATION(system_menu_input, buttons))
     return true;
   if (g_system.mouse_y < 0) return false;
   if (g_words.ConfirmKind != 0) {
-    confirm_panel_input(buttons);
+    RUN_OPERATION(confirm_panel_input, buttons);
     return true;
   }
   if (g_words.BlockingEffect == 1) {
@@ -496,7 +497,7 @@ bool on_mouse_down(int buttons) {
     return true;
   }
   g_words.TimedWaitMs = 0;
-  if (SettingsBlock()[63] == 0) stop_voice();
+  if (SettingsBlock()[63] == 0) RUN_OPERATION(stop_voice);
   if (click_overlay(buttons)) return true;
   if (GameState()[20] != 0) return false;
   return click_game_mode(buttons);
@@ -505,23 +506,23 @@ bool on_mouse_down(int buttons) {
 bool on_mouse_up(int) {
   switch (g_words.OverlayMode) {
     case OVERLAY_BACKLOG:
-      end_backlog_drag();
+      RUN_OPERATION(end_backlog_drag);
       return true;
     case OVERLAY_DICTIONARY:
-      end_dictionary_drag();
+      RUN_OPERATION(end_dictionary_drag);
       return true;
     default:
       break;
   }
   switch (g_words.GameMode) {
     case GAME_PLAY:
-      release_message_window_button();
+      RUN_OPERATION(release_message_window_button);
       break;
     case GAME_CS_SCREEN:
-      release_cs_screen_button();
+      RUN_OPERATION(release_cs_screen_button);
       break;
     case GAME_GALLERY:
-      end_gallery_drag();
+      RUN_OPERATION(end_gallery_drag);
       break;
     default:
       break;
@@ -531,44 +532,44 @@ bool on_mouse_up(int) {
 
 void on_mouse_move() {
   if (g_words.ConfirmKind != 0) {
-    confirm_panel_hit_test();
+    RUN_OPERATION(confirm_panel_hit_test);
     return;
   }
   switch (g_words.OverlayMode) {
     case OVERLAY_BACKLOG:
-      backlog_hit_test();
+      RUN_OPERATION(backlog_hit_test);
       return;
     case OVERLAY_CONFIG:
-      config_hit_test();
+      RUN_OPERATION(config_hit_test);
       return;
     case OVERLAY_SAVE_LOAD:
-      save_load_hit_test();
+      RUN_OPERATION(save_load_hit_test);
       return;
     case OVERLAY_DICTIONARY:
-      hover_dictionary();
+      RUN_OPERATION(hover_dictionary);
       return;
     default:
       break;
   }
   const int mode = g_words.GameMode;
   if (mode == GAME_STOPPED || mode == GAME_CREDIT_ROLL) return;
-  update_system_menu_hover();
+  RUN_OPERATION(update_system_menu_hover);
   switch (mode) {
     case GAME_PLAY:
-      update_quick_button_hover();
+      RUN_OPERATION(update_quick_button_hover);
       break;
     case GAME_TEXT_CHOICE:
-      update_quick_button_hover();
-      update_choice_hover();
+      RUN_OPERATION(update_quick_button_hover);
+      RUN_OPERATION(update_choice_hover);
       break;
     case GAME_MAP_CHOICE:
-      update_choice_hover();
+      RUN_OPERATION(update_choice_hover);
       break;
     case GAME_CS_SCREEN:
-      hover_cs_screen();
+      RUN_OPERATION(hover_cs_screen);
       break;
     case GAME_GALLERY:
-      gallery_hit_test();
+      RUN_OPERATION(gallery_hit_test);
       break;
     default:
       break;
@@ -578,7 +579,7 @@ void on_mouse_move() {
 bool on_mouse_wheel() {
   if (g_words.ConfirmKind != 0) return true;
   if (g_words.GameMode == GAME_GALLERY) {
-    gallery_wheel();
+    RUN_OPERATION(gallery_wheel);
     return true;
   }
   if (play_state() == 0) return false;
@@ -588,20 +589,20 @@ bool on_mouse_wheel() {
     case OVERLAY_SAVE_LOAD:
       return false;
     case OVERLAY_BACKLOG:
-      backlog_wheel();
+      RUN_OPERATION(backlog_wheel);
       return true;
     case OVERLAY_HISTORY_REPLAY:
-      history_replay_wheel();
+      RUN_OPERATION(history_replay_wheel);
       return true;
     case OVERLAY_DICTIONARY:
-      wheel_dictionary();
+      RUN_OPERATION(wheel_dictionary);
       return true;
     default:
       break;
   }
   const int mode = g_words.GameMode;
   if (mode == GAME_CS_SCREEN) {
-    wheel_cs_screen();
+    RUN_OPERATION(wheel_cs_screen);
     return true;
   }
   if (mode < GAME_PLAY || mode > GAME_MAP_CHOICE) return false;

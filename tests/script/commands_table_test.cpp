@@ -31,7 +31,7 @@ void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.line; }
 
 class CommandTableTest : public script_test::ScriptFixture, public ::testing::WithParamInterface<CommandCase> {
  protected:
-  void TearDown() override { set_command_log(nullptr); }
+  void TearDown() override { set_operation_log(nullptr); }
 };
 
 TEST_P(CommandTableTest, CallsItsOperationsAndEndsTheStepAsItShould) {
@@ -39,7 +39,7 @@ TEST_P(CommandTableTest, CallsItsOperationsAndEndsTheStepAsItShould) {
   start({c.line, "@STOP"});
   c.before();
   std::vector<std::string> log;
-  set_command_log(&log);
+  set_operation_log(&log);
   const int next_record = 3 + g_script.slots[0].code[2];
   const int result = script_step(0);
 
