@@ -17,6 +17,7 @@
 #include "shell/font_setup.h"
 #include "shell/game_frame.h"
 #include "shell/state.h"
+#include "support/engine_driver.h"
 #include "support/game_builder.h"
 
 namespace {
@@ -152,6 +153,21 @@ TEST_F(StartupTest, FailuresThatEndTheStartRunNoFrame) {
     EXPECT_EQ(frames_composed, 0);
     EXPECT_EQ(g_system.frame_counter, 0);
   }
+}
+
+// The whole engine on a game folder with its configuration but no archives:
+// the notice waits for no key in headless mode and no frame runs.
+TEST(StartupInEngine, GameWithoutArchivesEndsBeforeAnyFrame) {
+  test_support::TempFolder game;
+  test_support::PrivateTextStore store;
+  ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
+  EngineDriver driver(game.path());
+  EXPECT_EQ(driver.start_result(), EngineStart::START_FAILED);
+  EXPECT_EQ(g_words.QuitFlag, 1);
+  EXPECT_EQ(g_system.game_width, 640);
+  EXPECT_EQ(g_strings.window_title, "Emaki minimal");
+  EXPECT_EQ(driver.run_frames(3), 0);
+  EXPECT_EQ(g_system.frame_counter, 0);
 }
 
 TEST_F(StartupTest, MissingDefinitionScriptsLeaveTheirListEmpty) {
