@@ -1,0 +1,129 @@
+// compose_frame of a heavy 1024x768 scene and of a typical one, in frames per
+// second and as a share of a 16.7 ms frame. The heavy scene zooms a full
+// composite background; characters, the message window and a transition are
+// drawn after it as stand-ins for the layers still to come.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "kit/picture.h"
+#include "present/background.h"
+#include "present/compositor.h"
+#include "present/definitions.h"
+#include "present/picture_cache.h"
+#include "script/banks.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int GAME_WIDTH = 1024;
+constexpr int GAME_HEIGHT = 768;
+constexpr double FRAME_SECONDS = 1.0 / 60;
+
+struct PictureSpec {
+  const char* name;
+  int width;
+  int height;
+  bool soft_edge;  // an ellipse with a soft rim over transparency, like drawn art
+};
+
+constexpr PictureSpec PICTURES[] = {
+    {"BASE", GAME_WIDTH, GAME_HEIGHT, false}, {"PART", 220, 220, true},      {"CHARA", 420, 700, true},
+    {"WINDOW", GAME_WIDTH, 220, false},       {"CAPTURE", GAME_WIDTH, GAME_HEIGHT, false},
+};
+
+uint8_t rim_alpha(const PictureSpec& spec, int x, int y) {
+  const double dx = (x + 0.5) / spec.width * 2 - 1;
+  const double dy = (y + 0.5) / spec.height * 2 - 1;
+  const double edge = (1 - std::sqrt(dx * dx + dy * dy)) * 40;
+  return static_cast<uint8_t>(std::fmax(0, std::fmin(255, edge * 255)));
+}
+
+int make_picture(const std::string& name) {
+  for (const PictureSpec& spec : PICTURES) {
+    if (name != spec.name) continue;
+    const int image = kit::MakeARGB8ColorSoftImage(spec.width, spec.height);
+    auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(image));
+    for (int y = 0; y < spec.height; ++y) {
+      for (int x = 0; x < spec.width; ++x) {
+        uint8_t* bgra = pixels + (static_cast<size_t>(y) * spec.width + x) * 4;
+        bgra[0] = static_cast<uint8_t>(x);
+        bgra[1] = static_cast<uint8_t>(y);
+        bgra[2] = static_cast<uint8_t>(x + y);
+        bgra[3] = spec.soft_edge ? rim_alpha(spec, x, y) : 255;
+      }
+    }
+    return image;
+  }
+  return -1;
+}
+
+// Graphs of the stand-in layers.
+struct StandIns {
+  int character = -1;
+  int window = -1;
+  int capture = -1;
+};
+
+StandIns set_up_scene(bool heavy) {
+  reset_engine_state();
+  set_picture_source(make_picture);
+  g_system.game_width = g_system.screen_width = GAME_WIDTH;
+  g_system.game_height = g_system.screen_height = GAME_HEIGHT;
+  GameState()[16] = 60;
+  kit::resize_back_buffer(GAME_WIDTH, GAME_HEIGHT);
+  g_words.GameMode = GAME_PLAY;
+  expand_sprite_set({"#RULE_BG2", "#SCENE", "BASE", "PART,40,300", "PART,300,80", "PART,600,420", "PART,800,60"},
+                    1);
+  if (heavy) set_background_zoom(1500, 0, 512, 384);
+  load_background("#SCENE", -1);
+  StandIns graphs;
+  graphs.character = kit::CreateGraphFromSoftImage(load_picture_cached("CHARA", nullptr, nullptr));
+  graphs.window = kit::CreateGraphFromSoftImage(load_picture_cached("WINDOW", nullptr, nullptr));
+  graphs.capture = kit::CreateGraphFromSoftImage(load_picture_cached("CAPTURE", nullptr, nullptr));
+  return graphs;
+}
+
+void draw_stand_ins(const StandIns& graphs, int characters, bool transition) {
+  for (int i = 0; i < characters; ++i) kit::DrawGraph(i * 150, GAME_HEIGHT - 700, graphs.character, 1);
+  kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 200);
+  kit::DrawGraph(0, GAME_HEIGHT - 220, graphs.window, 1);
+  if (transition) {
+    kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 128);
+    kit::DrawGraph(0, 0, graphs.capture, 0);
+  }
+  kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
+}
+
+void report(benchmark::State& state) {
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // Seconds per frame over the frame's 16.7 ms, in percent.
+  state.counters["frame_share_%"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * FRAME_SECONDS / 100,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ComposeHeavyScene(benchmark::State& state) {
+  const StandIns graphs = set_up_scene(true);
+  for (auto _ : state) {
+    compose_frame();
+    draw_stand_ins(graphs, 5, true);
+  }
+  report(state);
+  reset_engine_state();
+}
+BENCHMARK(BM_ComposeHeavyScene)->Unit(benchmark::kMillisecond);
+
+void BM_ComposeTypicalScene(benchmark::State& state) {
+  const StandIns graphs = set_up_scene(false);
+  for (auto _ : state) {
+    compose_frame();
+    draw_stand_ins(graphs, 2, false);
+  }
+  report(state);
+  reset_engine_state();
+}
+BENCHMARK(BM_ComposeTypicalScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace
