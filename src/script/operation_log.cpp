@@ -2,7 +2,12 @@
 
 namespace {
 std::vector<std::string>* g_operation_log = nullptr;
+int g_operation_depth = 0;
 }  // namespace
+
+OperationScope::OperationScope() { ++g_operation_depth; }
+OperationScope::~OperationScope() { --g_operation_depth; }
+bool OperationScope::outermost() { return g_operation_depth == 0; }
 
 std::vector<std::string>* set_operation_log(std::vector<std::string>* log) {
   std::vector<std::string>* previous = g_operation_log;

@@ -25,9 +25,21 @@ std::string describe_operation(const char* name, const Args&... args) {
   return entry + ")";
 }
 
+// Operations called from inside a logged operation are not logged: the log
+// shows what the caller asked for, not how it was done.
+class OperationScope {
+ public:
+  OperationScope();
+  ~OperationScope();
+  OperationScope(const OperationScope&) = delete;
+  OperationScope& operator=(const OperationScope&) = delete;
+  static bool outermost();
+};
+
 template <typename Fn, typename... Args>
 decltype(auto) call_operation(const char* name, Fn&& fn, Args&&... args) {
-  if (operation_log_enabled()) log_operation(describe_operation(name, args...));
+  if (operation_log_enabled() && OperationScope::outermost()) log_operation(describe_operation(name, args...));
+  OperationScope scope;
   return fn(std::forward<Args>(args)...);
 }
 

@@ -1,0 +1,50 @@
+// A script file dropped on the window: the game jumps to the script of the
+// file's name from an emptied scene and call stack.
+#include <gtest/gtest.h>
+
+#include "kit/headless.h"
+#include "script/interpreter.h"
+#include "script/interpreter_fixture.h"
+#include "script/slot.h"
+#include "shell/input_routing.h"
+#include "shell/state.h"
+
+namespace {
+
+class DroppedFileTest : public script_test::ScriptFixture {
+ protected:
+  void SetUp() override {
+    kit::set_headless(true);
+    kit::reset_frame_state();
+    add_script("SCENE2", {"!V1=1", "@STOP"});
+    start({"@CALL MAIN:X", ":X", "@STOP"});
+  }
+  void TearDown() override { kit::reset_frame_state(); }
+};
+
+TEST_F(DroppedFileTest, JumpsToTheScriptOfTheFileName) {
+  run_turn();
+  g_words.GameMode = GAME_TEXT_CHOICE;
+  g_interpreter.BlockDepth = 3;
+  ASSERT_EQ(g_script.call_stack.depth, 1);
+  kit::inject_dropped_file("C:\\game\\other.s");
+  kit::inject_dropped_file("C:\\game\\scene2.s");
+
+  EXPECT_TRUE(poll_input());
+  EXPECT_EQ(g_strings.script_slot_names[0], "SCENE2");
+  EXPECT_EQ(g_script.slots[0].pc, 0);
+  EXPECT_EQ(g_script.call_stack.depth, 0);
+  EXPECT_EQ(g_interpreter.BlockDepth, 0);
+  EXPECT_EQ(g_words.GameMode, GAME_PLAY);
+  // The other dropped path is forgotten.
+  EXPECT_FALSE(poll_input());
+}
+
+TEST_F(DroppedFileTest, AFileThatNamesNoScriptStillCountsAsHandled) {
+  kit::inject_dropped_file("/tmp/readme.txt");
+  EXPECT_TRUE(poll_input());
+  EXPECT_EQ(g_strings.script_slot_names[0], "MAIN");
+  EXPECT_TRUE(has_error("README"));
+}
+
+}  // namespace
