@@ -29,7 +29,11 @@ bool is_valid_utf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    const int extra = lead < 0x80             ? 0
+                      : (lead & 0xE0) == 0xC0 ? 1
+                      : (lead & 0xF0) == 0xE0 ? 2
+                      : (lead & 0xF8) == 0xF0 ? 3
+                                              : -1;
     if (extra < 0 || i + extra >= text.size()) return false;
     for (int k = 1; k <= extra; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -89,7 +93,8 @@ class DescriptionReader {
     if (!assignment) return;
     assignment->value = trim(line.substr(equals + 1));
     // A '#' after numbers starts a comment; texts are taken whole.
-    if (!assignment->value.starts_with('"')) assignment->value = trim(assignment->value.substr(0, assignment->value.find('#')));
+    if (!assignment->value.starts_with('"'))
+      assignment->value = trim(assignment->value.substr(0, assignment->value.find('#')));
     if (assignment->value.empty()) return fail("'" + assignment->name + "' has no value");
     assign(*assignment);
   }
@@ -126,7 +131,8 @@ class DescriptionReader {
   // Each element may be set once; a second setting is a mistake in the description.
   bool claim(const std::string& name, int index) {
     const auto [place, fresh] = claimed_.try_emplace(name + "[" + std::to_string(index) + "]", line_);
-    if (!fresh) fail("'" + name + "' element " + std::to_string(index) + " already set on line " + std::to_string(place->second));
+    if (!fresh)
+      fail("'" + name + "' element " + std::to_string(index) + " already set on line " + std::to_string(place->second));
     return fresh;
   }
 
@@ -171,7 +177,8 @@ class DescriptionReader {
 
   void assign_config_item(const Assignment& assignment) {
     const ConfigItemRun* run = assignment.index ? find_config_item_run(*assignment.index) : nullptr;
-    if (run == nullptr) return fail("'config_items' needs an item number from 0 to " + std::to_string(LAST_CONFIG_ITEM_IN_FILE));
+    if (run == nullptr)
+      return fail("'config_items' needs an item number from 0 to " + std::to_string(LAST_CONFIG_ITEM_IN_FILE));
     const std::optional<std::vector<int64_t>> values = numbers(assignment.value, assignment.name);
     if (!values) return;
     if (values->size() != CONFIG_ITEM_COORDS) return fail("a configuration item needs x1, y1, x2, y2");
@@ -180,7 +187,8 @@ class DescriptionReader {
     }
     if (!claim(assignment.name, *assignment.index)) return;
     const int offset = run->offset + (*assignment.index - run->first) * run->stride;
-    for (int k = 0; k < CONFIG_ITEM_COORDS; ++k) write_field(bytes_.data(), offset + 2 * k, FieldWidth::I16, (*values)[k]);
+    for (int k = 0; k < CONFIG_ITEM_COORDS; ++k)
+      write_field(bytes_.data(), offset + 2 * k, FieldWidth::I16, (*values)[k]);
   }
 
   std::optional<std::string> quoted_text(std::string_view value, const std::string& name) {
@@ -203,14 +211,16 @@ class DescriptionReader {
   }
 
   void assign_text(const TextField& field, const Assignment& assignment) {
-    if (!assignment.index && field.count > 1) return fail("'" + assignment.name + "' needs an index, as in " + assignment.name + "[0]");
+    if (!assignment.index && field.count > 1)
+      return fail("'" + assignment.name + "' needs an index, as in " + assignment.name + "[0]");
     const int index = assignment.index.value_or(0);
     if (index >= field.count) return fail("'" + assignment.name + "' has " + std::to_string(field.count) + " entries");
     const std::optional<std::string> text = quoted_text(assignment.value, assignment.name);
     if (!text) return;
     const size_t room = field.nul_optional ? field.width : field.width - 1;
     if (text->size() > room) {
-      return fail("'" + assignment.name + "' is " + std::to_string(text->size()) + " bytes in Shift-JIS; it holds " + std::to_string(room));
+      return fail("'" + assignment.name + "' is " + std::to_string(text->size()) + " bytes in Shift-JIS; it holds " +
+                  std::to_string(room));
     }
     if (!claim(assignment.name, index)) return;
     std::copy(text->begin(), text->end(), bytes_.begin() + field.offset + index * field.stride);

@@ -61,14 +61,16 @@ std::string read_text(const ConfigBytes& bytes, int offset, int width) {
 
 void read_texts(const ConfigBytes& bytes) {
   for (const TextField& field : text_fields()) {
-    for (int i = 0; i < field.count; ++i) field.entry(i) = read_text(bytes, field.offset + i * field.stride, field.width);
+    for (int i = 0; i < field.count; ++i)
+      field.entry(i) = read_text(bytes, field.offset + i * field.stride, field.width);
   }
   for (int i = 0; i < 4; ++i) g_strings.names[i] = g_strings.default_names[i];
 }
 
 void read_numbers(const ConfigBytes& bytes) {
   for (const NumericField& field : numeric_fields()) {
-    for (int i = 0; i < field.count; ++i) field.entry(i) = read_field(bytes.data(), field.offset + i * field.stride, field.width);
+    for (int i = 0; i < field.count; ++i)
+      field.entry(i) = read_field(bytes.data(), field.offset + i * field.stride, field.width);
   }
 }
 
@@ -102,9 +104,7 @@ void derive_numeric_entries() {
   }
 }
 
-bool coordinates_positive(const ConfigItem& item) {
-  return item.x1 > 0 && item.y1 > 0 && item.x2 > 0 && item.y2 > 0;
-}
+bool coordinates_positive(const ConfigItem& item) { return item.x1 > 0 && item.y1 > 0 && item.x2 > 0 && item.y2 > 0; }
 
 constexpr int kFirstVoiceItem = 32;
 constexpr int kFirstOptionItem = 48;
@@ -172,8 +172,7 @@ void read_player_values() {
   };
   auto& settings = SettingsBlock();
 
-  g_words.ScreenMode =
-      usable_screen_mode(read_integer("CFG_SCR", usable_screen_mode(g_config.default_screen_mode)));
+  g_words.ScreenMode = usable_screen_mode(read_integer("CFG_SCR", usable_screen_mode(g_config.default_screen_mode)));
   settings[57] = read_integer("SOUND_GLOBAL", g_config.default_sound_global);
   g_config.fixed_fullscreen_width = read_integer("FS_X", 0);
   g_config.fixed_fullscreen_height = read_integer("FS_Y", 0);

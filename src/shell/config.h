@@ -63,7 +63,7 @@ struct GameConfig {
   std::array<int32_t, 16> quick_button_x{};
   std::array<int32_t, 16> quick_button_y{};
   int32_t character_x_explicit = 0;
-  std::array<int32_t, 15> character_x{};  // pixels once loaded
+  std::array<int32_t, 15> character_x{};     // pixels once loaded
   std::array<int32_t, 4> option_variable{};  // VariableId each game option edits; 0 = none
   int32_t link_loop_se_volume = 0;
   int32_t slot_width = 0;
@@ -155,7 +155,7 @@ struct GameConfig {
   int32_t backlog_line_pitch = 0;
   int32_t backlog_voice_x = 0;
   int32_t backlog_page_gap = 0;
-  std::array<int32_t, 8> game_colours{};  // 0xRRGGBB
+  std::array<int32_t, 8> game_colours{};    // 0xRRGGBB
   std::array<int32_t, 6> hotkey_disable{};  // W, S/L, A, R, UP/DOWN, PGUP/PGDN
   int32_t choice_y = 0;
   int32_t choice_x = 0;
@@ -205,8 +205,8 @@ constexpr int MAX_GAME_SIDE = 8192;
 
 enum LoadSettingsResult : int {
   SETTINGS_LOADED = 0,
-  SETTINGS_NO_FILE = 1,    // "_CONFIG.KRU" cannot be opened; nothing else was read
-  SETTINGS_UNUSABLE = 2,   // the file's values cannot run a game; the reason went to stderr
+  SETTINGS_NO_FILE = 1,   // "_CONFIG.KRU" cannot be opened; nothing else was read
+  SETTINGS_UNUSABLE = 2,  // the file's values cannot run a game; the reason went to stderr
 };
 
 // Reads "_CONFIG.KRU" from the game folder (after GAME_SET_DIR, unless the

@@ -23,9 +23,12 @@ std::string& element(std::string& text, int) { return text; }
 // Rows of the tables below: the entry named like the field in g_config, or a
 // word stored elsewhere.
 #define ENTRY(word) [](int i) -> decltype(auto) { return element(word, i); }
-#define WORD(name, offset, width) {#name, offset, FieldWidth::width, 1, 1, ENTRY(g_config.name)}
-#define WORDS(name, offset, width, count, stride) {#name, offset, FieldWidth::width, count, stride, ENTRY(g_config.name)}
-#define PLACED(name, offset, width, word) {#name, offset, FieldWidth::width, 1, 1, ENTRY(word)}
+#define WORD(name, offset, width) \
+  { #name, offset, FieldWidth::width, 1, 1, ENTRY(g_config.name) }
+#define WORDS(name, offset, width, count, stride) \
+  { #name, offset, FieldWidth::width, count, stride, ENTRY(g_config.name) }
+#define PLACED(name, offset, width, word) \
+  { #name, offset, FieldWidth::width, 1, 1, ENTRY(word) }
 
 namespace {
 
@@ -197,9 +200,8 @@ const TextField text_field_table[] = {
 // Items 32 to 47 follow their voice pattern; items 48 to 63 follow their
 // option's variable id, four to an option record of 34 bytes.
 const ConfigItemRun config_item_run_table[] = {
-    {0, 32, 760, 8},   {32, 16, 1028, 12}, {48, 4, 1218, 8}, {52, 4, 1252, 8}, {56, 4, 1286, 8},
-    {60, 4, 1320, 8},  {64, 7, 1408, 8},   {71, 1, 1016, 8}, {72, 1, 736, 8},  {73, 9, 1600, 8},
-    {82, 7, 1352, 8},
+    {0, 32, 760, 8},  {32, 16, 1028, 12}, {48, 4, 1218, 8}, {52, 4, 1252, 8}, {56, 4, 1286, 8}, {60, 4, 1320, 8},
+    {64, 7, 1408, 8}, {71, 1, 1016, 8},   {72, 1, 736, 8},  {73, 9, 1600, 8}, {82, 7, 1352, 8},
 };
 
 }  // namespace

@@ -48,10 +48,10 @@ bool read_glyph_cache() {
   if (file == nullptr) return false;
   GlyphAtlas& atlas = g_startup.atlas;
   unsigned char header[GLYPH_CACHE_HEADER_SIZE] = {};
-  bool fits = std::fread(header, 1, sizeof header, file) == sizeof header && header[0] == atlas.cell_width &&
-              header[1] == atlas.cell_height &&
-              std::strncmp(reinterpret_cast<const char*>(header + 2), g_strings.font_name.c_str(),
-                           GLYPH_CACHE_NAME_SIZE) == 0;
+  bool fits =
+      std::fread(header, 1, sizeof header, file) == sizeof header && header[0] == atlas.cell_width &&
+      header[1] == atlas.cell_height &&
+      std::strncmp(reinterpret_cast<const char*>(header + 2), g_strings.font_name.c_str(), GLYPH_CACHE_NAME_SIZE) == 0;
   if (fits) {
     std::vector<uint8_t> cells(static_cast<size_t>(atlas.stride) * GLYPH_ATLAS_CELLS);
     fits = std::fread(cells.data(), 1, cells.size(), file) == cells.size();

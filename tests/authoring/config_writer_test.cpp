@@ -268,9 +268,11 @@ TEST_F(ConfigWriterTest, FullDescriptionLandsAtTheFormatsOffsetsAndReadsBack) {
     values.push_back(elements);
   }
   for (const auto& run : kPinnedItemRuns) {
-    for (int i = 0; i < run[1]; ++i) description += "config_items[" + std::to_string(run[0] + i) + "] = " + rect_of(run[0] + i) + "\n";
+    for (int i = 0; i < run[1]; ++i)
+      description += "config_items[" + std::to_string(run[0] + i) + "] = " + rect_of(run[0] + i) + "\n";
   }
-  for (int i = 0; i < 16; ++i) description += "voice_pattern[" + std::to_string(i) + "] = \"v" + std::to_string(i % 10) + "x\"\n";
+  for (int i = 0; i < 16; ++i)
+    description += "voice_pattern[" + std::to_string(i) + "] = \"v" + std::to_string(i % 10) + "x\"\n";
 
   const authoring::ConfigBuild build = authoring::build_config_file(description);
   ASSERT_TRUE(build.errors.empty()) << build.errors.front();
@@ -285,7 +287,8 @@ TEST_F(ConfigWriterTest, FullDescriptionLandsAtTheFormatsOffsetsAndReadsBack) {
   for (const auto& run : kPinnedItemRuns) {
     for (int i = 0; i < run[1]; ++i) {
       for (int c = 0; c < 4; ++c) {
-        EXPECT_EQ(read_le(build.bytes, run[2] + i * run[3] + 2 * c, "i16"), run[0] + i + 1 + c) << "item " << run[0] + i;
+        EXPECT_EQ(read_le(build.bytes, run[2] + i * run[3] + 2 * c, "i16"), run[0] + i + 1 + c)
+            << "item " << run[0] + i;
       }
     }
   }
@@ -359,8 +362,8 @@ TEST_F(ConfigWriterTest, MistakesAreReportedWithTheirLine) {
 
 TEST_F(ConfigWriterTest, ShiftJisDescriptionsKeepTheirBytes) {
   const std::string name = platform::utf8_to_cp932("花子");
-  const authoring::ConfigBuild build =
-      authoring::build_config_file("default_names[1] = \"" + name + "\"\nvoice_pattern[2] = \"ABCD\"\ngame_colours[1] = 0xFFEEDD\n");
+  const authoring::ConfigBuild build = authoring::build_config_file(
+      "default_names[1] = \"" + name + "\"\nvoice_pattern[2] = \"ABCD\"\ngame_colours[1] = 0xFFEEDD\n");
   ASSERT_TRUE(build.errors.empty());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&build.bytes[208])), name);
   // A pattern of four characters fills its field without a NUL.
@@ -388,8 +391,8 @@ TEST_F(ConfigWriterTest, ToolWritesTheFixtureAndRefusesABadDescription) {
   EXPECT_EQ(static_cast<int>(written.tellg()), 2048);
 
   std::ofstream(out.file("bad.cfg")) << "game_width = 640\ngame_hieght = 480\n";
-  const std::string errors =
-      run_and_capture(std::string(EMAKI_MAKE_PATH) + " config " + out.file("bad.cfg") + " " + out.file("bad.kru"), &status);
+  const std::string errors = run_and_capture(
+      std::string(EMAKI_MAKE_PATH) + " config " + out.file("bad.cfg") + " " + out.file("bad.kru"), &status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(errors.find("bad.cfg:2: unknown entry 'game_hieght'"), std::string::npos) << errors;
   EXPECT_FALSE(std::ifstream(out.file("bad.kru")).good());

@@ -18,8 +18,9 @@ namespace {
 // The player values live here when the configuration names its key and section.
 const char* const kKey = "Software\\Maker";
 const char* const kSection = "Game";
-const char* const kBase = "registry_key = \"Maker\"\nregistry_section = \"Game\"\ngame_width = 800\ngame_height = 600\n"
-                          "default_names[0] = \"Hero\"\n";
+const char* const kBase =
+    "registry_key = \"Maker\"\nregistry_section = \"Game\"\ngame_width = 800\ngame_height = 600\n"
+    "default_names[0] = \"Hero\"\n";
 
 struct StoredValue {
   const char* name;
@@ -62,17 +63,38 @@ std::string item(int n, const char* rect) { return "config_items[" + std::to_str
 TEST_F(ConfigLoaderTest, EdgeCases) {
   auto& settings = SettingsBlock();
   const std::vector<LoaderCase> cases = {
-      {"screen size code 3 replaces the size", "screen_size_code = 3\n", {},
-       [] { EXPECT_EQ(g_system.game_width, 1280); EXPECT_EQ(g_system.game_height, 720); }},
-      {"screen size code 4 keeps the size", "", {},
-       [] { EXPECT_EQ(g_system.game_width, 800); EXPECT_EQ(g_system.game_height, 600); }},
-      {"character x in percent", "character_x_explicit = 1\ncharacter_x = 50, 100\n", {},
-       [] { EXPECT_EQ(g_config.character_x[0], 400); EXPECT_EQ(g_config.character_x[1], 800); }},
-      {"character x in pixels", "character_x_explicit = 2\ncharacter_x = 50\n", {},
+      {"screen size code 3 replaces the size",
+       "screen_size_code = 3\n",
+       {},
+       [] {
+         EXPECT_EQ(g_system.game_width, 1280);
+         EXPECT_EQ(g_system.game_height, 720);
+       }},
+      {"screen size code 4 keeps the size",
+       "",
+       {},
+       [] {
+         EXPECT_EQ(g_system.game_width, 800);
+         EXPECT_EQ(g_system.game_height, 600);
+       }},
+      {"character x in percent",
+       "character_x_explicit = 1\ncharacter_x = 50, 100\n",
+       {},
+       [] {
+         EXPECT_EQ(g_config.character_x[0], 400);
+         EXPECT_EQ(g_config.character_x[1], 800);
+       }},
+      {"character x in pixels",
+       "character_x_explicit = 2\ncharacter_x = 50\n",
+       {},
        [] { EXPECT_EQ(g_config.character_x[0], 50); }},
-      {"anchor line in percent of the height", "character_anchor_line = 90\n", {},
+      {"anchor line in percent of the height",
+       "character_anchor_line = 90\n",
+       {},
        [] { EXPECT_EQ(g_config.character_anchor_line, 540); }},
-      {"zeros that stand for defaults", "", {},
+      {"zeros that stand for defaults",
+       "",
+       {},
        [&] {
          EXPECT_EQ(g_config.slot_columns, 2);
          EXPECT_EQ(g_config.slot_rows, 5);
@@ -82,14 +104,18 @@ TEST_F(ConfigLoaderTest, EdgeCases) {
          EXPECT_EQ(g_config.default_typing_speed, 100);
          EXPECT_EQ(settings[58], 100);
        }},
-      {"values that are given stay", "slot_columns = 3\nvoice_volume_scale[0] = 128\ndefault_auto_speed = 9\n", {},
+      {"values that are given stay",
+       "slot_columns = 3\nvoice_volume_scale[0] = 128\ndefault_auto_speed = 9\n",
+       {},
        [&] {
          EXPECT_EQ(g_config.slot_columns, 3);
          EXPECT_EQ(g_config.voice_volume_scale[0], 128);
          EXPECT_EQ(settings[69], 9);
        }},
-      {"colours and tints", "game_colours = 0xFFEEDD, 0x010203\ndefault_tint_red = 10\ndefault_tint_green = 20\n"
-                            "default_tint_blue = 30\ndefault_window_alpha = 200\n", {},
+      {"colours and tints",
+       "game_colours = 0xFFEEDD, 0x010203\ndefault_tint_red = 10\ndefault_tint_green = 20\n"
+       "default_tint_blue = 30\ndefault_window_alpha = 200\n",
+       {},
        [&] {
          EXPECT_EQ(g_config.game_colours[0], 0xFFEEDD);
          EXPECT_EQ(g_config.game_colours[1], 0x010203);
@@ -98,9 +124,11 @@ TEST_F(ConfigLoaderTest, EdgeCases) {
          EXPECT_EQ(settings[46], 30);
          EXPECT_EQ(settings[67], 200);
        }},
-      {"setting defaults", "default_right_button = 1\ndefault_keep_voice = 2\ndefault_read_colour = 3\n"
-                           "default_skip_after_choice = 4\ndefault_wheel_up = 5\ndefault_skip_mode = 6\n"
-                           "default_sound_global = 1\n", {},
+      {"setting defaults",
+       "default_right_button = 1\ndefault_keep_voice = 2\ndefault_read_colour = 3\n"
+       "default_skip_after_choice = 4\ndefault_wheel_up = 5\ndefault_skip_mode = 6\n"
+       "default_sound_global = 1\n",
+       {},
        [&] {
          EXPECT_EQ(settings[66], 1);
          EXPECT_EQ(settings[63], 2);
@@ -110,16 +138,31 @@ TEST_F(ConfigLoaderTest, EdgeCases) {
          EXPECT_EQ(settings[65], 6);
          EXPECT_EQ(settings[57], 1);
        }},
-      {"FONT_ADJ 1 makes the text larger", "font_size = 24\n", {{"FONT_ADJ", "1"}},
-       [&] { EXPECT_EQ(g_config.text_font_size, 26); EXPECT_EQ(settings[53], 1); }},
-      {"FONT_ADJ 2 makes it smaller", "font_size = 24\n", {{"FONT_ADJ", "2"}}, [] { EXPECT_EQ(g_config.text_font_size, 22); }},
-      {"FONT_ADJ outside 0 to 2 reads as 0", "font_size = 24\n", {{"FONT_ADJ", "7"}},
-       [&] { EXPECT_EQ(g_config.text_font_size, 24); EXPECT_EQ(settings[53], 0); }},
-      {"a tiny font becomes 8 pixels", "font_size = 4\n", {{"FONT_ADJ", "2"}},
+      {"FONT_ADJ 1 makes the text larger",
+       "font_size = 24\n",
+       {{"FONT_ADJ", "1"}},
+       [&] {
+         EXPECT_EQ(g_config.text_font_size, 26);
+         EXPECT_EQ(settings[53], 1);
+       }},
+      {"FONT_ADJ 2 makes it smaller",
+       "font_size = 24\n",
+       {{"FONT_ADJ", "2"}},
+       [] { EXPECT_EQ(g_config.text_font_size, 22); }},
+      {"FONT_ADJ outside 0 to 2 reads as 0",
+       "font_size = 24\n",
+       {{"FONT_ADJ", "7"}},
+       [&] {
+         EXPECT_EQ(g_config.text_font_size, 24);
+         EXPECT_EQ(settings[53], 0);
+       }},
+      {"a tiny font becomes 8 pixels",
+       "font_size = 4\n",
+       {{"FONT_ADJ", "2"}},
        [] { EXPECT_EQ(g_config.text_font_size, 8); }},
       {"a hidden voice switch drops its pattern",
-       "voice_pattern[0] = \"ab\"\n" + item(32, "0, 10, 20, 30") + "voice_pattern[1] = \"abcd\"\n" + item(33, "1, 10, 20, 30") +
-           item(34, "1, 10, 20, 30"),
+       "voice_pattern[0] = \"ab\"\n" + item(32, "0, 10, 20, 30") + "voice_pattern[1] = \"abcd\"\n" +
+           item(33, "1, 10, 20, 30") + item(34, "1, 10, 20, 30"),
        {},
        [] {
          EXPECT_EQ(g_strings.voice_name_patterns[0], "");
@@ -128,7 +171,9 @@ TEST_F(ConfigLoaderTest, EdgeCases) {
          EXPECT_EQ(g_config_items[33].type, 1);
          EXPECT_EQ(g_config_items[34].type, 0);  // no pattern
        }},
-      {"items 71 and 72 are always there, 89 on never", item(5, "1, 1, 0, 1") + item(6, "1, 1, 1, 1"), {},
+      {"items 71 and 72 are always there, 89 on never",
+       item(5, "1, 1, 0, 1") + item(6, "1, 1, 1, 1"),
+       {},
        [] {
          EXPECT_EQ(g_config_items[71].type, 1);
          EXPECT_EQ(g_config_items[72].type, 1);
@@ -137,28 +182,36 @@ TEST_F(ConfigLoaderTest, EdgeCases) {
          for (int i = 89; i < CONFIG_ITEM_COUNT; ++i) EXPECT_EQ(g_config_items[i].type, 0);
        }},
       {"game options need their variable",
-       item(48, "1, 1, 5, 5") + item(51, "1, 1, 5, 5") + "option_variable[1] = 1000\n" + item(52, "1, 1, 5, 5"), {},
+       item(48, "1, 1, 5, 5") + item(51, "1, 1, 5, 5") + "option_variable[1] = 1000\n" + item(52, "1, 1, 5, 5"),
+       {},
        [] {
          EXPECT_EQ(g_config_items[48].type, 0);
          EXPECT_EQ(g_config_items[51].type, 0);
          EXPECT_EQ(g_config_items[52].type, 1);
          EXPECT_EQ(g_config.option_variable[1], 1000);
        }},
-      {"option ids are signed 16-bit", "option_variable[0] = -2\n", {},
+      {"option ids are signed 16-bit",
+       "option_variable[0] = -2\n",
+       {},
        [] { EXPECT_EQ(g_config.option_variable[0], -2); }},
-      {"NAME1 absent keeps the default name", "", {},
+      {"NAME1 absent keeps the default name",
+       "",
+       {},
        [] {
          EXPECT_EQ(g_strings.names[0], "Hero");
          EXPECT_EQ(g_words.NameChangedFlag, 0);
          EXPECT_EQ(GameState()[6], 0);
        }},
-      {"NAME1 changed", "", {{"NAME1", "Other"}},
+      {"NAME1 changed",
+       "",
+       {{"NAME1", "Other"}},
        [] {
          EXPECT_EQ(g_strings.names[0], "Other");
          EXPECT_EQ(g_words.NameChangedFlag, 1);
          EXPECT_EQ(GameState()[6], 1);
        }},
-      {"player values", "default_screen_mode = 3\n",
+      {"player values",
+       "default_screen_mode = 3\n",
        {{"FS_X", "1920"}, {"FS_Y", "1080"}, {"FONT_PRIMITIVE", "1"}, {"FONT_NAME", "Font"}, {"SOUND_GLOBAL", "1"}},
        [&] {
          EXPECT_EQ(g_words.ScreenMode, 3);
@@ -168,11 +221,17 @@ TEST_F(ConfigLoaderTest, EdgeCases) {
          EXPECT_EQ(g_strings.font_name, "Font");
          EXPECT_EQ(settings[57], 1);
        }},
-      {"a stored CFG_SCR wins over the default", "default_screen_mode = 3\n", {{"CFG_SCR", "1"}},
+      {"a stored CFG_SCR wins over the default",
+       "default_screen_mode = 3\n",
+       {{"CFG_SCR", "1"}},
        [] { EXPECT_EQ(g_words.ScreenMode, 1); }},
-      {"screen modes outside 0 to 3 read as a window", "", {{"CFG_SCR", "9"}},
+      {"screen modes outside 0 to 3 read as a window",
+       "",
+       {{"CFG_SCR", "9"}},
        [] { EXPECT_EQ(g_words.ScreenMode, 0); }},
-      {"the debug editor has its default", "", {},
+      {"the debug editor has its default",
+       "",
+       {},
        [] {
          EXPECT_EQ(platform::cp932_to_utf8(g_config.debug_editor_command),
                    "c:\\Program Files\\Hidemaru\\hidemaru.exe /j行数 ファイルパス");
@@ -189,8 +248,9 @@ TEST_F(ConfigLoaderTest, EmptyKeyAndSectionFallBackToNameAndTitle) {
   test_support::PrivateTextStore store;
   platform::write_store_integer("Software\\GameName", "The Title", "CFG_SCR", 2);
   platform::reset_text_store();
-  ASSERT_TRUE(test_support::write_game_config(
-      game_.path(), "config_name = \"GameName\"\nwindow_title = \"The Title\"\ngame_width = 640\ngame_height = 480\nscreen_size_code = 4\n"));
+  ASSERT_TRUE(test_support::write_game_config(game_.path(),
+                                              "config_name = \"GameName\"\nwindow_title = \"The Title\"\ngame_width = "
+                                              "640\ngame_height = 480\nscreen_size_code = 4\n"));
   test_support::InFolder inside(game_.path());
   ASSERT_EQ(load_settings(), SETTINGS_LOADED);
   EXPECT_EQ(g_strings.registry_key, "GameName");
@@ -224,7 +284,8 @@ TEST_F(ConfigLoaderTest, UnusableGameSizesStopTheStart) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("1 to 8192 pixels"), std::string::npos);
   }
   // The largest size is still a game.
-  ASSERT_TRUE(test_support::write_game_config(game_.path(), "screen_size_code = 4\ngame_width = 8192\ngame_height = 1\n"));
+  ASSERT_TRUE(
+      test_support::write_game_config(game_.path(), "screen_size_code = 4\ngame_width = 8192\ngame_height = 1\n"));
   test_support::InFolder inside(game_.path());
   EXPECT_EQ(load_settings(), SETTINGS_LOADED);
 }

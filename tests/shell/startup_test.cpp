@@ -43,9 +43,8 @@ StartupHooks recording_hooks() {
       .mount_archives = [] { return report("mount_archives"); },
       .show_notice = [](const std::string& text) { report("show_notice " + platform::cp932_to_utf8(text)); },
       .load_system_messages = [] { report("load_system_messages"); },
-      .load_script = [](const std::string& name, int slot) {
-        return report("load_script " + name + " " + std::to_string(slot));
-      },
+      .load_script = [](const std::string& name,
+                        int slot) { return report("load_script " + name + " " + std::to_string(slot)); },
       .load_window_graphics = [] { report("load_window_graphics"); },
       .installed_font_families =
           [] {
@@ -59,9 +58,8 @@ StartupHooks recording_hooks() {
       .reset_game_variables = [] { report("reset_game_variables"); },
       .build_small_font_atlas = [] { report("build_small_font_atlas"); },
       .init_title_module = [] { report("init_title_module"); },
-      .expand_sprite_set = [](const std::vector<std::string>&, int kind) {
-        report("expand_sprite_set " + std::to_string(kind));
-      },
+      .expand_sprite_set = [](const std::vector<std::string>&,
+                              int kind) { report("expand_sprite_set " + std::to_string(kind)); },
   };
 }
 
@@ -261,7 +259,8 @@ TEST_F(StartupTest, InstalledFontsKeepNamesForJapaneseText) {
 
 TEST_F(StartupTest, InstalledFontsComeFromTheSystem) {
   const std::vector<std::string> families = platform::installed_font_families();
-  if (std::find(families.begin(), families.end(), "IPAGothic") == families.end()) GTEST_SKIP() << "IPAGothic is not installed";
+  if (std::find(families.begin(), families.end(), "IPAGothic") == families.end())
+    GTEST_SKIP() << "IPAGothic is not installed";
   const std::vector<std::string> kept = platform::japanese_font_names(families);
   EXPECT_NE(std::find(kept.begin(), kept.end(), cp932("IPAゴシック")), kept.end());
   EXPECT_EQ(std::find(kept.begin(), kept.end(), "IPAGothic"), kept.end());
