@@ -9,19 +9,35 @@
 #include <string>
 #include <vector>
 
+#include "authoring/archive_packer.h"
 #include "platform/instance_lock.h"
+#include "script/banks.h"
 #include "platform/text_store.h"
 #include "shell/config.h"
 #include "shell/entry.h"
 #include "shell/state.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
+#include "support/game_builder_archives.h"
+#include "support/game_builder_scripts.h"
 
 extern char** environ;
 
 namespace {
 
 using test_support::TempFolder;
+
+// A game that starts: the minimal configuration, the archives mounting needs,
+// and a first script that sets V1, waits 100 ms, sets V1 again and stops.
+void make_game(const TempFolder& game) {
+  ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
+  const test_scripts::CompiledScript start =
+      test_scripts::compile_script_text("_start", "!V1=1\n@SLEEP 100\n!V1=2\n@STOP\n");
+  ASSERT_TRUE(start.errors.empty()) << start.errors[0];
+  test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
+                             {test_support::pack_entry(start.name, start.record)});
+  test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
+}
 
 struct ProgramRun {
   int exit_code = -1;
@@ -131,7 +147,7 @@ TEST(EngineProgram, SecondCopyEndsAtOnceWithSuccess) {
 TEST(EngineProgram, HeadlessRunWritesTheLastPicture) {
   TempFolder game;
   TempFolder private_folder;
-  ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
+  make_game(game);
   const std::string picture = private_folder.file("shot.png");
   const ProgramRun run = run_engine_program(
       {"--headless", "--frames", "5", "--click-every", "2", "--screenshot", picture, game.path()}, private_folder);
@@ -142,9 +158,7 @@ TEST(EngineProgram, HeadlessRunWritesTheLastPicture) {
 
 class EngineDriverRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(test_support::write_game_config(game_.path(), test_support::read_fixture("minimal-game.cfg")));
-  }
+  void SetUp() override { make_game(game_); }
   TempFolder game_;
 };
 
@@ -158,6 +172,25 @@ TEST_F(EngineDriverRun, StartsRunsFramesAndHoldsTheLock) {
   EXPECT_EQ(driver.back_buffer().height, 480);
   // A second start while this one runs is a second copy.
   EXPECT_EQ(start_engine(), EngineStart::SECOND_COPY);
+}
+
+TEST_F(EngineDriverRun, ScriptRunsFrameByFrame) {
+  EngineDriver driver(game_.path());
+  ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+  driver.run_frames(1);
+  EXPECT_EQ(g_banks.V[1], 1);
+  // 100 ms at 16 ms a frame end in the seventh frame after the first.
+  driver.run_frames(7);
+  EXPECT_EQ(g_banks.V[1], 1);
+  driver.run_frames(1);
+  EXPECT_EQ(g_banks.V[1], 2);
+}
+
+TEST_F(EngineDriverRun, ClickCutsTheScriptsWait) {
+  EngineDriver driver(game_.path());
+  driver.click_at(2, 10, 10);
+  driver.run_frames(4);
+  EXPECT_EQ(g_banks.V[1], 2);
 }
 
 TEST_F(EngineDriverRun, QuitFlagEndsTheRunAfterThatFrame) {

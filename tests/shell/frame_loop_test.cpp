@@ -286,10 +286,11 @@ TEST_F(FrameLoop, TextStatesWaitForClicksVoicesAndEffects) {
     EXPECT_EQ(g_words.TextState, c.text_state_after) << c.what;
     EXPECT_EQ(g_words.AutoCounter, c.auto_counter_after) << c.what;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "end_page"), c.page_ended ? 1 : 0) << c.what;
-    // The text display steps in every state; the script runs only once the
-    // wait is over, in the same frame.
+    // The text display steps in every state. Skipping ends the wait before
+    // the script's turn, so the script runs in the same frame; a wait that
+    // ends by itself lets it run in the next.
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "text"), 1) << c.what;
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "script"), c.text_state_after == 0 ? 1 : 0) << c.what;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "script"), c.skip) << c.what;
   }
 }
 
