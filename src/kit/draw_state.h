@@ -1,0 +1,63 @@
+// The kit's drawing settings and the pieces its draw operations share.
+// Private to the kit's drawing files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kit/blend_kernels.h"
+#include "kit/picture.h"
+#include "kit/picture_store.h"
+
+namespace kit {
+
+// Set by SetDrawBlendMode and SetDrawMode; put back by the state reset.
+struct DrawSettings {
+  int blend_mode = DX_BLENDMODE_NOBLEND;
+  int blend_value = 255;
+  int draw_mode = DX_DRAWMODE_NEAREST;
+};
+extern DrawSettings g_draw_settings;
+
+// The opacity every draw uses now, 0..256 (256 fully opaque).
+int current_opacity();
+
+// Buffers reused by every draw, so that drawing never allocates once they
+// have grown to the largest row drawn.
+struct DrawScratch {
+  std::vector<uint32_t> pixels;
+  std::vector<uint8_t> mask;
+  std::vector<int32_t> columns;
+  std::vector<int32_t> rows;
+  std::vector<kernels::BilinearTap> taps;
+};
+DrawScratch& draw_scratch();
+template <typename T>
+T* scratch_of_size(std::vector<T>& buffer, size_t count) {
+  if (buffer.size() < count) buffer.resize(count);
+  return buffer.data();
+}
+
+// Draws a rectangle of a graph 1:1 into the back buffer, cut to both.
+void draw_graph_region(const Graph& graph, const CopyRect& copy, bool use_alpha, int opacity);
+
+// Draws graph pixels picked by tables: back-buffer pixel (x + i, y + j)
+// takes graph pixel (columns[i], rows[j]). The caller has cut the target
+// rectangle to the back buffer.
+void draw_picked_pixels(const Graph& graph, int x, int y, const int32_t* columns, size_t width,
+                        const int32_t* rows, size_t height, bool use_alpha, int opacity);
+
+// Writes a run of finished source pixels (straight alpha) into the back buffer.
+void draw_pixel_run(uint32_t* dst, const uint32_t* src, size_t count, bool source_opaque, bool use_alpha,
+                    int opacity);
+
+// The back-buffer span [begin, end) of one axis that a target span covers.
+struct Span {
+  int64_t begin = 0;
+  int64_t end = 0;
+  bool empty() const { return end <= begin; }
+};
+Span clip_span(int64_t begin, int64_t end, int64_t size);
+
+}  // namespace kit

@@ -1,0 +1,71 @@
+// LoadGraph: a graph from a plain picture file in the game folder.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/picture.h"
+#include "kit/picture_file.h"
+#include "kit/picture_store.h"
+#include "platform/game_files.h"
+
+namespace kit {
+
+namespace {
+
+// Larger files are refused unread: no picture the kit accepts needs more.
+constexpr long kLargestPictureFile = 256L << 20;
+
+bool ends_with_ignoring_case(const std::string& text, const std::string& lower_suffix) {
+  if (text.size() < lower_suffix.size()) return false;
+  const size_t start = text.size() - lower_suffix.size();
+  for (size_t i = 0; i < lower_suffix.size(); ++i) {
+    const char c = text[start + i];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != lower_suffix[i]) return false;
+  }
+  return true;
+}
+
+bool read_whole_file(std::FILE* file, std::vector<uint8_t>& bytes, std::string& error) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file);
+  if (size < 0 || size > kLargestPictureFile) {
+    error = "file too large";
+    return false;
+  }
+  std::rewind(file);
+  bytes.resize(static_cast<size_t>(size));
+  if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    error = "read failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Movies (".mpg", ".mpeg") are not pictures and give -1. A missing file gives
+// -1 quietly; a damaged one -1 with a line on stderr.
+int LoadGraph(const char* path) {
+  if (!path) return -1;
+  const std::string name(path);
+  if (ends_with_ignoring_case(name, ".mpg") || ends_with_ignoring_case(name, ".mpeg")) return -1;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::open_game_file(name), std::fclose);
+  if (!file) return -1;
+  std::vector<uint8_t> bytes;
+  std::string error = "read failed";
+  DecodedPicture picture;
+  if (!read_whole_file(file.get(), bytes, error) || !decode_picture_file(bytes, picture, error)) {
+    std::fprintf(stderr, "LoadGraph: %s: %s\n", path, error.c_str());
+    return -1;
+  }
+  Graph graph;
+  graph.width = picture.width;
+  graph.height = picture.height;
+  graph.pixels = std::move(picture.pixels);
+  return add_graph(std::move(graph));
+}
+
+}  // namespace kit

@@ -1,0 +1,252 @@
+#include "kit/picture_file.h"
+
+#include <png.h>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <array>
+#include <bit>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include "kit/picture_store.h"
+
+namespace kit {
+
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+bool allocate(DecodedPicture& picture, int64_t width, int64_t height, std::string& error) {
+  if (!picture_size_allowed(width, height)) {
+    error = "picture size " + std::to_string(width) + "x" + std::to_string(height) + " refused";
+    return false;
+  }
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  try {
+    picture.pixels.assign(static_cast<size_t>(width * height), kOpaque);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+  return true;
+}
+
+// ---- BMP: uncompressed 1, 4, 8, 16, 24 and 32 bits a pixel, rows either way
+// up. Pictures come out opaque.
+
+uint32_t read_u16(const uint8_t* p) { return p[0] | p[1] << 8; }
+uint32_t read_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+int32_t read_i32(const uint8_t* p) { return static_cast<int32_t>(read_u32(p)); }
+
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiBitfields = 3;
+constexpr size_t kFileHeaderSize = 14;
+
+struct BmpLayout {
+  int64_t width = 0;
+  int64_t height = 0;
+  bool top_down = false;
+  uint32_t bits = 0;
+  uint32_t compression = 0;
+  uint32_t colours_used = 0;
+  size_t palette_offset = 0;
+  size_t palette_entry_size = 4;
+  uint32_t pixel_offset = 0;
+  uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};  // red, green, blue
+};
+
+bool read_bmp_layout(const std::vector<uint8_t>& file, BmpLayout& bmp, std::string& error) {
+  const uint8_t* p = file.data();
+  if (file.size() < kFileHeaderSize + 12) {
+    error = "truncated BMP header";
+    return false;
+  }
+  bmp.pixel_offset = read_u32(p + 10);
+  const uint32_t header_size = read_u32(p + 14);
+  if (header_size == 12) {  // the old core header: 16-bit sizes, 3-byte palette
+    bmp.width = read_u16(p + 18);
+    bmp.height = read_u16(p + 20);
+    bmp.bits = read_u16(p + 24);
+    bmp.palette_entry_size = 3;
+  } else if (header_size >= 40 && file.size() >= kFileHeaderSize + 40) {
+    bmp.width = read_i32(p + 18);
+    bmp.height = read_i32(p + 22);
+    bmp.bits = read_u16(p + 28);
+    bmp.compression = read_u32(p + 30);
+    bmp.colours_used = read_u32(p + 46);
+  } else {
+    error = "unknown BMP header";
+    return false;
+  }
+  bmp.top_down = bmp.height < 0;
+  if (bmp.top_down) bmp.height = -bmp.height;
+  bmp.palette_offset = kFileHeaderSize + header_size;
+  if (bmp.bits == 16 && bmp.compression == kBiRgb) {
+    bmp.masks[0] = 0x7C00;
+    bmp.masks[1] = 0x03E0;
+    bmp.masks[2] = 0x001F;
+  }
+  if (bmp.compression == kBiBitfields && (bmp.bits == 16 || bmp.bits == 32)) {
+    // The three masks follow the 40-byte header (or lie inside a longer one).
+    if (file.size() < kFileHeaderSize + 52) {
+      error = "truncated BMP colour masks";
+      return false;
+    }
+    for (int i = 0; i < 3; ++i) bmp.masks[i] = read_u32(p + kFileHeaderSize + 40 + 4 * i);
+    if (header_size == 40) bmp.palette_offset += 12;
+  } else if (bmp.compression != kBiRgb) {
+    error = "compressed BMP not supported";
+    return false;
+  }
+  const bool known_depth = bmp.bits == 1 || bmp.bits == 4 || bmp.bits == 8 || bmp.bits == 16 || bmp.bits == 24 ||
+                           bmp.bits == 32;
+  if (!known_depth) {
+    error = "BMP depth of " + std::to_string(bmp.bits) + " bits not supported";
+    return false;
+  }
+  return true;
+}
+
+// One channel picked out by a mask and widened to 0..255.
+uint32_t masked_channel(uint32_t value, uint32_t mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const uint64_t top = (uint64_t{1} << std::popcount(mask)) - 1;
+  return static_cast<uint32_t>(((value & mask) >> shift) * 255 / top);
+}
+
+bool decode_bmp(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
+  BmpLayout bmp;
+  if (!read_bmp_layout(file, bmp, error)) return false;
+  if (!allocate(picture, bmp.width, bmp.height, error)) return false;
+  const uint64_t stride = (static_cast<uint64_t>(bmp.width) * bmp.bits + 31) / 32 * 4;
+  if (bmp.pixel_offset > file.size() || stride * bmp.height > file.size() - bmp.pixel_offset) {
+    error = "truncated BMP pixels";
+    return false;
+  }
+  std::array<uint32_t, 256> palette;
+  palette.fill(kOpaque);  // indices past the palette's end read as black
+  if (bmp.bits <= 8) {
+    const uint32_t entries = bmp.colours_used ? bmp.colours_used : 1u << bmp.bits;
+    if (entries > (1u << bmp.bits) || bmp.palette_offset + entries * bmp.palette_entry_size > file.size()) {
+      error = "bad BMP palette";
+      return false;
+    }
+    for (uint32_t i = 0; i < entries; ++i) {
+      const uint8_t* entry = file.data() + bmp.palette_offset + i * bmp.palette_entry_size;
+      palette[i] = kOpaque | entry[0] | entry[1] << 8 | entry[2] << 16;
+    }
+  }
+  for (int64_t y = 0; y < bmp.height; ++y) {
+    const int64_t stored_row = bmp.top_down ? y : bmp.height - 1 - y;
+    const uint8_t* row = file.data() + bmp.pixel_offset + stored_row * stride;
+    uint32_t* out = picture.pixels.data() + y * bmp.width;
+    for (int64_t x = 0; x < bmp.width; ++x) {
+      if (bmp.bits <= 8) {
+        const int64_t bit = x * bmp.bits;
+        const uint32_t index = (row[bit / 8] >> (8 - bmp.bits - bit % 8)) & ((1u << bmp.bits) - 1);
+        out[x] = palette[index];
+      } else if (bmp.bits == 24) {
+        out[x] = kOpaque | row[x * 3] | row[x * 3 + 1] << 8 | row[x * 3 + 2] << 16;
+      } else {
+        const uint32_t value = bmp.bits == 16 ? read_u16(row + x * 2) : read_u32(row + x * 4);
+        out[x] = kOpaque | masked_channel(value, bmp.masks[0]) << 16 | masked_channel(value, bmp.masks[1]) << 8 |
+                 masked_channel(value, bmp.masks[2]);
+      }
+    }
+  }
+  return true;
+}
+
+// ---- PNG, through libpng's simplified reader.
+
+bool decode_png(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+    error = std::string("bad PNG: ") + image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_BGRA;
+  if (!allocate(picture, image.width, image.height, error)) {
+    png_image_free(&image);
+    return false;
+  }
+  if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
+    error = std::string("bad PNG: ") + image.message;
+    return false;
+  }
+  return true;
+}
+
+// ---- JPEG, through libjpeg. Its errors jump back here; any warning (such
+// as data ending early) also counts as a bad file.
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpeg_failed(j_common_ptr info) {
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  info->err->format_message(info, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+void jpeg_warned(j_common_ptr info, int level) {
+  if (level < 0) jpeg_failed(info);
+}
+
+// Only trivially destructible objects live in this frame, so the jump back
+// from an error skips no destructor.
+bool decode_jpeg(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
+  jpeg_decompress_struct info;
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpeg_failed;
+  errors.manager.emit_message = jpeg_warned;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    error = std::string("bad JPEG: ") + errors.message;
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGRA;
+  if (!allocate(picture, info.image_width, info.image_height, error)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_start_decompress(&info);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(picture.pixels.data() + size_t{info.output_scanline} * picture.width);
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+bool starts_with(const std::vector<uint8_t>& file, const char* magic, size_t length) {
+  return file.size() >= length && std::memcmp(file.data(), magic, length) == 0;
+}
+
+}  // namespace
+
+bool decode_picture_file(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
+  if (starts_with(file, "BM", 2)) return decode_bmp(file, picture, error);
+  if (starts_with(file, "\x89PNG", 4)) return decode_png(file, picture, error);
+  if (starts_with(file, "\xFF\xD8", 2)) return decode_jpeg(file, picture, error);
+  error = "not a BMP, PNG or JPEG picture";
+  return false;
+}
+
+}  // namespace kit

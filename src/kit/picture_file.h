@@ -1,0 +1,21 @@
+// Plain picture files that the kit loads by path: BMP, PNG and JPEG,
+// recognised by their first bytes. The bytes come from outside and are
+// checked before use; a bad file is refused with a reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct DecodedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // straight-alpha BGRA words, rows top-down
+};
+
+// Decodes a whole file held in memory; on failure returns false and says why.
+bool decode_picture_file(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error);
+
+}  // namespace kit

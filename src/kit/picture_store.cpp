@@ -1,0 +1,103 @@
+#include "kit/picture_store.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "kit/picture.h"
+#include "shell/state.h"
+
+namespace kit {
+
+namespace {
+
+// Not put back by the state reset: a handle number must stay unique for the
+// whole run, so a handle kept across a reset can never name a new object.
+int last_picture_handle = 0;
+
+std::unordered_map<int, SoftImage>& soft_images() {
+  static std::unordered_map<int, SoftImage> images;
+  return images;
+}
+
+std::unordered_map<int, Graph>& graphs() {
+  static std::unordered_map<int, Graph> all;
+  return all;
+}
+
+template <typename T>
+T* find_in(std::unordered_map<int, T>& table, int handle) {
+  const auto found = table.find(handle);
+  return found == table.end() ? nullptr : &found->second;
+}
+
+void reset_picture_store() {
+  soft_images().clear();
+  graphs().clear();
+}
+
+const bool picture_store_registered = register_state_reset(reset_picture_store);
+
+}  // namespace
+
+bool picture_size_allowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
+
+namespace {
+// Cuts one axis: the start positions move together, the length shrinks.
+void clip_axis(int64_t& src, int64_t& dst, int64_t& length, int64_t src_size, int64_t dst_size) {
+  if (src < 0) {
+    dst -= src;
+    length += src;
+    src = 0;
+  }
+  if (dst < 0) {
+    src -= dst;
+    length += dst;
+    dst = 0;
+  }
+  length = std::min({length, src_size - src, dst_size - dst});
+}
+}  // namespace
+
+CopyRect clip_copy(CopyRect copy, int src_width, int src_height, int dst_width, int dst_height) {
+  clip_axis(copy.src_x, copy.dst_x, copy.width, src_width, dst_width);
+  clip_axis(copy.src_y, copy.dst_y, copy.height, src_height, dst_height);
+  return copy;
+}
+
+int next_picture_handle() { return ++last_picture_handle; }
+
+SoftImage* find_soft_image(int handle) { return find_in(soft_images(), handle); }
+Graph* find_graph(int handle) { return find_in(graphs(), handle); }
+
+int add_soft_image(SoftImage&& image) {
+  const int handle = next_picture_handle();
+  soft_images().emplace(handle, std::move(image));
+  return handle;
+}
+
+int add_graph(Graph&& graph) {
+  analyse_graph_pixels(graph);
+  const int handle = next_picture_handle();
+  graphs().emplace(handle, std::move(graph));
+  return handle;
+}
+
+int DeleteGraph(int handle) { return graphs().erase(handle) > 0 ? 0 : -1; }
+
+int InitGraph() {
+  graphs().clear();
+  return 0;
+}
+
+int DeleteSoftImage(int handle) { return soft_images().erase(handle) > 0 ? 0 : -1; }
+
+int InitSoftImage() {
+  soft_images().clear();
+  return 0;
+}
+
+}  // namespace kit

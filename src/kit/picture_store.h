@@ -1,0 +1,84 @@
+// The kit's own records behind soft-image and graph handles. Private to the
+// kit's picture files: the engine reaches pictures only through picture.h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kit {
+
+// Limits on picture sizes. Sizes may come from game data (picture files,
+// scripts), so anything larger is refused instead of allocated.
+constexpr int kMaxPictureSide = 16384;
+constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+bool picture_size_allowed(int64_t width, int64_t height);
+
+// Handle numbers are shared by soft images and graphs and never reused, so a
+// stale handle can never name a newer object.
+int next_picture_handle();
+
+enum class SoftImageFormat { ARGB8, XRGB8, PAL8 };
+
+struct SoftImage {
+  int width = 0;
+  int height = 0;
+  SoftImageFormat format = SoftImageFormat::ARGB8;
+  // width * 4 bytes (width bytes for PAL8) a row, top-down, zero-filled;
+  // held in words so 32-bit pixels can be read as words.
+  std::vector<uint32_t> storage;
+  std::array<uint32_t, 256> palette{};  // PAL8 only: BGRA words
+
+  int bytes_per_pixel() const { return format == SoftImageFormat::PAL8 ? 1 : 4; }
+  size_t pitch() const { return static_cast<size_t>(width) * bytes_per_pixel(); }
+  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(storage.data()); }
+  uint8_t* row(int y) { return bytes() + pitch() * y; }
+};
+
+// A rectangle copied from a source picture to a destination picture.
+struct CopyRect {
+  int64_t src_x = 0;
+  int64_t src_y = 0;
+  int64_t dst_x = 0;
+  int64_t dst_y = 0;
+  int64_t width = 0;
+  int64_t height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+// Cuts a copy to the parts that lie inside both pictures. Works in 64 bits,
+// so positions and sizes anywhere in the int range cannot overflow.
+CopyRect clip_copy(CopyRect copy, int src_width, int src_height, int dst_width, int dst_height);
+
+SoftImage* find_soft_image(int handle);
+int add_soft_image(SoftImage&& image);
+
+// A run of visible pixels in one graph row: transparent gaps lie between
+// runs. An opaque run holds only alpha 255 and is copied as it stands; any
+// other run is blended pixel by pixel.
+struct PixelRun {
+  int32_t begin = 0;
+  int32_t end = 0;
+  bool opaque = false;
+};
+
+struct Graph {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;      // straight-alpha BGRA words, rows top-down
+  std::vector<uint8_t> rule_levels;  // rule graphs only: one level a pixel
+  bool opaque = false;               // every pixel has alpha 255
+  std::vector<PixelRun> runs;        // the visible runs of all rows in order
+  std::vector<uint32_t> row_first_run;  // height + 1 entries into runs
+
+  const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+  bool is_rule_graph() const { return !rule_levels.empty(); }
+};
+
+Graph* find_graph(int handle);
+// Stores a finished graph (its runs are worked out here) and returns its handle.
+int add_graph(Graph&& graph);
+// Works out the opaque flag and the visible runs again after the pixels changed.
+void analyse_graph_pixels(Graph& graph);
+
+}  // namespace kit

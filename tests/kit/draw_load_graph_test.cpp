@@ -1,0 +1,198 @@
+// LoadGraph: BMP, PNG and JPEG files of the game folder, and damaged ones.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kit/draw_test_support.h"
+#include "kit/picture.h"
+#include "platform/game_files.h"
+
+namespace {
+
+using namespace kit_test;
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes& out, size_t at, uint32_t value) {
+  out[at] = value & 255;
+  out[at + 1] = value >> 8 & 255;
+}
+void put32(Bytes& out, size_t at, uint32_t value) {
+  put16(out, at, value & 0xFFFF);
+  put16(out, at + 2, value >> 16);
+}
+
+// A BMP with a 40-byte header; rows are given bottom-up unless height < 0.
+Bytes bmp_file(int width, int height, int bits, const Bytes& palette, const Bytes& rows,
+               uint32_t compression = 0, const Bytes& masks = {}) {
+  const size_t pixel_offset = 54 + masks.size() + palette.size();
+  Bytes out(pixel_offset, 0);
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(out, 2, static_cast<uint32_t>(pixel_offset + rows.size()));
+  put32(out, 10, static_cast<uint32_t>(pixel_offset));
+  put32(out, 14, 40);
+  put32(out, 18, static_cast<uint32_t>(width));
+  put32(out, 22, static_cast<uint32_t>(height));
+  put16(out, 26, 1);
+  put16(out, 28, static_cast<uint32_t>(bits));
+  put32(out, 30, compression);
+  put32(out, 46, static_cast<uint32_t>(palette.size() / 4));
+  std::copy(masks.begin(), masks.end(), out.begin() + 54);
+  std::copy(palette.begin(), palette.end(), out.begin() + 54 + masks.size());
+  out.insert(out.end(), rows.begin(), rows.end());
+  return out;
+}
+
+Bytes png_file(int width, int height, const std::vector<uint32_t>& pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  Bytes out(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
+  out.resize(size);
+  return out;
+}
+
+Bytes jpeg_file(int width, int height, uint8_t grey) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3, grey);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  free(buffer);
+  return out;
+}
+
+class LoadGraphTest : public DrawTest {
+ protected:
+  void SetUp() override {
+    DrawTest::SetUp();
+    char pattern[] = "/tmp/emaki-load-graph-XXXXXX";
+    folder = mkdtemp(pattern);
+    platform::set_game_root(folder);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    DrawTest::TearDown();
+  }
+  void write(const std::string& name, const Bytes& bytes) {
+    std::ofstream(folder + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // Loads the file and draws it at (0, 0) over blue; -1 when refused.
+  int load_and_draw(const std::string& name) {
+    const int graph = kit::LoadGraph(name.c_str());
+    if (graph != -1) kit::DrawGraph(0, 0, graph, 1);
+    return graph;
+  }
+  std::string folder;
+};
+
+TEST_F(LoadGraphTest, BmpDepthsAndRowOrders) {
+  // 2 x 2, bottom-up 24-bit: stored rows are (bottom) red, white; (top) black, blue.
+  write("panic.bmp", bmp_file(2, 2, 24, {}, {0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0}));
+  ASSERT_NE(load_and_draw("PANIC.BMP"), -1);  // found without regard to case
+  EXPECT_EQ(screen_pixel(0, 0), kBlack);
+  EXPECT_EQ(screen_pixel(1, 0), kBlue);
+  EXPECT_EQ(screen_pixel(0, 1), kRed);
+  EXPECT_EQ(screen_pixel(1, 1), kWhite);
+
+  // 8-bit palette, top-down (negative height), rows padded to 4 bytes.
+  write("pal.bmp", bmp_file(3, -1, 8, {0, 0, 255, 0, 255, 255, 255, 0}, {1, 0, 1, 0}));
+  ASSERT_NE(load_and_draw("pal.bmp"), -1);
+  EXPECT_EQ(screen_pixel(0, 0), kWhite);
+  EXPECT_EQ(screen_pixel(1, 0), kRed);
+
+  // 1-bit: the first pixel is the top bit.
+  write("mono.bmp", bmp_file(3, 1, 1, {0, 0, 0, 0, 255, 255, 255, 0}, {0b10100000, 0, 0, 0}));
+  ASSERT_NE(load_and_draw("mono.bmp"), -1);
+  EXPECT_EQ(screen_pixel(0, 0), kWhite);
+  EXPECT_EQ(screen_pixel(1, 0), kBlack);
+  EXPECT_EQ(screen_pixel(2, 0), kWhite);
+
+  // 16-bit 5-6-5 through colour masks.
+  write("masks.bmp", bmp_file(1, 1, 16, {}, {0x00, 0xF8, 0, 0}, 3,
+                              {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}));
+  ASSERT_NE(load_and_draw("masks.bmp"), -1);
+  EXPECT_EQ(screen_pixel(0, 0), kRed);
+}
+
+TEST_F(LoadGraphTest, PngKeepsItsAlphaAndJpegIsOpaque) {
+  write("a.png", png_file(2, 1, {argb(0, 255, 0, 0), argb(255, 0, 255, 0)}));
+  ASSERT_NE(load_and_draw("a.png"), -1);
+  EXPECT_EQ(screen_pixel(0, 0), kBlue);
+  EXPECT_EQ(screen_pixel(1, 0), argb(255, 0, 255, 0));
+
+  write("b.jpg", jpeg_file(8, 8, 200));
+  const int graph = load_and_draw("b.jpg");
+  ASSERT_NE(graph, -1);
+  int width = 0, height = 0;
+  kit::GetGraphSize(graph, &width, &height);
+  EXPECT_EQ(width, 8);
+  EXPECT_EQ(height, 8);
+  EXPECT_NEAR(static_cast<int>(screen_pixel(3, 3) & 255), 200, 2);
+  EXPECT_EQ(screen_pixel(3, 3) >> 24, 255u);
+}
+
+TEST_F(LoadGraphTest, MoviesMissingAndDamagedFilesGiveMinusOne) {
+  write("OP.MPG", Bytes(64, 0));
+  write("op.mpeg", Bytes(64, 0));
+  const Bytes good_bmp = bmp_file(2, 2, 24, {}, Bytes(16, 0));
+  const Bytes good_png = png_file(4, 4, std::vector<uint32_t>(16, kRed));
+  const Bytes good_jpeg = jpeg_file(16, 16, 90);
+  write("short.bmp", Bytes(good_bmp.begin(), good_bmp.end() - 4));
+  write("short.png", Bytes(good_png.begin(), good_png.begin() + static_cast<long>(good_png.size() / 2)));
+  write("short.jpg", Bytes(good_jpeg.begin(), good_jpeg.begin() + static_cast<long>(good_jpeg.size() / 2)));
+  Bytes huge = good_bmp;
+  put32(huge, 18, 1u << 30);
+  write("huge.bmp", huge);
+  Bytes rle = good_bmp;
+  put32(rle, 30, 1);
+  write("rle.bmp", rle);
+  Bytes bad_palette = bmp_file(1, 1, 8, Bytes(4 * 300, 0), {0, 0, 0, 0});
+  write("palette.bmp", bad_palette);
+  Bytes deep = good_bmp;
+  put16(deep, 28, 7);
+  write("deep.bmp", deep);
+  write("text.bmp", Bytes{'h', 'e', 'l', 'l', 'o'});
+  write("empty.png", Bytes{});
+  for (const char* name : {"OP.MPG", "op.mpeg", "nothing.bmp", "short.bmp", "short.png", "short.jpg", "huge.bmp",
+                           "rle.bmp", "palette.bmp", "deep.bmp", "text.bmp", "empty.png", "../outside.bmp",
+                           "/etc/passwd"}) {
+    EXPECT_EQ(kit::LoadGraph(name), -1) << name;
+  }
+  EXPECT_EQ(kit::LoadGraph(nullptr), -1);
+  EXPECT_EQ(screen_pixels(), std::vector<uint32_t>(48, kBlue));
+}
+
+}  // namespace
