@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/sjis.h"
@@ -304,6 +305,31 @@ TEST_F(ConfigLoaderTest, ShortFileReadsAsZerosPastItsEnd) {
   EXPECT_EQ(g_system.game_width, 640);
   EXPECT_EQ(g_config.choice_gap, 0);
   EXPECT_EQ(g_config.slot_rows, 5);
+}
+
+// Damaged files of any length and content are read or refused, never more.
+TEST_F(ConfigLoaderTest, RandomBytesAreReadOrRefused) {
+  test_support::PrivateTextStore store;
+  std::mt19937 random(1234);
+  for (int round = 0; round < 100; ++round) {
+    std::vector<char> bytes(random() % 2100);
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    if (round % 2 == 0 && bytes.size() > 521) bytes[520] = static_cast<char>(round % 4);  // a usable size code
+    std::ofstream(game_.file("_CONFIG.KRU"), std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+    reset_engine_state();
+    test_support::InFolder inside(game_.path());
+    testing::internal::CaptureStderr();
+    const int result = load_settings();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(result == SETTINGS_LOADED || result == SETTINGS_UNUSABLE) << "round " << round;
+    if (result == SETTINGS_LOADED) {
+      EXPECT_GE(g_config.text_font_size, 8);
+      EXPECT_LE(g_strings.voice_name_patterns[0].size(), 4u);
+      EXPECT_LE(g_strings.window_title.size(), 64u);
+      EXPECT_GE(g_words.ScreenMode, 0);
+      EXPECT_LE(g_words.ScreenMode, 3);
+    }
+  }
 }
 
 TEST_F(ConfigLoaderTest, StoredGameFolderUnlessTheCommandLineNamedOne) {
