@@ -106,18 +106,22 @@ bool copy_file_into(const std::string& source, std::FILE* out) {
   return !std::ferror(in.get());
 }
 
+bool write_all(const std::vector<uint8_t>& bytes, std::FILE* out) {
+  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
 bool write_entry_data(PackKind kind, const PackEntry& entry, std::FILE* out) {
   if (!entry.source_file.empty()) return copy_file_into(entry.source_file, out);
-  if (kind != PackKind::Script) return std::fwrite(entry.data.data(), 1, entry.data.size(), out) == entry.data.size();
+  if (kind != PackKind::Script) return write_all(entry.data, out);
   std::vector<uint8_t> stored = entry.data;
   scramble(stored);
-  return std::fwrite(stored.data(), 1, stored.size(), out) == stored.size();
+  return write_all(stored, out);
 }
 
 bool write_file(const std::string& path, PackKind kind, const std::vector<PackEntry>& entries,
                 const std::vector<uint8_t>& head) {
   FilePtr out(std::fopen(path.c_str(), "wb"));
-  if (!out || std::fwrite(head.data(), 1, head.size(), out.get()) != head.size()) return false;
+  if (!out || !write_all(head, out.get())) return false;
   for (const PackEntry& entry : entries)
     if (!write_entry_data(kind, entry, out.get())) return false;
   return std::fclose(out.release()) == 0;

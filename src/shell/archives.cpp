@@ -243,7 +243,7 @@ std::optional<std::vector<uint8_t>> read_archive_entry(const ArchiveHit& hit) {
   FilePtr file(platform::open_game_file(hit.archive->path));
   std::vector<uint8_t> data(hit.size());
   if (!file || std::fseek(file.get(), long(hit.offset()), SEEK_SET) != 0 ||
-      std::fread(data.data(), 1, data.size(), file.get()) != data.size()) {
+      (!data.empty() && std::fread(data.data(), 1, data.size(), file.get()) != data.size())) {
     report_archive_error(hit.archive->path, "entry " + hit.archive->names[hit.index] + " cannot be read");
     return std::nullopt;
   }

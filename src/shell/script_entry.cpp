@@ -50,7 +50,7 @@ const char* split_record(const std::vector<uint8_t>& record, SplitRecord& split)
 
 void fill_slot(ScriptSlot& slot, const std::vector<uint8_t>& record, SplitRecord& split) {
   if (slot.code.size() < size_t(SCRIPT_CODE_CAPACITY)) slot.code.resize(SCRIPT_CODE_CAPACITY);
-  std::memcpy(slot.code.data(), &record[SCRIPT_RECORD_HEADER_SIZE], split.code_size);
+  std::memcpy(slot.code.data(), record.data() + SCRIPT_RECORD_HEADER_SIZE, split.code_size);
   slot.code_size = int32_t(split.code_size);
   for (size_t i = 0; i < split.label_offsets.size(); ++i) slot.label_offsets[i] = split.label_offsets[i];
   slot.strings = std::move(split.strings);

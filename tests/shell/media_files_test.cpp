@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,9 +24,13 @@ using Bytes = std::vector<uint8_t>;
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
+// Bytes that repeat only every 4093 (a prime) positions, so a piece copied to
+// the wrong place shows.
 Bytes pattern(size_t size, uint8_t seed) {
   Bytes bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 31 + seed + (i >> 16));
+  for (size_t i = 0; i < std::min<size_t>(size, 4093); ++i) bytes[i] = uint8_t(i * 31 + seed + i / 251);
+  for (size_t done = 4093; done < size; done *= 2)
+    std::copy_n(bytes.begin(), std::min(done, size - done), bytes.begin() + long(done));
   return bytes;
 }
 
