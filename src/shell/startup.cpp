@@ -119,9 +119,9 @@ unsigned date_time_seed(int day, int hour, int minute, int second) {
   return static_cast<unsigned>(day * 86400 + hour * 3600 + minute * 60 + second);
 }
 
-// The handles that layers keep start at -1 in their own state words, and the
-// page and history lists are empty vectors from the start, so neither needs
-// a step here.
+// The handles that layers keep start at -1 in their own state words, the
+// page and history lists are empty vectors from the start, and the glyph
+// renderer keeps its own drawing surface, so none of them needs a step here.
 void start_up_engine() {
   seed_from_date_and_time();
   // The kit writes no log, and the entry's own instance lock refuses a

@@ -153,6 +153,29 @@ TEST_F(StartupTest, FailuresThatEndTheStartRunNoFrame) {
   }
 }
 
+// The start-up's own steps, seen from the operations around them.
+TEST_F(StartupTest, OwnStepsFallBetweenTheOperations) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  g_startup_hooks.kit_init = [] {
+    seen.push_back(g_strings.GameFolder.empty() ? "no folders" : "folders");
+    return 0;
+  };
+  g_startup_hooks.load_save = [](int) {
+    seen.push_back(g_strings.SaveFolder.empty() ? "no folders" : "folders");
+    return 0;
+  };
+  g_startup_hooks.init_sound = [] { seen.push_back(g_strings.TempFolder.empty() ? "no temp" : "temp"); };
+  g_startup_hooks.load_system_messages = [] {
+    seen.push_back(g_script.slots[3].code.size() == SCRIPT_CODE_CAPACITY ? "slots" : "no slots");
+  };
+  g_startup_hooks.build_font_atlas = [] { seen.push_back(g_startup.atlas.cell_width > 0 ? "cells" : "no cells"); };
+  g_startup_hooks.restore_graphics = [](int) { seen.push_back("mode " + std::to_string(g_words.GameMode)); };
+  g_startup_hooks.reset_game_variables = [] { seen.push_back("mode " + std::to_string(g_words.GameMode)); };
+  start_up();
+  EXPECT_EQ(seen, (std::vector<std::string>{"no folders", "folders", "temp", "slots", "cells", "mode 0", "mode 1"}));
+}
+
 // The whole engine on a game folder with its configuration but no archives:
 // the notice waits for no key in headless mode and no frame runs.
 TEST(StartupInEngine, GameWithoutArchivesEndsBeforeAnyFrame) {
