@@ -10,6 +10,7 @@
 //
 // Texts are UTF-8 or Shift-JIS (a description that is not valid UTF-8 is
 // taken as Shift-JIS) and are written in CP932. Entries not named are 0.
+// slot_time_size has no byte of its own: it reads slot_date_size's.
 #pragma once
 
 #include <cstdint>
