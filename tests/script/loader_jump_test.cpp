@@ -50,7 +50,9 @@ TEST_P(JumpTableTest, MovesSlotZeroAndTheCallStack) {
   EXPECT_EQ(jump_to_script_label(c.target, c.call_flag), c.expected_failed);
   EXPECT_EQ(g_strings.script_slot_names[0], c.expected_script);
   const int expected_pc = std::string(c.expected_label).empty() ? 0 : label_offset(c.expected_label);
-  if (!c.expected_failed) EXPECT_EQ(g_script.slots[0].pc, expected_pc);
+  if (!c.expected_failed) {
+    EXPECT_EQ(g_script.slots[0].pc, expected_pc);
+  }
   EXPECT_EQ(g_script.call_stack.depth, c.expected_depth);
   EXPECT_EQ(GameState()[800], c.call_flag && !c.expected_failed ? 1 : 0);
   if (std::string(c.expected_error).empty()) {

@@ -42,7 +42,9 @@ TEST_P(ReturnModeTest, ClosesWhatIsOpen) {
   g_words.GameMode = c.game_mode;
   g_words.OverlayMode = c.overlay_mode;
   return_to_script_mode();
-  if (*c.closing_operation) EXPECT_TRUE(called(c.closing_operation)) << ::testing::PrintToString(log);
+  if (*c.closing_operation) {
+    EXPECT_TRUE(called(c.closing_operation)) << ::testing::PrintToString(log);
+  }
   EXPECT_EQ(g_words.GameMode, c.expected_game_mode);
   EXPECT_EQ(g_words.OverlayMode, c.overlay_mode == OVERLAY_PANIC ? OVERLAY_PANIC : c.overlay_mode == 1 ? 0 : c.overlay_mode);
 }
