@@ -346,6 +346,7 @@ TEST_F(ConfigWriterTest, MistakesAreReportedWithTheirLine) {
       {"voice_pattern[0] = \"ABCDE\"", "holds 4"},
       {"window_title = \"한국어\"", "Shift-JIS cannot hold"},
       {"font_kind[x] = 1", "bad index"},
+      {"text_pitch_x = --5", "needs numbers"},
   };
   for (const Case& c : cases) {
     const std::string description = std::string("# line 1\nfont_kind = 1\n") + c.line + "\n";
