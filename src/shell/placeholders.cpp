@@ -96,8 +96,10 @@ void set_window_style(int) {}
 void run_quick_button_action(int) {}
 bool click_quick_button(int) { return false; }
 void release_message_window_button() {}
-void start_text_choice() {}
-void start_map_choice(const std::string&) {}
+// Until the choices land, opening one only enters its mode, so the script
+// waits for a pick as it will then.
+void start_text_choice() { g_words.GameMode = GAME_TEXT_CHOICE; }
+void start_map_choice(const std::string&) { g_words.GameMode = GAME_MAP_CHOICE; }
 void click_choice(int) {}
 void update_choice_hover() {}
 void end_text_choice() {}
