@@ -180,6 +180,32 @@ TEST_F(LineCompiler, ChoiceBlockLimits) {
   EXPECT_EQ(c.errors[0], "T(1):(COMPILE) 選択肢が20を超えた @SELECT");
 }
 
+TEST_F(LineCompiler, LimitsOfTheRecordAreReported) {
+  auto repeated = [](const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line + "\n";
+    return text;
+  };
+  std::string labels;
+  for (int i = 0; i < 257; ++i) labels += ":l" + std::to_string(i) + "\n";
+  std::string items;
+  for (int i = 0; i < 101; ++i) items += "<" + std::to_string(i) + "\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {repeated("=", 15001), "コードが60000バイトを超えた"},
+      {labels, "ラベル数が256超 l256"},
+      {"@SWITCH\n{\n" + items + "}\n", "選択肢の飛び先が100を超えた @SWITCH"},
+      {std::string("a\0b\n", 4), "NUL文字がある"},
+  };
+  CompileSettings as_is;
+  as_is.encoding = test_scripts::SourceEncoding::ShiftJis;
+  for (const auto& [source, error] : cases) {
+    CompiledScript c = compile_script_text("t", source, as_is);
+    bool found = false;
+    for (const std::string& e : c.errors) found = found || e.find(error) != std::string::npos;
+    EXPECT_TRUE(found) << error << (c.errors.empty() ? "" : " got " + c.errors[0]);
+  }
+}
+
 TEST_F(LineCompiler, OverlongInstructionBecomesAFiller) {
   std::string sum = "@IF V1";
   for (int i = 0; i < 90; ++i) sum += "+1";

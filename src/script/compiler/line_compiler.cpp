@@ -367,6 +367,8 @@ void compile_script_lines(const std::string& name, std::vector<std::string> line
   start_script(name, std::move(lines));
   for (int i = 0; i < static_cast<int>(st.lines.size()); ++i) {
     st.current_line = i;
+    // A NUL would end the text early in the record's string table.
+    if (st.lines[i].find('\0') != std::string::npos) report_compile_error("NUL文字がある");
     if (!compile_section_line(st.lines[i])) compile_ordinary_line(st.lines[i]);
   }
   if (st.block_depth != 0) report_compile_error("ブロック { } がおかしい。", st.lines.back());
@@ -374,6 +376,8 @@ void compile_script_lines(const std::string& name, std::vector<std::string> line
   emit_byte(0);
   if (write_position() > CODE_LIMIT) report_compile_error("コードが60000バイトを超えた");
   if (st.strings.size() >= STRING_NONE) report_compile_error("文字列が多すぎる");
+  // Source lines are numbered in 16 bits inside the records.
+  if (st.lines.size() > 0xFFFF) report_compile_error("行数が65535を超えた");
 }
 
 bool read_source_lines(const std::string& path, std::vector<std::string>& lines) {
