@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +16,10 @@
 #include "platform/instance_lock.h"
 #include "script/banks.h"
 #include "platform/text_store.h"
+#include "kit/frame.h"
+#include "kit/headless.h"
+#include "shell/game_frame.h"
+#include "shell/startup.h"
 #include "shell/config.h"
 #include "shell/entry.h"
 #include "shell/state.h"
@@ -29,8 +36,8 @@ using test_support::TempFolder;
 
 // A game that starts: the minimal configuration, the archives mounting needs,
 // and a first script that sets V1, waits 100 ms, sets V1 again and stops.
-void make_game(const TempFolder& game) {
-  ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
+void make_game(const TempFolder& game, const std::string& description = test_support::read_fixture("minimal-game.cfg")) {
+  ASSERT_TRUE(test_support::write_game_config(game.path(), description));
   const test_scripts::CompiledScript start =
       test_scripts::compile_script_text("_start", "!V1=1\n@SLEEP 100\n!V1=2\n@STOP\n");
   ASSERT_TRUE(start.errors.empty()) << start.errors[0];
@@ -38,6 +45,26 @@ void make_game(const TempFolder& game) {
                              {test_support::pack_entry(start.name, start.record)});
   test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
 }
+
+// Sets an environment variable for the object's life.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = getenv(name)) saved_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (saved_) {
+      setenv(name_, saved_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
 
 struct ProgramRun {
   int exit_code = -1;
@@ -125,19 +152,15 @@ TEST(EngineProgram, EndsWithOneLineWithoutItsConfigurationOrFolder) {
 TEST(EngineProgram, SecondCopyEndsAtOnceWithSuccess) {
   TempFolder game;
   TempFolder private_folder;
-  const char* saved = getenv("XDG_RUNTIME_DIR");
-  const std::string saved_runtime = saved != nullptr ? saved : "";
-  setenv("XDG_RUNTIME_DIR", private_folder.path().c_str(), 1);
-  const int lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
-  ASSERT_GE(lock, 0);
-  // The lock is tested before the configuration: even a folder without one
-  // ends as a second copy.
-  const ProgramRun run = run_engine_program({"--headless", "--frames", "3", game.path()}, private_folder);
-  platform::release_instance_lock(lock);
-  if (saved != nullptr) {
-    setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
-  } else {
-    unsetenv("XDG_RUNTIME_DIR");
+  ProgramRun run;
+  {
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", private_folder.path());
+    const int lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
+    ASSERT_GE(lock, 0);
+    // The lock is tested before the configuration: even a folder without
+    // one ends as a second copy.
+    run = run_engine_program({"--headless", "--frames", "3", game.path()}, private_folder);
+    platform::release_instance_lock(lock);
   }
   EXPECT_EQ(run.exit_code, 0);
   ASSERT_EQ(run.error_lines.size(), 1u);
@@ -216,6 +239,67 @@ TEST_F(EngineDriverRun, EndingReleasesTheLock) {
   const int lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
   EXPECT_GE(lock, 0);
   platform::release_instance_lock(lock);
+}
+
+TEST(EngineEntry, ExceptionEndsTheProgramWithOneLineAndNoExitSequence) {
+  TempFolder game;
+  make_game(game);
+  TempFolder private_folder;
+  ScopedEnvironment runtime("XDG_RUNTIME_DIR", private_folder.path());
+  test_support::PrivateTextStore store;
+  const std::filesystem::path here = std::filesystem::current_path();
+  reset_engine_state();
+  g_frame_hooks.compose_frame = [] { throw std::runtime_error("picture data broken"); };
+  std::vector<std::string> arguments = {"emaki", "--headless", "--frames", "3", game.path()};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  testing::internal::CaptureStderr();
+  const int exit_code = engine_main(static_cast<int>(argv.size()), argv.data());
+  const std::string errors = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(here);
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_EQ(errors, "emaki: picture data broken\n");
+  // Nothing after the fault ran: the lock is still held, for the system to
+  // release when the program ends.
+  EXPECT_LT(platform::acquire_instance_lock(INSTANCE_LOCK_NAME), 0);
+  reset_engine_state();
+  kit::reset_frame_state();
+}
+
+TEST(EngineEntry, WindowFitsTheDesktop) {
+  int desktop_width = 0;
+  int desktop_height = 0;
+  kit::GetDesktopSize(&desktop_width, &desktop_height);
+  const int work_area_height = kit::GetWorkAreaHeight();
+  const int tall = work_area_height - 10;  // with the frame allowance, taller than the work area
+  const struct {
+    int width;
+    int height;
+    int resize_mode;
+    int screen_mode_asked;  // -1: none
+    double scale;
+  } cases[] = {
+      {640, 480, 0, -1, 1.0},
+      {desktop_width, 480, 0, 2, 1.0},
+      {640, desktop_height, 1, 2, 1.0},
+      {640, tall, 0, -1, double(work_area_height) / (tall + 64)},
+      {640, tall, 1, -1, 1.0},
+      {640, tall, 2, -1, 1.0},
+  };
+  static int screen_mode_asked;
+  for (const auto& c : cases) {
+    TempFolder game;
+    make_game(game, "screen_size_code = 4\ngame_width = " + std::to_string(c.width) +
+                        "\ngame_height = " + std::to_string(c.height) +
+                        "\nwindow_resize_mode = " + std::to_string(c.resize_mode) + "\nfont_size = 24\n");
+    screen_mode_asked = -1;
+    EngineDriver driver(game.path(), [] {
+      g_startup_hooks.set_screen_mode = [](int mode) { screen_mode_asked = mode; };
+    });
+    ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+    EXPECT_EQ(screen_mode_asked, c.screen_mode_asked) << c.width << "x" << c.height;
+    EXPECT_DOUBLE_EQ(g_words.WindowScaleRate, c.scale) << c.width << "x" << c.height << " mode " << c.resize_mode;
+  }
 }
 
 }  // namespace

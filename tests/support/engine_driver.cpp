@@ -33,7 +33,7 @@ void reset_everything() {
 
 }  // namespace
 
-EngineDriver::EngineDriver(const std::string& game_dir)
+EngineDriver::EngineDriver(const std::string& game_dir, const std::function<void()>& prepare)
     : previous_folder_(current_folder()), saved_runtime_dir_(read_env("XDG_RUNTIME_DIR")) {
   setenv("XDG_RUNTIME_DIR", runtime_folder_.path().c_str(), 1);
   reset_everything();
@@ -42,6 +42,7 @@ EngineDriver::EngineDriver(const std::string& game_dir)
     clean_up();
     throw std::runtime_error("cannot enter " + game_dir);
   }
+  if (prepare) prepare();
   start_ = start_engine();
 }
 

@@ -19,7 +19,9 @@ class EngineDriver {
   // Starts the engine on game_dir with the same start as the program's entry.
   // The text store and the instance lock live in fresh temporary folders,
   // so runs never meet each other or the player's own files.
-  explicit EngineDriver(const std::string& game_dir);
+  // prepare runs after every word was put back and before the start, for a
+  // test that replaces hooks, holds keys or sets words the start reads.
+  explicit EngineDriver(const std::string& game_dir, const std::function<void()>& prepare = {});
   // Ends the engine (if it started and was not ended), returns to the
   // previous folder and puts all engine state back.
   ~EngineDriver();
