@@ -84,13 +84,14 @@ INSTANTIATE_TEST_SUITE_P(Values, SwitchTest,
                                            SwitchCase{7, false, 0}));
 
 const Source SELECT_BLOCK = {"@SELECT V7", "{", "<first", "!V5=1", "<second", "!V5=2", "<(V0=1)hidden", "!V5=4",
-                             "<cancel", "!V5=3", "}", "!V6=1", "@STOP"};
+                             "<cancel", "!V5=3", "}", "!V6=1", "@WHIPPER 0"};
 
-TEST_F(InterpreterTest, SelectListsItemsAndThePickRunsItsBody) {
+TEST_F(InterpreterTest, SelectListsTheShownItemsAndKeepsTheCancelItemApart) {
   start(SELECT_BLOCK);
   EXPECT_EQ(run_turn(), 1);
   const int depth = g_interpreter.BlockDepth;
   ASSERT_EQ(depth, 1);
+  EXPECT_EQ(g_words.GameMode, GAME_TEXT_CHOICE);
   EXPECT_EQ(g_choices.ChoiceCounts[depth], 2);
   EXPECT_EQ(g_strings.choice_texts[depth * CHOICE_ITEM_LIMIT + 0], "first");
   EXPECT_EQ(g_strings.choice_texts[depth * CHOICE_ITEM_LIMIT + 1], "second");
@@ -98,40 +99,44 @@ TEST_F(InterpreterTest, SelectListsItemsAndThePickRunsItsBody) {
   EXPECT_EQ(g_choices.ChoiceItemShown[2], 0);
   EXPECT_EQ(g_choices.ChoiceItemShown[3], 0);
   EXPECT_FALSE(pick_choice_item(2));
-
-  ASSERT_TRUE(pick_choice_item(1));
-  run_turns(5);
-  EXPECT_EQ(V(5), 2);
-  EXPECT_EQ(V(6), 1);
-  EXPECT_EQ(g_interpreter.BlockDepth, 0);
 }
 
-TEST_F(InterpreterTest, RightClickTakesTheCancelItem) {
+constexpr int NO_PICK = -2;
+constexpr int CANCEL = -1;
+
+struct SelectCase {
+  const char* name;
+  int v7;    // the SELECT variable
+  int pick;  // the player's pick once the choice is open
+  int expected_v5;
+  bool error;
+};
+
+class SelectTest : public InterpreterTest, public ::testing::WithParamInterface<SelectCase> {};
+
+TEST_P(SelectTest, RunsTheChosenBodyThenGoesOnAfterTheBlock) {
+  const SelectCase& c = GetParam();
   start(SELECT_BLOCK);
+  set_variable(7, c.v7);
   run_turn();
-  ASSERT_TRUE(pick_choice_cancel());
+  if (c.pick == CANCEL) {
+    ASSERT_TRUE(pick_choice_cancel());
+  } else if (c.pick != NO_PICK) {
+    ASSERT_TRUE(pick_choice_item(c.pick));
+  }
   run_turns(5);
-  EXPECT_EQ(V(5), 3);
-  EXPECT_EQ(V(6), 1);
-}
-
-TEST_F(InterpreterTest, SelectOnAVariableJumpsWithoutOpeningAChoice) {
-  start(SELECT_BLOCK);
-  set_variable(7, 2);
-  run_turns(5);
-  EXPECT_EQ(V(5), 2);
-  EXPECT_EQ(V(6), 1);
-}
-
-TEST_F(InterpreterTest, SelectValueOutOfRangeSkipsTheBlock) {
-  start(SELECT_BLOCK);
-  set_variable(7, 9);
-  run_turns(5);
-  EXPECT_EQ(V(5), 0);
+  EXPECT_EQ(V(5), c.expected_v5);
   EXPECT_EQ(V(6), 1);
   EXPECT_EQ(g_interpreter.BlockDepth, 0);
-  EXPECT_FALSE(errors.empty());
+  EXPECT_EQ(!errors.empty(), c.error) << ::testing::PrintToString(errors);
 }
+
+INSTANTIATE_TEST_SUITE_P(Picks, SelectTest,
+                         ::testing::Values(SelectCase{"PickedSecond", 0, 1, 2, false},
+                                           SelectCase{"RightClickTakesCancel", 0, CANCEL, 3, false},
+                                           SelectCase{"VariableChoosesWithoutOpening", 2, NO_PICK, 2, false},
+                                           SelectCase{"VariableOutOfRangeSkipsTheBlock", 9, NO_PICK, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InterpreterTest, ACallReturnsToTheInstructionAfterIt) {
   add_script("SUB", {"!V2=V1", ":ENTRY", "!V3=1", "@RETURN"});
