@@ -195,23 +195,20 @@ void compile_choice_item(const std::string& line) {
 
 // ---- Text and speakers ----
 
-bool ends_with_backslash(const std::string& text) {
+// The last character of a Shift-JIS text, one or two bytes.
+std::string_view last_char(std::string_view text) {
   size_t last = 0;
   for (size_t pos = 0; pos < text.size(); pos += platform::sjis_char_length(text, pos)) last = pos;
-  return !text.empty() && last == text.size() - 1 && text[last] == '\\';
+  return text.substr(last);
 }
 
+// A text line; a trailing '\' or '￥' means no click wait after it.
 void compile_text(std::string text) {
-  bool no_wait = false;
-  if (ends_with_backslash(text)) {
-    text.pop_back();
-    no_wait = true;
-  } else if (text.size() >= FULL_YEN.size() && text.ends_with(FULL_YEN) &&
-             sjis_find(text, FULL_YEN, text.size() - FULL_YEN.size()) != std::string::npos) {
-    text.resize(text.size() - FULL_YEN.size());
-    no_wait = true;
-  }
-  if (!no_wait) st.text_line_pending = true;
+  std::string_view tail = last_char(text);
+  if (tail == "\\" || tail == FULL_YEN)
+    text.resize(text.size() - tail.size());
+  else
+    st.text_line_pending = true;
   emit_byte(OP_TEXT);
   emit_text_ref(text);
   st.previous_line_was_text = true;
