@@ -4,6 +4,7 @@
 // drawn after it as stand-ins for the layers still to come.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -96,32 +97,34 @@ void draw_stand_ins(const StandIns& graphs, int characters, bool transition) {
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
 }
 
-void report(benchmark::State& state) {
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  // Seconds per frame over the frame's 16.7 ms, in percent.
-  state.counters["frame_share_%"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * FRAME_SECONDS / 100,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// Runs the frames and reports them in frames per second and as a share of a
+// 16.7 ms frame, in percent.
+template <typename DrawFrame>
+void run_frames(benchmark::State& state, DrawFrame draw_frame) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) draw_frame();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const double seconds_per_frame = elapsed.count() / static_cast<double>(state.iterations());
+  state.counters["fps"] = 1 / seconds_per_frame;
+  state.counters["frame_share_%"] = seconds_per_frame / FRAME_SECONDS * 100;
 }
 
 void BM_ComposeHeavyScene(benchmark::State& state) {
   const StandIns graphs = set_up_scene(true);
-  for (auto _ : state) {
+  run_frames(state, [&] {
     compose_frame();
     draw_stand_ins(graphs, 5, true);
-  }
-  report(state);
+  });
   reset_engine_state();
 }
 BENCHMARK(BM_ComposeHeavyScene)->Unit(benchmark::kMillisecond);
 
 void BM_ComposeTypicalScene(benchmark::State& state) {
   const StandIns graphs = set_up_scene(false);
-  for (auto _ : state) {
+  run_frames(state, [&] {
     compose_frame();
     draw_stand_ins(graphs, 2, false);
-  }
-  report(state);
+  });
   reset_engine_state();
 }
 BENCHMARK(BM_ComposeTypicalScene)->Unit(benchmark::kMillisecond);
