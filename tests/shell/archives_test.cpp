@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "kit/picture.h"
-#include "script/error_sink.h"
 #include "shell/archives.h"
 #include "shell/graphic_loader.h"
 #include "shell/script_entry.h"
@@ -19,24 +18,7 @@ using test_support::pack_entry;
 
 namespace {
 
-class ArchivesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    reset_engine_state();
-    previous_capture_ = set_error_capture([this](int, const std::string& message) { errors_.push_back(message); });
-  }
-  void TearDown() override {
-    set_error_capture(previous_capture_);
-    reset_engine_state();
-  }
-
-  std::string folder() const { return game_.path(); }
-
-  test_support::TempFolder game_;
-  test_support::InFolder in_game_{game_.path()};
-  std::vector<std::string> errors_;
-  ErrorCapture previous_capture_;
-};
+class ArchivesTest : public test_support::ArchiveGameTest {};
 
 // One archive of a search-order case: its file, family and entries (name, type).
 struct Placement {

@@ -10,8 +10,6 @@
 #include "platform/temp_folder.h"
 #include "shell/archives.h"
 #include "shell/media_files.h"
-#include "shell/state.h"
-#include "support/game_builder.h"
 #include "support/game_builder_archives.h"
 
 using authoring::PackKind;
@@ -34,21 +32,18 @@ Bytes pattern(size_t size, uint8_t seed) {
   return bytes;
 }
 
-class MediaFilesTest : public ::testing::Test {
+class MediaFilesTest : public test_support::ArchiveGameTest {
  protected:
   void SetUp() override {
-    reset_engine_state();
-    test_support::pack_required_archives(game_.path());
+    ArchiveGameTest::SetUp();
+    test_support::pack_required_archives(folder());
   }
   void TearDown() override {
     delete_temp_media_files();
-    reset_engine_state();
+    ArchiveGameTest::TearDown();
   }
 
   void mount() { ASSERT_EQ(mount_archives(), 0); }
-
-  test_support::TempFolder game_;
-  test_support::InFolder in_game_{game_.path()};
 };
 
 TEST_F(MediaFilesTest, EntriesAroundThePieceSizeCopyExactly) {
@@ -56,7 +51,7 @@ TEST_F(MediaFilesTest, EntriesAroundThePieceSizeCopyExactly) {
       {"EMPTY", 0}, {"SMALL", 1}, {"PIECE", MEDIA_COPY_PIECE}, {"PIECE1", MEDIA_COPY_PIECE + 1}};
   std::vector<authoring::PackEntry> entries;
   for (const auto& [name, size] : sizes) entries.push_back(pack_entry(name, pattern(size, uint8_t(size))));
-  pack_archive(game_.path(), "kr_anim.kru", PackKind::Media, std::move(entries));
+  pack_archive(folder(), "kr_anim.kru", PackKind::Media, std::move(entries));
   mount();
   for (const auto& [name, size] : sizes) {
     const std::string path = extract_media_file(name, MEDIA_MOVIE);
@@ -68,10 +63,10 @@ TEST_F(MediaFilesTest, EntriesAroundThePieceSizeCopyExactly) {
 }
 
 TEST_F(MediaFilesTest, NamesAndArchivesOfEachKind) {
-  pack_archive(game_.path(), "kr_anim.kru", PackKind::Media, {pack_entry("OP", {1})});
-  pack_archive(game_.path(), "kr_ogm.kru", PackKind::Media, {pack_entry("BGM01", {2})});
-  pack_archive(game_.path(), "kr_apnd2.kru", PackKind::Patch, {pack_entry("V1", {3}, 2), pack_entry("V2", {4}, 2)});
-  pack_archive(game_.path(), "kr_apnd6.kru", PackKind::Patch, {pack_entry("V1", {5}, 2), pack_entry("V2", {6}, 1)});
+  pack_archive(folder(), "kr_anim.kru", PackKind::Media, {pack_entry("OP", {1})});
+  pack_archive(folder(), "kr_ogm.kru", PackKind::Media, {pack_entry("BGM01", {2})});
+  pack_archive(folder(), "kr_apnd2.kru", PackKind::Patch, {pack_entry("V1", {3}, 2), pack_entry("V2", {4}, 2)});
+  pack_archive(folder(), "kr_apnd6.kru", PackKind::Patch, {pack_entry("V1", {5}, 2), pack_entry("V2", {6}, 1)});
   mount();
   struct Case {
     std::string path;
@@ -100,7 +95,7 @@ TEST_F(MediaFilesTest, NamesAndArchivesOfEachKind) {
 }
 
 TEST_F(MediaFilesTest, HostileNamesStayInTheTemporaryFolder) {
-  pack_archive(game_.path(), "kr_anim.kru", PackKind::Media,
+  pack_archive(folder(), "kr_anim.kru", PackKind::Media,
                {pack_entry("..\\..\\EVIL", {1}), pack_entry("../../EVIL2", {2}), pack_entry("..", {3})});
   mount();
   for (const char* name : {"..\\..\\evil", "../../evil2", ".."}) {
@@ -112,8 +107,8 @@ TEST_F(MediaFilesTest, HostileNamesStayInTheTemporaryFolder) {
 }
 
 TEST_F(MediaFilesTest, TemporaryFilesGoWithTheirSuccessorAndOnDelete) {
-  pack_archive(game_.path(), "kr_ogm.kru", PackKind::Media, {pack_entry("BGM01", {1}), pack_entry("BGM02", {2})});
-  pack_archive(game_.path(), "kr_anim.kru", PackKind::Media, {pack_entry("OP", {3})});
+  pack_archive(folder(), "kr_ogm.kru", PackKind::Media, {pack_entry("BGM01", {1}), pack_entry("BGM02", {2})});
+  pack_archive(folder(), "kr_anim.kru", PackKind::Media, {pack_entry("OP", {3})});
   mount();
   const std::string first = extract_media_file("BGM01", MEDIA_OGG_MUSIC);
   const std::string again = extract_media_file("BGM01", MEDIA_OGG_MUSIC);
@@ -131,7 +126,7 @@ TEST_F(MediaFilesTest, TemporaryFilesGoWithTheirSuccessorAndOnDelete) {
 }
 
 TEST_F(MediaFilesTest, ExtractedFilesAreGoneAfterExit) {
-  pack_archive(game_.path(), "kr_ogm.kru", PackKind::Media, {pack_entry("BGM01", {1})});
+  pack_archive(folder(), "kr_ogm.kru", PackKind::Media, {pack_entry("BGM01", {1})});
   mount();
   int channel[2];
   ASSERT_EQ(pipe(channel), 0);
@@ -156,7 +151,7 @@ TEST_F(MediaFilesTest, ExtractedFilesAreGoneAfterExit) {
 }
 
 TEST_F(MediaFilesTest, StreamMusicByNumber) {
-  pack_archive(game_.path(), "kr_bgm.kru", PackKind::Media, {pack_entry("M07", {1}), pack_entry("M123", {2})});
+  pack_archive(folder(), "kr_bgm.kru", PackKind::Media, {pack_entry("M07", {1}), pack_entry("M123", {2})});
   mount();
   EXPECT_EQ(play_bgm_by_number(7), 0);
   EXPECT_EQ(play_bgm_by_number(123), 0);

@@ -9,11 +9,8 @@
 
 #include "authoring/picture_encoder.h"
 #include "kit/picture.h"
-#include "script/error_sink.h"
 #include "shell/archives.h"
 #include "shell/graphic_loader.h"
-#include "shell/state.h"
-#include "support/game_builder.h"
 #include "support/game_builder_archives.h"
 
 using authoring::PackKind;
@@ -62,22 +59,12 @@ Bytes soft_image_bytes(int image, int* width = nullptr, int* height = nullptr) {
   return Bytes(pixels, pixels + size_t(w) * h * 4);
 }
 
-class PictureLoadingTest : public ::testing::Test {
+class PictureLoadingTest : public test_support::ArchiveGameTest {
  protected:
   void SetUp() override {
-    reset_engine_state();
-    previous_capture_ = set_error_capture([this](int, const std::string& message) { errors_.push_back(message); });
-    pack_archive(game_.path(), "kr_scr.kru", PackKind::Script, {});
+    ArchiveGameTest::SetUp();
+    pack_archive(folder(), "kr_scr.kru", PackKind::Script, {});
   }
-  void TearDown() override {
-    set_error_capture(previous_capture_);
-    reset_engine_state();
-  }
-
-  test_support::TempFolder game_;
-  test_support::InFolder in_game_{game_.path()};
-  std::vector<std::string> errors_;
-  ErrorCapture previous_capture_;
 };
 
 // PNG pictures packed by the tool come back exactly, alpha included.
@@ -122,11 +109,11 @@ TEST_F(PictureLoadingTest, PackedPngPicturesDecodeToTheirSourcePixels) {
 TEST_F(PictureLoadingTest, JpegPicturesAreOpaqueAndComeFirst) {
   authoring::PixelImage small{3, 3, Bytes(36, 0x10)};
   const Bytes compressed = authoring::encode_picture_smallest(small);
-  pack_archive(game_.path(), "kr_gra.kru", PackKind::Graphic, {pack_entry("PHOTO", compressed), pack_entry("KEEP", compressed)});
-  pack_archive(game_.path(), "kr_apnd1.kru", PackKind::Patch, {pack_entry("PHOTO", compressed, 1)});
+  pack_archive(folder(), "kr_gra.kru", PackKind::Graphic, {pack_entry("PHOTO", compressed), pack_entry("KEEP", compressed)});
+  pack_archive(folder(), "kr_apnd1.kru", PackKind::Patch, {pack_entry("PHOTO", compressed, 1)});
   Bytes broken = encode_jpeg(16, 16, 0, 0, 0);
   broken.resize(broken.size() / 3);
-  pack_archive(game_.path(), "kr_jpg.kru", PackKind::Jpeg,
+  pack_archive(folder(), "kr_jpg.kru", PackKind::Jpeg,
                {pack_entry("photo", encode_jpeg(16, 8, 200, 100, 50)), pack_entry("BROKEN", broken),
                 pack_entry("GARBAGE", Bytes(100, 0x42))});
   ASSERT_EQ(mount_archives(), 0);

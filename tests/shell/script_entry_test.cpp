@@ -3,12 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "script/error_sink.h"
 #include "script/slot.h"
 #include "shell/archives.h"
 #include "shell/script_entry.h"
-#include "shell/state.h"
-#include "support/game_builder.h"
 #include "support/game_builder_archives.h"
 
 using authoring::PackKind;
@@ -19,23 +16,13 @@ using test_support::RecordParts;
 
 namespace {
 
-class ScriptEntryTest : public ::testing::Test {
+class ScriptEntryTest : public test_support::ArchiveGameTest {
  protected:
   void SetUp() override {
-    reset_engine_state();
+    ArchiveGameTest::SetUp();
     allocate_script_slots();
-    previous_capture_ = set_error_capture([this](int, const std::string& message) { errors_.push_back(message); });
-    pack_archive(game_.path(), "kr_gra.kru", PackKind::Graphic, {});
+    pack_archive(folder(), "kr_gra.kru", PackKind::Graphic, {});
   }
-  void TearDown() override {
-    set_error_capture(previous_capture_);
-    reset_engine_state();
-  }
-
-  test_support::TempFolder game_;
-  test_support::InFolder in_game_{game_.path()};
-  std::vector<std::string> errors_;
-  ErrorCapture previous_capture_;
 };
 
 // Every byte value in the code, so descrambling must wrap in both directions.
@@ -51,12 +38,12 @@ RecordParts sample_parts() {
 TEST_F(ScriptEntryTest, ScrambledRecordRoundTripsThroughTheArchive) {
   const RecordParts parts = sample_parts();
   const std::vector<uint8_t> record = make_script_record(parts);
-  pack_archive(game_.path(), "kr_scr.kru", PackKind::Script, {pack_entry("_START", record)});
+  pack_archive(folder(), "kr_scr.kru", PackKind::Script, {pack_entry("_START", record)});
   ASSERT_EQ(mount_archives(), 0);
 
   // As stored: the header plain, every later byte minus its key byte, the
   // key counted from the record's start (offset 16 uses key byte 5).
-  const std::vector<uint8_t> file = test_support::read_bytes(game_.path() + "/kr_scr.kru");
+  const std::vector<uint8_t> file = test_support::read_bytes(folder() + "/kr_scr.kru");
   const size_t start = g_archives.script[0].offsets[0];
   EXPECT_TRUE(std::equal(record.begin(), record.begin() + 16, file.begin() + long(start)));
   EXPECT_EQ(file[start + 16], uint8_t(record[16] - uint8_t(SCRIPT_SCRAMBLE_KEY[5])));
@@ -83,13 +70,13 @@ TEST_F(ScriptEntryTest, DescrambleWrapsAndLeavesShortRecordsAlone) {
 
 TEST_F(ScriptEntryTest, LineBasesAreRunningSumsAndOnlySlotZeroSetsThem) {
   auto script = [](uint16_t lines) { return make_script_record({{0}, {}, {}, lines}); };
-  pack_archive(game_.path(), "kr_scr.kru", PackKind::Script,
+  pack_archive(folder(), "kr_scr.kru", PackKind::Script,
                {pack_entry("A", script(10)), pack_entry("B", script(20)), pack_entry("C", script(5))});
   int32_t after_base = 0;
   std::string error;
-  ASSERT_TRUE(authoring::line_base_after_archive(game_.path() + "/kr_scr.kru", after_base, error)) << error;
+  ASSERT_TRUE(authoring::line_base_after_archive(folder() + "/kr_scr.kru", after_base, error)) << error;
   EXPECT_EQ(after_base, 35);
-  pack_archive(game_.path(), "kr_apnd1.kru", PackKind::Patch,
+  pack_archive(folder(), "kr_apnd1.kru", PackKind::Patch,
                {pack_entry("PIC", {1, 2}, 1), pack_entry("D", script(7)), pack_entry("E", script(1))}, after_base);
   ASSERT_EQ(mount_archives(), 0);
   EXPECT_EQ(g_archives.script[0].line_bases, (std::vector<int32_t>{0, 10, 30}));
@@ -111,8 +98,8 @@ TEST_F(ScriptEntryTest, PatchRecordsAreReadPlain) {
   const RecordParts parts = sample_parts();
   RecordParts old_parts = parts;
   old_parts.strings = {"old"};
-  pack_archive(game_.path(), "kr_scr.kru", PackKind::Script, {pack_entry("S", make_script_record(old_parts))});
-  pack_archive(game_.path(), "kr_apnd5.kru", PackKind::Patch, {pack_entry("S", make_script_record(parts), 0)});
+  pack_archive(folder(), "kr_scr.kru", PackKind::Script, {pack_entry("S", make_script_record(old_parts))});
+  pack_archive(folder(), "kr_apnd5.kru", PackKind::Patch, {pack_entry("S", make_script_record(parts), 0)});
   ASSERT_EQ(mount_archives(), 0);
   ASSERT_EQ(load_script_record("s", 2), 0);
   EXPECT_EQ(g_script.slots[2].strings, parts.strings);
@@ -120,7 +107,7 @@ TEST_F(ScriptEntryTest, PatchRecordsAreReadPlain) {
 }
 
 TEST_F(ScriptEntryTest, EmptyTablesKeepEarlierLabelOffsets) {
-  pack_archive(game_.path(), "kr_scr.kru", PackKind::Script,
+  pack_archive(folder(), "kr_scr.kru", PackKind::Script,
                {pack_entry("FULL", make_script_record(sample_parts())), pack_entry("BARE", make_script_record({}))});
   ASSERT_EQ(mount_archives(), 0);
   ASSERT_EQ(load_script_record("FULL", 1), 0);
@@ -158,7 +145,7 @@ TEST_F(ScriptEntryTest, DamagedRecordsAreRefused) {
   };
   std::vector<authoring::PackEntry> entries = {pack_entry("GOOD", good)};
   for (const Damage& c : cases) entries.push_back(pack_entry(c.name, c.record));
-  pack_archive(game_.path(), "kr_scr.kru", PackKind::Script, entries);
+  pack_archive(folder(), "kr_scr.kru", PackKind::Script, entries);
   ASSERT_EQ(mount_archives(), 0);
   ASSERT_EQ(load_script_record("GOOD", 0), 0);
   g_script.LineBase = 77;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "shell/archives.h"
+#include "shell/state.h"
 
 namespace test_support {
 
@@ -74,6 +75,16 @@ std::vector<uint8_t> raw_archive(const char kind[2], uint16_t entry_size, uint16
   write_le16(&bytes[6], entry_count);
   std::copy(rest.begin(), rest.end(), bytes.begin() + 16);
   return bytes;
+}
+
+void ArchiveGameTest::SetUp() {
+  reset_engine_state();
+  previous_capture_ = set_error_capture([this](int, const std::string& message) { errors_.push_back(message); });
+}
+
+void ArchiveGameTest::TearDown() {
+  set_error_capture(previous_capture_);
+  reset_engine_state();
 }
 
 }  // namespace test_support

@@ -3,12 +3,16 @@
 // feeding damaged headers and directories to the reader.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "authoring/archive_packer.h"
+#include "script/error_sink.h"
+#include "support/game_builder.h"
 
 namespace test_support {
 
@@ -39,5 +43,22 @@ std::vector<uint8_t> read_bytes(const std::string& path);
 // followed by the given directory and data bytes as they are.
 std::vector<uint8_t> raw_archive(const char kind[2], uint16_t entry_size, uint16_t entry_count,
                                  const std::vector<uint8_t>& rest);
+
+// A fixture with a fresh game folder as the current folder, the engine's
+// state reset around each test, and the content errors reported meanwhile.
+class ArchiveGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string folder() const { return game_.path(); }
+
+  TempFolder game_;
+  InFolder in_game_{game_.path()};
+  std::vector<std::string> errors_;
+
+ private:
+  ErrorCapture previous_capture_;
+};
 
 }  // namespace test_support
