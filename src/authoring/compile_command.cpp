@@ -107,18 +107,29 @@ compiler::CompileOptions settle_options(const CompileRequest& request) {
   return options;
 }
 
-// Fills the source list with the folder's ".S" files, by name.
-void list_sources(const std::string& folder) {
+// Fills the source list with the folder's ".S" files, by name. Two files
+// whose names differ only in case would be one script: both are refused.
+// Returns the number refused.
+int list_sources(const std::string& folder) {
   std::vector<std::pair<std::string, std::string>> sources;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     if (!entry.is_regular_file() || !extension_is(entry.path(), ".S")) continue;
     sources.emplace_back(platform::sjis_upper(entry.path().stem().string()), entry.path().string());
   }
   std::sort(sources.begin(), sources.end());
-  for (auto& [name, path] : sources) {
+  int refused = 0;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const std::string& name = sources[i].first;
+    bool shared = (i > 0 && sources[i - 1].first == name) || (i + 1 < sources.size() && sources[i + 1].first == name);
+    if (shared) {
+      std::fprintf(stderr, "%s: more than one source has this name\n", sources[i].second.c_str());
+      ++refused;
+      continue;
+    }
     compiler::g_source_list.names.push_back(name);
-    compiler::g_source_list.paths.push_back(path);
+    compiler::g_source_list.paths.push_back(sources[i].second);
   }
+  return refused;
 }
 
 void print_errors(const std::string& name) {
@@ -139,8 +150,8 @@ int run_compile_command(int argc, char** argv) {
     return 1;
   }
   compiler::g_compile.options = settle_options(request);
-  list_sources(request.folder);
-  int written = 0, current = 0, failed = 0;
+  int written = 0, current = 0;
+  int failed = list_sources(request.folder);
   for (const std::string& name : compiler::g_source_list.names) {
     compiler::CacheResult result =
         compiler::compile_script_to_cache(name, request.force ? compiler::CACHE_ALWAYS : compiler::CACHE_WHEN_STALE);

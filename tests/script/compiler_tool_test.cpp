@@ -142,6 +142,15 @@ TEST_F(CompileTool, ErrorsFailTheToolWithTheirLines) {
   EXPECT_TRUE(fs::exists(folder / "_START.CMP"));  // the others are still compiled
 }
 
+TEST_F(CompileTool, RefusesTwoSourcesOfOneName) {
+  write_file(folder / "_start.s", "other\r\n");
+  ToolRun result = run("");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.output.find("more than one source has this name"), std::string::npos) << result.output;
+  EXPECT_FALSE(fs::exists(folder / "_START.CMP"));
+  EXPECT_FALSE(fs::exists(folder / "_start.CMP"));
+}
+
 TEST_F(CompileTool, TextFlowModeFromTheConfigurationOrTheOptions) {
   for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
   write_file(folder / "t.S", "a\r\nb\r\n");
