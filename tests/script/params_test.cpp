@@ -49,7 +49,7 @@ TEST(Params, ChecksumWithoutInversions) {
   EXPECT_EQ(crc32_update(abc, 3, 0), 0xCA6598D0u);
   // The usual CRC-32 is the same update framed by inversions.
   EXPECT_EQ(crc32_update(abc, 3, 0xFFFFFFFFu) ^ 0xFFFFFFFFu, 0x352441C2u);
-  // Updating in pieces gives the same value as in one go.
+  // Updating in two steps gives the same value as in one go.
   EXPECT_EQ(crc32_update(abc + 1, 2, crc32_update(abc, 1, 0)), 0xCA6598D0u);
 }
 
