@@ -175,7 +175,9 @@ void load_solid_colour(const std::string& written_name) {
 std::string load_plain_composite(const std::string& upper_name, bool* found) {
   BackgroundLayer& layer = g_background;
   const std::vector<std::string> lines = composite_lines(upper_name, found);
-  if (!*found || lines.empty()) return {};
+  if (!*found) return {};
+  layer.part_count = 0;
+  if (lines.empty()) return {};
 
   const std::string base = parse_picture_line(lines[0]).name;
   const int image = load_picture_cached(base, nullptr, nullptr);
@@ -287,11 +289,11 @@ void load_background(const std::string& name, int transition) {
     }
   }
 
-  layer.part_count = 0;
   std::string base_name;
   int width = 0;
   int height = 0;
   if (is_solid_colour_name(upper_name)) {
+    layer.part_count = 0;
     load_solid_colour(name);
     width = g_system.game_width;
     height = g_system.game_height;
@@ -304,6 +306,7 @@ void load_background(const std::string& name, int transition) {
     }
     kit::GetSoftImageSize(layer.image, &width, &height);
   } else {
+    layer.part_count = 0;
     base_name = upper_name;
     show_plain_image(load_picture_cached(upper_name, &width, &height), false, true);
     if (layer.image == -1 && zoom_word(ZOOM_STATE) != 0) zoom_word(ZOOM_STATE) = 3;

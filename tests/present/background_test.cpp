@@ -94,13 +94,15 @@ TEST_F(BackgroundTest, CompositeDrawsBaseAndParts) {
 TEST_F(BackgroundTest, MissingCompositeIsReportedAndChangesNothing) {
   std::vector<std::string> reports;
   ErrorCapture previous = set_error_capture([&](int, const std::string& text) { reports.push_back(text); });
-  load_background("S00F", -1);
+  define_room();
+  load_background("#ROOM", -1);
   load_background("#nowhere", 3);
   set_error_capture(previous);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], "GRA:#NOWHERE がない");
   draw();
-  EXPECT_EQ(test_pictures::screen_rgb(1, 1), 0x0000F0u);
+  EXPECT_EQ(test_pictures::screen_rgb(1, 1), 0xFF0000u);
+  EXPECT_EQ(test_pictures::screen_rgb(305, 205), 0x0000FFu);
 }
 
 // The picture point (400, 300) sits at the screen's centre, doubled.
