@@ -1,0 +1,96 @@
+// Archives written by `emaki-make pack` from the compiler's records and from
+// PNG pictures, read back by the engine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "authoring/picture_encoder.h"
+#include "kit/picture.h"
+#include "platform/game_files.h"
+#include "script/slot.h"
+#include "shell/archives.h"
+#include "shell/graphic_loader.h"
+#include "shell/script_entry.h"
+#include "support/game_builder_archives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ArchivesToolTest : public test_support::ArchiveGameTest {
+ protected:
+  void SetUp() override {
+    ArchiveGameTest::SetUp();
+    allocate_script_slots();
+  }
+
+  int make(const std::string& arguments) {
+    return std::system((std::string(EMAKI_MAKE_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
+  }
+
+  void write_source(const std::string& folder, const std::string& name, int lines) {
+    fs::create_directories(folder);
+    std::ofstream out(folder + "/" + name + ".S");
+    for (int i = 0; i < lines; ++i) out << "; line " << i << "\n";
+    out << "@SLEEP 10\n";
+  }
+};
+
+// Line bases run over the base archives and a patch starts beyond them all.
+TEST_F(ArchivesToolTest, CompiledScriptsPackWithLineBases) {
+  const std::string base = folder() + "/base";
+  const std::string patch = folder() + "/patch";
+  write_source(base, "_start", 9);
+  write_source(base, "second", 19);
+  write_source(patch, "fix", 4);
+  ASSERT_EQ(make("compile '" + base + "' --force"), 0);
+  ASSERT_EQ(make("compile '" + patch + "' --force"), 0);
+  ASSERT_EQ(make("pack script '" + folder() + "/kr_scr.kru' '" + base + "'"), 0);
+  ASSERT_EQ(make("pack graphic '" + folder() + "/kr_gra.kru'"), 0);
+  ASSERT_EQ(make("pack patch '" + folder() + "/kr_apnd1.kru' --after '" + folder() + "/kr_scr.kru' '" + patch + "'"), 0);
+  EXPECT_NE(make("pack script '" + folder() + "/kr_scr2.kru' '" + folder() + "/kr_gra.kru'"), 0) << "not a record";
+  EXPECT_NE(make("pack nonsense '" + folder() + "/x.kru'"), 0);
+  ASSERT_EQ(mount_archives(), 0);
+
+  // Ten and twenty source lines: the bases are running sums in directory order.
+  ASSERT_EQ(g_archives.script[0].names, (std::vector<std::string>{"_START", "SECOND"}));
+  EXPECT_EQ(g_archives.script[0].line_bases, (std::vector<int32_t>{0, 10}));
+  ASSERT_EQ(g_archives.patch[1].names, std::vector<std::string>{"FIX"});
+  EXPECT_EQ(g_archives.patch[1].line_bases, std::vector<int32_t>{30});
+  for (const char* name : {"_start", "SECOND", "fix"}) {
+    ASSERT_EQ(load_script_record(name, 0), 0) << name;
+    EXPECT_GT(g_script.slots[0].code_size, 0) << name;
+  }
+  EXPECT_EQ(g_script.LineBase, g_archives.patch[1].line_bases[0]);
+}
+
+// The demo game, built by the tool at build time, mounts, its scripts load
+// and every picture decodes to exactly its source pixels.
+TEST_F(ArchivesToolTest, DemoGameMountsAndPicturesMatchTheirSources) {
+  const std::string game = std::string(EMAKI_BINARY_DIR) + "/demo-game";
+  if (!fs::exists(game + "/kr_gra.kru")) GTEST_SKIP() << "no demo game built";
+  platform::set_game_root(game);
+  ASSERT_EQ(mount_archives(), 0);
+  EXPECT_EQ(load_script_record("_start", 0), 0);
+  int pictures = 0;
+  for (const fs::directory_entry& file : fs::directory_iterator(std::string(EMAKI_SOURCE_DIR) + "/demo/pictures")) {
+    if (file.path().extension() != ".png") continue;
+    SCOPED_TRACE(file.path().string());
+    authoring::PixelImage source;
+    std::string error;
+    ASSERT_TRUE(authoring::read_png_file(file.path().string(), source, error)) << error;
+    const int image = load_graphic(file.path().stem().string());
+    ASSERT_NE(image, -1);
+    const auto* pixels = static_cast<const uint8_t*>(kit::GetImageAddressSoftImage(image));
+    EXPECT_TRUE(std::equal(source.bgra.begin(), source.bgra.end(), pixels));
+    kit::DeleteSoftImage(image);
+    ++pictures;
+  }
+  EXPECT_GT(pictures, 0);
+}
+
+}  // namespace
