@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,8 +46,13 @@ class CompileTool : public ::testing::Test {
     char pattern[] = "/tmp/emaki-compile-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
-    for (const auto& entry : fs::directory_iterator(fs::path(EMAKI_SOURCE_DIR) / "tests/fixtures/scripts"))
+    // The copies are made clearly older than any record written now, since
+    // file times are coarse.
+    auto earlier = fs::file_time_type::clock::now() - std::chrono::seconds(10);
+    for (const auto& entry : fs::directory_iterator(fs::path(EMAKI_SOURCE_DIR) / "tests/fixtures/scripts")) {
       fs::copy_file(entry.path(), folder / entry.path().filename());
+      fs::last_write_time(folder / entry.path().filename(), earlier);
+    }
   }
   void TearDown() override { fs::remove_all(folder); }
 
