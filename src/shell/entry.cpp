@@ -19,6 +19,12 @@
 #include "shell/state.h"
 
 namespace {
+const ExitHooks real_exit_hooks = {set_screen_mode, write_save};
+}  // namespace
+
+ExitHooks g_exit_hooks = real_exit_hooks;
+
+namespace {
 
 // The entry's own word: the instance lock, held from the start to the end.
 struct EntryState {
@@ -32,7 +38,10 @@ void release_lock() {
 }
 
 // A test that stops mid-run must not leave the lock held for the next one.
-void reset_entry() { release_lock(); }
+void reset_entry() {
+  release_lock();
+  g_exit_hooks = real_exit_hooks;
+}
 
 const bool entry_registered = register_state_reset(reset_entry);
 
@@ -68,7 +77,7 @@ void configure_kit() {
 // start should open in full screen again.
 void leave_full_screen() {
   if (g_words.ScreenMode != 1) return;
-  set_screen_mode(0);
+  g_exit_hooks.set_screen_mode(0);
   platform::write_store_integer(player_values_key(), g_strings.registry_section, "CFG_SCR", 1);
 }
 
@@ -188,7 +197,7 @@ void end_engine(EngineStart how) {
   // overwrite the stored file with state that was never loaded.
   if (how == EngineStart::RUNNING) {
     leave_full_screen();
-    write_save(0);
+    g_exit_hooks.write_save(0);
   }
   // The taskbar that the borderless mode hides elsewhere has no counterpart
   // here, so there is nothing to show again.

@@ -14,6 +14,14 @@ enum class EngineStart {
   BAD_CONFIG,    // the configuration file cannot run a game; nothing was started
 };
 
+// The other parts' operations that the exit sequence calls, through this
+// table so that tests can watch them; the engine keeps the real operations.
+struct ExitHooks {
+  void (*set_screen_mode)(int mode);
+  int (*write_save)(int slot);
+};
+extern ExitHooks g_exit_hooks;
+
 // The name of the single-instance lock.
 inline constexpr const char* INSTANCE_LOCK_NAME = "KARU_EXEC";
 

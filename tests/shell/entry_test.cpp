@@ -232,6 +232,37 @@ TEST_F(EngineDriverRun, FullScreenEndsStoringItForTheNextStart) {
   EXPECT_EQ(platform::read_store_integer(player_values_key(), g_strings.registry_section, "CFG_SCR", -1), 1);
 }
 
+TEST_F(EngineDriverRun, ExitWritesOnlyWhatTheStartLoaded) {
+  static std::vector<std::string> exit_calls;
+  const struct {
+    const char* what;
+    void (*fault)();
+    bool close_window;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"a full run", [] {}, false, {"set_screen_mode 0", "write_save 0"}},
+      {"a closed window", [] {}, true, {"set_screen_mode 0", "write_save 0"}},
+      {"no kit", [] { g_startup_hooks.kit_init = [] { return -1; }; }, false, {}},
+      {"no archives", [] { g_startup_hooks.mount_archives = [] { return 1; }; }, false, {}},
+  };
+  for (const auto& c : cases) {
+    exit_calls.clear();
+    EngineDriver driver(game_.path(), [&c] {
+      c.fault();
+      g_exit_hooks.set_screen_mode = [](int mode) { exit_calls.push_back("set_screen_mode " + std::to_string(mode)); };
+      g_exit_hooks.write_save = [](int slot) {
+        exit_calls.push_back("write_save " + std::to_string(slot));
+        return 0;
+      };
+    });
+    if (c.close_window) driver.at_frame(1, [] { kit::inject_window_close(); });
+    driver.run_frames(3);
+    g_words.ScreenMode = 1;
+    driver.end();
+    EXPECT_EQ(exit_calls, c.calls) << c.what;
+  }
+}
+
 TEST_F(EngineDriverRun, EndingReleasesTheLock) {
   EngineDriver driver(game_.path());
   ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
@@ -250,6 +281,9 @@ TEST(EngineEntry, ExceptionEndsTheProgramWithOneLineAndNoExitSequence) {
   const std::filesystem::path here = std::filesystem::current_path();
   reset_engine_state();
   g_frame_hooks.compose_frame = [] { throw std::runtime_error("picture data broken"); };
+  static int saves_written;
+  saves_written = 0;
+  g_exit_hooks.write_save = [](int) { return ++saves_written; };
   std::vector<std::string> arguments = {"emaki", "--headless", "--frames", "3", game.path()};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -259,8 +293,9 @@ TEST(EngineEntry, ExceptionEndsTheProgramWithOneLineAndNoExitSequence) {
   std::filesystem::current_path(here);
   EXPECT_EQ(exit_code, 1);
   EXPECT_EQ(errors, "emaki: picture data broken\n");
-  // Nothing after the fault ran: the lock is still held, for the system to
-  // release when the program ends.
+  // Nothing after the fault ran: no system data written, and the lock still
+  // held, for the system to release when the program ends.
+  EXPECT_EQ(saves_written, 0);
   EXPECT_LT(platform::acquire_instance_lock(INSTANCE_LOCK_NAME), 0);
   reset_engine_state();
   kit::reset_frame_state();
