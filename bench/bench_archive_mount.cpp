@@ -53,7 +53,8 @@ void BM_ThousandLookups(benchmark::State& state) {
   platform::set_game_root(game_folder());
   mount_archives();
   std::vector<std::string> names;
-  for (int i = 0; i < LOOKUPS; ++i) names.push_back(i % 2 ? entry_name(i * 19) : "character_" + std::to_string(i) + "_face");
+  for (int i = 0; i < LOOKUPS; ++i)
+    names.push_back(i % 2 ? entry_name(i * 19) : "character_" + std::to_string(i) + "_face");
   for (auto _ : state) {
     int found = 0;
     for (const std::string& name : names) found += find_picture_entry(name).has_value();

@@ -29,8 +29,8 @@ struct PackEntry {
 // Script entries (every entry of a script archive, type-0 entries of a patch
 // archive) get line bases as the running sum of their records' source line
 // counts, starting at first_line_base. False with a message in error.
-bool write_archive(const std::string& path, PackKind kind, std::vector<PackEntry>& entries,
-                   int32_t first_line_base, std::string& error);
+bool write_archive(const std::string& path, PackKind kind, std::vector<PackEntry>& entries, int32_t first_line_base,
+                   std::string& error);
 
 // The first line base beyond every script of an existing script or patch
 // archive: the largest line base plus that script's source line count.

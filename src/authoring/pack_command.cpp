@@ -30,6 +30,7 @@
 #include "authoring/archive_packer.h"
 #include "authoring/picture_encoder.h"
 #include "platform/sjis.h"
+#include "shell/archives.h"
 
 namespace authoring {
 
@@ -42,8 +43,9 @@ struct KindName {
   PackKind kind;
 };
 constexpr KindName KINDS[] = {
-    {"script", PackKind::Script}, {"script-plain", PackKind::PlainScript}, {"patch", PackKind::Patch},
-    {"graphic", PackKind::Graphic}, {"jpeg", PackKind::Jpeg},              {"media", PackKind::Media},
+    {"script", PackKind::Script}, {"script-plain", PackKind::PlainScript},
+    {"patch", PackKind::Patch},   {"graphic", PackKind::Graphic},
+    {"jpeg", PackKind::Jpeg},     {"media", PackKind::Media},
 };
 
 enum class FileRole { Script, Picture, Jpeg, Voice, Plain, Unfit };
@@ -81,28 +83,24 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& data) {
 bool make_entry(PackKind kind, const fs::path& path, PackEntry& entry, std::string& error) {
   const FileRole role = role_of(kind, path);
   entry.name = platform::sjis_upper(platform::utf8_to_cp932(path.stem().string()));
-  switch (role) {
-    case FileRole::Unfit:
-      error = path.string() + ": not a file this kind of archive holds";
-      return false;
-    case FileRole::Picture: {
-      PixelImage image;
-      if (!read_png_file(path.string(), image, error)) return false;
-      entry.data = encode_picture_smallest(image);
-      entry.type = 1;
-      return true;
-    }
-    case FileRole::Plain:
-      entry.source_file = path.string();
-      return true;
-    case FileRole::Script:
-    case FileRole::Jpeg:
-    case FileRole::Voice:
-      entry.type = role == FileRole::Script ? 0 : 2;
-      if (read_whole_file(path.string(), entry.data)) return true;
-      error = path.string() + ": cannot be read";
-      return false;
+  if (role == FileRole::Unfit) {
+    error = path.string() + ": not a file this kind of archive holds";
+    return false;
   }
+  if (role == FileRole::Plain) {
+    entry.source_file = path.string();
+    return true;
+  }
+  if (role == FileRole::Picture) {
+    PixelImage image;
+    if (!read_png_file(path.string(), image, error)) return false;
+    entry.data = encode_picture_smallest(image);
+    entry.type = PATCH_PICTURE;
+    return true;
+  }
+  entry.type = role == FileRole::Voice ? PATCH_VOICE : PATCH_SCRIPT;
+  if (read_whole_file(path.string(), entry.data)) return true;
+  error = path.string() + ": cannot be read";
   return false;
 }
 
@@ -151,7 +149,8 @@ int run_pack_command(int argc, char** argv) {
     for (const fs::path& file : expand_argument(kind->kind, argv[i])) {
       PackEntry entry;
       if (!make_entry(kind->kind, file, entry, error)) return fail(error);
-      if (!seen.emplace(entry.name, entry.type).second) return fail(file.string() + ": a second entry named " + entry.name);
+      if (!seen.emplace(entry.name, entry.type).second)
+        return fail(file.string() + ": a second entry named " + entry.name);
       entries.push_back(std::move(entry));
     }
   }

@@ -1,10 +1,10 @@
 #include "authoring/picture_encoder.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
-
-#include <png.h>
 
 #include "shell/archives.h"
 #include "shell/picture_decoder.h"
@@ -96,7 +96,8 @@ class LzWriter {
 // three-byte hash.
 class MatchFinder {
  public:
-  MatchFinder(const uint8_t* data, size_t size) : data_(data), size_(size), head_(1u << HASH_BITS, -1), prev_(size, -1) {}
+  MatchFinder(const uint8_t* data, size_t size)
+      : data_(data), size_(size), head_(1u << HASH_BITS, -1), prev_(size, -1) {}
 
   void insert(size_t pos) {
     if (pos + 3 > size_) return;
@@ -263,7 +264,8 @@ std::vector<uint8_t> encode_picture(const PixelImage& image, uint8_t flags) {
 
 std::vector<uint8_t> encode_picture_smallest(const PixelImage& image) {
   std::vector<uint8_t> best;
-  for (uint8_t flags : {uint8_t(0), PICTURE_FLAG_RLE, PICTURE_FLAG_DELTA, uint8_t(PICTURE_FLAG_RLE | PICTURE_FLAG_DELTA)}) {
+  for (uint8_t flags :
+       {uint8_t(0), PICTURE_FLAG_RLE, PICTURE_FLAG_DELTA, uint8_t(PICTURE_FLAG_RLE | PICTURE_FLAG_DELTA)}) {
     std::vector<uint8_t> entry = encode_picture(image, flags);
     if (best.empty() || entry.size() < best.size()) best = std::move(entry);
   }

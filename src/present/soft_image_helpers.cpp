@@ -36,8 +36,16 @@ struct Placement {
 // Cuts one axis; 64-bit so that far-off positions cannot overflow.
 bool clip_axis(int& dest, int& source, int& length, int source_limit, int dest_limit) {
   long long d = dest, s = source, n = length;
-  if (s < 0) { n += s; d -= s; s = 0; }
-  if (d < 0) { n += d; s -= d; d = 0; }
+  if (s < 0) {
+    n += s;
+    d -= s;
+    s = 0;
+  }
+  if (d < 0) {
+    n += d;
+    s -= d;
+    d = 0;
+  }
   n = std::min({n, source_limit - s, dest_limit - d});
   if (n <= 0) return false;
   dest = int(d);

@@ -71,8 +71,8 @@ void add_entry(ArchiveDirectory& archive, const uint8_t* entry, int entry_size, 
   const uint8_t* end = entry + entry_size;
   const uint32_t offset = read_le32(end - ENTRY_OFFSET_FROM_END);
   const uint32_t size = read_le32(end - ENTRY_SIZE_FROM_END);
-  std::string name = platform::sjis_upper(std::string(reinterpret_cast<const char*>(entry),
-                                                      static_cast<const uint8_t*>(nul) - entry));
+  std::string name =
+      platform::sjis_upper(std::string(reinterpret_cast<const char*>(entry), static_cast<const uint8_t*>(nul) - entry));
   if (uint64_t(offset) + size > uint64_t(archive_size)) {
     report_archive_error(archive.path, "entry " + name + " lies past the end of the file; entry skipped");
     return;
@@ -100,7 +100,8 @@ void read_directory(std::FILE* file, const uint8_t* header, const FamilyRule& ru
     report_archive_error(archive.path, "the directory is cut short; archive ignored");
     return;
   }
-  for (int i = 0; i < entry_count; ++i) add_entry(archive, &directory[size_t(i) * entry_size], entry_size, rule, archive_size);
+  for (int i = 0; i < entry_count; ++i)
+    add_entry(archive, &directory[size_t(i) * entry_size], entry_size, rule, archive_size);
   archive.count = int32_t(archive.names.size());
 }
 
@@ -125,9 +126,7 @@ MountResult mount_one(ArchiveDirectory& archive, const std::string& path, Archiv
   return read_archive_file(file.get(), family, archive) ? MountResult::Mounted : MountResult::Rejected;
 }
 
-std::string numbered_name(const char* stem, int number) {
-  return std::string(stem) + std::to_string(number) + ".kru";
-}
+std::string numbered_name(const char* stem, int number) { return std::string(stem) + std::to_string(number) + ".kru"; }
 
 // Index 0 is "STEM.kru"; index i > 0 is "STEMi+1.kru".
 std::string family_member_name(const char* stem, int index) {
@@ -188,11 +187,15 @@ int mount_archives() {
       g_archives.patch_present[p] = 1;
   }
   for (int i = 0; i < SCRIPT_ARCHIVE_COUNT; ++i) {
-    if (mount_one(g_archives.script[i], family_member_name("kr_scr", i), ArchiveFamily::Script) == MountResult::Missing && i == 0)
+    if (mount_one(g_archives.script[i], family_member_name("kr_scr", i), ArchiveFamily::Script) ==
+            MountResult::Missing &&
+        i == 0)
       return 1;
   }
   for (int i = 0; i < GRAPHIC_ARCHIVE_COUNT; ++i) {
-    if (mount_one(g_archives.graphic[i], family_member_name("kr_gra", i), ArchiveFamily::Graphic) == MountResult::Missing && i == 0)
+    if (mount_one(g_archives.graphic[i], family_member_name("kr_gra", i), ArchiveFamily::Graphic) ==
+            MountResult::Missing &&
+        i == 0)
       return 1;
   }
   mount_one(g_archives.jpeg, "kr_jpg.kru", ArchiveFamily::Jpeg);

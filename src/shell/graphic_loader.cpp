@@ -1,12 +1,12 @@
 #include "shell/graphic_loader.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "kit/picture.h"
 #include "platform/game_files.h"
@@ -38,8 +38,8 @@ int decode_entry(const ArchiveHit& hit, EntryDecoder decode) {
   if (!data) return -1;
   const int image = decode(data->data(), data->size());
   if (image == -1)
-    report_script_error(ERROR_SCRIPT, "picture " + hit.archive->names[hit.index] + " in " + hit.archive->path +
-                                          " is damaged");
+    report_script_error(ERROR_SCRIPT,
+                        "picture " + hit.archive->names[hit.index] + " in " + hit.archive->path + " is damaged");
   return image;
 }
 

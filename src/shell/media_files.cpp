@@ -79,8 +79,10 @@ void delete_remembered(std::string& path) {
 
 std::string extract_media_file(const std::string& name, int kind) {
   const std::string request = media_request_name(name);
-  if (kind == MEDIA_OGG_MUSIC) return extract_to_temp(find_in_archive(g_archives.ogg_music, request), request, ".ogg", g_media.temp_media_path);
-  if (kind == MEDIA_MOVIE) return extract_to_temp(find_in_archive(g_archives.movie, request), request, ".mpg", g_media.temp_media_path);
+  if (kind == MEDIA_OGG_MUSIC)
+    return extract_to_temp(find_in_archive(g_archives.ogg_music, request), request, ".ogg", g_media.temp_media_path);
+  if (kind == MEDIA_MOVIE)
+    return extract_to_temp(find_in_archive(g_archives.movie, request), request, ".mpg", g_media.temp_media_path);
   return "";
 }
 

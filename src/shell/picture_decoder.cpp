@@ -137,7 +137,8 @@ bool rle_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size
 void delta_restore(uint8_t* data, size_t size) {
   // Each of the four byte lanes accumulates on its own: the byte four
   // positions back is the lane's previous result.
-  for (size_t p = PICTURE_BYTES_PER_PIXEL; p < size; ++p) data[p] = uint8_t(data[p] + data[p - PICTURE_BYTES_PER_PIXEL]);
+  for (size_t p = PICTURE_BYTES_PER_PIXEL; p < size; ++p)
+    data[p] = uint8_t(data[p] + data[p - PICTURE_BYTES_PER_PIXEL]);
 }
 
 bool decode_picture_pixels(const uint8_t* entry, const PictureHeader& header, uint8_t* out) {

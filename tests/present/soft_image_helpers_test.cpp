@@ -1,3 +1,5 @@
+#include "present/soft_image_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "kit/picture.h"
-#include "present/soft_image_helpers.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(SoftImageHelpersTest, BlendArithmeticIsPinned) {
   };
   const std::vector<BlendCase> cases = {
       {{0, 50, 255, 17}, {255, 255, 255, 255}, {254, 254, 254, 17}},  // opaque white gives 254
-      {{100, 100, 100, 200}, {0, 0, 0, 0}, {99, 99, 99, 200}},         // transparent still rescales
+      {{100, 100, 100, 200}, {0, 0, 0, 0}, {99, 99, 99, 200}},        // transparent still rescales
       {{200, 10, 0, 0}, {0, 255, 128, 128}, {99, 132, 64, 0}},
   };
   for (const BlendCase& c : cases) {
@@ -82,9 +83,21 @@ TEST(SoftImageHelpersTest, BlendsAndBlitsClipAtEveryEdge) {
   const Pixel background{10, 20, 30, 40};
   Image source(SW, SH, {0, 0, 0, 0});
   for (int y = 0; y < SH; ++y)
-    for (int x = 0; x < SW; ++x) source.set(x, y, {uint8_t(x * 50), uint8_t(y * 80), 200, uint8_t(60 + x * 40 + y * 10)});
-  const std::pair<int, int> positions[] = {{-10, 0}, {-2, -1}, {3, -2}, {4, 3}, {-1, 4}, {5, 1}, {6, 0}, {0, 5},
-                                           {-4, 0}, {1, 1},  {-100000, 2}, {2, 2000000000}, {-2147483647, -2147483647}};
+    for (int x = 0; x < SW; ++x)
+      source.set(x, y, {uint8_t(x * 50), uint8_t(y * 80), 200, uint8_t(60 + x * 40 + y * 10)});
+  const std::pair<int, int> positions[] = {{-10, 0},
+                                           {-2, -1},
+                                           {3, -2},
+                                           {4, 3},
+                                           {-1, 4},
+                                           {5, 1},
+                                           {6, 0},
+                                           {0, 5},
+                                           {-4, 0},
+                                           {1, 1},
+                                           {-100000, 2},
+                                           {2, 2000000000},
+                                           {-2147483647, -2147483647}};
   for (auto [px, py] : positions) {
     for (bool blit : {false, true}) {
       SCOPED_TRACE(testing::Message() << "at " << px << "," << py << (blit ? " blit" : " blend"));

@@ -1,3 +1,5 @@
+#include "shell/archives.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "kit/picture.h"
-#include "shell/archives.h"
 #include "shell/graphic_loader.h"
 #include "shell/script_entry.h"
 #include "shell/state.h"
@@ -51,38 +52,70 @@ TEST_F(ArchivesTest, SearchOrders) {
   const std::vector<OrderCase> cases = {
       {"newest patch wins",
        {{"kr_apnd3.kru", PackKind::Patch, {{"A", 0}}}, {"kr_apnd7.kru", PackKind::Patch, {{"A", 0}}}},
-       Lookup::Script, "a", "kr_apnd7.kru"},
+       Lookup::Script,
+       "a",
+       "kr_apnd7.kru"},
       {"patch over script archive",
        {{"kr_apnd2.kru", PackKind::Patch, {{"A", 0}}}, {"kr_scr.kru", PackKind::Script, {{"A", 0}}}},
-       Lookup::Script, "A", "kr_apnd2.kru"},
+       Lookup::Script,
+       "A",
+       "kr_apnd2.kru"},
       {"a picture entry named like a script is passed over",
        {{"kr_apnd5.kru", PackKind::Patch, {{"A", 1}}}, {"kr_scr.kru", PackKind::Script, {{"A", 0}}}},
-       Lookup::Script, "A", "kr_scr.kru"},
+       Lookup::Script,
+       "A",
+       "kr_scr.kru"},
       {"type mismatch goes on to the next patch",
        {{"kr_apnd5.kru", PackKind::Patch, {{"A", 1}}}, {"kr_apnd3.kru", PackKind::Patch, {{"A", 0}}}},
-       Lookup::Script, "A", "kr_apnd3.kru"},
+       Lookup::Script,
+       "A",
+       "kr_apnd3.kru"},
       {"newest script archive first",
        {{"kr_scr.kru", PackKind::Script, {{"A", 0}}}, {"kr_scr3.kru", PackKind::Script, {{"A", 0}}}},
-       Lookup::Script, "A", "kr_scr3.kru"},
+       Lookup::Script,
+       "A",
+       "kr_scr3.kru"},
       {"first duplicate in a directory wins",
-       {{"kr_scr.kru", PackKind::Script, {{"B", 0}, {"A", 0}, {"a", 0}}}}, Lookup::Script, "A", "kr_scr.kru", 1},
+       {{"kr_scr.kru", PackKind::Script, {{"B", 0}, {"A", 0}, {"a", 0}}}},
+       Lookup::Script,
+       "A",
+       "kr_scr.kru",
+       1},
       {"lower-case directory names match upper-case requests",
-       {{"kr_gra.kru", PackKind::Graphic, {{"bg01", 0}}}}, Lookup::Picture, "BG01", "kr_gra.kru"},
+       {{"kr_gra.kru", PackKind::Graphic, {{"bg01", 0}}}},
+       Lookup::Picture,
+       "BG01",
+       "kr_gra.kru"},
       {"patch picture over graphic archive",
        {{"kr_apnd1.kru", PackKind::Patch, {{"BG", 1}}}, {"kr_gra5.kru", PackKind::Graphic, {{"BG", 0}}}},
-       Lookup::Picture, "bg", "kr_apnd1.kru"},
+       Lookup::Picture,
+       "bg",
+       "kr_apnd1.kru"},
       {"newest graphic archive first",
        {{"kr_gra.kru", PackKind::Graphic, {{"BG", 0}}}, {"kr_gra4.kru", PackKind::Graphic, {{"BG", 0}}}},
-       Lookup::Picture, "BG", "kr_gra4.kru"},
+       Lookup::Picture,
+       "BG",
+       "kr_gra4.kru"},
       {"plain 'N' script archives are mounted",
-       {{"kr_scr2.kru", PackKind::PlainScript, {{"A", 0}}}}, Lookup::Script, "A", "kr_scr2.kru"},
+       {{"kr_scr2.kru", PackKind::PlainScript, {{"A", 0}}}},
+       Lookup::Script,
+       "A",
+       "kr_scr2.kru"},
       {"voices only from patches of type 2",
        {{"kr_apnd6.kru", PackKind::Patch, {{"V1", 0}}}, {"kr_apnd2.kru", PackKind::Patch, {{"V1", 2}}}},
-       Lookup::Voice, "v1", "kr_apnd2.kru"},
+       Lookup::Voice,
+       "v1",
+       "kr_apnd2.kru"},
       {"a script archive does not hold voices",
-       {{"kr_scr.kru", PackKind::Script, {{"V1", 0}}}}, Lookup::Voice, "V1", nullptr},
+       {{"kr_scr.kru", PackKind::Script, {{"V1", 0}}}},
+       Lookup::Voice,
+       "V1",
+       nullptr},
       {"a JPEG archive is not searched as a graphic archive",
-       {{"kr_jpg.kru", PackKind::Jpeg, {{"BG", 0}}}}, Lookup::Picture, "BG", nullptr},
+       {{"kr_jpg.kru", PackKind::Jpeg, {{"BG", 0}}}},
+       Lookup::Picture,
+       "BG",
+       nullptr},
   };
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,11 +220,13 @@ TEST_F(ArchivesTest, DamagedDirectoriesAreRefused) {
   const std::vector<uint8_t> far = entry("FAR", 30, 100, 20);
   past_end.insert(past_end.end(), far.begin(), far.end());
   const std::vector<DamageCase> cases = {
-      {"entry too small for a patch entry's type byte", test_support::raw_archive("N2", 13, 1, entry("", 16, 0, 13)), 0},
+      {"entry too small for a patch entry's type byte", test_support::raw_archive("N2", 13, 1, entry("", 16, 0, 13)),
+       0},
       {"directory cut short", test_support::raw_archive("N2", 20, 3, good), 0},
       {"a name without its terminator", test_support::raw_archive("N2", 20, 2, two), 1},
       {"data past the end of the file", test_support::raw_archive("N2", 20, 2, past_end), 1},
-      {"offset and size that overflow 32 bits", test_support::raw_archive("N2", 20, 1, entry("X", 0xFFFFFFF0, 0x20, 20)), 0},
+      {"offset and size that overflow 32 bits",
+       test_support::raw_archive("N2", 20, 1, entry("X", 0xFFFFFFF0, 0x20, 20)), 0},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.what);

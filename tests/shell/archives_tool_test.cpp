@@ -51,7 +51,8 @@ TEST_F(ArchivesToolTest, CompiledScriptsPackWithLineBases) {
   ASSERT_EQ(make("compile '" + patch + "' --force"), 0);
   ASSERT_EQ(make("pack script '" + folder() + "/kr_scr.kru' '" + base + "'"), 0);
   ASSERT_EQ(make("pack graphic '" + folder() + "/kr_gra.kru'"), 0);
-  ASSERT_EQ(make("pack patch '" + folder() + "/kr_apnd1.kru' --after '" + folder() + "/kr_scr.kru' '" + patch + "'"), 0);
+  ASSERT_EQ(make("pack patch '" + folder() + "/kr_apnd1.kru' --after '" + folder() + "/kr_scr.kru' '" + patch + "'"),
+            0);
   EXPECT_NE(make("pack script '" + folder() + "/kr_scr2.kru' '" + folder() + "/kr_gra.kru'"), 0) << "not a record";
   EXPECT_NE(make("pack nonsense '" + folder() + "/x.kru'"), 0);
   ASSERT_EQ(mount_archives(), 0);

@@ -1,3 +1,5 @@
+#include "shell/media_files.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 
 #include "platform/temp_folder.h"
 #include "shell/archives.h"
-#include "shell/media_files.h"
 #include "support/game_builder_archives.h"
 
 using authoring::PackKind;

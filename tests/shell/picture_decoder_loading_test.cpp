@@ -87,8 +87,8 @@ TEST_F(PictureLoadingTest, PackedPngPicturesDecodeToTheirSourcePixels) {
     ASSERT_TRUE(png_image_write_to_file(&png, (sources + "/" + name + ".png").c_str(), 0, pixels.data(), 0, nullptr));
     sources_pixels.push_back(pixels);
   }
-  const std::string command = std::string(EMAKI_MAKE_PATH) + " pack graphic '" + game_.file("kr_gra.kru") + "' '" +
-                              sources + "'";
+  const std::string command =
+      std::string(EMAKI_MAKE_PATH) + " pack graphic '" + game_.file("kr_gra.kru") + "' '" + sources + "'";
   ASSERT_EQ(system(command.c_str()), 0) << command;
   ASSERT_EQ(mount_archives(), 0);
   for (size_t n = 0; n < pictures.size(); ++n) {
@@ -109,7 +109,8 @@ TEST_F(PictureLoadingTest, PackedPngPicturesDecodeToTheirSourcePixels) {
 TEST_F(PictureLoadingTest, JpegPicturesAreOpaqueAndComeFirst) {
   authoring::PixelImage small{3, 3, Bytes(36, 0x10)};
   const Bytes compressed = authoring::encode_picture_smallest(small);
-  pack_archive(folder(), "kr_gra.kru", PackKind::Graphic, {pack_entry("PHOTO", compressed), pack_entry("KEEP", compressed)});
+  pack_archive(folder(), "kr_gra.kru", PackKind::Graphic,
+               {pack_entry("PHOTO", compressed), pack_entry("KEEP", compressed)});
   pack_archive(folder(), "kr_apnd1.kru", PackKind::Patch, {pack_entry("PHOTO", compressed, 1)});
   Bytes broken = encode_jpeg(16, 16, 0, 0, 0);
   broken.resize(broken.size() / 3);

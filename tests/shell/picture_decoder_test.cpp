@@ -1,3 +1,5 @@
+#include "shell/picture_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -6,7 +8,6 @@
 #include "authoring/picture_encoder.h"
 #include "kit/picture.h"
 #include "shell/archives.h"
-#include "shell/picture_decoder.h"
 
 namespace {
 
@@ -47,14 +48,15 @@ TEST(PictureDecoderTest, LzTokenTable) {
       {"token 0x00 repeats the last byte twice", {0x40, 'X', 0x00}, {'X', 'X', 'X'}},
       {"short match distance 2 length 4", {0x20, 'a', 'b', 0x06}, {'a', 'b', 'a', 'b', 'a', 'b'}},
       {"mid match distance 1 length 3", {0x40, 'Z', 0x80, 0x00}, repeated(4, 'Z')},
-      {"mid match distance 17 length 18",
-       concat({{0xC0, 0x23}, counting(17, 1), {0x81, 0x0F}}), concat({counting(17, 1), counting(17, 1), {1}})},
+      {"mid match distance 17 length 18", concat({{0xC0, 0x23}, counting(17, 1), {0x81, 0x0F}}),
+       concat({counting(17, 1), counting(17, 1), {1}})},
       {"long match length byte 0xFF copies 4096", {0x40, 'Q', 0xC0, 0x00, 0xFF}, repeated(4097, 'Q')},
       {"long match length byte 0xFE copies 1024", {0x40, 'Q', 0xC0, 0x00, 0xFE}, repeated(1025, 'Q')},
       {"long match length byte 0xFD copies 256", {0x40, 'Q', 0xC0, 0x00, 0xFD}, repeated(257, 'Q')},
       {"long match length byte 0xFC copies 255", {0x40, 'Q', 0xC0, 0x00, 0xFC}, repeated(256, 'Q')},
       {"a second control byte after eight items",
-       {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x80, 0x1C}, {1, 2, 3, 4, 5, 6, 7, 8, 1, 2}},
+       {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x80, 0x1C},
+       {1, 2, 3, 4, 5, 6, 7, 8, 1, 2}},
   };
   for (const TokenCase& c : cases) {
     bool ok = false;
@@ -118,8 +120,8 @@ authoring::PixelImage test_image(int width, int height, int pattern) {
   for (size_t i = 0; i < image.bgra.size(); ++i) {
     const size_t pixel = i / 4;
     switch (pattern) {
-      case 0: image.bgra[i] = uint8_t(random()); break;                                   // noise
-      case 1: image.bgra[i] = (i % 4 == 3) ? 255 : uint8_t(pixel / 5 % 3 * 40); break;  // flat areas
+      case 0: image.bgra[i] = uint8_t(random()); break;                                             // noise
+      case 1: image.bgra[i] = (i % 4 == 3) ? 255 : uint8_t(pixel / 5 % 3 * 40); break;              // flat areas
       default: image.bgra[i] = uint8_t(pixel % size_t(width) * 3 + i % 4 + pixel / size_t(width));  // gradients
     }
   }
@@ -145,8 +147,8 @@ TEST(PictureDecoderTest, EncoderRoundTripsOverEveryStageCombination) {
         const Bytes entry = authoring::encode_picture(image, flags);
         EXPECT_EQ(entry[2], flags);
         bool ok = false;
-        EXPECT_EQ(decode_entry(entry, &ok), image.bgra) << width << "x" << height << " pattern " << pattern
-                                                         << " flags " << int(flags);
+        EXPECT_EQ(decode_entry(entry, &ok), image.bgra)
+            << width << "x" << height << " pattern " << pattern << " flags " << int(flags);
         EXPECT_TRUE(ok);
         smallest = std::min(smallest, entry.size());
       }

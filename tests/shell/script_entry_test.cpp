@@ -1,3 +1,5 @@
+#include "shell/script_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "script/slot.h"
 #include "shell/archives.h"
-#include "shell/script_entry.h"
 #include "support/game_builder_archives.h"
 
 using authoring::PackKind;
