@@ -22,7 +22,7 @@ struct DecodedInstruction {
   // One value per operand in layout order: integers as read, counts as
   // read, string references -1 for none, an absent optional variable -1,
   // and for an expression the code offset where it starts.
-  std::array<int32_t, MAX_DECODED_OPERANDS> values{};
+  std::array<int32_t, MAX_DECODED_OPERANDS> values;  // the first `count` are set
 
   int32_t operator[](int i) const { return i < count ? values[i] : 0; }
 };

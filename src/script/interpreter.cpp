@@ -138,6 +138,10 @@ StepFlow run_break() {
       return StepFlow::go;
     }
   }
+  // Without a block known to this run (after loading a save, say), the end
+  // of the choice block at the current depth, as the saves keep it.
+  const int depth = g_interpreter.BlockDepth;
+  if (depth_has_table_entry(depth) && g_choices.ChoiceBlockEnds[depth] != 0) return leave_choice_body();
   report_script_problem("BREAKするブロックがない");
   return StepFlow::go;
 }
