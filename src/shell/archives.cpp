@@ -95,8 +95,15 @@ void read_directory(std::FILE* file, const uint8_t* header, const FamilyRule& ru
     return;
   }
   const long archive_size = file_size(file);
-  std::vector<uint8_t> directory(size_t(entry_size) * size_t(entry_count));
-  if (archive_size < 0 || std::fread(directory.data(), 1, directory.size(), file) != directory.size()) {
+  const size_t directory_size = size_t(entry_size) * size_t(entry_count);
+  // The size is checked against the file first, so a damaged count never
+  // makes a large allocation.
+  if (archive_size < 0 || directory_size > size_t(archive_size) - ARCHIVE_HEADER_SIZE) {
+    report_archive_error(archive.path, "the directory is cut short; archive ignored");
+    return;
+  }
+  std::vector<uint8_t> directory(directory_size);
+  if (std::fread(directory.data(), 1, directory.size(), file) != directory.size()) {
     report_archive_error(archive.path, "the directory is cut short; archive ignored");
     return;
   }

@@ -27,6 +27,13 @@ struct JpegErrorManager {
 void jpeg_error_exit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1); }
 void jpeg_silent_message(j_common_ptr) {}
 
+// Ends a decode that failed: frees the decoder and the half-made image.
+int abandon_jpeg(jpeg_decompress_struct& info, int image) {
+  jpeg_destroy_decompress(&info);
+  if (image != -1) kit::DeleteSoftImage(image);
+  return -1;
+}
+
 void set_opaque(uint8_t* pixels, size_t pixel_count) {
   for (size_t i = 0; i < pixel_count; ++i) pixels[i * 4 + 3] = 255;
 }
@@ -52,23 +59,17 @@ int decode_jpeg_image(const uint8_t* data, size_t size) {
   errors.base.error_exit = jpeg_error_exit;
   errors.base.output_message = jpeg_silent_message;
   volatile int image = -1;
-  if (setjmp(errors.jump) != 0) {
-    jpeg_destroy_decompress(&info);
-    if (image != -1) kit::DeleteSoftImage(image);
-    return -1;
-  }
+  if (setjmp(errors.jump) != 0) return abandon_jpeg(info, image);
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(&info);
+  const size_t pixel_count = size_t(info.output_width) * info.output_height;
+  if (pixel_count * 4 > PICTURE_MAX_RAW_SIZE) return abandon_jpeg(info, image);
   image = kit::MakeARGB8ColorSoftImage(int(info.output_width), int(info.output_height));
   auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(image));
-  if (pixels == nullptr) {
-    jpeg_destroy_decompress(&info);
-    if (image != -1) kit::DeleteSoftImage(image);
-    return -1;
-  }
+  if (pixels == nullptr) return abandon_jpeg(info, image);
   const size_t pitch = size_t(info.output_width) * 4;
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = pixels + pitch * info.output_scanline;
@@ -76,7 +77,7 @@ int decode_jpeg_image(const uint8_t* data, size_t size) {
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  set_opaque(pixels, size_t(info.output_width) * info.output_height);
+  set_opaque(pixels, pixel_count);
   return image;
 }
 

@@ -223,6 +223,7 @@ TEST_F(ArchivesTest, DamagedDirectoriesAreRefused) {
       {"entry too small for a patch entry's type byte", test_support::raw_archive("N2", 13, 1, entry("", 16, 0, 13)),
        0},
       {"directory cut short", test_support::raw_archive("N2", 20, 3, good), 0},
+      {"a directory far larger than the file", test_support::raw_archive("N2", 65535, 65535, good), 0},
       {"a name without its terminator", test_support::raw_archive("N2", 20, 2, two), 1},
       {"data past the end of the file", test_support::raw_archive("N2", 20, 2, past_end), 1},
       {"offset and size that overflow 32 bits",
