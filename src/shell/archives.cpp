@@ -189,6 +189,7 @@ int ArchiveDirectory::find(const std::string& upper_name) const {
 }
 
 int mount_archives() {
+  g_archives = ArchiveWords{};
   for (int p = 1; p <= PATCH_ARCHIVE_COUNT; ++p) {
     if (mount_one(g_archives.patch[p], numbered_name("kr_apnd", p), ArchiveFamily::Patch) == MountResult::Mounted)
       g_archives.patch_present[p] = 1;
