@@ -21,7 +21,6 @@ namespace {
 constexpr int kHeadlessDesktopWidth = 1920;
 constexpr int kHeadlessDesktopHeight = 1080;
 constexpr int kHeadlessWorkAreaHeight = 1040;
-constexpr int kDefaultRefreshRate = 60;
 constexpr int kHeadlessFrameMs = 16;
 constexpr int kLargestGraphSide = 16384;
 

@@ -10,6 +10,9 @@
 
 namespace kit {
 
+// The refresh rate assumed where the display does not say.
+constexpr int kDefaultRefreshRate = 60;
+
 // What the settings calls stored, and whether the kit has started.
 struct FrameSettings {
   int graph_width = 640;

@@ -16,9 +16,6 @@ namespace kit {
 
 namespace {
 
-// A frame when the display gives no vertical-refresh wait.
-constexpr double kFrameSeconds = 1.0 / 60.0;
-
 struct Window {
   bool video_started = false;
   SDL_Window* window = nullptr;
@@ -26,7 +23,7 @@ struct Window {
   SDL_Texture* texture = nullptr;
   int texture_width = 0;
   int texture_height = 0;
-  bool vsync = false;
+  double frame_seconds = 1.0 / kDefaultRefreshRate;
   int requested_width = 0;  // the size the kit last gave the window
   int requested_height = 0;
   Uint64 last_present = 0;
@@ -117,17 +114,19 @@ bool ensure_texture(int width, int height) {
   return true;
 }
 
-// Waits out the rest of a frame when presenting does not wait for the
-// display (no vsync, or a hidden or minimised window), so the frame loop
-// never spins.
+// Presenting never returns sooner than one display frame after the last
+// one. With a real vertical-refresh wait this costs nothing; without one
+// (drivers that claim vsync and do not wait, a minimised window) it keeps
+// the frame loop from spinning.
 void pace_frame() {
-  Uint32 flags = SDL_GetWindowFlags(win.window);
-  bool waits = win.vsync && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  Uint64 frequency = SDL_GetPerformanceFrequency();
   Uint64 now = SDL_GetPerformanceCounter();
-  if (!waits && win.last_present != 0) {
-    double elapsed = double(now - win.last_present) / SDL_GetPerformanceFrequency();
-    if (elapsed < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - elapsed) * 1000.0));
-    now = SDL_GetPerformanceCounter();
+  if (win.last_present != 0) {
+    double elapsed = double(now - win.last_present) / frequency;
+    if (elapsed < win.frame_seconds) {
+      SDL_Delay(static_cast<Uint32>((win.frame_seconds - elapsed) * 1000.0));
+      now = SDL_GetPerformanceCounter();
+    }
   }
   win.last_present = now;
 }
@@ -171,8 +170,8 @@ bool open_window() {
     close_window();
     return false;
   }
-  SDL_RendererInfo info;
-  win.vsync = SDL_GetRendererInfo(win.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  int refresh = display_refresh_rate();
+  win.frame_seconds = 1.0 / (refresh > 0 ? refresh : kDefaultRefreshRate);
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
   return true;
 }
