@@ -17,6 +17,7 @@
 #include "script/opcodes.h"
 #include "script/operand_layouts.h"
 #include "script/params.h"
+#include "support/game_builder_scripts.h"
 
 namespace {
 
@@ -79,23 +80,6 @@ class CompileTool : public ::testing::Test {
   fs::path folder;
 };
 
-// Every instruction's length byte counts exactly what its opcode's operand
-// layout takes, and the walk ends on the code's final zero byte.
-void expect_records_match_layouts(const std::vector<uint8_t>& code, const std::string& name) {
-  ASSERT_FALSE(code.empty());
-  EXPECT_EQ(code.back(), 0);
-  size_t pos = 0;
-  int records = 0;
-  while (pos + 1 < code.size()) {
-    ASSERT_TRUE(instruction_matches_layout(code, static_cast<int>(pos)))
-        << name << ": record at " << pos << " opcode " << int(code[pos + INSTRUCTION_OPCODE_AT]);
-    pos += INSTRUCTION_HEAD_SIZE + code[pos + INSTRUCTION_LENGTH_AT];
-    ++records;
-  }
-  EXPECT_EQ(pos + 1, code.size()) << name;
-  EXPECT_GT(records, 0) << name;
-}
-
 TEST_F(CompileTool, CompilesTheSampleScripts) {
   ToolRun first = run("");
   EXPECT_EQ(first.exit_code, 0) << first.output;
@@ -107,7 +91,7 @@ TEST_F(CompileTool, CompilesTheSampleScripts) {
   for (auto [name, crc] : pinned) {
     std::vector<uint8_t> record = read_file(folder / name);
     EXPECT_EQ(crc32_update(record.data(), record.size(), 0), crc) << name;
-    if (std::string(name) != "_SPRSET.CMP") expect_records_match_layouts(code_of(name), name);
+    test_scripts::expect_records_match_layouts(code_of(name), name);
   }
 
   // The data script holds no code, only its lines.

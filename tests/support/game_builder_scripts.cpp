@@ -1,11 +1,15 @@
 #include "support/game_builder_scripts.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "script/compiler/line_compiler.h"
 #include "script/compiler/script_cache.h"
 #include "script/compiler/source_text.h"
 #include "script/error_sink.h"
+#include "script/opcodes.h"
+#include "script/operand_layouts.h"
 
 namespace test_scripts {
 
@@ -16,6 +20,18 @@ std::string to_cp932(const std::string& text, SourceEncoding encoding) {
 }
 
 }  // namespace
+
+void expect_records_match_layouts(const std::vector<uint8_t>& code, const std::string& name) {
+  ASSERT_FALSE(code.empty()) << name;
+  EXPECT_EQ(code.back(), 0) << name;
+  size_t pos = 0;
+  while (pos + 1 < code.size()) {
+    ASSERT_TRUE(instruction_matches_layout(code, static_cast<int>(pos)))
+        << name << ": record at " << pos << " opcode " << int(code[pos + INSTRUCTION_OPCODE_AT]);
+    pos += INSTRUCTION_HEAD_SIZE + code[pos + INSTRUCTION_LENGTH_AT];
+  }
+  EXPECT_EQ(pos + 1, code.size()) << name;
+}
 
 CompiledScript compile_script_text(const std::string& name, const std::string& text, const CompileSettings& settings) {
   compiler::g_compile = compiler::CompileState{};
@@ -32,6 +48,7 @@ CompiledScript compile_script_text(const std::string& name, const std::string& t
   out.labels = st.labels;
   for (const compiler::CompileError& e : st.errors)
     out.errors.push_back(platform::cp932_to_utf8(format_script_error(ERROR_COMPILE, out.name, e.line + 1, e.message)));
+  if (out.errors.empty()) expect_records_match_layouts(out.code, out.name);
   return out;
 }
 

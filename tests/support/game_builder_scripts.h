@@ -33,7 +33,13 @@ struct CompileSettings {
   std::string def_text;  // the "_DEF" script giving the global macros; none when empty
 };
 
-// Compiles one script text.
+// Checks compiled code record by record: each length byte counts exactly
+// what its opcode's operand layout takes, and the walk ends on the code's
+// final zero byte. Reports a test failure naming the record otherwise.
+void expect_records_match_layouts(const std::vector<uint8_t>& code, const std::string& name);
+
+// Compiles one script text; a script without errors is checked by
+// expect_records_match_layouts.
 CompiledScript compile_script_text(const std::string& name, const std::string& text,
                                    const CompileSettings& settings = {});
 
