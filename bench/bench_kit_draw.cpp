@@ -146,29 +146,42 @@ void emaki_rule_blend(benchmark::State& state) {
   set_processed(state, kScreenWidth, kScreenHeight);
 }
 
-BENCHMARK_CAPTURE(emaki_draw, alpha_soft_1024x768, 1024, 768, Layer::Soft)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(sdl_draw, alpha_soft_1024x768, 1024, 768, Layer::Soft)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(emaki_draw, alpha_shaped_1024x768, 1024, 768, Layer::Shaped)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(sdl_draw, alpha_shaped_1024x768, 1024, 768, Layer::Shaped)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(emaki_draw, opaque_1024x768, 1024, 768, Layer::Opaque)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(sdl_draw, opaque_1024x768, 1024, 768, Layer::Opaque)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(emaki_draw, alpha_soft_300x600, 300, 600, Layer::Soft)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(sdl_draw, alpha_soft_300x600, 300, 600, Layer::Soft)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(emaki_draw, alpha_shaped_300x600, 300, 600, Layer::Shaped)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(sdl_draw, alpha_shaped_300x600, 300, 600, Layer::Shaped)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(emaki_draw, opaque_300x600, 300, 600, Layer::Opaque)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(sdl_draw, opaque_300x600, 300, 600, Layer::Opaque)->Unit(benchmark::kMicrosecond);
-BENCHMARK(emaki_stretch)->Name("emaki_draw/bilinear_640x480_to_1024x768")->Unit(benchmark::kMillisecond);
-BENCHMARK(sdl_stretch)->Name("sdl_draw/bilinear_640x480_to_1024x768")->Unit(benchmark::kMillisecond);
-BENCHMARK(emaki_rule_blend)->Name("emaki_draw/rule_blend_1024x768")->Unit(benchmark::kMillisecond);
+// The machine may be busy: each benchmark runs several times and the
+// median counts.
+void register_all() {
+  struct LayerDraw {
+    const char* name;
+    int width;
+    int height;
+    Layer kind;
+  };
+  const LayerDraw draws[] = {
+      {"alpha_soft_1024x768", 1024, 768, Layer::Soft},     {"alpha_shaped_1024x768", 1024, 768, Layer::Shaped},
+      {"opaque_1024x768", 1024, 768, Layer::Opaque},       {"alpha_soft_300x600", 300, 600, Layer::Soft},
+      {"alpha_shaped_300x600", 300, 600, Layer::Shaped},   {"opaque_300x600", 300, 600, Layer::Opaque},
+  };
+  auto settle = [](benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+  };
+  for (const LayerDraw& draw : draws) {
+    settle(benchmark::RegisterBenchmark((std::string("emaki_draw/") + draw.name).c_str(), emaki_draw, draw.width,
+                                        draw.height, draw.kind));
+    settle(benchmark::RegisterBenchmark((std::string("sdl_draw/") + draw.name).c_str(), sdl_draw, draw.width,
+                                        draw.height, draw.kind));
+  }
+  settle(benchmark::RegisterBenchmark("emaki_draw/bilinear_640x480_to_1024x768", emaki_stretch));
+  settle(benchmark::RegisterBenchmark("sdl_draw/bilinear_640x480_to_1024x768", sdl_stretch));
+  settle(benchmark::RegisterBenchmark("emaki_draw/rule_blend_1024x768", emaki_rule_blend));
+}
 
 // Keeps each run's time so that pairs can be compared after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        seconds_per_draw[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        seconds_per_draw[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -197,6 +210,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  register_all();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios();

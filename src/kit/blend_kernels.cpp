@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shell/state.h"
+
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace kit::kernels {
@@ -47,17 +49,8 @@ uint32_t premultiplied(uint32_t pixel) {
   return out;
 }
 
-// Mixes two pixels channel by channel, the second with weight 0..256.
-uint32_t mix_pixels(uint32_t first, uint32_t second, int weight) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int value = (channel(first, shift) * (kFullOpacity - weight) + channel(second, shift) * weight) >> 8;
-    out |= static_cast<uint32_t>(value) << shift;
-  }
-  return out;
-}
-
-}  // namespace
+// (first * (256 - w) + second * w) >> 8: a mix by a tap's weight.
+int mix(int first, int second, int weight) { return (first * (kFullOpacity - weight) + second * weight) >> 8; }
 
 namespace portable {
 
@@ -85,27 +78,30 @@ void blend_row_premultiplied(uint32_t* dst, const uint32_t* src, size_t count, i
   for (size_t i = 0; i < count; ++i) dst[i] = blend_premultiplied_pixel(dst[i], src[i], opacity);
 }
 
-void sample_row_bilinear(uint32_t* out, const uint32_t* row0, const uint32_t* row1, int row_weight,
-                         const BilinearTap* columns, size_t count, bool premultiply) {
-  for (size_t i = 0; i < count; ++i) {
-    const BilinearTap& tap = columns[i];
-    uint32_t p00 = row0[tap.first], p01 = row0[tap.second];
-    uint32_t p10 = row1[tap.first], p11 = row1[tap.second];
-    if (premultiply) {
-      p00 = premultiplied(p00);
-      p01 = premultiplied(p01);
-      p10 = premultiplied(p10);
-      p11 = premultiplied(p11);
+void mix_rows(uint16_t* mixed, const uint32_t* row0, const uint32_t* row1, const BilinearTap& row_tap,
+              size_t begin, size_t end, bool premultiply) {
+  for (size_t x = begin; x < end; ++x) {
+    const uint32_t upper = premultiply ? premultiplied(row0[x]) : row0[x];
+    const uint32_t lower = premultiply ? premultiplied(row1[x]) : row1[x];
+    for (int c = 0; c < 4; ++c) {
+      mixed[x * 4 + c] = static_cast<uint16_t>(mix(channel(upper, c * 8), channel(lower, c * 8), row_tap.weight()));
     }
-    out[i] = mix_pixels(mix_pixels(p00, p10, row_weight), mix_pixels(p01, p11, row_weight), tap.weight);
+  }
+}
+
+void sample_columns(uint32_t* out, const uint16_t* mixed, const BilinearTap* columns, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t* left = mixed + static_cast<size_t>(columns[i].first) * 4;
+    const uint16_t* right = mixed + static_cast<size_t>(columns[i].second) * 4;
+    uint32_t word = 0;
+    for (int c = 0; c < 4; ++c) word |= static_cast<uint32_t>(mix(left[c], right[c], columns[i].weight())) << (c * 8);
+    out[i] = word;
   }
 }
 
 }  // namespace portable
 
 #if defined(__SSE2__)
-
-namespace {
 
 // Two pixels live in one register as eight 16-bit lanes (B, G, R, A twice).
 
@@ -127,49 +123,65 @@ __m128i blend16(__m128i src16, __m128i dst16, __m128i opacity_doubled) {
 __m128i load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 void store4(uint32_t* p, __m128i value) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value); }
 
+// Each of four pixels' alpha as an opacity (scaled by the draw's opacity),
+// doubled and repeated over the pixel's four lanes: pixels 0 and 1 in lo,
+// 2 and 3 in hi.
+template <bool kScaled>
+void source_opacities(__m128i pixels, __m128i opacity16, __m128i& lo, __m128i& hi) {
+  __m128i a = _mm_srli_epi32(pixels, 24);
+  a = _mm_add_epi32(a, _mm_srli_epi32(a, 7));
+  if constexpr (kScaled) a = scale16(a, opacity16);  // the upper half of each word stays 0
+  a = _mm_slli_epi32(a, 1);
+  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+  lo = _mm_unpacklo_epi32(a, a);
+  hi = _mm_unpackhi_epi32(a, a);
+}
+
 template <bool kUseSourceAlpha, bool kScaled>
 size_t blend_row_sse2(uint32_t* dst, const uint32_t* src, size_t count, int opacity) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i alpha_mask = _mm_set1_epi32(static_cast<int>(kAlphaMask));
   const __m128i opacity16 = _mm_set1_epi16(static_cast<short>(opacity));
-  const __m128i opacity_doubled = _mm_slli_epi16(opacity16, 1);
-  auto pixel_opacity = [&](__m128i src16) {
-    if constexpr (!kUseSourceAlpha) return opacity_doubled;
-    __m128i a = opacity_from_bytes(broadcast_alpha(src16));
-    if constexpr (kScaled) a = scale16(a, opacity16);
-    return _mm_slli_epi16(a, 1);
-  };
   size_t i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128i s = load4(src + i);
     const __m128i d = load4(dst + i);
-    const __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
-    const __m128i lo = blend16(s_lo, _mm_unpacklo_epi8(d, zero), pixel_opacity(s_lo));
-    const __m128i hi = blend16(s_hi, _mm_unpackhi_epi8(d, zero), pixel_opacity(s_hi));
+    __m128i opacity_lo = _mm_slli_epi16(opacity16, 1), opacity_hi = opacity_lo;
+    if constexpr (kUseSourceAlpha) source_opacities<kScaled>(s, opacity16, opacity_lo, opacity_hi);
+    const __m128i lo = blend16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), opacity_lo);
+    const __m128i hi = blend16(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), opacity_hi);
     store4(dst + i, _mm_or_si128(_mm_packus_epi16(lo, hi), alpha_mask));
   }
   return i;
 }
 
-template <bool kUseSourceAlpha>
+// Most mask bytes of a rule blend are 0 or 255: groups of four such bytes
+// are skipped or copied without arithmetic (with the same result).
+template <bool kUseSourceAlpha, bool kScaled>
 size_t blend_row_masked_sse2(uint32_t* dst, const uint32_t* src, const uint8_t* mask, size_t count,
                              int opacity) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i alpha_mask = _mm_set1_epi32(static_cast<int>(kAlphaMask));
   const __m128i opacity16 = _mm_set1_epi16(static_cast<short>(opacity));
   auto pixel_opacity = [&](__m128i mask16, __m128i src16) {
-    __m128i a = scale16(opacity_from_bytes(mask16), opacity16);
+    __m128i a = opacity_from_bytes(mask16);
+    if constexpr (kScaled) a = scale16(a, opacity16);
     if constexpr (kUseSourceAlpha) a = scale16(a, opacity_from_bytes(broadcast_alpha(src16)));
     return _mm_slli_epi16(a, 1);
   };
   size_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    int mask_word;
+    uint32_t mask_word;
     std::memcpy(&mask_word, mask + i, sizeof mask_word);
-    __m128i m = _mm_cvtsi32_si128(mask_word);
+    if (mask_word == 0) continue;
+    const __m128i s = load4(src + i);
+    if (!kScaled && !kUseSourceAlpha && mask_word == 0xFFFFFFFFu) {
+      store4(dst + i, _mm_or_si128(s, alpha_mask));
+      continue;
+    }
+    __m128i m = _mm_cvtsi32_si128(static_cast<int>(mask_word));
     m = _mm_unpacklo_epi8(m, m);
     m = _mm_unpacklo_epi16(m, m);  // each mask byte four times, one per channel
-    const __m128i s = load4(src + i);
     const __m128i d = load4(dst + i);
     const __m128i s_lo = _mm_unpacklo_epi8(s, zero), s_hi = _mm_unpackhi_epi8(s, zero);
     const __m128i lo = blend16(s_lo, _mm_unpacklo_epi8(d, zero), pixel_opacity(_mm_unpacklo_epi8(m, zero), s_lo));
@@ -215,99 +227,208 @@ __m128i premultiply16(__m128i pixels16) {
 }
 
 template <bool kPremultiply>
-void sample_row_bilinear_sse2(uint32_t* out, const uint32_t* row0, const uint32_t* row1, int row_weight,
-                              const BilinearTap* columns, size_t count) {
+size_t mix_rows_sse2(uint16_t* mixed, const uint32_t* row0, const uint32_t* row1, const BilinearTap& row_tap,
+                     size_t begin, size_t end) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i upper_weight = _mm_set1_epi16(static_cast<short>(kFullOpacity - row_weight));
-  const __m128i lower_weight = _mm_set1_epi16(static_cast<short>(row_weight));
-  // Lanes 0-3 take the first column with 256 - w, lanes 4-7 the second with w.
-  const __m128i column_base = _mm_set_epi16(0, 0, 0, 0, kFullOpacity, kFullOpacity, kFullOpacity, kFullOpacity);
-  const __m128i column_sign = _mm_set_epi16(1, 1, 1, 1, -1, -1, -1, -1);
-  for (size_t i = 0; i < count; ++i) {
-    const BilinearTap& tap = columns[i];
-    __m128i upper = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row0[tap.first])),
-                                       _mm_cvtsi32_si128(static_cast<int>(row0[tap.second])));
-    __m128i lower = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row1[tap.first])),
-                                       _mm_cvtsi32_si128(static_cast<int>(row1[tap.second])));
-    upper = _mm_unpacklo_epi8(upper, zero);
-    lower = _mm_unpacklo_epi8(lower, zero);
+  const __m128i upper_weight = _mm_set1_epi16(static_cast<short>(kFullOpacity - row_tap.weight()));
+  const __m128i lower_weight = _mm_set1_epi16(static_cast<short>(row_tap.weight()));
+  auto mix_half = [&](__m128i upper, __m128i lower) {
     if constexpr (kPremultiply) {
       upper = premultiply16(upper);
       lower = premultiply16(lower);
     }
-    const __m128i vertical = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(upper, upper_weight), _mm_mullo_epi16(lower, lower_weight)), 8);
-    const __m128i column_weight =
-        _mm_add_epi16(column_base, _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(tap.weight)), column_sign));
-    __m128i mixed = _mm_mullo_epi16(vertical, column_weight);
-    mixed = _mm_srli_epi16(_mm_add_epi16(mixed, _mm_srli_si128(mixed, 8)), 8);
-    out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(upper, upper_weight), _mm_mullo_epi16(lower, lower_weight)),
+                          8);
+  };
+  size_t x = begin;
+  for (; x + 4 <= end; x += 4) {
+    const __m128i upper = load4(row0 + x);
+    const __m128i lower = load4(row1 + x);
+    auto* out = reinterpret_cast<__m128i*>(mixed + x * 4);
+    _mm_storeu_si128(out, mix_half(_mm_unpacklo_epi8(upper, zero), _mm_unpacklo_epi8(lower, zero)));
+    _mm_storeu_si128(out + 1, mix_half(_mm_unpackhi_epi8(upper, zero), _mm_unpackhi_epi8(lower, zero)));
   }
+  return x;
 }
 
-}  // namespace
+// One column sample: lanes 0-3 hold the mixed channels times 256.
+__m128i sample_column(const uint16_t* mixed, const BilinearTap& tap) {
+  const uint16_t* left = mixed + static_cast<size_t>(tap.first) * 4;
+  const __m128i pixels =
+      tap.second == tap.first + 1
+          ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(left))
+          : _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mixed + tap.second * size_t{4})));
+  const __m128i weighted = _mm_mullo_epi16(pixels, _mm_load_si128(reinterpret_cast<const __m128i*>(tap.weights)));
+  return _mm_add_epi16(weighted, _mm_srli_si128(weighted, 8));
+}
 
-void copy_row_opaque(uint32_t* dst, const uint32_t* src, size_t count) {
+size_t copy_row_opaque_sse2(uint32_t* dst, const uint32_t* src, size_t count) {
   const __m128i alpha_mask = _mm_set1_epi32(static_cast<int>(kAlphaMask));
   size_t i = 0;
   for (; i + 4 <= count; i += 4) store4(dst + i, _mm_or_si128(load4(src + i), alpha_mask));
-  portable::copy_row_opaque(dst + i, src + i, count - i);
+  return i;
+}
+
+size_t sample_columns_sse2(uint32_t* out, const uint16_t* mixed, const BilinearTap* columns, size_t count) {
+  size_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const __m128i both =
+        _mm_srli_epi16(_mm_unpacklo_epi64(sample_column(mixed, columns[i]), sample_column(mixed, columns[i + 1])), 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(both, both));
+  }
+  return i;
+}
+
+// The same blend as blend_row_sse2 over eight pixels at a time. The 256-bit
+// unpacks work within each 128-bit half, and the pack puts the pixels back
+// in order.
+template <bool kUseSourceAlpha, bool kScaled>
+__attribute__((target("avx2"))) size_t blend_row_avx2(uint32_t* dst, const uint32_t* src, size_t count,
+                                                      int opacity) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alpha_mask = _mm256_set1_epi32(static_cast<int>(kAlphaMask));
+  const __m256i opacity_doubled = _mm256_set1_epi16(static_cast<short>(opacity * 2));
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i opacity_lo = opacity_doubled, opacity_hi = opacity_doubled;
+    if constexpr (kUseSourceAlpha) {
+      __m256i a = _mm256_srli_epi32(s, 24);
+      a = _mm256_add_epi32(a, _mm256_srli_epi32(a, 7));
+      if constexpr (kScaled) a = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 7), opacity_doubled);
+      a = _mm256_slli_epi32(a, 1);
+      a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+      opacity_lo = _mm256_unpacklo_epi32(a, a);
+      opacity_hi = _mm256_unpackhi_epi32(a, a);
+    }
+    const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i difference_lo = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(s, zero), d_lo), 7);
+    const __m256i difference_hi = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(s, zero), d_hi), 7);
+    const __m256i lo = _mm256_add_epi16(d_lo, _mm256_mulhi_epi16(difference_lo, opacity_lo));
+    const __m256i hi = _mm256_add_epi16(d_hi, _mm256_mulhi_epi16(difference_hi, opacity_hi));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        _mm256_or_si256(_mm256_packus_epi16(lo, hi), alpha_mask));
+  }
+  return i;
+}
+
+// Picks the template for the draw's settings.
+template <template <bool, bool> typename Kernel>
+size_t blend_row_with(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
+  if (!use_source_alpha) return Kernel<false, false>::run(dst, src, count, opacity);
+  if (opacity == kFullOpacity) return Kernel<true, false>::run(dst, src, count, opacity);
+  return Kernel<true, true>::run(dst, src, count, opacity);
+}
+template <bool kUseSourceAlpha, bool kScaled>
+struct BlendRowSse2 {
+  static size_t run(uint32_t* dst, const uint32_t* src, size_t count, int opacity) {
+    return blend_row_sse2<kUseSourceAlpha, kScaled>(dst, src, count, opacity);
+  }
+};
+template <bool kUseSourceAlpha, bool kScaled>
+struct BlendRowAvx2 {
+  static size_t run(uint32_t* dst, const uint32_t* src, size_t count, int opacity) {
+    return blend_row_avx2<kUseSourceAlpha, kScaled>(dst, src, count, opacity);
+  }
+};
+
+#endif
+
+KernelLevel detect_kernel_level() {
+#if defined(__SSE2__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? KernelLevel::Avx2 : KernelLevel::Sse2;
+#else
+  return KernelLevel::Portable;
+#endif
+}
+
+KernelLevel current_level = detect_kernel_level();
+
+void reset_kernel_level() { current_level = best_kernel_level(); }
+const bool kernel_level_registered = register_state_reset(reset_kernel_level);
+
+bool use_level(KernelLevel level) { return current_level >= level; }
+
+}  // namespace
+
+KernelLevel best_kernel_level() {
+  static const KernelLevel best = detect_kernel_level();
+  return best;
+}
+
+void set_kernel_level(KernelLevel level) { current_level = std::min(level, best_kernel_level()); }
+
+// Each operation lets the best allowed version do what it can, and the
+// portable one finish the rest of the row.
+
+void copy_row_opaque(uint32_t* dst, const uint32_t* src, size_t count) {
+  size_t done = 0;
+#if defined(__SSE2__)
+  if (use_level(KernelLevel::Sse2)) done = copy_row_opaque_sse2(dst, src, count);
+#endif
+  portable::copy_row_opaque(dst + done, src + done, count - done);
 }
 
 void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
-  size_t done;
-  if (!use_source_alpha) {
-    done = blend_row_sse2<false, false>(dst, src, count, opacity);
-  } else if (opacity == kFullOpacity) {
-    done = blend_row_sse2<true, false>(dst, src, count, opacity);
-  } else {
-    done = blend_row_sse2<true, true>(dst, src, count, opacity);
+  size_t done = 0;
+#if defined(__SSE2__)
+  if (use_level(KernelLevel::Avx2)) done = blend_row_with<BlendRowAvx2>(dst, src, count, opacity, use_source_alpha);
+  if (use_level(KernelLevel::Sse2)) {
+    done += blend_row_with<BlendRowSse2>(dst + done, src + done, count - done, opacity, use_source_alpha);
   }
+#endif
   portable::blend_row(dst + done, src + done, count - done, opacity, use_source_alpha);
 }
 
 void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, size_t count, int opacity,
                       bool use_source_alpha) {
-  const size_t done = use_source_alpha ? blend_row_masked_sse2<true>(dst, src, mask, count, opacity)
-                                       : blend_row_masked_sse2<false>(dst, src, mask, count, opacity);
+  size_t done = 0;
+#if defined(__SSE2__)
+  if (use_level(KernelLevel::Sse2)) {
+    if (opacity == kFullOpacity) {
+      done = use_source_alpha ? blend_row_masked_sse2<true, false>(dst, src, mask, count, opacity)
+                              : blend_row_masked_sse2<false, false>(dst, src, mask, count, opacity);
+    } else {
+      done = use_source_alpha ? blend_row_masked_sse2<true, true>(dst, src, mask, count, opacity)
+                              : blend_row_masked_sse2<false, true>(dst, src, mask, count, opacity);
+    }
+  }
+#endif
   portable::blend_row_masked(dst + done, src + done, mask + done, count - done, opacity, use_source_alpha);
 }
 
 void blend_row_premultiplied(uint32_t* dst, const uint32_t* src, size_t count, int opacity) {
-  const size_t done = opacity == kFullOpacity ? blend_row_premultiplied_sse2<false>(dst, src, count, opacity)
-                                              : blend_row_premultiplied_sse2<true>(dst, src, count, opacity);
+  size_t done = 0;
+#if defined(__SSE2__)
+  if (use_level(KernelLevel::Sse2)) {
+    done = opacity == kFullOpacity ? blend_row_premultiplied_sse2<false>(dst, src, count, opacity)
+                                   : blend_row_premultiplied_sse2<true>(dst, src, count, opacity);
+  }
+#endif
   portable::blend_row_premultiplied(dst + done, src + done, count - done, opacity);
 }
 
-void sample_row_bilinear(uint32_t* out, const uint32_t* row0, const uint32_t* row1, int row_weight,
-                         const BilinearTap* columns, size_t count, bool premultiply) {
-  if (premultiply) {
-    sample_row_bilinear_sse2<true>(out, row0, row1, row_weight, columns, count);
-  } else {
-    sample_row_bilinear_sse2<false>(out, row0, row1, row_weight, columns, count);
+void mix_rows(uint16_t* mixed, const uint32_t* row0, const uint32_t* row1, const BilinearTap& row_tap,
+              size_t begin, size_t end, bool premultiply) {
+  size_t done = begin;
+#if defined(__SSE2__)
+  if (use_level(KernelLevel::Sse2)) {
+    done = premultiply ? mix_rows_sse2<true>(mixed, row0, row1, row_tap, begin, end)
+                       : mix_rows_sse2<false>(mixed, row0, row1, row_tap, begin, end);
   }
-}
-
-#else
-
-void copy_row_opaque(uint32_t* dst, const uint32_t* src, size_t count) {
-  portable::copy_row_opaque(dst, src, count);
-}
-void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
-  portable::blend_row(dst, src, count, opacity, use_source_alpha);
-}
-void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, size_t count, int opacity,
-                      bool use_source_alpha) {
-  portable::blend_row_masked(dst, src, mask, count, opacity, use_source_alpha);
-}
-void blend_row_premultiplied(uint32_t* dst, const uint32_t* src, size_t count, int opacity) {
-  portable::blend_row_premultiplied(dst, src, count, opacity);
-}
-void sample_row_bilinear(uint32_t* out, const uint32_t* row0, const uint32_t* row1, int row_weight,
-                         const BilinearTap* columns, size_t count, bool premultiply) {
-  portable::sample_row_bilinear(out, row0, row1, row_weight, columns, count, premultiply);
-}
-
 #endif
+  portable::mix_rows(mixed, row0, row1, row_tap, done, end, premultiply);
+}
+
+void sample_columns(uint32_t* out, const uint16_t* mixed, const BilinearTap* columns, size_t count) {
+  size_t done = 0;
+#if defined(__SSE2__)
+  if (use_level(KernelLevel::Sse2)) done = sample_columns_sse2(out, mixed, columns, count);
+#endif
+  portable::sample_columns(out + done, mixed, columns + done, count - done);
+}
 
 }  // namespace kit::kernels

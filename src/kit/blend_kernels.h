@@ -1,14 +1,14 @@
 // Row kernels of the kit's software drawing. Every kernel writes BGRA words
-// into the back buffer and leaves their alpha byte at 255.
+// into the back buffer, whose words are opaque, and keeps them opaque.
 //
 // Opacities are in 0..256, where 256 is fully opaque; a byte alpha a becomes
 // a + (a >> 7), so 0 stays 0 and 255 becomes 256. A pixel is blended as
 // d + (((s - d) * opacity) >> 8), which gives exactly d at 0 and exactly s at
 // 256. Products of two opacities are (x * y) >> 8, again exact at the ends.
 //
-// Each kernel has a portable version (kit::kernels::portable) and, where the
-// compiler targets SSE2, a vector version that gives the same bits; the plain
-// kit::kernels names pick the fastest one built.
+// Each kernel has a portable version and, where the compiler targets SSE2,
+// vector versions (SSE2, and AVX2 where the processor has it) that give
+// exactly the same bits.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +22,25 @@ constexpr uint32_t kAlphaMask = 0xFF000000u;
 // A byte value of 0..255 on the 0..256 opacity scale.
 constexpr int opacity_from_byte(int value) { return value + (value >> 7); }
 
-// Column (or row) of a bilinear sample: the two source indices and the weight
-// of the second, 0..255.
-struct BilinearTap {
+// One axis of a bilinear sample: the two source indices and their weights,
+// 256 - w for the first and w for the second (w in 0..256), each repeated
+// for the four channels so the vector kernels can load them as they stand.
+struct alignas(16) BilinearTap {
+  int16_t weights[8] = {kFullOpacity, kFullOpacity, kFullOpacity, kFullOpacity, 0, 0, 0, 0};
   int32_t first = 0;
   int32_t second = 0;
-  int32_t weight = 0;
+
+  static BilinearTap between(int32_t first, int32_t second, int weight) {
+    BilinearTap tap;
+    for (int i = 0; i < 4; ++i) {
+      tap.weights[i] = static_cast<int16_t>(kFullOpacity - weight);
+      tap.weights[i + 4] = static_cast<int16_t>(weight);
+    }
+    tap.first = first;
+    tap.second = second;
+    return tap;
+  }
+  int weight() const { return weights[4]; }
 };
 
 // Copies words, forcing alpha to 255.
@@ -46,20 +59,21 @@ void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, s
 // d * (1 - a) + s, both terms scaled by the opacity.
 void blend_row_premultiplied(uint32_t* dst, const uint32_t* src, size_t count, int opacity);
 
-// Writes one row of bilinear samples taken between two source rows. With
-// premultiply, the samples are premultiplied by their alpha before they are
-// mixed, so transparent pixels lend no colour; the result is premultiplied.
-void sample_row_bilinear(uint32_t* out, const uint32_t* row0, const uint32_t* row1, int row_weight,
-                         const BilinearTap* columns, size_t count, bool premultiply);
+// Bilinear sampling runs in two passes per target row. mix_rows mixes two
+// source rows by the row tap's weights into 16-bit channels (four a pixel,
+// for source pixels begin to end - 1); with premultiply, each pixel's colour
+// is first multiplied by its alpha so that transparent pixels lend no colour,
+// and the samples come out premultiplied. sample_columns then mixes
+// neighbouring mixed pixels by each column tap into finished words.
+void mix_rows(uint16_t* mixed, const uint32_t* row0, const uint32_t* row1, const BilinearTap& row_tap,
+              size_t begin, size_t end, bool premultiply);
+void sample_columns(uint32_t* out, const uint16_t* mixed, const BilinearTap* columns, size_t count);
 
-namespace portable {
-void copy_row_opaque(uint32_t* dst, const uint32_t* src, size_t count);
-void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha);
-void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, size_t count, int opacity,
-                      bool use_source_alpha);
-void blend_row_premultiplied(uint32_t* dst, const uint32_t* src, size_t count, int opacity);
-void sample_row_bilinear(uint32_t* out, const uint32_t* row0, const uint32_t* row1, int row_weight,
-                         const BilinearTap* columns, size_t count, bool premultiply);
-}  // namespace portable
+// The instruction sets the kernels may use. The kit uses the best the
+// processor offers; a test may lower the level to check each version
+// against the portable one (the state reset puts the best back).
+enum class KernelLevel { Portable, Sse2, Avx2 };
+KernelLevel best_kernel_level();
+void set_kernel_level(KernelLevel level);  // never above the best
 
 }  // namespace kit::kernels

@@ -23,10 +23,11 @@ int32_t nearest_index(int64_t i, int64_t source_size, int64_t target_size) {
 kernels::BilinearTap bilinear_tap(int64_t i, int64_t source_size, int64_t target_size) {
   const int64_t position = source_position_256(i, source_size, target_size);
   const int64_t last = source_size - 1;
-  if (position <= 0) return {0, 0, 0};
+  if (position <= 0) return kernels::BilinearTap::between(0, 0, 0);
   const int64_t first = position >> 8;
-  if (first >= last) return {static_cast<int32_t>(last), static_cast<int32_t>(last), 0};
-  return {static_cast<int32_t>(first), static_cast<int32_t>(first + 1), static_cast<int32_t>(position & 255)};
+  if (first >= last) return kernels::BilinearTap::between(static_cast<int32_t>(last), static_cast<int32_t>(last), 0);
+  return kernels::BilinearTap::between(static_cast<int32_t>(first), static_cast<int32_t>(first + 1),
+                                       static_cast<int>(position & 255));
 }
 
 struct StretchTarget {
@@ -67,12 +68,25 @@ void draw_bilinear(const Graph& graph, const StretchTarget& target, bool use_alp
   const bool premultiplied = use_alpha && !graph.opaque;
   const bool straight_to_screen = graph.opaque && opacity == kernels::kFullOpacity;
   uint32_t* samples = scratch_of_size(scratch.pixels, width);
+  uint16_t* mixed = scratch_of_size(scratch.mixed, static_cast<size_t>(graph.width) * 4);
+  // Only the source columns the taps reach are mixed; rows whose taps repeat
+  // the previous row's reuse its mix.
+  const size_t mixed_begin = static_cast<size_t>(columns[0].first);
+  const size_t mixed_end = static_cast<size_t>(columns[width - 1].second) + 1;
+  kernels::BilinearTap mixed_row;
+  bool mixed_valid = false;
   for (int64_t y = target.rows.begin; y < target.rows.end; ++y) {
     const kernels::BilinearTap row = bilinear_tap(y - target.top, graph.height, target.height);
+    if (!mixed_valid || row.first != mixed_row.first || row.second != mixed_row.second ||
+        row.weight() != mixed_row.weight()) {
+      kernels::mix_rows(mixed, graph.row(row.first), graph.row(row.second), row, mixed_begin, mixed_end,
+                        premultiplied);
+      mixed_row = row;
+      mixed_valid = true;
+    }
     uint32_t* dst = screen.pixels + y * screen.width + target.columns.begin;
     uint32_t* out = straight_to_screen ? dst : samples;
-    kernels::sample_row_bilinear(out, graph.row(row.first), graph.row(row.second), row.weight, columns, width,
-                                 premultiplied);
+    kernels::sample_columns(out, mixed, columns, width);
     if (straight_to_screen) continue;
     if (premultiplied) {
       kernels::blend_row_premultiplied(dst, samples, width, opacity);

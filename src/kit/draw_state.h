@@ -31,6 +31,7 @@ struct DrawScratch {
   std::vector<int32_t> columns;
   std::vector<int32_t> rows;
   std::vector<kernels::BilinearTap> taps;
+  std::vector<uint16_t> mixed;  // one source row mixed for bilinear sampling
 };
 DrawScratch& draw_scratch();
 template <typename T>

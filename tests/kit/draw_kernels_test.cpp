@@ -1,17 +1,34 @@
-// The vector kernels must give the same bits as the portable ones, and both
-// must be exact at the ends of the opacity scale.
+// Every vector version of the kernels must give the same bits as the
+// portable one, and all must be exact at the ends of the opacity scale.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "kit/blend_kernels.h"
+#include "shell/state.h"
 
 namespace {
 
 namespace kernels = kit::kernels;
+using kernels::KernelLevel;
 
-constexpr size_t kCount = 67;  // not a multiple of the vector width: the tail runs too
+constexpr size_t kCount = 75;  // every vector width and a tail run
+
+// Runs the operation with the portable kernels and with each vector version
+// the processor has, and expects the same output from all.
+template <typename Output>
+void expect_same_at_every_level(const char* what, const std::function<Output()>& run) {
+  kernels::set_kernel_level(KernelLevel::Portable);
+  const Output portable = run();
+  for (KernelLevel level : {KernelLevel::Sse2, KernelLevel::Avx2}) {
+    if (level > kernels::best_kernel_level()) continue;
+    kernels::set_kernel_level(level);
+    EXPECT_EQ(run(), portable) << what << " at level " << static_cast<int>(level);
+  }
+  reset_engine_state();
+}
 
 std::vector<uint32_t> random_words(std::mt19937& random) {
   std::vector<uint32_t> words(kCount);
@@ -19,6 +36,13 @@ std::vector<uint32_t> random_words(std::mt19937& random) {
   // Alphas at the ends of the scale are where rounding faults show.
   words[0] |= 0xFF000000u;
   words[1] &= 0x00FFFFFFu;
+  return words;
+}
+
+// Back-buffer words are always opaque.
+std::vector<uint32_t> opaque_words(std::mt19937& random) {
+  std::vector<uint32_t> words = random_words(random);
+  for (uint32_t& word : words) word |= 0xFF000000u;
   return words;
 }
 
@@ -35,54 +59,75 @@ std::vector<uint32_t> premultiplied_words(std::mt19937& random) {
 
 TEST(DrawKernels, VectorAndPortableAgree) {
   std::mt19937 random(7);
+  using Words = std::vector<uint32_t>;
   for (int opacity : {0, 1, 77, 128, 255, 256}) {
     for (bool use_alpha : {false, true}) {
-      const std::vector<uint32_t> src = random_words(random);
-      const std::vector<uint32_t> start = random_words(random);
+      const Words src = random_words(random);
+      const Words start = opaque_words(random);
       std::vector<uint8_t> mask(kCount);
       for (uint8_t& m : mask) m = static_cast<uint8_t>(random());
-
-      std::vector<uint32_t> fast = start, slow = start;
-      kernels::blend_row(fast.data(), src.data(), kCount, opacity, use_alpha);
-      kernels::portable::blend_row(slow.data(), src.data(), kCount, opacity, use_alpha);
-      EXPECT_EQ(fast, slow) << "blend_row opacity " << opacity << " alpha " << use_alpha;
-
-      fast = slow = start;
-      kernels::blend_row_masked(fast.data(), src.data(), mask.data(), kCount, opacity, use_alpha);
-      kernels::portable::blend_row_masked(slow.data(), src.data(), mask.data(), kCount, opacity, use_alpha);
-      EXPECT_EQ(fast, slow) << "blend_row_masked opacity " << opacity;
+      // Runs of the mask's ends, where the vector kernels take shortcuts.
+      std::fill(mask.begin() + 8, mask.begin() + 16, 0);
+      std::fill(mask.begin() + 16, mask.begin() + 24, 255);
+      expect_same_at_every_level<Words>("blend_row", [&] {
+        Words out = start;
+        kernels::blend_row(out.data(), src.data(), kCount, opacity, use_alpha);
+        return out;
+      });
+      expect_same_at_every_level<Words>("blend_row_masked", [&] {
+        Words out = start;
+        kernels::blend_row_masked(out.data(), src.data(), mask.data(), kCount, opacity, use_alpha);
+        return out;
+      });
     }
-    const std::vector<uint32_t> premultiplied = premultiplied_words(random);
-    const std::vector<uint32_t> start = random_words(random);
-    std::vector<uint32_t> fast = start, slow = start;
-    kernels::blend_row_premultiplied(fast.data(), premultiplied.data(), kCount, opacity);
-    kernels::portable::blend_row_premultiplied(slow.data(), premultiplied.data(), kCount, opacity);
-    EXPECT_EQ(fast, slow) << "blend_row_premultiplied opacity " << opacity;
+    const Words premultiplied = premultiplied_words(random);
+    const Words start = opaque_words(random);
+    expect_same_at_every_level<Words>("blend_row_premultiplied", [&] {
+      Words out = start;
+      kernels::blend_row_premultiplied(out.data(), premultiplied.data(), kCount, opacity);
+      return out;
+    });
   }
+  const Words src = random_words(random);
+  expect_same_at_every_level<Words>("copy_row_opaque", [&] {
+    Words out(kCount);
+    kernels::copy_row_opaque(out.data(), src.data(), kCount);
+    return out;
+  });
 }
 
 TEST(DrawKernels, BilinearVectorAndPortableAgree) {
   std::mt19937 random(11);
   const std::vector<uint32_t> row0 = random_words(random), row1 = random_words(random);
-  std::vector<kernels::BilinearTap> taps(kCount);
-  for (kernels::BilinearTap& tap : taps) {
-    tap.first = static_cast<int32_t>(random() % (kCount - 1));
-    tap.second = tap.first + 1;
-    tap.weight = static_cast<int32_t>(random() & 255);
+  std::vector<kernels::BilinearTap> taps;
+  for (size_t i = 0; i < kCount; ++i) {
+    const auto first = static_cast<int32_t>(random() % (kCount - 1));
+    // Mostly neighbours, sometimes one pixel twice (the edges), weights up to 256.
+    const int32_t second = i % 5 == 0 ? first : first + 1;
+    taps.push_back(kernels::BilinearTap::between(first, second, static_cast<int>(random() % 257)));
   }
   for (bool premultiply : {false, true}) {
-    std::vector<uint32_t> fast(kCount), slow(kCount);
-    kernels::sample_row_bilinear(fast.data(), row0.data(), row1.data(), 100, taps.data(), kCount, premultiply);
-    kernels::portable::sample_row_bilinear(slow.data(), row0.data(), row1.data(), 100, taps.data(), kCount,
-                                           premultiply);
-    EXPECT_EQ(fast, slow) << "premultiply " << premultiply;
+    const kernels::BilinearTap row_tap = kernels::BilinearTap::between(0, 1, 100);
+    using Mixed = std::vector<uint16_t>;
+    expect_same_at_every_level<Mixed>("mix_rows", [&] {
+      Mixed mixed(kCount * 4);
+      kernels::mix_rows(mixed.data(), row0.data(), row1.data(), row_tap, 1, kCount, premultiply);
+      return mixed;
+    });
+    Mixed mixed(kCount * 4);
+    kernels::mix_rows(mixed.data(), row0.data(), row1.data(), row_tap, 0, kCount, premultiply);
+    expect_same_at_every_level<std::vector<uint32_t>>("sample_columns", [&] {
+      std::vector<uint32_t> out(kCount);
+      kernels::sample_columns(out.data(), mixed.data(), taps.data(), kCount);
+      return out;
+    });
   }
 }
 
 TEST(DrawKernels, ExactAtBothEnds) {
   std::mt19937 random(3);
   const std::vector<uint32_t> src = random_words(random);
-  const std::vector<uint32_t> start = random_words(random);
+  const std::vector<uint32_t> start = opaque_words(random);
   std::vector<uint32_t> out = start;
   kernels::blend_row(out.data(), src.data(), kCount, 0, false);
   for (size_t i = 0; i < kCount; ++i) EXPECT_EQ(out[i], start[i] | 0xFF000000u);
