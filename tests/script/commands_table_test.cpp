@@ -237,3 +237,49 @@ TEST_F(CommandTest, WhipperHoldsTheScriptOnItsRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The opcodes no command word compiles to, carried by a record compiled from
+// a command of the same operand shape with its opcode byte replaced.
+class UnnamedOpcodeTest : public script_test::ScriptFixture {
+ protected:
+  void start_as(const std::string& line, int opcode) {
+    start({line, "@WHIPPER 0"});
+    g_script.slots[0].code[3] = static_cast<uint8_t>(opcode);
+  }
+};
+
+TEST_F(UnnamedOpcodeTest, SpritePointWordsTakeVariables) {
+  start_as("@ZOOM_SPR 2,10,11", 64);  // uint8 k, then two variable ids
+  set_variable(10, 70);
+  set_variable(11, 80);
+  EXPECT_EQ(script_step(0), 0);
+  EXPECT_EQ(GameState()[440], 1);
+  EXPECT_EQ(GameState()[441], 70);
+  EXPECT_EQ(GameState()[442], 80);
+}
+
+TEST_F(UnnamedOpcodeTest, SpritePointOutOfTheWordsIsRefused) {
+  start_as("@ZOOM_SPR 40,10,11", 64);
+  EXPECT_EQ(script_step(0), 0);
+  EXPECT_FALSE(errors.empty());
+}
+
+TEST_F(UnnamedOpcodeTest, SpriteModeWordAndReset) {
+  start_as("@SPECIAL 1", 58);
+  script_step(0);
+  EXPECT_EQ(GameState()[199], 1);
+  EXPECT_EQ(g_words.ScriptRerunFlag, 1);
+
+  start_as("@SPECIAL 4", 58);
+  g_strings.sprite_names[5] = "STAR";
+  GameState()[199] = 3;
+  GameState()[455] = 9;
+  script_step(0);
+  EXPECT_EQ(g_strings.sprite_names[5], "");
+  EXPECT_EQ(GameState()[199], 0);
+  EXPECT_EQ(GameState()[455], 0);
+}
+
+}  // namespace

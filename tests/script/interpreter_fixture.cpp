@@ -36,6 +36,7 @@ ScriptFixture::~ScriptFixture() {
 }
 
 void ScriptFixture::mount() {
+  in_folder_.reset();  // a second mount leaves the first folder first
   folder_ = std::make_unique<test_support::TempFolder>();
   std::vector<authoring::PackEntry> entries;
   for (const auto& [name, lines] : scripts_) {
