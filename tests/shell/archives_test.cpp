@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/picture.h"
+#include "present/definitions.h"
 #include "shell/graphic_loader.h"
 #include "shell/script_entry.h"
 #include "shell/state.h"
@@ -190,10 +191,15 @@ TEST_F(ArchivesTest, GraphicExists) {
   test_support::pack_required_archives(folder());
   pack_archive(folder(), "kr_gra2.kru", PackKind::Graphic, {pack_entry("BG01", {})});
   pack_archive(folder(), "kr_jpg.kru", PackKind::Jpeg, {pack_entry("PHOTO", {})});
-  pack_archive(folder(), "kr_apnd9.kru", PackKind::Patch, {pack_entry("NEW", {}, 1), pack_entry("SCRIPT", {}, 0)});
+  pack_archive(folder(), "kr_apnd9.kru", PackKind::Patch,
+               {pack_entry("NEW", {}, 1), pack_entry("SCRIPT", {}, 0), pack_entry("#PACKED", {}, 1)});
   ASSERT_EQ(mount_archives(), 0);
-  for (const char* name : {"S0F0", "s0f0", "SUNS", "bg01", "Photo", "new"}) EXPECT_TRUE(graphic_exists(name)) << name;
-  for (const char* name : {"", "S0F", "SUNSET", "SCRIPT", "BG02", "#NONE"}) EXPECT_FALSE(graphic_exists(name)) << name;
+  g_definitions.character_lines = {"#CHARA", "BODY"};
+  g_definitions.background_lines = {"#OPENING", "SKY"};
+  for (const char* name : {"S0F0", "s0f0", "SUNS", "bg01", "Photo", "new", "#chara", "#Opening", "#packed"})
+    EXPECT_TRUE(graphic_exists(name)) << name;
+  for (const char* name : {"", "S0F", "SUNSET", "SCRIPT", "BG02", "#NONE", "#SKY"})
+    EXPECT_FALSE(graphic_exists(name)) << name;
 }
 
 // Damaged directories: the archive or the entry is left out with a content
