@@ -192,6 +192,29 @@ TEST_F(InterpreterTest, UnknownOpcodesArePassedOverWhole) {
   EXPECT_EQ(V(1), 1);
 }
 
+TEST_F(InterpreterTest, RandomCodeIsRunWithoutLeavingTheSlot) {
+  start({"@STOP"});
+  ScriptSlot& slot = g_script.slots[0];
+  uint32_t seed = 12345;
+  const auto next_random = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFF; };
+  for (int round = 0; round < 20; ++round) {
+    slot.code_size = 200 + 97 * round;
+    for (int i = 0; i < slot.code_size; ++i) slot.code[i] = static_cast<uint8_t>(next_random());
+    slot.strings = {"A", "MAIN"};
+    slot.pc = 0;
+    g_script.call_stack.depth = 0;
+    for (int step = 0; step < 2000; ++step) {
+      g_words.GameMode = GAME_PLAY;
+      g_words.BlockingEffect = 0;
+      g_words.TextState = 0;
+      script_step(0);
+      // A jump may have loaded the real script: keep running the random one.
+      if (g_strings.script_slot_names[0] != "MAIN" || slot.code_size == 0) break;
+    }
+  }
+  SUCCEED();
+}
+
 class FrameTurnTest : public InterpreterTest {
  protected:
   void SetUp() override {
