@@ -195,22 +195,34 @@ std::vector<uint8_t> lz_compress(const uint8_t* data, size_t size) {
   out.reserve(size / 2 + 16);
   LzWriter writer(out);
   MatchFinder finder(data, size);
+  size_t inserted = 0;  // positions below this are in the chains
+  auto insert_until = [&](size_t end) {
+    for (; inserted < end; ++inserted) finder.insert(inserted);
+  };
   size_t plain_start = 0;
   size_t pos = 0;
   while (pos < size) {
+    insert_until(pos);
     size_t distance;
     size_t length;
     finder.find(pos, distance, length);
-    if (length >= 2) {
-      writer.literals(data + plain_start, pos - plain_start);
-      const size_t covered = writer.match(distance, length);
-      for (size_t i = 0; i < covered; ++i) finder.insert(pos + i);
-      pos += covered;
-      plain_start = pos;
+    if (length < 2) {
+      ++pos;
       continue;
     }
-    finder.insert(pos);
-    ++pos;
+    // A match two or more bytes longer starting one byte later is worth a
+    // plain byte first.
+    insert_until(pos + 1);
+    size_t next_distance = 0;
+    size_t next_length = 0;
+    if (pos + 1 < size) finder.find(pos + 1, next_distance, next_length);
+    if (next_length > length + 1) {
+      ++pos;
+      continue;
+    }
+    writer.literals(data + plain_start, pos - plain_start);
+    pos += writer.match(distance, length);
+    plain_start = pos;
   }
   writer.literals(data + plain_start, pos - plain_start);
   return out;
