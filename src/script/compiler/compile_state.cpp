@@ -21,6 +21,12 @@ const bool compiler_registered = register_state_reset(reset_compiler);
 
 }  // namespace
 
+const std::string* source_path_of(const std::string& name) {
+  for (size_t i = 0; i < g_source_list.names.size(); ++i)
+    if (g_source_list.names[i] == name) return &g_source_list.paths[i];
+  return nullptr;
+}
+
 void report_compile_error(std::string_view message, std::string_view detail) {
   std::string text = platform::utf8_to_cp932(message) + std::string(detail);
   g_compile.errors.push_back({g_compile.current_line, text});
@@ -72,8 +78,8 @@ void finish_instruction() {
   int length = write_position() - (start + INSTRUCTION_HEAD_SIZE);
   if (length > INSTRUCTION_MAX_LENGTH) {
     report_compile_error("コマンドが長すぎる ", current_source_line());
-    // The length byte cannot count it: keep a filler record in its place, so
-    // the records that follow stay where their offsets say.
+    // The length byte cannot count it: a filler record takes its place, so
+    // the code stays a readable chain of records. Slots it held are gone.
     int opcode_at = start + INSTRUCTION_OPCODE_AT;
     g_compile.code.resize(opcode_at + 1);
     g_compile.code[opcode_at] = OP_NOP;

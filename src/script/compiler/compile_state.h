@@ -86,6 +86,9 @@ struct SourceList {
 };
 extern SourceList g_source_list;
 
+// The source path of an upper-cased script name; nullptr when not listed.
+const std::string* source_path_of(const std::string& name);
+
 // Records an error of the current line (message in UTF-8, detail as it
 // stands in the Shift-JIS source) and hands it to the error sink.
 void report_compile_error(std::string_view message, std::string_view detail = {});

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "platform/sjis.h"
 #include "script/compiler/command_compiler.h"
@@ -387,19 +386,13 @@ bool read_source_lines(const std::string& path, std::vector<std::string>& lines)
 }
 
 int compile_script(const std::string& name) {
-  const SourceList& list = g_source_list;
-  auto path_of = [&](const std::string& wanted) -> const std::string* {
-    for (size_t i = 0; i < list.names.size(); ++i)
-      if (list.names[i] == wanted) return &list.paths[i];
-    return nullptr;
-  };
   if (!st.global_macros_loaded) {
     std::vector<std::string> def_lines;
-    const std::string* def_path = path_of("_DEF");
+    const std::string* def_path = source_path_of("_DEF");
     if (def_path != nullptr && read_source_lines(*def_path, def_lines)) load_global_macros(def_lines);
     st.global_macros_loaded = true;
   }
-  const std::string* path = path_of(platform::sjis_upper(name));
+  const std::string* path = source_path_of(platform::sjis_upper(name));
   std::vector<std::string> lines;
   if (path == nullptr || !read_source_lines(*path, lines)) return 1;
   compile_script_lines(platform::sjis_upper(name), std::move(lines));

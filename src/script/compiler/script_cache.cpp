@@ -33,12 +33,6 @@ bool cache_is_current(const std::string& source, const std::string& cache) {
   return !error && source_time < cache_time;
 }
 
-const std::string* source_path_of(const std::string& name) {
-  for (size_t i = 0; i < g_source_list.names.size(); ++i)
-    if (g_source_list.names[i] == name) return &g_source_list.paths[i];
-  return nullptr;
-}
-
 }  // namespace
 
 std::vector<uint8_t> build_script_record() {
