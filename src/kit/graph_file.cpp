@@ -1,6 +1,7 @@
 // LoadGraph: a graph from a plain picture file in the game folder.
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,15 +58,19 @@ int LoadGraph(const char* path) {
   std::vector<uint8_t> bytes;
   std::string error = "read failed";
   DecodedPicture picture;
-  if (!read_whole_file(file.get(), bytes, error) || !decode_picture_file(bytes, picture, error)) {
-    std::fprintf(stderr, "LoadGraph: %s: %s\n", path, error.c_str());
-    return -1;
+  try {
+    if (read_whole_file(file.get(), bytes, error) && decode_picture_file(bytes, picture, error)) {
+      Graph graph;
+      graph.width = picture.width;
+      graph.height = picture.height;
+      graph.pixels = std::move(picture.pixels);
+      return add_graph(std::move(graph));
+    }
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
   }
-  Graph graph;
-  graph.width = picture.width;
-  graph.height = picture.height;
-  graph.pixels = std::move(picture.pixels);
-  return add_graph(std::move(graph));
+  std::fprintf(stderr, "LoadGraph: %s: %s\n", path, error.c_str());
+  return -1;
 }
 
 }  // namespace kit
