@@ -1,7 +1,6 @@
 #include "script/compiler/command_compiler.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "platform/sjis.h"
@@ -28,11 +27,10 @@ int32_t field_number(const CommandOperands& o, std::string_view field) { return 
 void emit_operand(const CommandOperands& o, std::string_view item) {
   char kind = item[0];
   std::string_view field = item.substr(1);
-  if (kind == '=') {
-    emit_byte(parse_integer(field));
-    return;
-  }
   switch (kind) {
+    case '=':
+      emit_byte(parse_integer(field));
+      break;
     case 'b':
       emit_byte(field_number(o, field));
       break;
