@@ -55,6 +55,8 @@ TEST_F(ArchivesToolTest, CompiledScriptsPackWithLineBases) {
             0);
   EXPECT_NE(make("pack script '" + folder() + "/kr_scr2.kru' '" + folder() + "/kr_gra.kru'"), 0) << "not a record";
   EXPECT_NE(make("pack nonsense '" + folder() + "/x.kru'"), 0);
+  EXPECT_NE(make("pack script '" + folder() + "/kr_scr2.kru' '" + base + "' '" + base + "'"), 0) << "names twice";
+  EXPECT_FALSE(fs::exists(folder() + "/kr_scr2.kru"));
   ASSERT_EQ(mount_archives(), 0);
 
   // Ten and twenty source lines: the bases are running sums in directory order.
