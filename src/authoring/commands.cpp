@@ -20,7 +20,7 @@ struct Subcommand {
 // One row per subcommand; each lives in its own file.
 const Subcommand subcommands[] = {
     {"help", "help                      this text", nullptr},
-    {"compile", "compile SRC_DIR [--force] [--text-flow-mode N] [--bracket-name-mode N] [--config FILE]   compile the .S scripts of a folder to .CMP records", run_compile_command},
+    {"compile", "compile SRC_DIR [OPTION...] compile a folder's .S scripts to .CMP records", run_compile_command},
     {"config", "config DESCRIPTION OUT    write a game's _CONFIG.KRU from its description", run_config_command},
     {"pack", "pack KIND OUT FILE...      pack a resource archive (KIND: script, script-plain, patch, graphic, jpeg, media)",
      run_pack_command},

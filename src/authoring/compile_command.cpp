@@ -44,9 +44,13 @@ struct CompileRequest {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: emaki-make compile SRC_DIR [--force] [--text-flow-mode N] [--bracket-name-mode N] "
-               "[--config FILE]\n"
-               "  options win over the configuration file (default: SRC_DIR/_CONFIG.KRU)\n");
+               "usage: emaki-make compile SRC_DIR [OPTION...]\n"
+               "  compiles every NAME.S of SRC_DIR to NAME.CMP beside it when the record is older\n"
+               "  --force                 compile every script\n"
+               "  --text-flow-mode N      text flow mode (else from the configuration file, else 0)\n"
+               "  --bracket-name-mode N   bracket name mode (else from the configuration file, else 0)\n"
+               "  --config FILE           the configuration file (default: SRC_DIR/_CONFIG.KRU)\n"
+               "  errors: NAME(LINE):(COMPILE) message, LINE from 1; exit 1 and no record\n");
   return 2;
 }
 
