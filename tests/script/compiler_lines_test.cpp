@@ -172,6 +172,18 @@ TEST_F(LineCompiler, ChoiceBlocks) {
   EXPECT_EQ(c.strings, (std::vector<std::string>{"a", "MAP1"}));
 }
 
+TEST_F(LineCompiler, IndentedItemsBelongToTheirBlock) {
+  // A blank after a tab stays, which makes "\t <c" a text line.
+  CompiledScript c = compile_script_text("t", "@SELECT\n  {\n  <a\n \t<b\n\t <c\\\n  }\n");
+  auto r = records(c.code);
+  ASSERT_EQ(r.size(), 7u);
+  EXPECT_EQ(r[4].bytes[0], OP_TEXT);
+  EXPECT_EQ(r[0].bytes[3], 2);  // two items
+  EXPECT_EQ(r[0].bytes[4] | (r[0].bytes[5] << 8), r[2].offset);
+  EXPECT_EQ(r[0].bytes[6] | (r[0].bytes[7] << 8), r[3].offset);
+  EXPECT_EQ(r[0].bytes[8] | (r[0].bytes[9] << 8), r[5].offset);
+}
+
 TEST_F(LineCompiler, ChoiceBlockLimits) {
   std::string items;
   for (int i = 0; i < 21; ++i) items += "<item" + std::to_string(i) + "\n";

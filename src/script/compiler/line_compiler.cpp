@@ -126,12 +126,14 @@ void add_pending_target(int source_line) {
 // Reserves a slot for every item of the block that follows the header line
 // and finds the line that closes it; returns the number of items. The lines are
 // scanned, not compiled: an item is a '<' line one block below the header.
+// Leading blanks and tabs are passed over exactly as the line compiler
+// passes them over, so an indented item is never left out of its block.
 int reserve_choice_targets(int& end_line) {
   int depth = 0;
   int items = 0;
   end_line = static_cast<int>(st.lines.size());  // an unclosed block never ends
   for (int i = st.current_line + 1; i < static_cast<int>(st.lines.size()); ++i) {
-    std::string line = remove_chars(st.lines[i], "\t");
+    std::string line(trim_leading_blanks_then_tabs(st.lines[i]));
     if (line.empty()) continue;
     if (starts_with(line, FULL_CIRCLE)) line.replace(0, FULL_CIRCLE.size(), "<");
     if (line[0] == '{') ++depth;
