@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "script/error_sink.h"
 #include "script/params.h"
 
 namespace {
@@ -58,6 +59,25 @@ TEST(Params, FolderPathsKeepTheirSeparator) {
   EXPECT_EQ(normalize_dir_path("/games/demo"), "/games/demo");
   EXPECT_EQ(normalize_dir_path(std::string("/games\0junk", 11)), "/games");
   EXPECT_EQ(normalize_dir_path(""), "");
+}
+
+TEST(ErrorSink, LinesByKind) {
+  const std::pair<int, const char*> cases[] = {
+      {ERROR_PLAIN, "msg"},
+      {ERROR_SCRIPT, "MAIN.S(12): msg"},
+      {ERROR_COMPILE, "MAIN(12):(COMPILE) msg"},
+      {ERROR_DEFINE, "MAIN(12):(DEFINE) msg"},
+      {ERROR_PANE_3, "MAIN(12): msg"},
+      {ERROR_PANE_2, "MAIN(12): msg"},
+  };
+  for (auto [kind, line] : cases) EXPECT_EQ(format_script_error(kind, "MAIN", 12, "msg"), line);
+  // Reports go nowhere unless a capture is installed.
+  report_script_error(ERROR_SCRIPT, "unseen");
+  std::string seen;
+  set_error_capture([&](int, const std::string& m) { seen = m; });
+  report_script_error(ERROR_SCRIPT, "seen");
+  set_error_capture(nullptr);
+  EXPECT_EQ(seen, "seen");
 }
 
 }  // namespace
