@@ -280,59 +280,91 @@ size_t sample_columns_sse2(uint32_t* out, const uint16_t* mixed, const BilinearT
   return i;
 }
 
-// The same blend as blend_row_sse2 over eight pixels at a time. The 256-bit
-// unpacks work within each 128-bit half, and the pack puts the pixels back
-// in order.
-template <bool kUseSourceAlpha, bool kScaled>
-__attribute__((target("avx2"))) size_t blend_row_avx2(uint32_t* dst, const uint32_t* src, size_t count,
-                                                      int opacity) {
+// The AVX2 versions blend eight pixels at a time. The 256-bit unpacks work
+// within each 128-bit half, and the pack puts the pixels back in order.
+
+#define EMAKI_AVX2 __attribute__((target("avx2")))
+
+// (x * y) >> 8 in the low 16 bits of each 32-bit word, for values in 0..256.
+EMAKI_AVX2 inline __m256i scale_words_avx2(__m256i x, __m256i y) {
+  return _mm256_mulhi_epu16(_mm256_slli_epi16(x, 7), _mm256_slli_epi16(y, 1));
+}
+
+// A word per pixel: the pixel's alpha as an opacity, 0..256.
+EMAKI_AVX2 inline __m256i alpha_opacities_avx2(__m256i pixels) {
+  const __m256i a = _mm256_srli_epi32(pixels, 24);
+  return _mm256_add_epi32(a, _mm256_srli_epi32(a, 7));
+}
+
+// Blends eight source pixels over eight destination pixels, each with the
+// opacity (0..256) in the low 16 bits of its word of opacities.
+EMAKI_AVX2 inline __m256i blend8_avx2(__m256i s, __m256i d, __m256i opacities) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i alpha_mask = _mm256_set1_epi32(static_cast<int>(kAlphaMask));
-  const __m256i opacity_doubled = _mm256_set1_epi16(static_cast<short>(opacity * 2));
+  __m256i doubled = _mm256_slli_epi32(opacities, 1);
+  doubled = _mm256_or_si256(doubled, _mm256_slli_epi32(doubled, 16));
+  const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
+  const __m256i difference_lo = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(s, zero), d_lo), 7);
+  const __m256i difference_hi = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(s, zero), d_hi), 7);
+  const __m256i lo = _mm256_add_epi16(d_lo, _mm256_mulhi_epi16(difference_lo, _mm256_unpacklo_epi32(doubled, doubled)));
+  const __m256i hi = _mm256_add_epi16(d_hi, _mm256_mulhi_epi16(difference_hi, _mm256_unpackhi_epi32(doubled, doubled)));
+  return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(static_cast<int>(kAlphaMask)));
+}
+
+EMAKI_AVX2 inline __m256i load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+EMAKI_AVX2 inline void store8(uint32_t* p, __m256i value) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), value);
+}
+
+template <bool kUseSourceAlpha, bool kScaled>
+EMAKI_AVX2 size_t blend_row_avx2(uint32_t* dst, const uint32_t* src, size_t count, int opacity) {
+  const __m256i opacity_words = _mm256_set1_epi32(opacity);
   size_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    __m256i opacity_lo = opacity_doubled, opacity_hi = opacity_doubled;
+    const __m256i s = load8(src + i);
+    __m256i opacities = opacity_words;
     if constexpr (kUseSourceAlpha) {
-      __m256i a = _mm256_srli_epi32(s, 24);
-      a = _mm256_add_epi32(a, _mm256_srli_epi32(a, 7));
-      if constexpr (kScaled) a = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 7), opacity_doubled);
-      a = _mm256_slli_epi32(a, 1);
-      a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-      opacity_lo = _mm256_unpacklo_epi32(a, a);
-      opacity_hi = _mm256_unpackhi_epi32(a, a);
+      opacities = alpha_opacities_avx2(s);
+      if constexpr (kScaled) opacities = scale_words_avx2(opacities, opacity_words);
     }
-    const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
-    const __m256i difference_lo = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(s, zero), d_lo), 7);
-    const __m256i difference_hi = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(s, zero), d_hi), 7);
-    const __m256i lo = _mm256_add_epi16(d_lo, _mm256_mulhi_epi16(difference_lo, opacity_lo));
-    const __m256i hi = _mm256_add_epi16(d_hi, _mm256_mulhi_epi16(difference_hi, opacity_hi));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                        _mm256_or_si256(_mm256_packus_epi16(lo, hi), alpha_mask));
+    store8(dst + i, blend8_avx2(s, load8(dst + i), opacities));
   }
   return i;
 }
 
-// Picks the template for the draw's settings.
-template <template <bool, bool> typename Kernel>
-size_t blend_row_with(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
-  if (!use_source_alpha) return Kernel<false, false>::run(dst, src, count, opacity);
-  if (opacity == kFullOpacity) return Kernel<true, false>::run(dst, src, count, opacity);
-  return Kernel<true, true>::run(dst, src, count, opacity);
+template <bool kUseSourceAlpha, bool kScaled>
+EMAKI_AVX2 size_t blend_row_masked_avx2(uint32_t* dst, const uint32_t* src, const uint8_t* mask, size_t count,
+                                        int opacity) {
+  const __m256i opacity_words = _mm256_set1_epi32(opacity);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t mask_bytes;
+    std::memcpy(&mask_bytes, mask + i, sizeof mask_bytes);
+    if (mask_bytes == 0) continue;
+    const __m256i s = load8(src + i);
+    if (!kScaled && !kUseSourceAlpha && mask_bytes == ~uint64_t{0}) {
+      store8(dst + i, _mm256_or_si256(s, _mm256_set1_epi32(static_cast<int>(kAlphaMask))));
+      continue;
+    }
+    __m256i opacities = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(mask_bytes)));
+    opacities = _mm256_add_epi32(opacities, _mm256_srli_epi32(opacities, 7));
+    if constexpr (kScaled) opacities = scale_words_avx2(opacities, opacity_words);
+    if constexpr (kUseSourceAlpha) opacities = scale_words_avx2(opacities, alpha_opacities_avx2(s));
+    store8(dst + i, blend8_avx2(s, load8(dst + i), opacities));
+  }
+  return i;
 }
-template <bool kUseSourceAlpha, bool kScaled>
-struct BlendRowSse2 {
-  static size_t run(uint32_t* dst, const uint32_t* src, size_t count, int opacity) {
-    return blend_row_sse2<kUseSourceAlpha, kScaled>(dst, src, count, opacity);
+
+#undef EMAKI_AVX2
+
+// Calls a kernel instantiated for the draw's settings: whether each pixel's
+// own alpha counts, and whether the draw's opacity scales it (below 256).
+template <typename Kernel>
+size_t for_settings(bool use_source_alpha, int opacity, Kernel kernel) {
+  if (opacity == kFullOpacity) {
+    return use_source_alpha ? kernel.template operator()<true, false>() : kernel.template operator()<false, false>();
   }
-};
-template <bool kUseSourceAlpha, bool kScaled>
-struct BlendRowAvx2 {
-  static size_t run(uint32_t* dst, const uint32_t* src, size_t count, int opacity) {
-    return blend_row_avx2<kUseSourceAlpha, kScaled>(dst, src, count, opacity);
-  }
-};
+  return use_source_alpha ? kernel.template operator()<true, true>() : kernel.template operator()<false, true>();
+}
 
 #endif
 
@@ -375,9 +407,15 @@ void copy_row_opaque(uint32_t* dst, const uint32_t* src, size_t count) {
 void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
   size_t done = 0;
 #if defined(__SSE2__)
-  if (use_level(KernelLevel::Avx2)) done = blend_row_with<BlendRowAvx2>(dst, src, count, opacity, use_source_alpha);
+  if (use_level(KernelLevel::Avx2)) {
+    done = for_settings(use_source_alpha, opacity, [&]<bool kSourceAlpha, bool kScaled>() {
+      return blend_row_avx2<kSourceAlpha, kScaled>(dst, src, count, opacity);
+    });
+  }
   if (use_level(KernelLevel::Sse2)) {
-    done += blend_row_with<BlendRowSse2>(dst + done, src + done, count - done, opacity, use_source_alpha);
+    done += for_settings(use_source_alpha, opacity, [&]<bool kSourceAlpha, bool kScaled>() {
+      return blend_row_sse2<kSourceAlpha, kScaled>(dst + done, src + done, count - done, opacity);
+    });
   }
 #endif
   portable::blend_row(dst + done, src + done, count - done, opacity, use_source_alpha);
@@ -387,14 +425,16 @@ void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, s
                       bool use_source_alpha) {
   size_t done = 0;
 #if defined(__SSE2__)
+  if (use_level(KernelLevel::Avx2)) {
+    done = for_settings(use_source_alpha, opacity, [&]<bool kSourceAlpha, bool kScaled>() {
+      return blend_row_masked_avx2<kSourceAlpha, kScaled>(dst, src, mask, count, opacity);
+    });
+  }
   if (use_level(KernelLevel::Sse2)) {
-    if (opacity == kFullOpacity) {
-      done = use_source_alpha ? blend_row_masked_sse2<true, false>(dst, src, mask, count, opacity)
-                              : blend_row_masked_sse2<false, false>(dst, src, mask, count, opacity);
-    } else {
-      done = use_source_alpha ? blend_row_masked_sse2<true, true>(dst, src, mask, count, opacity)
-                              : blend_row_masked_sse2<false, true>(dst, src, mask, count, opacity);
-    }
+    done += for_settings(use_source_alpha, opacity, [&]<bool kSourceAlpha, bool kScaled>() {
+      return blend_row_masked_sse2<kSourceAlpha, kScaled>(dst + done, src + done, mask + done, count - done,
+                                                          opacity);
+    });
   }
 #endif
   portable::blend_row_masked(dst + done, src + done, mask + done, count - done, opacity, use_source_alpha);
