@@ -1,14 +1,12 @@
 #include "shell/graphic_loader.h"
 
-#include <jpeglib.h>
-
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "kit/picture.h"
+#include "kit/picture_file.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "script/error_sink.h"
@@ -17,33 +15,14 @@
 
 namespace {
 
-// libjpeg reports a fatal error by calling error_exit, which must not
-// return: jump back to the decode with the error noted.
-struct JpegErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
+using EntryDecoder = int (*)(const std::vector<uint8_t>& data);
 
-void jpeg_error_exit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1); }
-void jpeg_silent_message(j_common_ptr) {}
-
-// Ends a decode that failed: frees the decoder and the half-made image.
-int abandon_jpeg(jpeg_decompress_struct& info, int image) {
-  jpeg_destroy_decompress(&info);
-  if (image != -1) kit::DeleteSoftImage(image);
-  return -1;
-}
-
-void set_opaque(uint8_t* pixels, size_t pixel_count) {
-  for (size_t i = 0; i < pixel_count; ++i) pixels[i * 4 + 3] = 255;
-}
-
-using EntryDecoder = int (*)(const uint8_t* data, size_t size);
+int decode_compressed_entry(const std::vector<uint8_t>& data) { return decode_archive_image(data.data(), data.size()); }
 
 int decode_entry(const ArchiveHit& hit, EntryDecoder decode) {
   const std::optional<std::vector<uint8_t>> data = read_archive_entry(hit);
   if (!data) return -1;
-  const int image = decode(data->data(), data->size());
+  const int image = decode(*data);
   if (image == -1)
     report_script_error(ERROR_SCRIPT,
                         "picture " + hit.archive->names[hit.index] + " in " + hit.archive->path + " is damaged");
@@ -52,39 +31,28 @@ int decode_entry(const ArchiveHit& hit, EntryDecoder decode) {
 
 }  // namespace
 
-int decode_jpeg_image(const uint8_t* data, size_t size) {
-  jpeg_decompress_struct info;
-  JpegErrorManager errors;
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = jpeg_error_exit;
-  errors.base.output_message = jpeg_silent_message;
-  volatile int image = -1;
-  if (setjmp(errors.jump) != 0) return abandon_jpeg(info, image);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGRA;
-  jpeg_start_decompress(&info);
-  const size_t pixel_count = size_t(info.output_width) * info.output_height;
-  if (pixel_count * 4 > PICTURE_MAX_RAW_SIZE) return abandon_jpeg(info, image);
-  image = kit::MakeARGB8ColorSoftImage(int(info.output_width), int(info.output_height));
-  auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(image));
-  if (pixels == nullptr) return abandon_jpeg(info, image);
-  const size_t pitch = size_t(info.output_width) * 4;
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = pixels + pitch * info.output_scanline;
-    jpeg_read_scanlines(&info, &row, 1);
+int decode_jpeg_image(const std::vector<uint8_t>& data) {
+  // The kit's picture decoder also reads BMP and PNG; the JPEG archive
+  // holds JPEG data alone.
+  if (data.size() < 2 || data[0] != 0xFF || data[1] != 0xD8) return -1;
+  kit::DecodedPicture picture;
+  std::string reason;
+  if (!kit::decode_picture_file(data, picture, reason)) return -1;
+  const int image = kit::MakeARGB8ColorSoftImage(picture.width, picture.height);
+  void* pixels = kit::GetImageAddressSoftImage(image);
+  if (pixels == nullptr) {
+    if (image != -1) kit::DeleteSoftImage(image);
+    return -1;
   }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  set_opaque(pixels, pixel_count);
+  // JPEG has no alpha: the kit decodes it opaque, as the engine shows it.
+  std::memcpy(pixels, picture.pixels.data(), picture.pixels.size() * sizeof picture.pixels[0]);
   return image;
 }
 
 int load_graphic(const std::string& name) {
   const std::string upper = platform::sjis_upper(name);
   if (auto hit = find_in_archive(g_archives.jpeg, upper)) return decode_entry(*hit, decode_jpeg_image);
-  if (auto hit = find_picture_entry(upper)) return decode_entry(*hit, decode_archive_image);
+  if (auto hit = find_picture_entry(upper)) return decode_entry(*hit, decode_compressed_entry);
   return -1;
 }
 

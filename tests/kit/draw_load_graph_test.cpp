@@ -3,10 +3,6 @@
 #include <png.h>
 #include <stdlib.h>
 
-#include <cstddef>
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +11,7 @@
 #include "kit/draw_test_support.h"
 #include "kit/picture.h"
 #include "platform/game_files.h"
+#include "support/jpeg_writer.h"
 
 namespace {
 
@@ -67,30 +64,7 @@ Bytes png_file(int width, int height, const std::vector<uint32_t>& pixels) {
 }
 
 Bytes jpeg_file(int width, int height, uint8_t grey) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3, grey);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  free(buffer);
-  return out;
+  return test_support::encode_test_jpeg(width, height, grey, grey, grey);
 }
 
 class LoadGraphTest : public DrawTest {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "shell/archives.h"
 #include "shell/graphic_loader.h"
 #include "support/game_builder_archives.h"
+#include "support/jpeg_writer.h"
 
 using authoring::PackKind;
 using test_support::pack_archive;
@@ -20,34 +21,6 @@ using test_support::pack_entry;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes encode_jpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = JDIMENSION(width);
-  info.image_height = JDIMENSION(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(size_t(width) * 3);
-  for (int x = 0; x < width; ++x) row[x * 3] = r, row[x * 3 + 1] = g, row[x * 3 + 2] = b;
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes jpeg(buffer, buffer + size);
-  std::free(buffer);
-  return jpeg;
-}
 
 Bytes soft_image_bytes(int image, int* width = nullptr, int* height = nullptr) {
   int w = 0;
@@ -112,10 +85,10 @@ TEST_F(PictureLoadingTest, JpegPicturesAreOpaqueAndComeFirst) {
   pack_archive(folder(), "kr_gra.kru", PackKind::Graphic,
                {pack_entry("PHOTO", compressed), pack_entry("KEEP", compressed)});
   pack_archive(folder(), "kr_apnd1.kru", PackKind::Patch, {pack_entry("PHOTO", compressed, 1)});
-  Bytes broken = encode_jpeg(16, 16, 0, 0, 0);
+  Bytes broken = test_support::encode_test_jpeg(16, 16, 0, 0, 0);
   broken.resize(broken.size() / 3);
   pack_archive(folder(), "kr_jpg.kru", PackKind::Jpeg,
-               {pack_entry("photo", encode_jpeg(16, 8, 200, 100, 50)), pack_entry("BROKEN", broken),
+               {pack_entry("photo", test_support::encode_test_jpeg(16, 8, 200, 100, 50)), pack_entry("BROKEN", broken),
                 pack_entry("GARBAGE", Bytes(100, 0x42))});
   ASSERT_EQ(mount_archives(), 0);
 
@@ -145,6 +118,24 @@ TEST_F(PictureLoadingTest, JpegPicturesAreOpaqueAndComeFirst) {
   errors_.clear();
   EXPECT_EQ(load_graphic("GARBAGE"), -1);
   EXPECT_EQ(errors_.size(), 1u);
+}
+
+// Cut and damaged JPEG data gives -1 or some opaque picture, never a read past
+// a buffer (run under the sanitizers); other picture formats are refused.
+TEST(JpegEntryTest, DamagedOrForeignDataNeverCrashes) {
+  const Bytes jpeg = test_support::encode_test_jpeg(24, 16, 10, 20, 30);
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    Bytes damaged(jpeg.begin(), jpeg.begin() + long(random() % (jpeg.size() + 1)));
+    for (int flips = 0; flips < 4 && damaged.size() > 2; ++flips)
+      damaged[2 + random() % (damaged.size() - 2)] = uint8_t(random());
+    const int image = decode_jpeg_image(damaged);
+    if (image != -1) kit::DeleteSoftImage(image);
+  }
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_EQ(decode_jpeg_image(png), -1);
+  EXPECT_EQ(decode_jpeg_image(Bytes{'B', 'M'}), -1);
+  EXPECT_EQ(decode_jpeg_image(Bytes{}), -1);
 }
 
 TEST_F(PictureLoadingTest, SoftImagesSaveAsBottomUpBmp) {
