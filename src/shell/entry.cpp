@@ -128,11 +128,6 @@ void print_usage() {
                "       emaki --headless --frames N [--click-every K] [--screenshot out.png] GAME_DIR\n");
 }
 
-std::string current_folder() {
-  char buffer[4096];
-  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
-}
-
 int run_engine(const CommandLine& line) {
   const EngineStart how = start_engine();
   if (how == EngineStart::SECOND_COPY) {

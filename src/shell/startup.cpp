@@ -38,11 +38,6 @@ void reset_startup() {
 
 const bool startup_registered = register_state_reset(reset_startup);
 
-std::string current_folder() {
-  char buffer[4096];
-  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
-}
-
 void seed_from_date_and_time() {
   kit::DATEDATA now{};
   kit::GetDateTime(&now);
@@ -111,6 +106,11 @@ StartupHooks default_startup_hooks() {
       .init_title_module = init_title_module,
       .expand_sprite_set = expand_sprite_set,
   };
+}
+
+std::string current_folder() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : ".";
 }
 
 std::string missing_files_notice() { return platform::utf8_to_cp932("起動に必要なファイルがみつかりません。"); }

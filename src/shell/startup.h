@@ -60,6 +60,9 @@ struct StartupObjects {
 
 extern StartupObjects g_startup;
 
+// The current folder's path ("." when the system cannot tell it).
+std::string current_folder();
+
 // The notice shown when the game's archives or its first script are missing.
 std::string missing_files_notice();
 
