@@ -61,51 +61,67 @@ void take_dropped_file() {
   kit::DragFileInfoClear();
 }
 
-bool menu_chosen(std::string_view utf8_caption) {
-  const std::string caption = cp932(utf8_caption);
-  return kit::CheckMenuItemSelect_Name(caption.c_str()) == 1;
+// The window menu's captions in CP932, converted once rather than every frame.
+struct MenuCaptions {
+  std::string save = cp932("セーブ");
+  std::string load = cp932("ロード");
+  std::string settings = cp932("設定");
+  std::string quit = cp932("終了");
+  std::string quit_game = cp932("ゲーム終了");
+  std::string end_recollection = cp932("回想終了");
+  std::string to_title = cp932("タイトルへ戻る");
+  std::string standard_size = cp932("標準サイズ");
+  std::string maximise = cp932("最大化");
+};
+
+const MenuCaptions& menu_captions() {
+  static const MenuCaptions captions;
+  return captions;
 }
+
+bool menu_chosen(const std::string& caption) { return kit::CheckMenuItemSelect_Name(caption.c_str()) == 1; }
 
 void add_standard_size_item() {
   if (g_input_routing.StandardSizeItemAdded != 0) return;
-  kit::AddMenuItem_Name(nullptr, cp932("標準サイズ").c_str());
+  kit::AddMenuItem_Name(nullptr, menu_captions().standard_size.c_str());
   g_input_routing.StandardSizeItemAdded = 1;
 }
 
 // Returns true when a window-menu item consumed the frame.
 bool poll_window_menu() {
-  if (menu_chosen("セーブ")) {
+  const MenuCaptions& menu = menu_captions();
+  if (menu_chosen(menu.save)) {
     RUN_OPERATION(open_save_load_screen, 1);
     return true;
   }
-  if (menu_chosen("ロード")) {
+  if (menu_chosen(menu.load)) {
     RUN_OPERATION(open_save_load_screen, 0);
     g_system.mouse_buttons = 0;
     return true;
   }
-  if (menu_chosen("設定")) {
+  if (menu_chosen(menu.settings)) {
     RUN_OPERATION(open_config_screen);
     return true;
   }
-  if (menu_chosen("終了") || menu_chosen("ゲーム終了")) {
+  if (menu_chosen(menu.quit) || menu_chosen(menu.quit_game)) {
     RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_EXIT], CONFIRM_KIND_QUIT);
     return true;
   }
-  if (menu_chosen("回想終了")) {
+  if (menu_chosen(menu.end_recollection)) {
     RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_KAISO], CONFIRM_KIND_END_RECOLLECTION);
     return true;
   }
-  if (menu_chosen("タイトルへ戻る")) {
+  if (menu_chosen(menu.to_title)) {
     RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_TITLE], CONFIRM_KIND_TITLE);
     return true;
   }
-  if (menu_chosen("標準サイズ")) {
-    kit::DeleteMenuItem_Name(cp932("標準サイズ").c_str());
+  if (menu_chosen(menu.standard_size)) {
+    kit::DeleteMenuItem_Name(menu.standard_size.c_str());
     g_words.WindowScaleRate = 1.0;
     g_input_routing.StandardSizeItemAdded = 0;
     kit::SetWindowSizeExtendRate(1.0, -1.0);
   }
-  if (menu_chosen("最大化")) {
+  if (menu_chosen(menu.maximise)) {
     RUN_OPERATION(set_screen_mode, 2);
     return true;
   }
