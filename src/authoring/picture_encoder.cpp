@@ -292,9 +292,14 @@ bool read_png_file(const std::string& path, PixelImage& image, std::string& erro
     error = path + ": " + png.message;
     return false;
   }
-  if (png.width > std::numeric_limits<uint16_t>::max() || png.height > std::numeric_limits<uint16_t>::max()) {
+  // The picture format stores each side in 16 bits, and the engine refuses
+  // to decode pictures past its size limit: refuse them here rather than
+  // pack a picture that never shows.
+  if (png.width > std::numeric_limits<uint16_t>::max() || png.height > std::numeric_limits<uint16_t>::max() ||
+      uint64_t(png.width) * png.height * PICTURE_BYTES_PER_PIXEL > PICTURE_MAX_RAW_SIZE) {
     png_image_free(&png);
-    error = path + ": larger than 65535 pixels";
+    error = path + ": " + std::to_string(png.width) + "x" + std::to_string(png.height) +
+            " pixels is larger than the engine shows";
     return false;
   }
   png.format = PNG_FORMAT_BGRA;
