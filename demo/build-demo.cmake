@@ -1,6 +1,21 @@
 # Builds the demo game folder ${CMAKE_BINARY_DIR}/demo-game from demo/ with
 # the authoring tool: the configuration file from its description, the
 # scripts compiled and packed, and the pictures packed.
+
+# The pictures are drawn by demo_pictures.cpp; demo/pictures holds what it
+# draws, and a test checks that the two agree. After changing a picture's
+# code, `cmake --build BUILD --target demo-pictures` writes the files anew.
+add_library(emaki_demo_pictures STATIC ${CMAKE_SOURCE_DIR}/demo/demo_pictures.cpp)
+target_include_directories(emaki_demo_pictures PUBLIC ${CMAKE_SOURCE_DIR}/demo)
+target_link_libraries(emaki_demo_pictures PUBLIC emaki_core)
+add_executable(emaki-demo-pictures ${CMAKE_SOURCE_DIR}/demo/make_demo_pictures.cpp)
+target_link_libraries(emaki-demo-pictures PRIVATE emaki_demo_pictures)
+add_custom_target(demo-pictures
+  COMMAND emaki-demo-pictures ${CMAKE_SOURCE_DIR}/demo/pictures
+  COMMENT "Drawing the demo game's pictures into demo/pictures"
+  VERBATIM)
+target_link_libraries(emaki_tests PRIVATE emaki_demo_pictures)
+
 set(DEMO_SOURCE_DIR ${CMAKE_SOURCE_DIR}/demo)
 set(DEMO_GAME_DIR ${CMAKE_BINARY_DIR}/demo-game)
 # The compiler writes each record beside its source, so the sources are

@@ -1,0 +1,133 @@
+#include "demo_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace demo {
+
+namespace {
+
+struct Colour {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  int alpha = 255;
+};
+
+struct Canvas {
+  authoring::PixelImage image;
+
+  Canvas(int width, int height) {
+    image.width = width;
+    image.height = height;
+    image.bgra.assign(static_cast<size_t>(width) * height * 4, 0);
+  }
+
+  void put(int x, int y, Colour colour) {
+    uint8_t* pixel = &image.bgra[(static_cast<size_t>(y) * image.width + x) * 4];
+    pixel[0] = static_cast<uint8_t>(colour.blue);
+    pixel[1] = static_cast<uint8_t>(colour.green);
+    pixel[2] = static_cast<uint8_t>(colour.red);
+    pixel[3] = static_cast<uint8_t>(colour.alpha);
+  }
+
+  // Fills the rectangle, cut to the canvas.
+  void fill(int left, int top, int right, int bottom, Colour colour) {
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y) {
+      for (int x = std::max(left, 0); x < std::min(right, image.width); ++x) put(x, y, colour);
+    }
+  }
+};
+
+// A vertical gradient in bands of band_height rows, from top towards bottom.
+void fill_banded_gradient(Canvas& canvas, int band_height, Colour top, Colour bottom) {
+  const int bands = canvas.image.height / band_height;
+  auto mix = [bands](int from, int to, int band) { return (from * (bands - band) + to * band) / bands; };
+  for (int y = 0; y < canvas.image.height; ++y) {
+    const int band = y / band_height;
+    const Colour colour{mix(top.red, bottom.red, band), mix(top.green, bottom.green, band),
+                        mix(top.blue, bottom.blue, band)};
+    canvas.fill(0, y, canvas.image.width, y + 1, colour);
+  }
+}
+
+// The morning sky, blue above and pale orange at the horizon.
+authoring::PixelImage draw_sky() {
+  Canvas canvas(800, 600);
+  fill_banded_gradient(canvas, 20, {40, 90, 200}, {250, 200, 150});
+  return canvas.image;
+}
+
+// The sun: a yellow disc whose edge fades out over four pixels.
+authoring::PixelImage draw_sun() {
+  Canvas canvas(120, 120);
+  constexpr double centre = 60;
+  constexpr double outer_radius = 56;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const double distance = std::hypot(x + 0.5 - centre, y + 0.5 - centre);
+      const int alpha = std::clamp(static_cast<int>((outer_radius - distance) * 64), 0, 255);
+      if (alpha > 0) canvas.put(x, y, {255, 230, 90, alpha});
+    }
+  }
+  return canvas.image;
+}
+
+// Two green hills over a transparent sky, darker in bands below their crest.
+authoring::PixelImage draw_hills() {
+  Canvas canvas(800, 200);
+  for (int x = 0; x < 800; ++x) {
+    const double crest = 200 - 110 * std::exp(-std::pow((x - 220) / 170.0, 2)) -
+                         80 * std::exp(-std::pow((x - 620) / 150.0, 2));
+    const int first_row = static_cast<int>(std::ceil(crest));
+    for (int y = first_row; y < 200; ++y) canvas.put(x, y, {40, 140 - 4 * ((y - first_row) / 8), 50});
+  }
+  return canvas.image;
+}
+
+// The night town: a dark sky, the street, six buildings with lit windows.
+authoring::PixelImage draw_town() {
+  Canvas canvas(800, 600);
+  fill_banded_gradient(canvas, 25, {10, 10, 40}, {60, 40, 90});
+  struct Building {
+    int left, top, width;
+  };
+  constexpr Building buildings[] = {{40, 330, 110}, {180, 280, 120}, {330, 360, 90},
+                                    {450, 250, 110}, {590, 320, 110}, {720, 300, 80}};
+  canvas.fill(0, 580, 800, 600, {30, 30, 35});
+  constexpr int lowest_window = 560;  // no window below this row
+  for (const Building& building : buildings) {
+    const int right = building.left + building.width;
+    canvas.fill(building.left, building.top, right, 600, {50, 40, 60});
+    for (int y = building.top + 12; y < lowest_window; y += 40) {
+      for (int x = building.left + 10; x < right; x += 30) {
+        canvas.fill(x, y, std::min(x + 12, right), std::min(y + 16, lowest_window), {255, 210, 100});
+      }
+    }
+  }
+  return canvas.image;
+}
+
+// The moon: a disc with a second disc cut out of it, a crescent.
+authoring::PixelImage draw_moon() {
+  Canvas canvas(80, 80);
+  auto inside = [](int x, int y, int centre_x, int centre_y, int radius) {
+    return (x - centre_x) * (x - centre_x) + (y - centre_y) * (y - centre_y) < radius * radius;
+  };
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      if (inside(x, y, 40, 40, 36) && !inside(x, y, 56, 30, 30)) canvas.put(x, y, {240, 240, 210});
+    }
+  }
+  return canvas.image;
+}
+
+}  // namespace
+
+std::vector<DemoPicture> draw_demo_pictures() {
+  return {{"SKY", draw_sky()}, {"SUN", draw_sun()}, {"HILL", draw_hills()}, {"TOWN", draw_town()},
+          {"MOON", draw_moon()}};
+}
+
+}  // namespace demo
