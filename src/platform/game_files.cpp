@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/sjis.h"
@@ -26,24 +27,35 @@ bool has_non_ascii(std::string_view text) {
   return false;
 }
 
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
 // Splits a game name at '\' and '/' into its components, dropping empty
-// and "." ones. Absolute names, drive prefixes, ".." and NUL bytes are
-// refused: a name from game data may never reach outside the game folder.
+// and "." ones. The name is walked by Shift-JIS characters, since a trail
+// byte may be 0x5C ('\', as in "表" or "ソ") without being a separator.
+// Absolute names, drive prefixes, ".." and NUL bytes are refused: a name
+// from game data may never reach outside the game folder.
 std::optional<std::vector<std::string>> split_game_name(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
-  if (name[0] == '/' || name[0] == '\\') return std::nullopt;
+  if (is_separator(name[0])) return std::nullopt;
   if (name.size() >= 2 && name[1] == ':') return std::nullopt;
   std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("\\/", start);
-    if (end == std::string::npos) end = name.size();
-    std::string part = name.substr(start, end - start);
-    if (part == "..") return std::nullopt;
+  std::string part;
+  auto end_part = [&] {
+    if (part == "..") return false;
     if (!part.empty() && part != ".") parts.push_back(part);
-    start = end + 1;
+    part.clear();
+    return true;
+  };
+  for (size_t pos = 0; pos < name.size();) {
+    const size_t length = sjis_char_length(name, pos);
+    if (length == 1 && is_separator(name[pos])) {
+      if (!end_part()) return std::nullopt;
+    } else {
+      part.append(name, pos, length);
+    }
+    pos += length;
   }
-  if (parts.empty()) return std::nullopt;
+  if (!end_part() || parts.empty()) return std::nullopt;
   return parts;
 }
 
@@ -88,6 +100,27 @@ std::optional<std::string> find_entry(const std::string& folder, const std::stri
   return found;
 }
 
+// The path with every symbolic link, "." and ".." resolved; nullopt when it
+// does not lead to an existing file or folder.
+std::optional<std::string> real_path(const std::string& path) {
+  char* real = realpath(path.empty() ? "." : path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+// Whether the path still lies inside the game root once symbolic links are
+// followed. Game data is untrusted: a link in the game folder must not lead
+// the engine to read or write files elsewhere.
+bool stays_inside_root(const std::string& path) {
+  const std::optional<std::string> root = real_path(root_folder);
+  const std::optional<std::string> real = real_path(path);
+  if (!root || !real) return false;
+  const std::string prefix = root->back() == '/' ? *root : *root + "/";
+  return *real == *root || real->compare(0, prefix.size(), prefix) == 0;
+}
+
 // Resolves the first `count` components below the root; returns the real
 // path they name.
 std::optional<std::string> resolve_components(const std::vector<std::string>& parts, size_t count) {
@@ -110,7 +143,9 @@ const std::string& game_root() { return root_folder; }
 std::optional<std::string> resolve_game_path(const std::string& name) {
   std::optional<std::vector<std::string>> parts = split_game_name(name);
   if (!parts) return std::nullopt;
-  return resolve_components(*parts, parts->size());
+  std::optional<std::string> path = resolve_components(*parts, parts->size());
+  if (!path || !stays_inside_root(*path)) return std::nullopt;
+  return path;
 }
 
 std::optional<std::string> resolve_game_path_for_writing(const std::string& name) {
@@ -118,9 +153,14 @@ std::optional<std::string> resolve_game_path_for_writing(const std::string& name
   std::optional<std::vector<std::string>> parts = split_game_name(name);
   if (!parts) return std::nullopt;
   std::optional<std::string> folder = resolve_components(*parts, parts->size() - 1);
-  if (!folder || !is_folder(folder->empty() ? "." : *folder)) return std::nullopt;
+  if (!folder || !is_folder(folder->empty() ? "." : *folder) || !stays_inside_root(*folder)) return std::nullopt;
   const std::string& last = parts->back();
-  if (std::optional<std::string> existing = find_entry(*folder, last)) return join(*folder, *existing);
+  if (std::optional<std::string> existing = find_entry(*folder, last)) {
+    // An existing entry may be a link; it must lead to a file inside too.
+    std::string path = join(*folder, *existing);
+    if (!stays_inside_root(path)) return std::nullopt;
+    return path;
+  }
   // A new file is named in UTF-8 on disk, as the lookup above expects.
   std::string disk_name = has_non_ascii(last) ? cp932_to_utf8(last) : last;
   return join(*folder, disk_name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,34 @@ TEST_F(GameFiles, ResolvesWithoutRegardToCase) {
       EXPECT_EQ(path.value_or("(none)"), folder.file(c.expected)) << c.name;
     }
   }
+}
+
+// Shift-JIS names whose trail bytes are 0x5C, the byte of '\\'.
+TEST_F(GameFiles, TrailBytesAreNoSeparators) {
+  mkdir(folder.file("ソフト").c_str(), 0755);
+  write(folder.file("ソフト/表示.bmp"), "picture");
+  EXPECT_EQ(platform::resolve_game_path(platform::utf8_to_cp932("ソフト\\表示.BMP")).value_or(""),
+            folder.file("ソフト/表示.bmp"));
+  EXPECT_EQ(platform::resolve_game_path_for_writing(platform::utf8_to_cp932("ソフト\\予定.sav")).value_or(""),
+            folder.file("ソフト/予定.sav"));
+}
+
+// Links inside the game folder may not lead outside it.
+TEST_F(GameFiles, LinksThatLeaveTheFolderAreRefused) {
+  test_support::TempFolder outside;
+  write(outside.file("secret.txt"), "secret");
+  ASSERT_EQ(symlink(outside.path().c_str(), folder.file("away").c_str()), 0);
+  ASSERT_EQ(symlink(outside.file("secret.txt").c_str(), folder.file("secret.txt").c_str()), 0);
+  ASSERT_EQ(symlink(outside.file("none.txt").c_str(), folder.file("dangling.sav").c_str()), 0);
+  ASSERT_EQ(symlink("SAVE", folder.file("saves").c_str()), 0);  // stays inside
+  for (const char* name : {"away\\secret.txt", "secret.txt", "away", "dangling.sav"}) {
+    EXPECT_FALSE(platform::resolve_game_path(name)) << name;
+    EXPECT_FALSE(platform::resolve_game_path_for_writing(name)) << name;
+  }
+  EXPECT_FALSE(platform::resolve_game_path_for_writing("away\\new.sav"));
+  EXPECT_EQ(platform::open_game_file("secret.txt"), nullptr);
+  EXPECT_EQ(platform::resolve_game_path("saves\\save00.sav").value_or(""), folder.file("saves/Save00.SAV"));
+  EXPECT_EQ(platform::resolve_game_path_for_writing("saves\\new.sav").value_or(""), folder.file("saves/new.sav"));
 }
 
 TEST_F(GameFiles, WritingNamesMayBeNewButFoldersMustExist) {
