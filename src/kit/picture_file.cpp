@@ -61,6 +61,14 @@ struct BmpLayout {
   uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};  // red, green, blue
 };
 
+// A colour mask is one run of set bits (or none): any other would give
+// channel values past 255.
+bool contiguous_mask(uint32_t mask) {
+  if (mask == 0) return true;
+  const uint32_t low = mask >> std::countr_zero(mask);
+  return (low & (low + 1)) == 0;
+}
+
 bool read_bmp_layout(const std::vector<uint8_t>& file, BmpLayout& bmp, std::string& error) {
   const uint8_t* p = file.data();
   if (file.size() < kFileHeaderSize + 12) {
@@ -98,7 +106,13 @@ bool read_bmp_layout(const std::vector<uint8_t>& file, BmpLayout& bmp, std::stri
       error = "truncated BMP colour masks";
       return false;
     }
-    for (int i = 0; i < 3; ++i) bmp.masks[i] = read_u32(p + kFileHeaderSize + 40 + 4 * i);
+    for (int i = 0; i < 3; ++i) {
+      bmp.masks[i] = read_u32(p + kFileHeaderSize + 40 + 4 * i);
+      if (!contiguous_mask(bmp.masks[i])) {
+        error = "bad BMP colour masks";
+        return false;
+      }
+    }
     if (header_size == 40) bmp.palette_offset += 12;
   } else if (bmp.compression != kBiRgb) {
     error = "compressed BMP not supported";
@@ -118,7 +132,7 @@ uint32_t masked_channel(uint32_t value, uint32_t mask) {
   if (mask == 0) return 0;
   const int shift = std::countr_zero(mask);
   const uint64_t top = (uint64_t{1} << std::popcount(mask)) - 1;
-  return static_cast<uint32_t>(((value & mask) >> shift) * 255 / top);
+  return static_cast<uint32_t>(uint64_t{(value & mask) >> shift} * 255 / top);
 }
 
 bool decode_bmp(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {

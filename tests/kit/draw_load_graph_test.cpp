@@ -119,6 +119,12 @@ TEST_F(LoadGraphTest, BmpDepthsAndRowOrders) {
                               {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}));
   ASSERT_NE(load_and_draw("masks.bmp"), -1);
   EXPECT_EQ(screen_pixel(0, 0), kRed);
+
+  // 32-bit with masks of 24, 8 and 0 bits: every channel stays in its byte.
+  write("wide.bmp", bmp_file(1, 1, 32, {}, {0x00, 0xFF, 0xFF, 0xFF}, 3,
+                             {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0}));
+  ASSERT_NE(load_and_draw("wide.bmp"), -1);
+  EXPECT_EQ(screen_pixel(0, 0), kRed);
 }
 
 TEST_F(LoadGraphTest, PngKeepsItsAlphaAndJpegIsOpaque) {
@@ -155,13 +161,15 @@ TEST_F(LoadGraphTest, MoviesMissingAndDamagedFilesGiveMinusOne) {
   write("rle.bmp", rle);
   Bytes bad_palette = bmp_file(1, 1, 8, Bytes(4 * 300, 0), {0, 0, 0, 0});
   write("palette.bmp", bad_palette);
+  // Red from bits 0 and 2 only: no such channel can be read.
+  write("gaps.bmp", bmp_file(1, 1, 32, {}, {5, 0, 0, 0}, 3, {5, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0}));
   Bytes deep = good_bmp;
   put16(deep, 28, 7);
   write("deep.bmp", deep);
   write("text.bmp", Bytes{'h', 'e', 'l', 'l', 'o'});
   write("empty.png", Bytes{});
   for (const char* name : {"OP.MPG", "op.mpeg", "nothing.bmp", "short.bmp", "short.png", "short.jpg", "huge.bmp",
-                           "rle.bmp", "palette.bmp", "deep.bmp", "text.bmp", "empty.png", "../outside.bmp",
+                           "rle.bmp", "palette.bmp", "gaps.bmp", "deep.bmp", "text.bmp", "empty.png", "../outside.bmp",
                            "/etc/passwd"}) {
     EXPECT_EQ(kit::LoadGraph(name), -1) << name;
   }
