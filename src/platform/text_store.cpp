@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -33,8 +35,15 @@ using SectionId = std::pair<std::string, std::string>;  // key, section
 
 struct TextStore {
   bool loaded = false;
+  // The file held lines that did not read: they are kept aside before the
+  // next write replaces the file.
+  bool damaged = false;
   std::map<SectionId, Section> sections;
 };
+
+// A store of a few settings is a few kilobytes; a larger file is damaged
+// and is not read.
+constexpr off_t kLargestStoreFile = 1 << 20;
 
 TextStore store;
 
@@ -53,6 +62,8 @@ std::string store_folder() {
   std::string home = config_home();
   return home.empty() ? "" : home + "/emaki";
 }
+
+std::string store_file(const std::string& folder) { return folder + "/registry.ini"; }
 
 bool needs_escape(unsigned char byte) {
   return byte < 0x20 || byte >= 0x7F || byte == '\\' || byte == '[' || byte == ']' || byte == '=' || byte == '#';
@@ -114,27 +125,54 @@ std::optional<SectionId> parse_header(std::string_view line) {
   return SectionId{*key_text, *section_text};
 }
 
+// Reads one line into the store; false when it does not read.
+bool read_store_line(const std::string& line, Section*& current) {
+  if (line.empty() || line[0] == '#') return true;
+  if (line[0] == '[') {
+    std::optional<SectionId> id = parse_header(line);
+    current = id ? &store.sections[*id] : nullptr;
+    return id.has_value();
+  }
+  size_t equals = line.find('=');
+  if (!current || equals == std::string::npos) return false;
+  std::optional<std::string> name = unescape(std::string_view(line).substr(0, equals));
+  std::optional<std::string> value = unescape(std::string_view(line).substr(equals + 1));
+  if (!name || !value) return false;
+  (*current)[*name] = *value;
+  return true;
+}
+
 void load_store() {
   store.loaded = true;
   std::string folder = store_folder();
   if (folder.empty()) return;
-  std::ifstream file(folder + "/registry.ini", std::ios::binary);
+  const std::string path = store_file(folder);
+  // Only a regular file is read: anything else (a pipe that never ends, a
+  // folder) would hang or fail the read.
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (info.st_size > kLargestStoreFile) {
+    std::fprintf(stderr, "emaki: %s is too large to be a settings file; not read\n", path.c_str());
+    store.damaged = true;
+    return;
+  }
+  std::ifstream file(path, std::ios::binary);
   Section* current = nullptr;
   std::string line;
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    if (line[0] == '[') {
-      std::optional<SectionId> id = parse_header(line);
-      current = id ? &store.sections[*id] : nullptr;
-      continue;
-    }
-    size_t equals = line.find('=');
-    if (!current || equals == std::string::npos) continue;
-    std::optional<std::string> name = unescape(std::string_view(line).substr(0, equals));
-    std::optional<std::string> value = unescape(std::string_view(line).substr(equals + 1));
-    if (name && value) (*current)[*name] = *value;
+    if (!read_store_line(line, current)) store.damaged = true;
   }
+}
+
+// Copies a damaged file to the same name with ".bad" added before it is
+// replaced, so the lines that did not read are not lost.
+bool keep_damaged_file_aside(const std::string& path) {
+  std::error_code error;
+  std::filesystem::copy_file(path, path + ".bad", std::filesystem::copy_options::overwrite_existing, error);
+  if (error) return false;
+  std::fprintf(stderr, "emaki: %s held unreadable lines; kept as %s.bad\n", path.c_str(), path.c_str());
+  return true;
 }
 
 TextStore& loaded_store() {
@@ -160,7 +198,11 @@ bool save_store() {
     for (const auto& [name, value] : entries) text << escape(name) << '=' << escape(value) << '\n';
   }
   std::string bytes = text.str();
-  return write_file_atomically(folder + "/registry.ini", bytes.data(), bytes.size());
+  const std::string path = store_file(folder);
+  if (store.damaged && !keep_damaged_file_aside(path)) return false;
+  if (!write_file_atomically(path, bytes.data(), bytes.size())) return false;
+  store.damaged = false;
+  return true;
 }
 
 std::optional<int> parse_int(const std::string& text) {

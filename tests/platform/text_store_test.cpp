@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <iterator>
 
 #include "platform/text_store.h"
 #include "platform/scoped_env.h"
@@ -19,6 +22,10 @@ class TextStore : public ::testing::Test {
   // Forgets what is cached so the next read comes from the file.
   static void reload() { platform::reset_text_store(); }
   std::string store_file() const { return config.file("emaki/registry.ini"); }
+  static std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   test_support::TempFolder config;
   test_support::ScopedEnv config_home{"XDG_CONFIG_HOME", config.path()};
@@ -96,11 +103,31 @@ TEST_F(TextStore, DamagedLinesAreIgnored) {
   EXPECT_EQ(platform::read_store_string("x", "y", "GOOD", ""), "Ab");
   EXPECT_EQ(platform::read_store_string("x", "y", "CUT", "none"), "none");
   EXPECT_EQ(platform::read_store_string(kKey, kSection, "BAD", "none"), "none");
-  // Writing again keeps what was readable.
+  const std::string damaged = read_file(store_file());
+  // Writing again keeps what was readable, and the damaged file aside.
   ASSERT_TRUE(platform::write_store_string("x", "y", "NEW", "1"));
+  EXPECT_EQ(read_file(store_file() + ".bad"), damaged);
   reload();
   EXPECT_EQ(platform::read_store_string(kKey, kSection, "KEEP", ""), "kept");
   EXPECT_EQ(platform::read_store_string("x", "y", "GOOD", ""), "Ab");
+  ASSERT_TRUE(platform::write_store_string("x", "y", "NEW", "2"));
+  EXPECT_EQ(read_file(store_file() + ".bad"), damaged);  // a sound file is not kept aside
+}
+
+TEST_F(TextStore, OnlyARegularFileOfSensibleSizeIsRead) {
+  mkdir(config.file("emaki").c_str(), 0700);
+  ASSERT_EQ(mkfifo(store_file().c_str(), 0600), 0);  // would never end a read
+  EXPECT_EQ(platform::read_store_string(kKey, kSection, "X", "none"), "none");
+  ASSERT_TRUE(platform::write_store_string(kKey, kSection, "X", "y"));
+  reload();
+  EXPECT_EQ(platform::read_store_string(kKey, kSection, "X", ""), "y");
+
+  const std::string huge = "[a][b]\nX=" + std::string(2 << 20, 'z') + "\n";
+  std::ofstream(store_file(), std::ios::binary) << huge;
+  reload();
+  EXPECT_EQ(platform::read_store_string("a", "b", "X", "none"), "none");
+  ASSERT_TRUE(platform::write_store_string(kKey, kSection, "X", "y"));
+  EXPECT_EQ(read_file(store_file() + ".bad"), huge);
 }
 
 TEST_F(TextStore, FallsBackToHomeConfig) {
