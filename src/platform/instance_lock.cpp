@@ -34,7 +34,7 @@ std::string lock_path(const std::string& name) {
     bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     safe += plain ? c : '_';
   }
-  return lock_folder() + "/emaki-" + std::to_string(getuid()) + "-" + safe + ".lock";
+  return lock_folder() + "/emaki-" + std::to_string(geteuid()) + "-" + safe + ".lock";
 }
 
 int remember(int fd) {
@@ -44,12 +44,24 @@ int remember(int fd) {
 
 }  // namespace
 
+// In a folder shared with other users (/tmp), someone else could make the
+// lock file first and hold it to keep the game from ever starting: only a
+// file of our own counts.
+bool owned_by_us(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && info.st_uid == geteuid();
+}
+
 int acquire_instance_lock(const std::string& name) {
   std::string path = lock_path(name);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0 && !owned_by_us(fd)) {
+    close(fd);
+    fd = -1;
+  }
   if (fd < 0) {
     // Without a lock file the guard cannot work; the game still runs.
-    std::fprintf(stderr, "emaki: cannot create the lock file %s; not guarding against a second copy\n", path.c_str());
+    std::fprintf(stderr, "emaki: cannot use the lock file %s; not guarding against a second copy\n", path.c_str());
     return remember(-1);
   }
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {

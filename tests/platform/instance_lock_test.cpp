@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
 
 #include "platform/instance_lock.h"
 #include "platform/scoped_env.h"
@@ -56,6 +57,23 @@ TEST(InstanceLock, SecondProcessIsRefusedUntilTheHolderDies) {
   mine = platform::acquire_instance_lock("KARU_EXEC");
   EXPECT_GE(mine, 0);
   platform::release_instance_lock(mine);
+}
+
+// A lock file someone else made in a shared folder is not trusted: the game
+// runs unguarded rather than never.
+TEST(InstanceLock, ALockFileOfAnotherUserIsNotUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+  test_support::TempFolder runtime;
+  test_support::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.path());
+  const std::string path = runtime.file("emaki-0-KARU_EXEC.lock");
+  const int planted = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(planted, 0);
+  ASSERT_EQ(fchown(planted, 65534, 65534), 0);
+  ASSERT_EQ(flock(planted, LOCK_EX), 0);  // held by "the other user"
+  const int mine = platform::acquire_instance_lock("KARU_EXEC");
+  EXPECT_GE(mine, 0);
+  platform::release_instance_lock(mine);
+  close(planted);
 }
 
 }  // namespace
