@@ -135,7 +135,7 @@ int WaitKey();  // waits for a key press; returns at once in headless mode
 
 // Dropped files, names converted to CP932.
 int GetDragFileNum();
-int GetDragFilePath(char* cp932_path_out);  // pops the oldest; buffer of at least 1024 bytes
+int GetDragFilePath(char* cp932_path_out);  // pops the newest; buffer of at least 1024 bytes
 int DragFileInfoClear();
 
 // Window scaling as the player left it (1.0 unless resized).

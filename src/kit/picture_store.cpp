@@ -1,6 +1,7 @@
 #include "kit/picture_store.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 #include <utility>
 
@@ -68,21 +69,23 @@ CopyRect clip_copy(CopyRect copy, int src_width, int src_height, int dst_width, 
   return copy;
 }
 
-int next_picture_handle() { return ++last_picture_handle; }
+// Once every number has been given out there are no more handles (-1):
+// a number is never given twice.
+int next_picture_handle() { return last_picture_handle == INT_MAX ? -1 : ++last_picture_handle; }
 
 SoftImage* find_soft_image(int handle) { return find_in(soft_images(), handle); }
 Graph* find_graph(int handle) { return find_in(graphs(), handle); }
 
 int add_soft_image(SoftImage&& image) {
   const int handle = next_picture_handle();
-  soft_images().emplace(handle, std::move(image));
+  if (handle >= 0) soft_images().emplace(handle, std::move(image));
   return handle;
 }
 
 int add_graph(Graph&& graph) {
   analyse_graph_pixels(graph);
   const int handle = next_picture_handle();
-  graphs().emplace(handle, std::move(graph));
+  if (handle >= 0) graphs().emplace(handle, std::move(graph));
   return handle;
 }
 

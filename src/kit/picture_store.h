@@ -16,7 +16,7 @@ constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
 bool picture_size_allowed(int64_t width, int64_t height);
 
 // Handle numbers are shared by soft images and graphs and never reused, so a
-// stale handle can never name a newer object.
+// stale handle can never name a newer object; -1 once all are used.
 int next_picture_handle();
 
 enum class SoftImageFormat { ARGB8, XRGB8, PAL8 };
