@@ -22,37 +22,37 @@ constexpr int GAME_WIDTH = 1024;
 constexpr int GAME_HEIGHT = 768;
 constexpr double FRAME_SECONDS = 1.0 / 60;
 
-struct PictureSpec {
+struct PictureRecipe {
   const char* name;
   int width;
   int height;
   bool soft_edge;  // an ellipse with a soft rim over transparency, like drawn art
 };
 
-constexpr PictureSpec PICTURES[] = {
+constexpr PictureRecipe PICTURES[] = {
     {"BASE", GAME_WIDTH, GAME_HEIGHT, false}, {"PART", 220, 220, true},      {"CHARA", 420, 700, true},
     {"WINDOW", GAME_WIDTH, 220, false},       {"CAPTURE", GAME_WIDTH, GAME_HEIGHT, false},
 };
 
-uint8_t rim_alpha(const PictureSpec& spec, int x, int y) {
-  const double dx = (x + 0.5) / spec.width * 2 - 1;
-  const double dy = (y + 0.5) / spec.height * 2 - 1;
+uint8_t rim_alpha(const PictureRecipe& recipe, int x, int y) {
+  const double dx = (x + 0.5) / recipe.width * 2 - 1;
+  const double dy = (y + 0.5) / recipe.height * 2 - 1;
   const double edge = (1 - std::sqrt(dx * dx + dy * dy)) * 40;
   return static_cast<uint8_t>(std::fmax(0, std::fmin(255, edge * 255)));
 }
 
 int make_picture(const std::string& name) {
-  for (const PictureSpec& spec : PICTURES) {
-    if (name != spec.name) continue;
-    const int image = kit::MakeARGB8ColorSoftImage(spec.width, spec.height);
+  for (const PictureRecipe& recipe : PICTURES) {
+    if (name != recipe.name) continue;
+    const int image = kit::MakeARGB8ColorSoftImage(recipe.width, recipe.height);
     auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(image));
-    for (int y = 0; y < spec.height; ++y) {
-      for (int x = 0; x < spec.width; ++x) {
-        uint8_t* bgra = pixels + (static_cast<size_t>(y) * spec.width + x) * 4;
+    for (int y = 0; y < recipe.height; ++y) {
+      for (int x = 0; x < recipe.width; ++x) {
+        uint8_t* bgra = pixels + (static_cast<size_t>(y) * recipe.width + x) * 4;
         bgra[0] = static_cast<uint8_t>(x);
         bgra[1] = static_cast<uint8_t>(y);
         bgra[2] = static_cast<uint8_t>(x + y);
-        bgra[3] = spec.soft_edge ? rim_alpha(spec, x, y) : 255;
+        bgra[3] = recipe.soft_edge ? rim_alpha(recipe, x, y) : 255;
       }
     }
     return image;
