@@ -1,13 +1,17 @@
-// A game folder built with emaki-make (scripts compiled, packed scrambled,
-// one script overridden by a patch archive) played from "_start" through a
-// call, a choice and a jump with scripted clicks.
+// Game folders built with emaki-make (scripts compiled, packed scrambled,
+// one script overridden by a patch archive) played from "_start": in the
+// engine driver through a call, a choice and a jump, and as the player runs
+// it, through the emaki program with a click every few frames.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <fstream>
 
+#include "authoring/picture_encoder.h"
+#include "present/background.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/slot.h"
@@ -23,16 +27,34 @@ namespace {
 
 using test_support::TempFolder;
 
-int run_emaki_make(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), EMAKI_MAKE_PATH);
+// Runs a program with the arguments; the environment is this process's with
+// the given "NAME=value" entries in place of their own. Returns the exit code.
+int run_program(std::vector<std::string> arguments, const std::vector<std::string>& environment_changes = {}) {
+  std::vector<std::string> environment = environment_changes;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const char* equals = std::strchr(*entry, '=');
+    const size_t name_length = equals == nullptr ? std::strlen(*entry) : equals - *entry + 1;
+    bool changed = false;
+    for (const std::string& change : environment_changes)
+      changed = changed || change.compare(0, name_length, *entry, name_length) == 0;
+    if (!changed) environment.emplace_back(*entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int run_emaki_make(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), EMAKI_MAKE_PATH);
+  return run_program(std::move(arguments));
 }
 
 void write_source(const TempFolder& folder, const std::string& name, const std::string& text) {
@@ -45,33 +67,20 @@ int line_base_of(const ArchiveDirectory& archive, const std::string& name) {
   return index < 0 ? -1 : archive.line_bases[index];
 }
 
-class ScriptFlowTest : public ::testing::Test {
+// A game folder whose script sources go into scripts_ and, for the patch
+// archive, into patch_; build() compiles and packs them with emaki-make.
+class BuiltGame : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void build(bool with_patch) {
     ASSERT_TRUE(test_support::write_game_config(game_.path(), test_support::read_fixture("minimal-game.cfg")));
-    write_source(scripts_, "_start",
-                 "!V1=1\n"
-                 "Hello from the start.\n"
-                 "@CALL sub:entry\n"
-                 "!V3=V2\n"
-                 "@SELECT\n"
-                 "{\n"
-                 "<Go left\n"
-                 "Left is never read.\n"
-                 "!V4=1\n"
-                 "<Go right\n"
-                 "!V4=2\n"
-                 "}\n"
-                 "@JMP scene2\n");
-    write_source(scripts_, "sub", "!V2=1\n:ENTRY\n!V2=5\n@RETURN\n");
-    write_source(scripts_, "scene2", "!V5=V4*10\nThe end.\n!V6=1\n@WHIPPER 0\n");
-    write_source(patch_, "sub", "!V2=7\n:ENTRY\n!V2=9\nPatched line.\n@RETURN\n");
     ASSERT_EQ(run_emaki_make({"compile", scripts_.path()}), 0);
-    ASSERT_EQ(run_emaki_make({"compile", patch_.path()}), 0);
     const std::string script_archive = game_.file("kr_scr.kru");
     ASSERT_EQ(run_emaki_make({"pack", "script", script_archive, scripts_.path()}), 0);
-    ASSERT_EQ(run_emaki_make({"pack", "patch", game_.file("kr_apnd1.kru"), "--after", script_archive, patch_.path()}),
-              0);
+    if (with_patch) {
+      ASSERT_EQ(run_emaki_make({"compile", patch_.path()}), 0);
+      ASSERT_EQ(
+          run_emaki_make({"pack", "patch", game_.file("kr_apnd1.kru"), "--after", script_archive, patch_.path()}), 0);
+    }
     ASSERT_EQ(run_emaki_make({"pack", "graphic", game_.file("kr_gra.kru")}), 0);
   }
 
@@ -80,7 +89,29 @@ class ScriptFlowTest : public ::testing::Test {
   TempFolder patch_;
 };
 
+using ScriptFlowTest = BuiltGame;
+
 TEST_F(ScriptFlowTest, PlaysThroughCallsAChoiceAndAJump) {
+  write_source(scripts_, "_start",
+               "!V1=1\n"
+               "Hello from the start.\n"
+               "@CALL sub:entry\n"
+               "!V3=V2\n"
+               "@SELECT\n"
+               "{\n"
+               "<Go left\n"
+               "Left is never read.\n"
+               "!V4=1\n"
+               "<Go right\n"
+               "!V4=2\n"
+               "}\n"
+               "@JMP scene2\n");
+  write_source(scripts_, "sub", "!V2=1\n:ENTRY\n!V2=5\n@RETURN\n");
+  write_source(scripts_, "scene2", "!V5=V4*10\nThe end.\n!V6=1\n@WHIPPER 0\n");
+  write_source(patch_, "sub", "!V2=7\n:ENTRY\n!V2=9\nPatched line.\n@RETURN\n");
+  build(true);
+  if (HasFatalFailure()) return;
+
   EngineDriver driver(game_.path());
   ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
   for (int frame = 1; frame < 80; ++frame) {
@@ -112,6 +143,56 @@ TEST_F(ScriptFlowTest, PlaysThroughCallsAChoiceAndAJump) {
   EXPECT_FALSE(test_read_line_flag(start_base + 7));
   EXPECT_TRUE(test_read_line_flag(patch_base + 3));
   EXPECT_TRUE(test_read_line_flag(scene2_base + 1));
+}
+
+// The emaki program itself, as `emaki --headless --frames N --click-every K`
+// runs it: a story over three scripts, with page waits that only clicks end,
+// a call, a timed wait and a jump, ends on a red background. The picture of
+// the last frame shows whether the story got there.
+class ProgramPlayTest : public BuiltGame {
+ protected:
+  void SetUp() override {
+    write_source(scripts_, "_start",
+                 "The first page.\n"
+                 "@CALL chapter:begin\n"
+                 "Back from the chapter.\n"
+                 "@JMP ending\n");
+    write_source(scripts_, "chapter",
+                 "Never read.\n"
+                 ":BEGIN\n"
+                 "A page of the chapter.\n"
+                 "@SLEEP 200\n"
+                 "@RETURN\n");
+    write_source(scripts_, "ending", "The last page.\n@BG SF00,0\n");
+    build(false);
+  }
+
+  // The colour of the last frame's centre pixel after a headless run.
+  uint32_t centre_colour_after(std::vector<std::string> options) {
+    const std::string picture = private_.file("last.png");
+    std::vector<std::string> arguments = {EMAKI_ENGINE_PATH, "--headless", "--frames", "150"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"--screenshot", picture, game_.path()});
+    const std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + private_.path(),
+                                                  "XDG_CONFIG_HOME=" + private_.path()};
+    EXPECT_EQ(run_program(arguments, environment), 0);
+    authoring::PixelImage image;
+    std::string error;
+    if (!authoring::read_png_file(picture, image, error)) {
+      ADD_FAILURE() << error;
+      return 0;
+    }
+    const size_t at = (static_cast<size_t>(image.height / 2) * image.width + image.width / 2) * 4;
+    return uint32_t{image.bgra[at + 2]} << 16 | uint32_t{image.bgra[at + 1]} << 8 | image.bgra[at];
+  }
+
+  TempFolder private_;  // the program's lock and text store
+};
+
+TEST_F(ProgramPlayTest, ClicksCarryTheStoryToItsEnd) {
+  const uint32_t red = parse_hex_rgb3("F00");
+  EXPECT_NE(centre_colour_after({}), red);  // without clicks it waits on its first page
+  EXPECT_EQ(centre_colour_after({"--click-every", "5"}), red);
 }
 
 }  // namespace
