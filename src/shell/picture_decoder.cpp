@@ -23,6 +23,11 @@ void copy_match(uint8_t* out, size_t op, size_t distance, size_t length) {
   }
 }
 
+// The most output one input byte of a stage can give: a long match writes
+// 4096 bytes for three; a run writes 8192 four-byte units for six.
+constexpr uint64_t LZ_MAX_EXPANSION = 4096 / 3 + 1;
+constexpr uint64_t RLE_MAX_EXPANSION = 8192 * 4 / 6 + 1;
+
 size_t long_match_length(uint8_t n) {
   switch (n) {
     case 0xFF: return 4096;
@@ -46,8 +51,13 @@ std::optional<PictureHeader> parse_picture_header(const uint8_t* entry, size_t e
   if (header.bytes_per_pixel != PICTURE_BYTES_PER_PIXEL || header.width == 0 || header.height == 0) return std::nullopt;
   if (header.packed_size > entry_size - PICTURE_HEADER_SIZE) return std::nullopt;
   if (header.raw_size() > PICTURE_MAX_RAW_SIZE) return std::nullopt;
-  if ((header.flags & PICTURE_FLAG_RLE) && (header.rle_size == 0 || header.rle_size > PICTURE_MAX_RAW_SIZE))
-    return std::nullopt;
+  const bool rle = header.flags & PICTURE_FLAG_RLE;
+  if (rle && (header.rle_size == 0 || header.rle_size > PICTURE_MAX_RAW_SIZE)) return std::nullopt;
+  // Sizes that no input of the given size can fill are refused before any
+  // buffer of that size is made.
+  const uint64_t lz_output = rle ? header.rle_size : header.raw_size();
+  if (lz_output > uint64_t(header.packed_size) * LZ_MAX_EXPANSION) return std::nullopt;
+  if (rle && header.raw_size() > uint64_t(header.rle_size) * RLE_MAX_EXPANSION) return std::nullopt;
   return header;
 }
 

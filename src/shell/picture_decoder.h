@@ -27,7 +27,8 @@ struct PictureHeader {
 
 // The header of an entry, or nullopt when it cannot describe a picture we
 // decode (short entry, packed data past the entry, zero sizes, bytes per
-// pixel other than 4, an empty RLE stage, an oversized picture).
+// pixel other than 4, an empty RLE stage, an oversized picture, or stage
+// sizes that the packed data is too short to fill).
 std::optional<PictureHeader> parse_picture_header(const uint8_t* entry, size_t entry_size);
 
 // The stages; each returns false on corrupt input (a short input, a match

@@ -169,8 +169,17 @@ TEST(PictureDecoderTest, HeadersThatDescribeNoPictureAreRefused) {
     entry[offset] = value;
     return entry;
   };
+  Bytes huge = good;  // 4000 x 4000 pixels claimed by a few packed bytes
+  write_le16(&huge[12], 4000);
+  write_le16(&huge[14], 4000);
+  Bytes huge_rle = authoring::encode_picture(test_image(4, 4, 2), PICTURE_FLAG_RLE);
+  Bytes huge_after_rle = huge_rle;
+  write_le32(&huge_rle[8], 1u << 26);  // an RLE stage far past what the packed bytes give
+  write_le16(&huge_after_rle[12], 4000);  // pixels far past what the RLE stage gives
+  write_le16(&huge_after_rle[14], 4000);
   for (const Bytes& entry : {changed(3, 3), changed(12, 0), changed(14, 0), changed(7, 0x10),
-                             changed(2, PICTURE_FLAG_RLE), Bytes(good.begin(), good.begin() + 15)}) {
+                             changed(2, PICTURE_FLAG_RLE), Bytes(good.begin(), good.begin() + 15), huge, huge_rle,
+                             huge_after_rle}) {
     EXPECT_FALSE(parse_picture_header(entry.data(), entry.size()).has_value());
     EXPECT_EQ(decode_archive_image(entry.data(), entry.size()), -1);
   }
