@@ -1,10 +1,7 @@
 #include "shell/placeholders.h"
 
-#include "kit/frame.h"
 #include "platform/sjis.h"
 #include "shell/state.h"
-
-
 
 void restore_graphics(int) {}
 void restore_graphics_callback() {}

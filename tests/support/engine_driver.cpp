@@ -3,21 +3,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "platform/text_store.h"
 #include "shell/game_frame.h"
+#include "shell/startup.h"
 #include "shell/state.h"
 
 namespace {
-
-std::string current_folder() {
-  std::error_code error;
-  return std::filesystem::current_path(error).string();
-}
 
 std::optional<std::string> read_env(const char* name) {
   const char* value = std::getenv(name);
