@@ -2,8 +2,8 @@
 // single character slots.
 #include "script/banks.h"
 #include "script/commands.h"
+#include "script/error_sink.h"
 #include "script/opcodes.h"
-#include "script/script_loader.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

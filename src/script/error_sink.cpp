@@ -1,5 +1,7 @@
 #include "script/error_sink.h"
 
+#include "platform/sjis.h"
+
 namespace {
 ErrorCapture& capture_slot() {
   static ErrorCapture capture;
@@ -9,6 +11,10 @@ ErrorCapture& capture_slot() {
 
 void report_script_error(int kind, const std::string& message) {
   if (capture_slot()) capture_slot()(kind, message);
+}
+
+void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail) {
+  report_script_error(ERROR_SCRIPT, platform::utf8_to_cp932(utf8_message) + cp932_detail);
 }
 
 ErrorCapture set_error_capture(ErrorCapture capture) {

@@ -142,7 +142,7 @@ bool apply_compare_operator(int32_t left, int32_t right, int code) {
     case 6:
       return left <= right;
     case 0:
-      report_script_error(ERROR_SCRIPT, "式がおかしい");
+      report_script_problem("式がおかしい");
       return false;
     default:
       return false;
@@ -154,7 +154,7 @@ bool evaluate_expression(int mode, int slot) {
   Evaluation e{mode};
   for (int tokens = 0; tokens < TOKEN_LIMIT; ++tokens) {
     if (!in.has(1)) {
-      report_script_error(ERROR_SCRIPT, "式がおかしい");
+      report_script_problem("式がおかしい");
       return false;
     }
     if (!e.step(in)) break;

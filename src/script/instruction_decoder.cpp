@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "script/error_sink.h"
 #include "script/opcodes.h"
 #include "script/operand_layouts.h"
-#include "script/script_loader.h"
 #include "script/slot.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "platform/sjis.h"
 #include "script/banks.h"
 #include "script/commands.h"
+#include "script/error_sink.h"
 #include "script/expression.h"
 #include "script/instruction_decoder.h"
 #include "script/script_loader.h"

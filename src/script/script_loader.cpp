@@ -10,10 +10,6 @@
 #include "shell/script_entry.h"
 #include "shell/state.h"
 
-void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail) {
-  report_script_error(ERROR_SCRIPT, platform::utf8_to_cp932(utf8_message) + cp932_detail);
-}
-
 int load_script(const std::string& name, int slot) {
   if (slot < 0 || slot >= SCRIPT_SLOT_COUNT) {
     report_script_problem("スクリプトスロット範囲外:", name);

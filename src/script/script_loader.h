@@ -4,11 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
-
-// Reports a script error (kind 1) whose text is written here in UTF-8; the
-// sink receives it in Shift-JIS like every other message of the engine.
-void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail = "");
 
 // Loads the named script into a slot (0 to 3). Returns 1 when it failed; the
 // slot is then unchanged. The call stack is not touched.

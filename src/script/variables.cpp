@@ -17,7 +17,7 @@ int g_previous_line_read = 0;
 void reset_variables() { g_previous_line_read = 0; }
 const bool variables_registered = register_state_reset(reset_variables);
 
-void report_out_of_range() { report_script_error(ERROR_SCRIPT, "変数範囲外エラー"); }
+void report_out_of_range() { report_script_problem("変数範囲外エラー"); }
 
 bool bit_in_range(std::span<const uint8_t> bits, int n) {
   return n >= 0 && n / 8 < static_cast<int>(bits.size());
@@ -25,7 +25,7 @@ bool bit_in_range(std::span<const uint8_t> bits, int n) {
 
 bool test_bit(std::span<const uint8_t> bits, int n) {
   if (!bit_in_range(bits, n)) {
-    report_script_error(ERROR_SCRIPT, "フラグ範囲外エラー");
+    report_script_problem("フラグ範囲外エラー");
     return false;
   }
   return (bits[n / 8] >> (n % 8)) & 1;
@@ -33,7 +33,7 @@ bool test_bit(std::span<const uint8_t> bits, int n) {
 
 void write_bit(std::span<uint8_t> bits, int n, bool on) {
   if (!bit_in_range(bits, n)) {
-    report_script_error(ERROR_SCRIPT, "フラグ範囲外エラー");
+    report_script_problem("フラグ範囲外エラー");
     return;
   }
   if (on)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sjis.h"
 #include "script/banks.h"
 #include "script/compiler/compile_state.h"
 #include "script/compiler/expression_compiler.h"
@@ -104,7 +105,8 @@ TEST_F(Expressions, Assignments) {
 
 TEST_F(Expressions, BrokenExpressionsAreReported) {
   EXPECT_FALSE(evaluate("V1", EXPRESSION_CONDITION));  // no comparison
-  EXPECT_EQ(errors.size(), 1u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], platform::utf8_to_cp932("式がおかしい"));  // in Shift-JIS, as every report
 
   // Code that ends before the end byte: reported, nothing read past it.
   load({0x00, 0x01, 0xF5, 0xEB});
