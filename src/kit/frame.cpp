@@ -7,6 +7,7 @@
 #include "kit/frame_state.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
+#include "kit/picture_store.h"
 #include "kit/sdl_window.h"
 #include "shell/state.h"
 
@@ -22,7 +23,6 @@ constexpr int kHeadlessDesktopWidth = 1920;
 constexpr int kHeadlessDesktopHeight = 1080;
 constexpr int kHeadlessWorkAreaHeight = 1040;
 constexpr int kHeadlessFrameMs = 16;
-constexpr int kLargestGraphSide = 16384;
 
 bool display_available() { return !is_headless() && start_sdl_video(); }
 
@@ -38,7 +38,8 @@ int SetDXArchiveExtension(const char* extension) {
 const char* dx_archive_extension() { return g_frame_settings.archive_extension.c_str(); }
 
 int SetGraphMode(int width, int height, int /*color_bits*/, int /*refresh_rate*/) {
-  if (width <= 0 || height <= 0 || width > kLargestGraphSide || height > kLargestGraphSide) return -1;
+  // The back buffer is a picture of the kit like any other, within the same limits.
+  if (!picture_size_allowed(width, height)) return -1;
   g_frame_settings.graph_width = width;
   g_frame_settings.graph_height = height;
   if (g_frame_settings.started) {

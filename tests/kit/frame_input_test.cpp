@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <array>
+#include <climits>
+#include <utility>
 
 #include "kit/frame.h"
 #include "kit/headless.h"
@@ -45,6 +47,16 @@ TEST_F(KitHeadless, StartSizesTheBackBufferAndOpensNoWindow) {
   EXPECT_EQ(GetWorkAreaHeight(), 1040);
   EXPECT_EQ(GetRefreshRate(), 60);
   EXPECT_EQ(WaitKey(), 0);  // never waits for a person
+}
+
+TEST_F(KitHeadless, GraphModeRefusesSizesNoBackBufferCanHold) {
+  for (auto [width, height] : {std::pair{0, 600}, {800, -1}, {16384, 16384}, {INT_MAX, 1}}) {
+    EXPECT_EQ(SetGraphMode(width, height, 32, 60), -1) << width << "x" << height;
+  }
+  EXPECT_EQ(back_buffer().width, 800);
+  EXPECT_EQ(back_buffer().height, 600);
+  EXPECT_EQ(SetGraphMode(1024, 768, 32, 60), 0);
+  EXPECT_EQ(back_buffer().width, 1024);
 }
 
 TEST_F(KitHeadless, ShortPressesAreSeenOnceAndHeldButtonsStay) {
