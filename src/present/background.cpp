@@ -171,8 +171,10 @@ void load_solid_colour(const std::string& written_name) {
   show_plain_image(layer.solid_image, false, true);
 }
 
-// Returns the base picture's name, or "" when the composite is not defined.
-std::string load_plain_composite(const std::string& upper_name, bool* found) {
+// Returns the base picture's name, or "" when the composite is not defined,
+// and the base's size. The size is taken as the base loads, since loading
+// the parts may push a large base out of the picture cache.
+std::string load_plain_composite(const std::string& upper_name, bool* found, int* width, int* height) {
   BackgroundLayer& layer = g_background;
   const std::vector<std::string> lines = composite_lines(upper_name, found);
   if (!*found) return {};
@@ -180,7 +182,7 @@ std::string load_plain_composite(const std::string& upper_name, bool* found) {
   if (lines.empty()) return {};
 
   const std::string base = parse_picture_line(lines[0]).name;
-  const int image = load_picture_cached(base, nullptr, nullptr);
+  const int image = load_picture_cached(base, width, height);
   show_plain_image(image, GameState()[FILTER_WORD] != 0, false);
   for (size_t line = 1; line < lines.size(); ++line) {
     const PictureLine part = parse_picture_line(lines[line]);
@@ -299,12 +301,11 @@ void load_background(const std::string& name, int transition) {
     height = g_system.game_height;
   } else if (upper_name[0] == '#') {
     bool found = false;
-    base_name = load_plain_composite(upper_name, &found);
+    base_name = load_plain_composite(upper_name, &found, &width, &height);
     if (!found) {
       report_missing_composite(upper_name);
       return;
     }
-    kit::GetSoftImageSize(layer.image, &width, &height);
   } else {
     layer.part_count = 0;
     base_name = upper_name;

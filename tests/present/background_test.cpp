@@ -192,6 +192,21 @@ TEST_F(BackgroundTest, ZoomCacheHitOfAnotherSizeIsAMiss) {
   EXPECT_EQ(test_pictures::screen_rgb(799, 599), 0xFF0000u);
 }
 
+// A base past the low-memory bound leaves the picture cache when its first
+// part loads; the zoom still takes the base's size.
+TEST_F(BackgroundTest, ZoomedCompositeKeepsTheSizeOfABaseTheCacheDropped) {
+  SettingsBlock()[64] = 1;
+  test_pictures::add("HUGE_BASE", 2600, 2000, RED);
+  test_pictures::add("HUGE_PART", 20, 20, GREEN);
+  expand_sprite_set({"#RULE_BG2", "#HUGE", "HUGE_BASE", "HUGE_PART,10,10"}, 1);
+  set_background_zoom(1000, 0, 400, 300);
+  load_background("#HUGE", -1);
+  EXPECT_EQ(word(ZOOM_WIDTH), 2600);
+  EXPECT_EQ(word(ZOOM_HEIGHT), 2000);
+  draw();
+  EXPECT_EQ(test_pictures::screen_rgb(0, 0), 0xFF0000u);
+}
+
 TEST_F(BackgroundTest, ExtremeZoomValuesStayInRange) {
   test_pictures::add("VIEW", 800, 600, WHITE);
   set_background_zoom(32767, 0, -32768, 32767);
