@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kit/picture.h"
+#include "shell/placeholders.h"
 
 namespace {
 
@@ -83,14 +84,36 @@ void write_span(const ImageView& image, int x1, int x2, int y, uint32_t pixel) {
   for (int x = x1; x < x2; ++x) std::memcpy(image.at(x, y), bytes, 4);
 }
 
-// Orders the corners and clamps them to the image.
-void order_and_clamp(const ImageView& image, int& x1, int& y1, int& x2, int& y2) {
+// Orders the corners and clamps them to an image of that size.
+void order_and_clamp(int width, int height, int& x1, int& y1, int& x2, int& y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  x1 = std::clamp(x1, 0, image.width);
-  x2 = std::clamp(x2, 0, image.width);
-  y1 = std::clamp(y1, 0, image.height);
-  y2 = std::clamp(y2, 0, image.height);
+  x1 = std::clamp(x1, 0, width);
+  x2 = std::clamp(x2, 0, width);
+  y1 = std::clamp(y1, 0, height);
+  y2 = std::clamp(y2, 0, height);
+}
+
+// The rule mask's bytes. The mask is made at the game's size; its own size
+// is what bounds the writes, so a mask of another size is never overrun.
+struct MaskView {
+  uint8_t* bytes = nullptr;
+  int width = 0;
+  int height = 0;
+
+  void fill(int x1, int y1, int x2, int y2, uint8_t value) const {
+    order_and_clamp(width, height, x1, y1, x2, y2);
+    for (int y = y1; y < y2; ++y) std::memset(bytes + size_t(y) * size_t(width) + size_t(x1), value, size_t(x2 - x1));
+  }
+};
+
+std::optional<MaskView> rule_mask_view() {
+  const int mask = g_transition.mask_image;
+  MaskView view;
+  if (mask == -1 || kit::GetSoftImageSize(mask, &view.width, &view.height) != 0) return std::nullopt;
+  view.bytes = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(mask));
+  if (view.bytes == nullptr || view.width <= 0 || view.height <= 0) return std::nullopt;
+  return view;
 }
 
 }  // namespace
@@ -130,14 +153,14 @@ bool blend_soft_image_clipped(int dest, int x, int y, int source) {
 void fill_soft_image_rect(int image, int x1, int y1, int x2, int y2, uint32_t pixel) {
   const std::optional<ImageView> view = view_of(image);
   if (!view) return;
-  order_and_clamp(*view, x1, y1, x2, y2);
+  order_and_clamp(view->width, view->height, x1, y1, x2, y2);
   for (int y = y1; y < y2; ++y) write_span(*view, x1, x2, y, pixel);
 }
 
 void draw_soft_image_frame(int image, int x1, int y1, int x2, int y2, uint32_t pixel) {
   const std::optional<ImageView> view = view_of(image);
   if (!view) return;
-  order_and_clamp(*view, x1, y1, x2, y2);
+  order_and_clamp(view->width, view->height, x1, y1, x2, y2);
   if (x1 >= x2 || y1 >= y2) return;  // nothing of the rectangle lies inside
   for (int y = y1 + 1; y < y2 - 1; ++y) {
     write_span(*view, x1, x1 + 1, y, pixel);
@@ -145,4 +168,18 @@ void draw_soft_image_frame(int image, int x1, int y1, int x2, int y2, uint32_t p
   }
   write_span(*view, x1, x2, y1, pixel);
   write_span(*view, x1, x2, y2 - 1, pixel);
+}
+
+void fill_rule_mask_rect(int x1, int y1, int x2, int y2, uint8_t value) {
+  if (const std::optional<MaskView> mask = rule_mask_view()) mask->fill(x1, y1, x2, y2, value);
+}
+
+void draw_rule_mask_line(int x1, int y1, int x2, int y2, uint8_t value) {
+  const std::optional<MaskView> mask = rule_mask_view();
+  if (!mask) return;
+  if (y1 == y2) {
+    if (y1 >= 0 && y1 < mask->height) mask->fill(x1, y1, x2, y1 + 1, value);
+  } else if (x1 == x2) {
+    if (x1 >= 0 && x1 < mask->width) mask->fill(x1, y1, x1 + 1, y2, value);
+  }
 }

@@ -23,3 +23,11 @@ bool blend_soft_image_clipped(int dest, int x, int y, int source);
 void fill_soft_image_rect(int image, int x1, int y1, int x2, int y2, uint32_t pixel);
 // Draws the one-pixel outline of that rectangle.
 void draw_soft_image_frame(int image, int x1, int y1, int x2, int y2, uint32_t pixel);
+
+// The rule mask of screen transitions (g_transition.mask_image): one byte a
+// pixel, rows of the mask's width. Fills columns x1..x2-1 of rows y1..y2-1
+// (corners in any order).
+void fill_rule_mask_rect(int x1, int y1, int x2, int y2, uint8_t value);
+// Writes columns x1..x2-1 of row y1 when y1 = y2, else rows y1..y2-1 of
+// column x1 when x1 = x2 (ends in any order); any other line writes nothing.
+void draw_rule_mask_line(int x1, int y1, int x2, int y2, uint8_t value);

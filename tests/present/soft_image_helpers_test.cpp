@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kit/picture.h"
+#include "shell/placeholders.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -174,6 +176,37 @@ TEST(SoftImageHelpersTest, InvalidHandlesDoNothing) {
   fill_soft_image_rect(-1, 0, 0, 2, 2, 0);
   draw_soft_image_frame(-1, 0, 0, 2, 2, 0);
   EXPECT_EQ(image.get(1, 1), (Pixel{5, 5, 5, 5}));
+}
+
+// The rule mask as text, one character a byte: '.' for 0, else '0' + byte.
+std::vector<std::string> mask_rows(int mask, int width, int height) {
+  const auto* bytes = static_cast<const uint8_t*>(kit::GetImageAddressSoftImage(mask));
+  std::vector<std::string> rows;
+  for (int y = 0; y < height; ++y) {
+    std::string row;
+    for (int x = 0; x < width; ++x) row += bytes[y * width + x] == 0 ? '.' : char('0' + bytes[y * width + x]);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(SoftImageHelpersTest, RuleMaskRectanglesAndLinesStayInside) {
+  reset_engine_state();
+  fill_rule_mask_rect(0, 0, 4, 4, 1);  // no mask: nothing happens
+  g_transition.mask_image = kit::MakePAL8ColorSoftImage(6, 4);
+  fill_rule_mask_rect(3, 2, 1, 1, 1);                     // reversed corners
+  fill_rule_mask_rect(4, -5, 99, 1, 2);                   // cut at the top and right
+  fill_rule_mask_rect(6, 0, 9, 4, 9);                     // starts at the right edge: nothing
+  draw_rule_mask_line(-3, 3, 2, 3, 3);                    // row 3 from the left edge
+  draw_rule_mask_line(5, 3, 5, 1, 4);                     // column 5, rows 1 and 2
+  draw_rule_mask_line(0, 0, 2, 2, 9);                     // neither across nor down: nothing
+  draw_rule_mask_line(0, 4, 6, 4, 9);                     // row outside: nothing
+  draw_rule_mask_line(-1, 0, -1, 4, 9);                   // column outside: nothing
+  draw_rule_mask_line(2, -2000000000, 2, 2000000000, 5);  // the whole column 2
+  EXPECT_EQ(mask_rows(g_transition.mask_image, 6, 4),
+            (std::vector<std::string>{"..5.22", ".15..4", "..5..4", "335..."}));
+  kit::DeleteSoftImage(g_transition.mask_image);
+  reset_engine_state();
 }
 
 }  // namespace
