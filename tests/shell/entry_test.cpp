@@ -23,6 +23,7 @@
 #include "shell/config.h"
 #include "shell/entry.h"
 #include "shell/state.h"
+#include "platform/scoped_env.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
@@ -45,26 +46,6 @@ void make_game(const TempFolder& game, const std::string& description = test_sup
                              {test_support::pack_entry(start.name, start.record)});
   test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
 }
-
-// Sets an environment variable for the object's life.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) saved_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 struct ProgramRun {
   int exit_code = -1;
@@ -154,7 +135,7 @@ TEST(EngineProgram, SecondCopyEndsAtOnceWithSuccess) {
   TempFolder private_folder;
   ProgramRun run;
   {
-    ScopedEnvironment runtime("XDG_RUNTIME_DIR", private_folder.path());
+    test_support::ScopedEnv runtime("XDG_RUNTIME_DIR", private_folder.path());
     const int lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
     ASSERT_GE(lock, 0);
     // The lock is tested before the configuration: even a folder without
@@ -276,7 +257,7 @@ TEST(EngineEntry, ExceptionEndsTheProgramWithOneLineAndNoExitSequence) {
   TempFolder game;
   make_game(game);
   TempFolder private_folder;
-  ScopedEnvironment runtime("XDG_RUNTIME_DIR", private_folder.path());
+  test_support::ScopedEnv runtime("XDG_RUNTIME_DIR", private_folder.path());
   test_support::PrivateTextStore store;
   const std::filesystem::path here = std::filesystem::current_path();
   reset_engine_state();

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "kit/frame.h"
@@ -14,11 +13,6 @@
 
 namespace {
 
-std::optional<std::string> read_env(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
 // Puts the kit, the text store and every engine word back to start values.
 void reset_everything() {
   reset_engine_state();
@@ -29,8 +23,7 @@ void reset_everything() {
 }  // namespace
 
 EngineDriver::EngineDriver(const std::string& game_dir, const std::function<void()>& prepare)
-    : previous_folder_(current_folder()), saved_runtime_dir_(read_env("XDG_RUNTIME_DIR")) {
-  setenv("XDG_RUNTIME_DIR", runtime_folder_.path().c_str(), 1);
+    : previous_folder_(current_folder()) {
   reset_everything();
   kit::set_headless(true);
   if (!enter_game_folder(game_dir)) {
@@ -47,13 +40,8 @@ EngineDriver::~EngineDriver() {
 }
 
 void EngineDriver::clean_up() {
-  if (!previous_folder_.empty() && chdir(previous_folder_.c_str()) != 0) {
+  if (chdir(previous_folder_.c_str()) != 0) {
     // The folder we came from is gone; stay where we are.
-  }
-  if (saved_runtime_dir_) {
-    setenv("XDG_RUNTIME_DIR", saved_runtime_dir_->c_str(), 1);
-  } else {
-    unsetenv("XDG_RUNTIME_DIR");
   }
   reset_everything();
 }

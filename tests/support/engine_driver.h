@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +59,6 @@ class EngineDriver {
   std::string previous_folder_;
   test_support::PrivateTextStore text_store_;
   test_support::TempFolder runtime_folder_;  // holds the instance lock
-  std::optional<std::string> saved_runtime_dir_;
+  test_support::ScopedEnv runtime_dir_{"XDG_RUNTIME_DIR", runtime_folder_.path()};
   std::map<int, std::vector<std::function<void()>>> scheduled_;
 };

@@ -51,19 +51,10 @@ InFolder::~InFolder() {
   std::filesystem::current_path(previous_, ignored);
 }
 
-PrivateTextStore::PrivateTextStore() {
-  if (const char* old = getenv("XDG_CONFIG_HOME")) saved_ = old;
-  setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
-  platform::reset_text_store();
-}
+PrivateTextStore::PrivateTextStore() { platform::reset_text_store(); }
 
-PrivateTextStore::~PrivateTextStore() {
-  if (saved_) {
-    setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-  } else {
-    unsetenv("XDG_CONFIG_HOME");
-  }
-  platform::reset_text_store();
-}
+// The store forgets the private folder; it finds the player's own again
+// when the environment is put back, as it reads the path on first use.
+PrivateTextStore::~PrivateTextStore() { platform::reset_text_store(); }
 
 }  // namespace test_support

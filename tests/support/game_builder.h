@@ -4,9 +4,10 @@
 // game_builder_*.{h,cpp} and take the folder's path.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/scoped_env.h"
 
 namespace test_support {
 
@@ -59,7 +60,7 @@ class PrivateTextStore {
 
  private:
   TempFolder home_;
-  std::optional<std::string> saved_;
+  ScopedEnv config_home_{"XDG_CONFIG_HOME", home_.path()};
 };
 
 }  // namespace test_support
