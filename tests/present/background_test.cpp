@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/definitions.h"
@@ -213,6 +215,15 @@ TEST_F(BackgroundTest, ExtremeZoomValuesStayInRange) {
   load_background("VIEW", -1);
   set_background_zoom(-32768, 16, 32767, -32768);
   for (int frame = 0; frame < 3; ++frame) draw();
+  // Scripts and saves can write the zoom words with any value.
+  for (int32_t extreme : {INT32_MIN, INT32_MAX, -1}) {
+    SCOPED_TRACE(extreme);
+    for (int word_number = ZOOM_SCALE; word_number <= ZOOM_STEP_SCALE; ++word_number) {
+      GameState()[word_number] = word_number % 2 == 0 ? extreme : -extreme - 1;
+    }
+    GameState()[ZOOM_FRAMES] = 2;
+    for (int frame = 0; frame < 3; ++frame) draw();
+  }
   SUCCEED();
 }
 
