@@ -122,8 +122,13 @@ TEST_F(CompileTool, CompilesOnlyStaleScriptsUnlessForced) {
 }
 
 TEST_F(CompileTool, ErrorsFailTheToolWithTheirLines) {
+  write_file(folder / "bad.S", "ok\r\n");
+  ASSERT_EQ(run("").exit_code, 0);
+  ASSERT_TRUE(fs::exists(folder / "bad.CMP"));
+  // The record of the script's last clean compilation goes with the errors,
+  // so that no later pack takes it for the script.
   write_file(folder / "bad.S", "ok\r\n@FOO\r\n!V1=E1000\r\n{\r\n");
-  ToolRun result = run("");
+  ToolRun result = run("--force");
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.output.find("BAD(2):(COMPILE) Syntax: FOO"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("BAD(3):(COMPILE) 変数範囲外 E1000"), std::string::npos) << result.output;

@@ -65,8 +65,14 @@ CacheResult compile_script_to_cache(const std::string& name, int mode) {
   if (mode != CACHE_ALWAYS && cache_is_current(*source, cache)) return CACHE_UP_TO_DATE;
   if (mode == CACHE_WRITE_STATE && g_compile.script_name != upper) return CACHE_NOT_FOUND;
   if (mode != CACHE_WRITE_STATE && compile_script(upper) != 0) return CACHE_NOT_FOUND;
-  // A record with errors would run wrongly; the author gets the errors instead.
-  if (!g_compile.errors.empty()) return CACHE_COMPILE_ERRORS;
+  // A record with errors would run wrongly; the author gets the errors
+  // instead, and an older record of the script goes too, so that nothing
+  // packs it in place of the script as it now stands.
+  if (!g_compile.errors.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(cache, ignored);
+    return CACHE_COMPILE_ERRORS;
+  }
   std::vector<uint8_t> record = build_script_record();
   if (!platform::write_file_atomically(cache, record.data(), record.size())) return CACHE_WRITE_FAILED;
   return CACHE_WRITTEN;

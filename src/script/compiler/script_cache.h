@@ -30,7 +30,8 @@ std::vector<uint8_t> build_script_record();
 std::string cache_path_for(const std::string& source_path);
 
 // Compiles the named script of the source list to its cache file as the mode
-// says. A script whose compilation reported errors writes no record.
+// says. A script whose compilation reported errors writes no record and
+// loses the one it had.
 CacheResult compile_script_to_cache(const std::string& name, int mode);
 
 }  // namespace compiler
