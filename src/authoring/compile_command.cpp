@@ -112,13 +112,19 @@ compiler::CompileOptions settle_options(const CompileRequest& request) {
 }
 
 // Fills the source list with the folder's ".S" files, by name. Two files
-// whose names differ only in case would be one script: both are refused.
-// Returns the number refused.
+// whose names differ only in case would be one script: both are refused, as
+// is a folder that cannot be read to its end. Returns the number refused.
 int list_sources(const std::string& folder) {
   std::vector<std::pair<std::string, std::string>> sources;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || !extension_is(entry.path(), ".S")) continue;
-    sources.emplace_back(platform::sjis_upper(entry.path().stem().string()), entry.path().string());
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code type_error;
+    if (!it->is_regular_file(type_error) || !extension_is(it->path(), ".S")) continue;
+    sources.emplace_back(platform::sjis_upper(it->path().stem().string()), it->path().string());
+  }
+  if (error) {
+    std::fprintf(stderr, "emaki-make compile: cannot read %s: %s\n", folder.c_str(), error.message().c_str());
+    return 1;
   }
   std::sort(sources.begin(), sources.end());
   int refused = 0;
