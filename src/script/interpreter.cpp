@@ -214,21 +214,22 @@ StepFlow run_return() {
 
 struct ChoiceItem {
   std::string text;
-  int32_t target = 0;
-  bool condition_holds = true;
+  int32_t target = 0;        // the record after the item's own
+  int32_t condition_at = 0;  // code offset of its condition
   bool has_condition = false;
+
+  bool shown() const { return !has_condition || evaluate_at(condition_at, 1); }
 };
 
-// Reads the item record at `offset`: its text and the offset after its
-// condition. False when the offset holds no item record.
+// Reads the item record at `offset`: its text, its condition and the offset
+// after it. False when the offset holds no item record.
 bool read_choice_item(ScriptSlot& slot, int32_t offset, ChoiceItem& item) {
   DecodedInstruction record;
   if (decode_instruction(slot, offset, record) != DecodeResult::ok || record.opcode != OP_CHOICE_ITEM) return false;
   item.text = slot_string(slot, record[0]);
-  const int32_t condition_at = record[1];
+  item.condition_at = record[1];
   item.target = record.next;
-  item.has_condition = slot.code[condition_at] != expr::END;
-  item.condition_holds = !item.has_condition || evaluate_at(condition_at, 1);
+  item.has_condition = slot.code[item.condition_at] != expr::END;
   return true;
 }
 
@@ -256,6 +257,13 @@ StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
   int32_t value = 0;
   if (ins.opcode == OP_SELECT && ins[0] != VARIABLE_NONE) value = get_variable_or_random(ins[0]);
   if (value < 0 || value > n) return refuse_choice_block(slot, ins, end_offset, "選択肢の番号が範囲外");
+  // Every item is read before anything changes, so a damaged one leaves the
+  // whole block unopened.
+  std::array<ChoiceItem, CHOICE_ITEM_LIMIT> items;
+  for (int i = 0; i < n; ++i) {
+    if (!read_choice_item(slot, ins[first + 1 + i], items[i]))
+      return refuse_choice_block(slot, ins, end_offset, "選択肢がおかしい");
+  }
 
   if (g_text.SpeakerState == 2) {
     g_text.SpeakerState = 0;
@@ -268,20 +276,11 @@ StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
 
   int listed = 0;
   int switch_choice = n;
-  std::array<int32_t, CHOICE_ITEM_LIMIT> item_targets{};
   for (int i = 0; i < n; ++i) {
-    ChoiceItem item;
-    g_choices.ChoiceItemShown[i] = 1;
-    if (!read_choice_item(slot, ins[first + 1 + i], item)) {
-      report_script_problem("選択肢がおかしい");
-      g_choices.ChoiceItemShown[i] = 0;
-      continue;
-    }
-    item_targets[i] = item.target;
-    if (!item.condition_holds) {
-      g_choices.ChoiceItemShown[i] = 0;
-      continue;
-    }
+    const ChoiceItem& item = items[i];
+    const bool shown = item.shown();
+    g_choices.ChoiceItemShown[i] = shown ? 1 : 0;
+    if (!shown) continue;
     choice_text(depth, listed) = item.text;
     g_choices.ChoiceTargets[depth][listed] = item.target;
     if (ins.opcode == OP_SWITCH && item.has_condition && switch_choice == n) switch_choice = i;
@@ -295,11 +294,11 @@ StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
   g_choices.ChoiceBlockEnds[depth] = end_offset;
 
   if (ins.opcode == OP_SWITCH) {
-    slot.pc = switch_choice < n ? item_targets[switch_choice] : end_offset;
+    slot.pc = switch_choice < n ? items[switch_choice].target : end_offset;
     return StepFlow::jumped;
   }
   if (value != 0) {
-    slot.pc = item_targets[value - 1];
+    slot.pc = items[value - 1].target;
     return StepFlow::jumped;
   }
   g_choices.ChoiceCounts[depth] = listed;

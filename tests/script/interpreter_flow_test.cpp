@@ -138,6 +138,20 @@ INSTANTIATE_TEST_SUITE_P(Picks, SelectTest,
                                            SelectCase{"VariableOutOfRangeSkipsTheBlock", 9, NO_PICK, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(InterpreterTest, AChoiceBlockWithADamagedItemIsPassedOverWhole) {
+  start(SELECT_BLOCK);
+  set_variable(7, 1);
+  // The header's first item offset (after line, length, opcode, variable and
+  // count) names the header itself instead of an item record.
+  g_script.slots[0].code[7] = 0;
+  g_script.slots[0].code[8] = 0;
+  run_turns(5);
+  EXPECT_EQ(V(5), 0);
+  EXPECT_EQ(V(6), 1);
+  EXPECT_EQ(g_interpreter.BlockDepth, 0);
+  EXPECT_TRUE(has_error("選択肢がおかしい"));
+}
+
 TEST_F(InterpreterTest, ACallReturnsToTheInstructionAfterIt) {
   add_script("SUB", {"!V2=V1", ":ENTRY", "!V3=1", "@RETURN"});
   start({"!V1=4", "@CALL sub:entry", "!V4=V3", "@STOP"});
