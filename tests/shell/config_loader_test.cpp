@@ -11,6 +11,7 @@
 #include "platform/text_store.h"
 #include "script/banks.h"
 #include "shell/config.h"
+#include "shell/new_game.h"
 #include "shell/state.h"
 #include "support/game_builder.h"
 
@@ -307,7 +308,8 @@ TEST_F(ConfigLoaderTest, ShortFileReadsAsZerosPastItsEnd) {
   EXPECT_EQ(g_config.slot_rows, 5);
 }
 
-// Damaged files of any length and content are read or refused, never more.
+// Damaged files of any length and content are read or refused, never more,
+// and a new game starts from what was read.
 TEST_F(ConfigLoaderTest, RandomBytesAreReadOrRefused) {
   test_support::PrivateTextStore store;
   std::mt19937 random(1234);
@@ -323,6 +325,7 @@ TEST_F(ConfigLoaderTest, RandomBytesAreReadOrRefused) {
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(result == SETTINGS_LOADED || result == SETTINGS_UNUSABLE) << "round " << round;
     if (result == SETTINGS_LOADED) {
+      reset_game_variables();  // a new game reads the file's layout, colours and option variables
       EXPECT_GE(g_config.text_font_size, 8);
       EXPECT_LE(g_strings.voice_name_patterns[0].size(), 4u);
       EXPECT_LE(g_strings.window_title.size(), 64u);
