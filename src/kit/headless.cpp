@@ -16,9 +16,14 @@ enum class HeadlessChoice { from_environment, on, off };
 HeadlessChoice choice = HeadlessChoice::from_environment;
 bool no_display = false;
 
+// Read once: the clock asks on every call, and the environment does not
+// change under a running engine.
 bool environment_asks_headless() {
-  const char* value = std::getenv("EMAKI_HEADLESS");
-  return value && std::strcmp(value, "1") == 0;
+  static const bool asks = [] {
+    const char* value = std::getenv("EMAKI_HEADLESS");
+    return value && std::strcmp(value, "1") == 0;
+  }();
+  return asks;
 }
 
 }  // namespace
