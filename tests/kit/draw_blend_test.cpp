@@ -1,6 +1,7 @@
 // DrawBlendGraph: a graph drawn through a rule graph's levels.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -93,6 +94,18 @@ TEST_F(DrawBlendTest, ClipsAndFollowsTheRulePixelUnderEachGraphPixel) {
   EXPECT_EQ(screen_pixel(26, 0) >> 16 & 255, 0u);
   EXPECT_EQ(screen_pixel(28, 0), kWhite);
   EXPECT_EQ(screen_pixel(200, 0), kBlack);  // past the graph's right edge
+
+  // Far off on any side nothing is drawn, whatever the border.
+  for (int x : {INT_MIN, -256, 256, INT_MAX}) {
+    for (int y : {INT_MIN, -1, 1, INT_MAX}) {
+      for (int border : {0, 128}) {
+        EXPECT_EQ(kit::DrawBlendGraph(x, y, white, 1, rule, border, 1), 0);
+        EXPECT_EQ(kit::DrawBlendGraph(x, 0, white, 1, rule, border, 1), 0);
+      }
+    }
+  }
+  EXPECT_EQ(screen_pixel(200, 0), kBlack);
+  EXPECT_EQ(screen_pixel(26, 0) >> 16 & 255, 0u);
 }
 
 TEST_F(DrawBlendTest, BlendValueAndSourceAlphaStillApply) {

@@ -113,6 +113,48 @@ TEST_F(DrawGraphTest, RectGraphCutsItsRectangleToTheGraphAndMirrorsWithTurn) {
   EXPECT_EQ(screen_pixel(2, 0), kBlue);
 }
 
+// Every combination of far-off, edge and ordinary values for one axis of a
+// rectangle draw, plain and mirrored, against pixels worked out one by one.
+TEST_F(DrawGraphTest, RectGraphAtExtremeArgumentsDrawsExactlyTheVisiblePart) {
+  const std::vector<uint32_t> pixels = {kBlack | 1, kBlack | 2, kBlack | 3, kBlack | 4, kBlack | 5, kBlack | 6};
+  const int graph = graph_of(3, 2, pixels);
+  const int values[] = {INT_MIN, -4, -1, 0, 2, 7, INT_MAX};
+  // The graph column (or row) that back-buffer column x shows, or -1.
+  auto source_of = [](int64_t x, int64_t dest, int64_t src, int64_t width, int64_t size, bool mirrored) {
+    const int64_t from_start = mirrored ? dest + width - 1 - x : x - dest;
+    const int64_t c = src + from_start;
+    const bool inside = from_start >= 0 && from_start < width && c >= 0 && c < size;
+    return inside ? c : int64_t{-1};
+  };
+  for (const bool across : {true, false}) {
+    for (int dest : values) {
+      for (int src : values) {
+        for (int width : values) {
+          for (const bool mirrored : {false, true}) {
+            if (!across && mirrored) continue;  // mirroring is left to right only
+            fill_screen(kBlue);
+            if (across) {
+              kit::DrawRectGraph(dest, 0, src, 0, width, 2, graph, 1, mirrored);
+            } else {
+              kit::DrawRectGraph(0, dest, 0, src, 3, width, graph, 1, 0);
+            }
+            std::vector<uint32_t> expected(48, kBlue);
+            for (int y = 0; y < 6; ++y) {
+              for (int x = 0; x < 8; ++x) {
+                const int64_t gx = across ? source_of(x, dest, src, width, 3, mirrored) : (x < 3 ? x : -1);
+                const int64_t gy = across ? (y < 2 ? y : -1) : source_of(y, dest, src, width, 2, false);
+                if (gx >= 0 && gy >= 0) expected[y * 8 + x] = pixels[gy * 3 + gx];
+              }
+            }
+            EXPECT_EQ(screen_pixels(), expected) << (across ? "x" : "y") << " dest " << dest << " src " << src
+                                                 << " size " << width << (mirrored ? " mirrored" : "");
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DrawGraphTest, StaleAndMissingHandlesAreHarmless) {
   const int graph = solid_graph(2, 2, kRed);
   ASSERT_EQ(kit::DeleteGraph(graph), 0);
