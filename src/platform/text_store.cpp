@@ -166,12 +166,12 @@ void load_store() {
 }
 
 // Copies a damaged file to the same name with ".bad" added before it is
-// replaced, so the lines that did not read are not lost.
+// replaced, so what did not read is not lost.
 bool keep_damaged_file_aside(const std::string& path) {
   std::error_code error;
   std::filesystem::copy_file(path, path + ".bad", std::filesystem::copy_options::overwrite_existing, error);
   if (error) return false;
-  std::fprintf(stderr, "emaki: %s held unreadable lines; kept as %s.bad\n", path.c_str(), path.c_str());
+  std::fprintf(stderr, "emaki: %s was damaged; kept as %s.bad\n", path.c_str(), path.c_str());
   return true;
 }
 
