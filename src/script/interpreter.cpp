@@ -112,11 +112,17 @@ StepFlow run_block_close(const DecodedInstruction& ins) {
 }
 
 // Leaves the body of the choice item being run: on to the block's closing
-// record at the current depth.
+// record at the current depth. Where no choice block was opened at this
+// depth (an item line outside one), there is no end to go to, and the
+// record is passed over rather than sending the script back to its start.
 StepFlow leave_choice_body() {
   const int depth = g_interpreter.BlockDepth;
   if (!depth_has_table_entry(depth)) {
     report_script_problem("ブロックネストが10段を超えた");
+    return StepFlow::go;
+  }
+  if (g_choices.ChoiceBlockEnds[depth] == 0) {
+    report_script_problem("選択肢ブロックの外の選択肢");
     return StepFlow::go;
   }
   g_script.ReadCursor = g_choices.ChoiceBlockEnds[depth];

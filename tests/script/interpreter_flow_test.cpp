@@ -152,6 +152,14 @@ TEST_F(InterpreterTest, AChoiceBlockWithADamagedItemIsPassedOverWhole) {
   EXPECT_TRUE(has_error("選択肢がおかしい"));
 }
 
+TEST_F(InterpreterTest, AnItemOutsideAnyChoiceBlockIsPassedOver) {
+  start({"!V1=V1+1", "<stray", "!V2=1", "@STOP"});
+  run_turns(5);
+  EXPECT_EQ(V(1), 1);  // the script does not start over
+  EXPECT_EQ(V(2), 1);
+  EXPECT_TRUE(has_error("選択肢ブロックの外"));
+}
+
 TEST_F(InterpreterTest, ACallReturnsToTheInstructionAfterIt) {
   add_script("SUB", {"!V2=V1", ":ENTRY", "!V3=1", "@RETURN"});
   start({"!V1=4", "@CALL sub:entry", "!V4=V3", "@STOP"});
