@@ -19,6 +19,7 @@
 #include "shell/state.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
+#include "support/game_builder_archives.h"
 
 namespace {
 
@@ -176,19 +177,24 @@ TEST_F(StartupTest, OwnStepsFallBetweenTheOperations) {
   EXPECT_EQ(seen, (std::vector<std::string>{"no folders", "folders", "temp", "slots", "cells", "mode 0", "mode 1"}));
 }
 
-// The whole engine on a game folder with its configuration but no archives:
-// the notice waits for no key in headless mode and no frame runs.
-TEST(StartupInEngine, GameWithoutArchivesEndsBeforeAnyFrame) {
-  test_support::TempFolder game;
-  test_support::PrivateTextStore store;
-  ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
-  EngineDriver driver(game.path());
-  EXPECT_EQ(driver.start_result(), EngineStart::START_FAILED);
-  EXPECT_EQ(g_words.QuitFlag, 1);
-  EXPECT_EQ(g_system.game_width, 640);
-  EXPECT_EQ(g_strings.window_title, "Emaki minimal");
-  EXPECT_EQ(driver.run_frames(3), 0);
-  EXPECT_EQ(g_system.frame_counter, 0);
+// The whole engine on a game folder with its configuration but no archives,
+// or with archives that hold no "_start": the notice waits for no key in
+// headless mode and no frame runs.
+TEST(StartupInEngine, GameWithoutArchivesOrFirstScriptEndsBeforeAnyFrame) {
+  for (const bool with_archives : {false, true}) {
+    SCOPED_TRACE(with_archives ? "no _start" : "no archives");
+    test_support::TempFolder game;
+    test_support::PrivateTextStore store;
+    ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
+    if (with_archives) test_support::pack_required_archives(game.path());
+    EngineDriver driver(game.path());
+    EXPECT_EQ(driver.start_result(), EngineStart::START_FAILED);
+    EXPECT_EQ(g_words.QuitFlag, 1);
+    EXPECT_EQ(g_system.game_width, 640);
+    EXPECT_EQ(g_strings.window_title, "Emaki minimal");
+    EXPECT_EQ(driver.run_frames(3), 0);
+    EXPECT_EQ(g_system.frame_counter, 0);
+  }
 }
 
 TEST_F(StartupTest, MissingDefinitionScriptsLeaveTheirListEmpty) {
