@@ -13,9 +13,11 @@ std::string_view skip_blanks(std::string_view text) {
   return text.substr(start);
 }
 
-// Field n of the text, or nothing when the text ends before it.
+// Field n of the text, or nothing when the text ends before it. A text of
+// blanks and tabs alone has no fields at all.
 bool find_field(std::string_view text, int n, std::string_view& field) {
   text = skip_blanks(text);
+  if (text.empty()) return false;
   size_t pos = 0;
   for (int passed = 0; passed < n; ++pos) {
     if (pos >= text.size()) return false;
@@ -50,13 +52,13 @@ constexpr std::array<uint32_t, 256> crc_table = make_crc_table();
 
 std::string get_param(std::string_view text, int n) {
   std::string_view field;
-  if (text.empty() || !find_field(text, n, field)) return "";
+  if (!find_field(text, n, field)) return "";
   return std::string(field);
 }
 
 std::string get_param_eol(std::string_view text, int n) {
   std::string_view field;
-  if (text.empty() || !find_field(text, n, field)) return "_EOL_";
+  if (!find_field(text, n, field)) return "_EOL_";
   return std::string(field);
 }
 

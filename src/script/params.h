@@ -12,7 +12,8 @@
 // Leading blanks and tabs of the whole text are dropped, blanks inside a
 // field are kept.
 std::string get_param(std::string_view text, int n);
-// As get_param, but "_EOL_" for an empty text and past the last field.
+// As get_param, but "_EOL_" for a text of blanks and tabs alone or none, and
+// past the last field.
 std::string get_param_eol(std::string_view text, int n);
 // Field n read by parse_integer; 0 past the last field.
 int32_t get_param_number(std::string_view text, int n);

@@ -22,7 +22,7 @@ TEST(Params, FieldsOfParameterTexts) {
       {"a:b,c", 2, "c", "c"},
       {"a", 1, "", "_EOL_"},
       {"", 0, "", "_EOL_"},
-      {" \t ", 0, "", ""},
+      {" \t ", 0, "", "_EOL_"},  // blanks alone hold no field
       {"  lead,x", 0, "lead", "lead"},
       {"a,b", 5, "", "_EOL_"},
   };
