@@ -101,6 +101,6 @@ int play_bgm_by_number(int number) {
   std::snprintf(name, sizeof name, "M%02d", number);
   const std::optional<ArchiveHit> hit = find_in_archive(g_archives.stream_music, name);
   if (!hit) return 1;
-  open_wady_stream(hit->archive->path, int(hit->offset()));
+  open_wady_stream(hit->archive->path, hit->offset());
   return 0;
 }

@@ -47,7 +47,7 @@ void init_sound() {}
 void sound_frame_update() {}
 bool is_voice_playing() { return false; }
 bool is_se_playing() { return false; }
-void open_wady_stream(const std::string&, int) {}
+void open_wady_stream(const std::string&, uint32_t) {}
 
 void build_window_menu(int) {}
 void set_screen_mode(int) {}

@@ -61,7 +61,7 @@ void sound_frame_update();
 bool is_voice_playing();
 bool is_se_playing();
 // Starts the stream player on the entry at that offset of the stream-music archive.
-void open_wady_stream(const std::string& archive_path, int entry_offset);
+void open_wady_stream(const std::string& archive_path, uint32_t entry_offset);
 
 // System screens.
 void build_window_menu(int first_time);
