@@ -4,12 +4,14 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "kit/draw_test_support.h"
 #include "kit/picture.h"
+#include "kit/picture_file.h"
 #include "platform/game_files.h"
 #include "support/jpeg_writer.h"
 
@@ -175,6 +177,40 @@ TEST_F(LoadGraphTest, MoviesMissingAndDamagedFilesGiveMinusOne) {
   }
   EXPECT_EQ(kit::LoadGraph(nullptr), -1);
   EXPECT_EQ(screen_pixels(), std::vector<uint32_t>(48, kBlue));
+}
+
+// Random damage to pictures of every kind: decoding never crashes, never
+// reads past the file (run under the sanitizers), and what it accepts has
+// the size it reports.
+TEST(PictureFileDecoding, RandomlyDamagedFilesNeverCrash) {
+  const std::vector<Bytes> sources = {
+      bmp_file(5, 3, 24, {}, Bytes(48, 0x40)),
+      bmp_file(7, -2, 4, Bytes(64, 0x80), Bytes(8, 0x12)),
+      bmp_file(3, 2, 16, {}, Bytes(16, 0x3C), 3, {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}),
+      png_file(4, 3, std::vector<uint32_t>(12, argb(128, 10, 20, 30))),
+      jpeg_file(16, 8, 77),
+  };
+  std::mt19937 random(2024);
+  int accepted = 0;
+  for (const Bytes& source : sources) {
+    for (int round = 0; round < 300; ++round) {
+      Bytes damaged = source;
+      if (round % 3 == 0) damaged.resize(random() % (damaged.size() + 1));
+      // The first bytes stay, so each reader sees its own kind of file.
+      for (int flips = 0; flips < 4 && damaged.size() > 2; ++flips) {
+        damaged[2 + random() % (damaged.size() - 2)] = static_cast<uint8_t>(random());
+      }
+      kit::DecodedPicture picture;
+      std::string error;
+      if (kit::decode_picture_file(damaged, picture, error)) {
+        ++accepted;
+        EXPECT_EQ(picture.pixels.size(), static_cast<size_t>(picture.width) * picture.height);
+      } else {
+        EXPECT_FALSE(error.empty());
+      }
+    }
+  }
+  EXPECT_GT(accepted, 0) << "some damage must leave a readable picture";
 }
 
 }  // namespace
