@@ -157,6 +157,11 @@ void load_store() {
     return;
   }
   std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) {
+    // Unreadable now is not empty: it is not replaced without a copy.
+    store.damaged = true;
+    return;
+  }
   Section* current = nullptr;
   std::string line;
   while (std::getline(file, line)) {
@@ -170,7 +175,11 @@ void load_store() {
 bool keep_damaged_file_aside(const std::string& path) {
   std::error_code error;
   std::filesystem::copy_file(path, path + ".bad", std::filesystem::copy_options::overwrite_existing, error);
-  if (error) return false;
+  if (error) {
+    std::fprintf(stderr, "emaki: %s is damaged and cannot be kept aside (%s); settings not saved\n", path.c_str(),
+                 error.message().c_str());
+    return false;
+  }
   std::fprintf(stderr, "emaki: %s was damaged; kept as %s.bad\n", path.c_str(), path.c_str());
   return true;
 }
