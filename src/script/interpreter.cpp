@@ -210,7 +210,12 @@ StepFlow run_return() {
   g_interpreter.BlockDepth = caller_block_depth(g_interpreter.BlockDepth);
   stack.depth -= 1;
   const int32_t return_pc = stack.return_pcs[stack.depth];
-  load_script(g_strings.call_stack_names[stack.depth], 0);
+  if (load_script(g_strings.call_stack_names[stack.depth], 0) != 0) {
+    // The caller's offset means nothing in the script still loaded: the
+    // story stops rather than run that script from a stray offset.
+    stop_story("リターン先のスクリプトがない");
+    return StepFlow::hold;
+  }
   debug_show_script();
   g_script.slots[0].pc = return_pc;
   return StepFlow::hold;

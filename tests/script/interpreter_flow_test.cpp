@@ -171,6 +171,25 @@ TEST_F(InterpreterTest, ACallReturnsToTheInstructionAfterIt) {
   EXPECT_EQ(g_strings.script_slot_names[0], "MAIN");
 }
 
+TEST_F(InterpreterTest, AReturnToAScriptThatIsGoneStopsTheStory) {
+  // The caller resumes at offset 6, which in SUB is the record of "!V2=1".
+  add_script("SUB", {"@MUSIC 1", "!V2=1", ":ENTRY", "!V1=1", "@SLEEP 10", "@RETURN"});
+  start({"@CALL SUB:ENTRY", "!V5=1", "@STOP"});
+  run_turn();
+  ASSERT_EQ(g_strings.script_slot_names[0], "SUB");
+  ASSERT_EQ(g_script.call_stack.return_pcs[0], 6);
+  // A caller's name the archives do not hold, as a save of another version
+  // of the game could bring.
+  g_strings.call_stack_names[0] = "GONE";
+  run_turns(5);
+  EXPECT_EQ(V(1), 1);
+  EXPECT_EQ(V(2), 0);  // nothing of the callee runs from the caller's offset
+  EXPECT_EQ(V(5), 0);
+  EXPECT_EQ(g_words.GameMode, GAME_STOPPED);
+  EXPECT_EQ(g_script.call_stack.depth, 0);
+  EXPECT_TRUE(has_error("リターン先のスクリプトがない"));
+}
+
 TEST_F(InterpreterTest, EndWithoutACallerStopsTheStory) {
   start({"!V1=1", "@END", "!V1=2"});
   run_turns(5);
