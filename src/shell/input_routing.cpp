@@ -496,8 +496,8 @@ bool on_key_up(int key) {
 
 bool on_mouse_down(int buttons) {
   const int mode = g_words.GameMode;
-  if (mode >= GAME_PLAY && mode <= GAME_GALLERY && g_choices.ChoiceCancelTarget == 0 && RUN_OPERATION(system_menu_input, buttons))
-    return true;
+  const bool system_menu_sees_it = mode >= GAME_PLAY && mode <= GAME_GALLERY && g_choices.ChoiceCancelTarget == 0;
+  if (system_menu_sees_it && RUN_OPERATION(system_menu_input, buttons)) return true;
   if (g_system.mouse_y < 0) return false;
   if (g_words.ConfirmKind != 0) {
     RUN_OPERATION(confirm_panel_input, buttons);

@@ -37,7 +37,8 @@ using test_support::TempFolder;
 
 // A game that starts: the minimal configuration, the archives mounting needs,
 // and a first script that sets V1, waits 100 ms, sets V1 again and stops.
-void make_game(const TempFolder& game, const std::string& description = test_support::read_fixture("minimal-game.cfg")) {
+void make_game(const TempFolder& game,
+               const std::string& description = test_support::read_fixture("minimal-game.cfg")) {
   ASSERT_TRUE(test_support::write_game_config(game.path(), description));
   const test_scripts::CompiledScript start =
       test_scripts::compile_script_text("_start", "!V1=1\n@SLEEP 100\n!V1=2\n@STOP\n");
