@@ -14,7 +14,8 @@ void set_game_root(const std::string& folder);
 const std::string& game_root();
 
 // The real path of an existing file or folder named relative to the game
-// root; nullopt for absolute names, ".." components, or no match.
+// root; nullopt for absolute names, ".." components, symbolic links that
+// lead out of the game folder, or no match.
 std::optional<std::string> resolve_game_path(const std::string& name);
 // As resolve_game_path, but the last component may not exist yet (for
 // files about to be written); the folders above it must exist.
