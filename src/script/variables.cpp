@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int64_t READ_TEXT_FLAG_COUNT = int64_t{sizeof(PersistentFlags::ReadTextBits)} * 8;
+
 // The previous S809, so the skip button follows only on a change.
 int g_previous_line_read = 0;
 
@@ -116,7 +118,15 @@ int32_t check_line_read(int slot) {
     return colour;
   }
   int line = (slot >= 0 && slot < SCRIPT_SLOT_COUNT) ? g_script.slots[slot].current_line : 0;
-  int n = line + g_script.LineBase;
+  // The line base comes from the archive: a line it puts past the flags is
+  // not tracked, as if the script had none.
+  const int64_t flag = int64_t{line} + g_script.LineBase;
+  if (flag >= READ_TEXT_FLAG_COUNT) {
+    report_script_problem("既読フラグ範囲外");
+    S[809] = 1;
+    return colour;
+  }
+  const int n = static_cast<int>(flag);
   if (test_read_line_flag(n)) {
     if (G[54] != 0) colour = S[31];
     S[809] = 1;

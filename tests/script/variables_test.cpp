@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,17 @@ TEST_F(Variables, ReadLinesAndTheirColour) {
   EXPECT_EQ(check_line_read(0), 0x111111);
   EXPECT_EQ(GameState()[809], 1);
   EXPECT_FALSE(test_read_line_flag(6));
+
+  // A line base from the archive that puts the line past the read-text flags
+  // (even past the largest int) leaves the line untracked, and is reported.
+  for (const int32_t base : {524287 - 6, INT32_MAX}) {
+    SCOPED_TRACE(base);
+    g_script.LineBase = base;
+    errors.clear();
+    EXPECT_EQ(check_line_read(0), 0x111111);
+    EXPECT_EQ(GameState()[809], 1);
+    EXPECT_EQ(errors.size(), 1u);
+  }
 }
 
 TEST_F(Variables, SkippingFollowsReadText) {
