@@ -83,9 +83,11 @@ StepFlow run_movie(const DecodedInstruction& ins, ScriptSlot& slot) {
   const int graph = path.empty() ? -1 : kit::LoadGraph(path.c_str());
   g_compositor.movie_graph = graph;
   if (graph != -1) {
+    // The two volumes are settings words a script may write: their product
+    // is taken in 64 bits and kept to the kit's range.
     const auto& settings = SettingsBlock();
-    const int volume = std::min(settings[90] * settings[94] / 6, 10000);
-    kit::SetMovieVolumeToGraph(volume, graph);
+    const int64_t volume = std::clamp<int64_t>(int64_t{settings[90]} * settings[94] / 6, 0, 10000);
+    kit::SetMovieVolumeToGraph(static_cast<int>(volume), graph);
     kit::PlayMovieToGraph(graph, 1, 0);
     g_words.BlockingEffect = 1;
   }
