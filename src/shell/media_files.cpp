@@ -30,7 +30,7 @@ std::string media_request_name(const std::string& name) {
 
 // Copies the entry piece by piece; false when the archive comes short or the
 // file cannot be written.
-bool copy_entry_to_file(const ArchiveHit& hit, const std::string& path) {
+bool write_entry_copy(const ArchiveHit& hit, const std::string& path) {
   FilePtr in(platform::open_game_file(hit.archive->path));
   if (!in || std::fseek(in.get(), long(hit.offset()), SEEK_SET) != 0) return false;
   FilePtr out(std::fopen(path.c_str(), "wb"));
@@ -44,6 +44,16 @@ bool copy_entry_to_file(const ArchiveHit& hit, const std::string& path) {
     remaining -= piece;
   }
   return std::fclose(out.release()) == 0;
+}
+
+// The copy goes to a new file that then takes the path, so a player still
+// reading an earlier file of that name keeps its bytes.
+bool copy_entry_to_file(const ArchiveHit& hit, const std::string& path) {
+  if (path.empty()) return false;  // no temporary folder
+  const std::string part = path + ".part";
+  if (write_entry_copy(hit, part) && std::rename(part.c_str(), path.c_str()) == 0) return true;
+  std::remove(part.c_str());
+  return false;
 }
 
 // Writes the entry under the request's name with the extension, replacing

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,22 @@ TEST_F(MediaFilesTest, TemporaryFilesGoWithTheirSuccessorAndOnDelete) {
   EXPECT_EQ(g_media.temp_voice_path, "");
   delete_temp_media_files();
   EXPECT_EQ(g_media.temp_media_path, "");
+}
+
+// Music and a voice of one name share a file name; a player still reading the
+// music keeps its bytes when the voice is extracted, and no piece is left over.
+TEST_F(MediaFilesTest, ASameNamedExtractionLeavesAnOpenFileAlone) {
+  pack_archive(folder(), "kr_ogm.kru", PackKind::Media, {pack_entry("TRACK", pattern(5000, 1))});
+  pack_archive(folder(), "kr_apnd1.kru", PackKind::Patch, {pack_entry("TRACK", {9, 9}, PATCH_VOICE)});
+  mount();
+  const std::string music = extract_media_file("track", MEDIA_OGG_MUSIC);
+  std::ifstream playing(music, std::ios::binary);
+  const std::string voice = extract_append_media_file("track");
+  ASSERT_EQ(voice, music);
+  const Bytes still_read((std::istreambuf_iterator<char>(playing)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(still_read, pattern(5000, 1));
+  EXPECT_EQ(test_support::read_bytes(voice), (Bytes{9, 9}));
+  EXPECT_FALSE(exists(voice + ".part"));
 }
 
 TEST_F(MediaFilesTest, ExtractedFilesAreGoneAfterExit) {
