@@ -1,3 +1,3 @@
-int engine_main(int argc, char** argv);
+#include "shell/entry.h"
 
 int main(int argc, char** argv) { return engine_main(argc, argv); }
