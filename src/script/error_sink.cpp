@@ -14,6 +14,9 @@ void report_script_error(int kind, const std::string& message) {
 }
 
 void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail) {
+  // Without a capture the report goes nowhere: a script that keeps erring in
+  // a loop costs no conversion.
+  if (!capture_slot()) return;
   report_script_error(ERROR_SCRIPT, platform::utf8_to_cp932(utf8_message) + cp932_detail);
 }
 
