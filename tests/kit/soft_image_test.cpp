@@ -117,6 +117,10 @@ TEST_F(SoftImageTest, StaleAndMissingHandlesAreHarmless) {
   }
   kit::InitSoftImage();
   EXPECT_EQ(kit::GetImageAddressSoftImage(newer), nullptr);
+  // Nor after the engine's state is put back: a handle kept across stays stale.
+  reset_engine_state();
+  const int after_reset = kit::MakeARGB8ColorSoftImage(2, 2);
+  EXPECT_GT(after_reset, newer);
 }
 
 TEST_F(SoftImageTest, GraphsCopyThePixelsAtCreation) {
