@@ -129,9 +129,18 @@ StepFlow leave_choice_body() {
   return StepFlow::go;
 }
 
-// BREAK leaves the innermost loop or choice block around it.
+// The caller's block depth, where the call stack keeps one.
+int32_t caller_block_depth(int32_t fallback) {
+  const int32_t depth = g_script.call_stack.depth;
+  return depth < CALL_STACK_LEVELS ? g_script.call_stack.block_depths[depth] : fallback;
+}
+
+// BREAK leaves the innermost loop or choice block around it. Only the
+// running script's own blocks count: a called script's blocks begin above
+// its caller's depth, and the caller's loops lie in another script's code.
 StepFlow run_break() {
-  for (int depth = std::min(g_interpreter.BlockDepth, BLOCK_DEPTH_LIMIT - 1); depth >= 1; --depth) {
+  const int32_t own_blocks_floor = g_script.call_stack.depth > 0 ? caller_block_depth(g_interpreter.BlockDepth) : 0;
+  for (int depth = std::min(g_interpreter.BlockDepth, BLOCK_DEPTH_LIMIT - 1); depth > own_blocks_floor; --depth) {
     const int32_t kind = g_interpreter.open_block_kinds[depth];
     if (kind == OPEN_BLOCK_LOOP) {
       g_interpreter.BlockDepth = depth - 1;
@@ -148,7 +157,8 @@ StepFlow run_break() {
   // Without a block known to this run (after loading a save, say), the end
   // of the choice block at the current depth, as the saves keep it.
   const int depth = g_interpreter.BlockDepth;
-  if (depth_has_table_entry(depth) && g_choices.ChoiceBlockEnds[depth] != 0) return leave_choice_body();
+  if (depth > own_blocks_floor && depth_has_table_entry(depth) && g_choices.ChoiceBlockEnds[depth] != 0)
+    return leave_choice_body();
   report_script_problem("BREAKするブロックがない");
   return StepFlow::go;
 }
@@ -176,12 +186,6 @@ StepFlow run_call(const DecodedInstruction& ins, ScriptSlot& slot) {
   slot.pc = g_script.ReadCursor;
   if (jump_to_script_label(target, 1) == 0) g_script.ReadCursor = g_script.slots[0].pc;
   return StepFlow::go;
-}
-
-// The caller's block depth, where the call stack keeps one.
-int32_t caller_block_depth(int32_t fallback) {
-  const int32_t depth = g_script.call_stack.depth;
-  return depth < CALL_STACK_LEVELS ? g_script.call_stack.block_depths[depth] : fallback;
 }
 
 StepFlow run_go(const DecodedInstruction& ins, ScriptSlot& slot) {

@@ -59,6 +59,19 @@ TEST_F(InterpreterTest, LoopsCountAndBreakLeavesTheLoop) {
   EXPECT_EQ(g_interpreter.BlockDepth, 0);
 }
 
+TEST_F(InterpreterTest, BreakInACalledScriptNeverLeavesTheCallersLoop) {
+  add_script("SUB", {"@BREAK", "!V3=V3+1", "@RETURN"});
+  // The SWITCH leaves the end of a choice block at depth 1 behind.
+  start({"@SWITCH", "{", "<(V0=1)x", "}", "@LOOP", "{", "@CALL SUB", "!V1=V1+1", "@IF V1=3", "@BREAK", "}", "!V2=1",
+         "@STOP"});
+  run_turns(10);
+  EXPECT_EQ(V(3), 3);  // the callee's BREAK has no block of its own to leave
+  EXPECT_EQ(V(1), 3);
+  EXPECT_EQ(V(2), 1);
+  EXPECT_EQ(g_interpreter.BlockDepth, 0);
+  EXPECT_TRUE(has_error("BREAKするブロックがない"));
+}
+
 struct SwitchCase {
   int v0;
   bool with_default;
