@@ -111,17 +111,30 @@ StepFlow run_block_close(const DecodedInstruction& ins) {
   return StepFlow::go;
 }
 
+// The caller's block depth, where the call stack keeps one.
+int32_t caller_block_depth(int32_t fallback) {
+  const int32_t depth = g_script.call_stack.depth;
+  return depth < CALL_STACK_LEVELS ? g_script.call_stack.block_depths[depth] : fallback;
+}
+
+// The depth above which the running script's own blocks lie: a called
+// script's blocks count on from its caller's, whose blocks lie in another
+// script's code. The tenth level keeps no caller depth and counts from 0.
+int32_t own_blocks_floor() { return g_script.call_stack.depth > 0 ? caller_block_depth(0) : 0; }
+
+// True when the running script has a choice block open at this depth, as
+// far as the choice table knows.
+bool choice_block_open_at(int depth) {
+  return depth > own_blocks_floor() && depth_has_table_entry(depth) && g_choices.ChoiceBlockEnds[depth] != 0;
+}
+
 // Leaves the body of the choice item being run: on to the block's closing
-// record at the current depth. Where no choice block was opened at this
-// depth (an item line outside one), there is no end to go to, and the
-// record is passed over rather than sending the script back to its start.
+// record at the current depth. Where the script opened no choice block at
+// this depth (an item line outside one), there is no end to go to, and the
+// record is passed over rather than sending the script somewhere stray.
 StepFlow leave_choice_body() {
   const int depth = g_interpreter.BlockDepth;
-  if (!depth_has_table_entry(depth)) {
-    report_script_problem("ブロックネストが10段を超えた");
-    return StepFlow::go;
-  }
-  if (g_choices.ChoiceBlockEnds[depth] == 0) {
+  if (!choice_block_open_at(depth)) {
     report_script_problem("選択肢ブロックの外の選択肢");
     return StepFlow::go;
   }
@@ -129,18 +142,11 @@ StepFlow leave_choice_body() {
   return StepFlow::go;
 }
 
-// The caller's block depth, where the call stack keeps one.
-int32_t caller_block_depth(int32_t fallback) {
-  const int32_t depth = g_script.call_stack.depth;
-  return depth < CALL_STACK_LEVELS ? g_script.call_stack.block_depths[depth] : fallback;
-}
-
-// BREAK leaves the innermost loop or choice block around it. Only the
-// running script's own blocks count: a called script's blocks begin above
-// its caller's depth, and the caller's loops lie in another script's code.
+// BREAK leaves the innermost loop or choice block of the running script
+// around it.
 StepFlow run_break() {
-  const int32_t own_blocks_floor = g_script.call_stack.depth > 0 ? caller_block_depth(g_interpreter.BlockDepth) : 0;
-  for (int depth = std::min(g_interpreter.BlockDepth, BLOCK_DEPTH_LIMIT - 1); depth > own_blocks_floor; --depth) {
+  const int32_t floor = own_blocks_floor();
+  for (int depth = std::min(g_interpreter.BlockDepth, BLOCK_DEPTH_LIMIT - 1); depth > floor; --depth) {
     const int32_t kind = g_interpreter.open_block_kinds[depth];
     if (kind == OPEN_BLOCK_LOOP) {
       g_interpreter.BlockDepth = depth - 1;
@@ -156,9 +162,7 @@ StepFlow run_break() {
   }
   // Without a block known to this run (after loading a save, say), the end
   // of the choice block at the current depth, as the saves keep it.
-  const int depth = g_interpreter.BlockDepth;
-  if (depth > own_blocks_floor && depth_has_table_entry(depth) && g_choices.ChoiceBlockEnds[depth] != 0)
-    return leave_choice_body();
+  if (choice_block_open_at(g_interpreter.BlockDepth)) return leave_choice_body();
   report_script_problem("BREAKするブロックがない");
   return StepFlow::go;
 }

@@ -59,8 +59,8 @@ TEST_F(InterpreterTest, LoopsCountAndBreakLeavesTheLoop) {
   EXPECT_EQ(g_interpreter.BlockDepth, 0);
 }
 
-TEST_F(InterpreterTest, BreakInACalledScriptNeverLeavesTheCallersLoop) {
-  add_script("SUB", {"@BREAK", "!V3=V3+1", "@RETURN"});
+TEST_F(InterpreterTest, BreakOrAnItemInACalledScriptNeverLeavesTheCallersBlocks) {
+  add_script("SUB", {"@BREAK", "<stray", "!V3=V3+1", "@RETURN"});
   // The SWITCH leaves the end of a choice block at depth 1 behind.
   start({"@SWITCH", "{", "<(V0=1)x", "}", "@LOOP", "{", "@CALL SUB", "!V1=V1+1", "@IF V1=3", "@BREAK", "}", "!V2=1",
          "@STOP"});
@@ -70,6 +70,18 @@ TEST_F(InterpreterTest, BreakInACalledScriptNeverLeavesTheCallersLoop) {
   EXPECT_EQ(V(2), 1);
   EXPECT_EQ(g_interpreter.BlockDepth, 0);
   EXPECT_TRUE(has_error("BREAKするブロックがない"));
+  EXPECT_TRUE(has_error("選択肢ブロックの外"));
+}
+
+TEST_F(InterpreterTest, AChoiceBlockOfACalledScriptLeavesItsBodyAtTheNextItem) {
+  add_script("SUB", {"@SWITCH", "{", "<(V0=0)zero", "!V3=1", "<one", "!V3=2", "}", "!V4=1", "@RETURN"});
+  start({"{", "@CALL SUB", "}", "!V5=1", "@WHIPPER 0"});  // called from inside a block
+  run_turns(10);
+  EXPECT_EQ(V(3), 1);
+  EXPECT_EQ(V(4), 1);
+  EXPECT_EQ(V(5), 1);
+  EXPECT_EQ(g_interpreter.BlockDepth, 0);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
 struct SwitchCase {
