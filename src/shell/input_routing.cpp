@@ -40,8 +40,10 @@ std::string cp932(std::string_view utf8) { return platform::utf8_to_cp932(utf8);
 // --- Poll steps -------------------------------------------------------------
 
 // The file's name without folder and extension.
+// Dropped paths are file-system paths, whose only separator is '/'; a '\'
+// byte there may be the second byte of a Shift-JIS character.
 std::string script_name_of_path(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
+  const size_t slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);

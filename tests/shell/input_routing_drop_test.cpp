@@ -27,8 +27,8 @@ TEST_F(DroppedFileTest, JumpsToTheScriptOfTheFileName) {
   g_words.GameMode = GAME_TEXT_CHOICE;
   g_interpreter.BlockDepth = 3;
   ASSERT_EQ(g_script.call_stack.depth, 1);
-  kit::inject_dropped_file("C:\\game\\other.s");
-  kit::inject_dropped_file("C:\\game\\scene2.s");
+  kit::inject_dropped_file("/home/player/game/other.s");
+  kit::inject_dropped_file("/home/player/game/scene2.s");
 
   EXPECT_TRUE(poll_input());
   EXPECT_EQ(g_strings.script_slot_names[0], "SCENE2");
@@ -38,6 +38,15 @@ TEST_F(DroppedFileTest, JumpsToTheScriptOfTheFileName) {
   EXPECT_EQ(g_words.GameMode, GAME_PLAY);
   // The other dropped path is forgotten.
   EXPECT_FALSE(poll_input());
+}
+
+TEST_F(DroppedFileTest, ANameWhoseCharacterEndsInABackslashByteIsKeptWhole) {
+  const std::string so = "\x83\x5C";  // a katakana whose second byte is '\\'
+  add_script(so + "TEST", {"@STOP"});
+  mount();
+  kit::inject_dropped_file("/home/player/" + so + "test.s");
+  EXPECT_TRUE(poll_input());
+  EXPECT_EQ(g_strings.script_slot_names[0], so + "TEST");
 }
 
 TEST_F(DroppedFileTest, AFileThatNamesNoScriptStillCountsAsHandled) {
