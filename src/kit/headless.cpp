@@ -42,6 +42,8 @@ bool is_headless() {
 
 void fall_back_to_headless() { no_display = true; }
 
+bool display_missing() { return no_display; }
+
 void set_virtual_clock(int ms) { g_virtual_clock_ms = ms; }
 
 int virtual_clock() { return g_virtual_clock_ms; }

@@ -11,6 +11,9 @@ namespace kit {
 // --headless option, or by a test; must be chosen before DxLib_Init.
 void set_headless(bool on);
 bool is_headless();
+// True when a window was asked for but no display could show one, so the kit
+// fell back to headless mode.
+bool display_missing();
 
 // The virtual clock: GetNowCount advances it by 1 ms per call and ScreenFlip
 // by 16 ms. Tests that need lag set it by hand.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "kit/frame_state.h"
 #include "kit/key_codes.h"
@@ -131,12 +132,24 @@ void pace_frame() {
   win.last_present = now;
 }
 
+bool shows_nothing(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 }  // namespace
 
 bool start_sdl_video() {
   if (win.video_started) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "emaki: no display (%s); running headless\n", SDL_GetError());
+    std::fprintf(stderr, "emaki: no display (%s)\n", SDL_GetError());
+    fall_back_to_headless();
+    return false;
+  }
+  // Without a display SDL quietly picks a driver that shows nothing; only a
+  // player who named such a driver gets it.
+  if (!SDL_getenv("SDL_VIDEODRIVER") && shows_nothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::fprintf(stderr, "emaki: no display\n");
     fall_back_to_headless();
     return false;
   }

@@ -147,6 +147,10 @@ int run_engine(const CommandLine& line) {
   bool finished_well = true;
   if (line.headless) {
     finished_well = run_headless_frames(line.run);
+  } else if (kit::display_missing()) {
+    // Without a window nothing paces the frames or ends the run.
+    std::fprintf(stderr, "emaki: nothing can be shown; use --headless --frames N to run without a display\n");
+    finished_well = false;
   } else {
     run_frame_loop();
   }
