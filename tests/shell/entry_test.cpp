@@ -54,10 +54,13 @@ struct ProgramRun {
 };
 
 // Runs the engine program with these arguments, its lock and text store in
-// the given folder, and collects what it printed on stderr.
-ProgramRun run_engine_program(const std::vector<std::string>& arguments, const TempFolder& private_folder) {
-  std::vector<std::string> environment = {"EMAKI_HEADLESS=1", "XDG_RUNTIME_DIR=" + private_folder.path(),
+// the given folder, and collects what it printed on stderr. The program sees
+// no display; unless told otherwise the environment also asks for headless.
+ProgramRun run_engine_program(const std::vector<std::string>& arguments, const TempFolder& private_folder,
+                              bool headless_environment = true) {
+  std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + private_folder.path(),
                                           "XDG_CONFIG_HOME=" + private_folder.path()};
+  if (headless_environment) environment.push_back("EMAKI_HEADLESS=1");
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -159,6 +162,16 @@ TEST(EngineProgram, HeadlessRunWritesTheLastPicture) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.error_lines.empty());
   EXPECT_EQ(png_size(picture), std::make_pair(640u, 480u));
+}
+
+TEST(EngineProgram, WithoutADisplayItSaysSoAndEnds) {
+  TempFolder game;
+  TempFolder private_folder;
+  make_game(game);
+  const ProgramRun run = run_engine_program({game.path()}, private_folder, false);
+  EXPECT_EQ(run.exit_code, 1);
+  ASSERT_FALSE(run.error_lines.empty());
+  EXPECT_NE(run.error_lines.back().find("--headless --frames"), std::string::npos);
 }
 
 class EngineDriverRun : public ::testing::Test {
