@@ -34,6 +34,9 @@ struct InterpreterWords {
   // 0 run normally; 1 skip the next record (or block); 2 a block was just
   // skipped, so an ELSE that follows runs its part.
   int32_t ConditionSkip = 0;
+  // The blocks this run opened, by depth. Whoever sets BlockDepth from
+  // outside (loading a save) clears these, so that BREAK falls back to the
+  // choice block ends the save keeps instead of a loop of another script.
   std::array<int32_t, BLOCK_DEPTH_LIMIT> open_block_kinds{};
   std::array<int32_t, BLOCK_DEPTH_LIMIT> loop_exits{};  // record after a loop's close
 };
