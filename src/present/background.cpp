@@ -62,7 +62,7 @@ bool is_solid_colour_name(const std::string& upper_name) {
 }
 
 void report_missing_composite(const std::string& name) {
-  report_script_error(ERROR_SCRIPT, "GRA:" + name + " がない");
+  report_script_problem("GRA:", name, " がない");
 }
 
 // The composite's picture lines (base first), or nothing with found = false.

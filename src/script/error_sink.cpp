@@ -13,11 +13,13 @@ void report_script_error(int kind, const std::string& message) {
   if (capture_slot()) capture_slot()(kind, message);
 }
 
-void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail) {
+void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail,
+                           std::string_view utf8_tail) {
   // Without a capture the report goes nowhere: a script that keeps erring in
   // a loop costs no conversion.
   if (!capture_slot()) return;
-  report_script_error(ERROR_SCRIPT, platform::utf8_to_cp932(utf8_message) + cp932_detail);
+  report_script_error(ERROR_SCRIPT,
+                      platform::utf8_to_cp932(utf8_message) + cp932_detail + platform::utf8_to_cp932(utf8_tail));
 }
 
 ErrorCapture set_error_capture(ErrorCapture capture) {

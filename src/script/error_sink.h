@@ -19,9 +19,10 @@ enum ErrorKind : int {
 void report_script_error(int kind, const std::string& message);
 
 // Reports a script error (kind 1) whose text is written in the source in
-// UTF-8, followed by a detail that is already Shift-JIS (a name or a line
-// from the script): the sink receives the whole message in Shift-JIS.
-void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail = "");
+// UTF-8 around a detail that is already Shift-JIS (a name or a line from the
+// script): the sink receives the whole message in Shift-JIS.
+void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail = "",
+                           std::string_view utf8_tail = "");
 
 // A capture receives every report (kind and message as given); the engine
 // installs none. Returns the previous capture.

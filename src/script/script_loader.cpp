@@ -17,7 +17,7 @@ int load_script(const std::string& name, int slot) {
   }
   const std::string upper = platform::sjis_upper(name);
   if (load_script_record(upper, slot) != 0) {
-    report_script_error(ERROR_SCRIPT, platform::utf8_to_cp932("スクリプト") + name + platform::utf8_to_cp932("がない"));
+    report_script_problem("スクリプト", name, "がない");
     return 1;
   }
   g_script.slots[slot].pc = 0;
@@ -74,7 +74,7 @@ int jump_to_script_label(const std::string& target, int call_flag) {
       stack.depth -= 1;
       GameState()[800] = saved_s800;
     }
-    report_script_error(ERROR_SCRIPT, platform::utf8_to_cp932("スクリプト(") + script + platform::utf8_to_cp932(")がない"));
+    report_script_problem("スクリプト(", script, ")がない");
     return 1;
   }
   ScriptSlot& slot0 = g_script.slots[0];

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kit/picture.h"
+#include "platform/sjis.h"
 #include "present/background.h"
 #include "present/definitions.h"
 #include "present/picture_cache.h"
@@ -101,7 +102,8 @@ TEST_F(BackgroundTest, MissingCompositeIsReportedAndChangesNothing) {
   load_background("#nowhere", 3);
   set_error_capture(previous);
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], "GRA:#NOWHERE がない");
+  // Reports are Shift-JIS like every text of the engine.
+  EXPECT_EQ(reports[0], platform::utf8_to_cp932("GRA:#NOWHERE がない"));
   draw();
   EXPECT_EQ(test_pictures::screen_rgb(1, 1), 0xFF0000u);
   EXPECT_EQ(test_pictures::screen_rgb(305, 205), 0x0000FFu);
