@@ -1,9 +1,7 @@
 #include "authoring/config_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "shell/config_layout.h"
 #include "shell/state.h"
 #include "support/game_builder.h"
+#include "support/program_runner.h"
 
 namespace {
 
@@ -373,28 +372,18 @@ TEST_F(ConfigWriterTest, ShiftJisDescriptionsKeepTheirBytes) {
   EXPECT_EQ(read_le(build.bytes, 1828, "u32"), 0xFFEEDD);
 }
 
-std::string run_and_capture(const std::string& command, int* status) {
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  *status = WEXITSTATUS(pclose(pipe));
-  return output;
-}
-
 TEST_F(ConfigWriterTest, ToolWritesTheFixtureAndRefusesABadDescription) {
   test_support::TempFolder out;
-  int status = -1;
   const std::string fixture = std::string(EMAKI_SOURCE_DIR) + "/tests/fixtures/minimal-game.cfg";
-  run_and_capture(std::string(EMAKI_MAKE_PATH) + " config " + fixture + " " + out.file("_CONFIG.KRU"), &status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test_support::run_emaki_make({"config", fixture, out.file("_CONFIG.KRU")}).exit_code, 0);
   std::ifstream written(out.file("_CONFIG.KRU"), std::ios::binary | std::ios::ate);
   EXPECT_EQ(static_cast<int>(written.tellg()), 2048);
 
   std::ofstream(out.file("bad.cfg")) << "game_width = 640\ngame_hieght = 480\n";
-  const std::string errors = run_and_capture(
-      std::string(EMAKI_MAKE_PATH) + " config " + out.file("bad.cfg") + " " + out.file("bad.kru"), &status);
-  EXPECT_EQ(status, 1);
+  const test_support::ProgramRun bad =
+      test_support::run_emaki_make({"config", out.file("bad.cfg"), out.file("bad.kru")});
+  const std::string errors = bad.all_text();
+  EXPECT_EQ(bad.exit_code, 1);
   EXPECT_NE(errors.find("bad.cfg:2: unknown entry 'game_hieght'"), std::string::npos) << errors;
   EXPECT_FALSE(std::ifstream(out.file("bad.kru")).good());
 }

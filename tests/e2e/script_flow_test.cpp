@@ -4,10 +4,6 @@
 // it, through the emaki program with a click every few frames.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstring>
 #include <fstream>
 
 #include "authoring/picture_encoder.h"
@@ -20,42 +16,14 @@
 #include "shell/state.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
-
-extern char** environ;
+#include "support/program_runner.h"
 
 namespace {
 
 using test_support::TempFolder;
 
-// Runs a program with the arguments; the environment is this process's with
-// the given "NAME=value" entries in place of their own. Returns the exit code.
-int run_program(std::vector<std::string> arguments, const std::vector<std::string>& environment_changes = {}) {
-  std::vector<std::string> environment = environment_changes;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const char* equals = std::strchr(*entry, '=');
-    const size_t name_length = equals == nullptr ? std::strlen(*entry) : equals - *entry + 1;
-    bool changed = false;
-    for (const std::string& change : environment_changes)
-      changed = changed || change.compare(0, name_length, *entry, name_length) == 0;
-    if (!changed) environment.emplace_back(*entry);
-  }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int run_emaki_make(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), EMAKI_MAKE_PATH);
-  return run_program(std::move(arguments));
-}
+// The exit code of emaki-make run with the arguments.
+int make(const std::vector<std::string>& arguments) { return test_support::run_emaki_make(arguments).exit_code; }
 
 void write_source(const TempFolder& folder, const std::string& name, const std::string& text) {
   std::ofstream(folder.file(name + ".S"), std::ios::binary) << text;
@@ -73,15 +41,15 @@ class BuiltGame : public ::testing::Test {
  protected:
   void build(bool with_patch) {
     ASSERT_TRUE(test_support::write_game_config(game_.path(), test_support::read_fixture("minimal-game.cfg")));
-    ASSERT_EQ(run_emaki_make({"compile", scripts_.path()}), 0);
+    ASSERT_EQ(make({"compile", scripts_.path()}), 0);
     const std::string script_archive = game_.file("kr_scr.kru");
-    ASSERT_EQ(run_emaki_make({"pack", "script", script_archive, scripts_.path()}), 0);
+    ASSERT_EQ(make({"pack", "script", script_archive, scripts_.path()}), 0);
     if (with_patch) {
-      ASSERT_EQ(run_emaki_make({"compile", patch_.path()}), 0);
+      ASSERT_EQ(make({"compile", patch_.path()}), 0);
       ASSERT_EQ(
-          run_emaki_make({"pack", "patch", game_.file("kr_apnd1.kru"), "--after", script_archive, patch_.path()}), 0);
+          make({"pack", "patch", game_.file("kr_apnd1.kru"), "--after", script_archive, patch_.path()}), 0);
     }
-    ASSERT_EQ(run_emaki_make({"pack", "graphic", game_.file("kr_gra.kru")}), 0);
+    ASSERT_EQ(make({"pack", "graphic", game_.file("kr_gra.kru")}), 0);
   }
 
   TempFolder game_;
@@ -173,9 +141,9 @@ class ProgramPlayTest : public BuiltGame {
     std::vector<std::string> arguments = {EMAKI_ENGINE_PATH, "--headless", "--frames", "150"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {"--screenshot", picture, game_.path()});
-    const std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + private_.path(),
-                                                  "XDG_CONFIG_HOME=" + private_.path()};
-    EXPECT_EQ(run_program(arguments, environment), 0);
+    const test_support::ProgramRun run = test_support::run_program(
+        arguments, {.set = {"XDG_RUNTIME_DIR=" + private_.path(), "XDG_CONFIG_HOME=" + private_.path()}});
+    EXPECT_EQ(run.exit_code, 0) << run.all_text();
     authoring::PixelImage image;
     std::string error;
     if (!authoring::read_png_file(picture, image, error)) {

@@ -5,7 +5,7 @@
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
-#include "platform/scoped_env.h"
+#include "support/scoped_env.h"
 
 namespace {
 

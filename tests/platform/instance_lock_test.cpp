@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "platform/instance_lock.h"
-#include "platform/scoped_env.h"
 #include "support/game_builder.h"
+#include "support/scoped_env.h"
 
 namespace {
 

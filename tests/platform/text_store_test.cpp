@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "platform/text_store.h"
-#include "platform/scoped_env.h"
 #include "support/game_builder.h"
+#include "support/scoped_env.h"
 
 namespace {
 

@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +15,7 @@
 #include "script/operand_layouts.h"
 #include "script/params.h"
 #include "support/game_builder_scripts.h"
+#include "support/program_runner.h"
 
 namespace {
 
@@ -57,16 +55,12 @@ class CompileTool : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  ToolRun run(const std::string& arguments) {
-    std::string command = std::string(EMAKI_MAKE_PATH) + " compile " + folder.string() + " " + arguments + " 2>&1";
-    ToolRun result{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 512> buffer;
-    while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) result.output += buffer.data();
-    int status = pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+  // emaki-make compile over the folder with the options.
+  ToolRun run(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> arguments = {"compile", folder.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const test_support::ProgramRun tool = test_support::run_emaki_make(arguments);
+    return {tool.exit_code, tool.all_text()};
   }
 
   std::vector<uint8_t> code_of(const std::string& record_name) {
@@ -81,7 +75,7 @@ class CompileTool : public ::testing::Test {
 };
 
 TEST_F(CompileTool, CompilesTheSampleScripts) {
-  ToolRun first = run("");
+  ToolRun first = run();
   EXPECT_EQ(first.exit_code, 0) << first.output;
   EXPECT_NE(first.output.find("compiled 4, up to date 0, failed 0"), std::string::npos) << first.output;
 
@@ -113,22 +107,22 @@ TEST_F(CompileTool, CompilesTheSampleScripts) {
 }
 
 TEST_F(CompileTool, CompilesOnlyStaleScriptsUnlessForced) {
-  ASSERT_EQ(run("").exit_code, 0);
-  ToolRun again = run("");
+  ASSERT_EQ(run().exit_code, 0);
+  ToolRun again = run();
   EXPECT_EQ(again.exit_code, 0);
   EXPECT_NE(again.output.find("compiled 0, up to date 4, failed 0"), std::string::npos) << again.output;
-  ToolRun forced = run("--force");
+  ToolRun forced = run({"--force"});
   EXPECT_NE(forced.output.find("compiled 4, up to date 0, failed 0"), std::string::npos) << forced.output;
 }
 
 TEST_F(CompileTool, ErrorsFailTheToolWithTheirLines) {
   write_file(folder / "bad.S", "ok\r\n");
-  ASSERT_EQ(run("").exit_code, 0);
+  ASSERT_EQ(run().exit_code, 0);
   ASSERT_TRUE(fs::exists(folder / "bad.CMP"));
   // The record of the script's last clean compilation goes with the errors,
   // so that no later pack takes it for the script.
   write_file(folder / "bad.S", "ok\r\n@FOO\r\n!V1=E1000\r\n{\r\n");
-  ToolRun result = run("--force");
+  ToolRun result = run({"--force"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.output.find("BAD(2):(COMPILE) Syntax: FOO"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("BAD(3):(COMPILE) 変数範囲外 E1000"), std::string::npos) << result.output;
@@ -139,7 +133,7 @@ TEST_F(CompileTool, ErrorsFailTheToolWithTheirLines) {
 
 TEST_F(CompileTool, RefusesTwoSourcesOfOneName) {
   write_file(folder / "_start.s", "other\r\n");
-  ToolRun result = run("");
+  ToolRun result = run();
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.output.find("more than one source has this name"), std::string::npos) << result.output;
   EXPECT_FALSE(fs::exists(folder / "_START.CMP"));
@@ -154,18 +148,17 @@ TEST_F(CompileTool, TextFlowModeFromTheConfigurationOrTheOptions) {
   write_file(folder / "_config.kru", config);
   auto first_wait = [&] { return code_of("t.CMP").at(9); };  // the record after the text
 
-  ASSERT_EQ(run("").exit_code, 0);
+  ASSERT_EQ(run().exit_code, 0);
   EXPECT_EQ(first_wait(), OP_NOP);
-  ASSERT_EQ(run("--force --text-flow-mode 0").exit_code, 0);
+  ASSERT_EQ(run({"--force", "--text-flow-mode", "0"}).exit_code, 0);
   EXPECT_EQ(first_wait(), OP_PAGE_WAIT);
-  ASSERT_EQ(run("--force --config /nonexistent").exit_code, 0);
+  ASSERT_EQ(run({"--force", "--config", "/nonexistent"}).exit_code, 0);
   EXPECT_EQ(first_wait(), OP_PAGE_WAIT);
 }
 
 TEST_F(CompileTool, RefusesBadArguments) {
-  EXPECT_EQ(run("--what").exit_code, 2);
-  std::string command = std::string(EMAKI_MAKE_PATH) + " compile /nonexistent/folder >/dev/null 2>&1";
-  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+  EXPECT_EQ(run({"--what"}).exit_code, 2);
+  EXPECT_EQ(test_support::run_emaki_make({"compile", "/nonexistent/folder"}).exit_code, 1);
 }
 
 }  // namespace

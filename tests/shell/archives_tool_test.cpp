@@ -2,7 +2,6 @@
 // PNG pictures, read back by the engine.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "shell/graphic_loader.h"
 #include "shell/script_entry.h"
 #include "support/game_builder_archives.h"
+#include "support/program_runner.h"
 
 namespace {
 
@@ -28,9 +28,7 @@ class ArchivesToolTest : public test_support::ArchiveGameTest {
     allocate_script_slots();
   }
 
-  int make(const std::string& arguments) {
-    return std::system((std::string(EMAKI_MAKE_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
-  }
+  int make(const std::vector<std::string>& arguments) { return test_support::run_emaki_make(arguments).exit_code; }
 
   void write_source(const std::string& folder, const std::string& name, int lines) {
     fs::create_directories(folder);
@@ -47,16 +45,18 @@ TEST_F(ArchivesToolTest, CompiledScriptsPackWithLineBases) {
   write_source(base, "_start", 9);
   write_source(base, "second", 19);
   write_source(patch, "fix", 4);
-  ASSERT_EQ(make("compile '" + base + "' --force"), 0);
-  ASSERT_EQ(make("compile '" + patch + "' --force"), 0);
-  ASSERT_EQ(make("pack script '" + folder() + "/kr_scr.kru' '" + base + "'"), 0);
-  ASSERT_EQ(make("pack graphic '" + folder() + "/kr_gra.kru'"), 0);
-  ASSERT_EQ(make("pack patch '" + folder() + "/kr_apnd1.kru' --after '" + folder() + "/kr_scr.kru' '" + patch + "'"),
-            0);
-  EXPECT_NE(make("pack script '" + folder() + "/kr_scr2.kru' '" + folder() + "/kr_gra.kru'"), 0) << "not a record";
-  EXPECT_NE(make("pack nonsense '" + folder() + "/x.kru'"), 0);
-  EXPECT_NE(make("pack script '" + folder() + "/kr_scr2.kru' '" + base + "' '" + base + "'"), 0) << "names twice";
-  EXPECT_FALSE(fs::exists(folder() + "/kr_scr2.kru"));
+  const std::string script_archive = folder() + "/kr_scr.kru";
+  const std::string graphic_archive = folder() + "/kr_gra.kru";
+  const std::string second_script_archive = folder() + "/kr_scr2.kru";
+  ASSERT_EQ(make({"compile", base, "--force"}), 0);
+  ASSERT_EQ(make({"compile", patch, "--force"}), 0);
+  ASSERT_EQ(make({"pack", "script", script_archive, base}), 0);
+  ASSERT_EQ(make({"pack", "graphic", graphic_archive}), 0);
+  ASSERT_EQ(make({"pack", "patch", folder() + "/kr_apnd1.kru", "--after", script_archive, patch}), 0);
+  EXPECT_NE(make({"pack", "script", second_script_archive, graphic_archive}), 0) << "not a record";
+  EXPECT_NE(make({"pack", "nonsense", folder() + "/x.kru"}), 0);
+  EXPECT_NE(make({"pack", "script", second_script_archive, base, base}), 0) << "names twice";
+  EXPECT_FALSE(fs::exists(second_script_archive));
   ASSERT_EQ(mount_archives(), 0);
 
   // Ten and twenty source lines: the bases are running sums in directory order.

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -23,16 +20,16 @@
 #include "shell/config.h"
 #include "shell/entry.h"
 #include "shell/state.h"
-#include "platform/scoped_env.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
 #include "support/game_builder_scripts.h"
-
-extern char** environ;
+#include "support/program_runner.h"
+#include "support/scoped_env.h"
 
 namespace {
 
+using test_support::ProgramRun;
 using test_support::TempFolder;
 
 // A game that starts: the minimal configuration, the archives mounting needs,
@@ -48,46 +45,19 @@ void make_game(const TempFolder& game,
   test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
 }
 
-struct ProgramRun {
-  int exit_code = -1;
-  std::vector<std::string> error_lines;
-};
-
 // Runs the engine program with these arguments, its lock and text store in
-// the given folder, and collects what it printed on stderr. The program sees
-// no display; unless told otherwise the environment also asks for headless.
+// the given folder, and collects what it printed. The program sees no
+// display; unless told otherwise the environment also asks for headless.
 ProgramRun run_engine_program(const std::vector<std::string>& arguments, const TempFolder& private_folder,
                               bool headless_environment = true) {
-  std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + private_folder.path(),
-                                          "XDG_CONFIG_HOME=" + private_folder.path()};
-  if (headless_environment) environment.push_back("EMAKI_HEADLESS=1");
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  test_support::EnvironmentChanges environment = {
+      .set = {"XDG_RUNTIME_DIR=" + private_folder.path(), "XDG_CONFIG_HOME=" + private_folder.path()},
+      .remove = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
+  if (headless_environment) environment.set.push_back("EMAKI_HEADLESS=1");
+  else environment.remove.push_back("EMAKI_HEADLESS");
   std::vector<std::string> argument_texts = {EMAKI_ENGINE_PATH};
   argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : argument_texts) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  const std::string error_file = private_folder.file("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ProgramRun run;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << argv[0];
-    return run;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream errors(error_file);
-  for (std::string line; std::getline(errors, line);) run.error_lines.push_back(line);
-  return run;
+  return test_support::run_program(argument_texts, environment);
 }
 
 // Width and height from a PNG file's header.

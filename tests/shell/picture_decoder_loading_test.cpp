@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "shell/graphic_loader.h"
 #include "support/game_builder_archives.h"
 #include "support/jpeg_writer.h"
+#include "support/program_runner.h"
 
 using authoring::PackKind;
 using test_support::pack_archive;
@@ -43,7 +44,7 @@ class PictureLoadingTest : public test_support::ArchiveGameTest {
 // PNG pictures packed by the tool come back exactly, alpha included.
 TEST_F(PictureLoadingTest, PackedPngPicturesDecodeToTheirSourcePixels) {
   const std::string sources = game_.file("pictures");
-  ASSERT_EQ(system(("mkdir -p '" + sources + "'").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(sources));
   const std::vector<std::pair<std::string, std::pair<int, int>>> pictures = {
       {"bg01", {37, 21}}, {"Sprite", {5, 64}}, {"dot", {1, 1}}};
   std::vector<Bytes> sources_pixels;
@@ -60,9 +61,9 @@ TEST_F(PictureLoadingTest, PackedPngPicturesDecodeToTheirSourcePixels) {
     ASSERT_TRUE(png_image_write_to_file(&png, (sources + "/" + name + ".png").c_str(), 0, pixels.data(), 0, nullptr));
     sources_pixels.push_back(pixels);
   }
-  const std::string command =
-      std::string(EMAKI_MAKE_PATH) + " pack graphic '" + game_.file("kr_gra.kru") + "' '" + sources + "'";
-  ASSERT_EQ(system(command.c_str()), 0) << command;
+  const test_support::ProgramRun pack =
+      test_support::run_emaki_make({"pack", "graphic", game_.file("kr_gra.kru"), sources});
+  ASSERT_EQ(pack.exit_code, 0) << pack.all_text();
   ASSERT_EQ(mount_archives(), 0);
   for (size_t n = 0; n < pictures.size(); ++n) {
     SCOPED_TRACE(pictures[n].first);

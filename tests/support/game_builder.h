@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/scoped_env.h"
+#include "support/scoped_env.h"
 
 namespace test_support {
 

@@ -1,0 +1,32 @@
+// Runs a program of this build (the engine, emaki-make) as a child process:
+// no shell between, so paths need no quoting, and what it prints is kept for
+// the test instead of mixing into the test's own output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// Changes to this process's environment for the child only.
+struct EnvironmentChanges {
+  std::vector<std::string> set = {};     // "NAME=value", in place of NAME or added
+  std::vector<std::string> remove = {};  // names the child does not see
+};
+
+struct ProgramRun {
+  int exit_code = -1;  // -1 when it did not start or did not exit normally
+  std::vector<std::string> output_lines;  // stdout
+  std::vector<std::string> error_lines;   // stderr
+
+  // Both streams' lines as one text, stdout first, each line ended by '\n'.
+  std::string all_text() const;
+};
+
+// Runs arguments[0] with arguments[1...] and waits for it to end.
+ProgramRun run_program(const std::vector<std::string>& arguments, const EnvironmentChanges& changes = {});
+
+// Runs this build's emaki-make with the arguments.
+ProgramRun run_emaki_make(const std::vector<std::string>& arguments);
+
+}  // namespace test_support
