@@ -32,17 +32,20 @@ struct Expansion {
   bool in_block = false;
   std::array<std::vector<BlockEntry>, ENTRY_LIST_COUNT> entries;
   std::vector<std::string> output;
+  size_t output_bytes = 0;
   bool output_full = false;
 };
 
 void emit(Expansion& expansion, std::string line) {
-  if (expansion.output.size() >= DEFINITION_OUTPUT_LIMIT) {
+  if (expansion.output.size() >= DEFINITION_OUTPUT_LIMIT ||
+      line.size() > DEFINITION_OUTPUT_BYTE_LIMIT - expansion.output_bytes) {
     if (!expansion.output_full) {
       report_script_error(ERROR_SCRIPT, "definition lines past the limit are dropped");
       expansion.output_full = true;
     }
     return;
   }
+  expansion.output_bytes += line.size();
   expansion.output.push_back(std::move(line));
 }
 

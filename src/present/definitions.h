@@ -20,6 +20,9 @@ extern DefinitionLists g_definitions;
 constexpr size_t DEFINITION_BODY_LIMIT = 100;
 constexpr size_t DEFINITION_ENTRY_LIMIT = 300;
 constexpr size_t DEFINITION_OUTPUT_LIMIT = 200000;
+// Bytes of all lines of one expansion: long prefixes repeated on every
+// produced line must not grow the list past this either.
+constexpr size_t DEFINITION_OUTPUT_BYTE_LIMIT = size_t{1} << 24;
 
 // Expands a definition script's lines (its string table; line 0, the section
 // header's place, is passed over) into definition lines. Kind 0 replaces the
