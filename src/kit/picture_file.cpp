@@ -138,12 +138,16 @@ uint32_t masked_channel(uint32_t value, uint32_t mask) {
 bool decode_bmp(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
   BmpLayout bmp;
   if (!read_bmp_layout(file, bmp, error)) return false;
-  if (!allocate(picture, bmp.width, bmp.height, error)) return false;
+  // The rows must lie inside the file before the picture is allocated, so a
+  // few damaged header bytes never claim a large buffer. Within the allowed
+  // sizes the row product cannot overflow.
   const uint64_t stride = (static_cast<uint64_t>(bmp.width) * bmp.bits + 31) / 32 * 4;
-  if (bmp.pixel_offset > file.size() || stride * bmp.height > file.size() - bmp.pixel_offset) {
+  if (picture_size_allowed(bmp.width, bmp.height) &&
+      (bmp.pixel_offset > file.size() || stride * bmp.height > file.size() - bmp.pixel_offset)) {
     error = "truncated BMP pixels";
     return false;
   }
+  if (!allocate(picture, bmp.width, bmp.height, error)) return false;
   std::array<uint32_t, 256> palette;
   palette.fill(kOpaque);  // indices past the palette's end read as black
   if (bmp.bits <= 8) {

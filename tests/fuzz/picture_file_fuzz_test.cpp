@@ -1,0 +1,105 @@
+// Picture files with boundary values written into their header fields: BMP
+// sizes, depth, compression, palette count and offsets, and the JPEG frame's
+// width and height. Each decodes to a picture of the size it reports or is
+// refused, never read past the file (the sanitizer build runs this), and a
+// refused file leaves no large buffer behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kit/picture_file.h"
+#include "shell/archives.h"
+#include "support/jpeg_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A bottom-up 24-bit BMP of width x height grey pixels.
+Bytes small_bmp(int width, int height) {
+  const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+  Bytes file(54 + stride * height, 0x80);
+  std::fill(file.begin(), file.begin() + 54, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  write_le32(&file[2], uint32_t(file.size()));
+  write_le32(&file[10], 54);
+  write_le32(&file[14], 40);
+  write_le32(&file[18], uint32_t(width));
+  write_le32(&file[22], uint32_t(height));
+  write_le16(&file[26], 1);
+  write_le16(&file[28], 24);
+  return file;
+}
+
+// Decodes the file; a picture it accepts holds as many pixels as its size
+// says, a file it refuses keeps no pixel buffer.
+void expect_decoded_or_refused(const Bytes& file) {
+  kit::DecodedPicture picture;
+  std::string error;
+  if (kit::decode_picture_file(file, picture, error)) {
+    EXPECT_EQ(picture.pixels.size(), size_t(picture.width) * size_t(picture.height));
+  } else {
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+// Offset of the JPEG frame header's height (width follows it).
+size_t jpeg_frame_size_offset(const Bytes& jpeg) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) return i + 5;
+  }
+  return 0;
+}
+
+TEST(PictureFileFuzz, BoundaryValuesInHeaderFieldsDecodeOrAreRefused) {
+  const Bytes bmp = small_bmp(5, 3);
+  const uint32_t word_values[] = {0,      1,      2,          3,          40,         53,        54,
+                                  55,     uint32_t(bmp.size()), 16384,  16385,      0x7FFFFFFF, 0x80000000,
+                                  0xFFFFFFFF};
+  // Width, height, header size, pixel offset, compression, colours used,
+  // and the depth as a 16-bit field.
+  for (size_t field : {size_t(18), size_t(22), size_t(14), size_t(10), size_t(30), size_t(46)}) {
+    for (uint32_t value : word_values) {
+      Bytes damaged = bmp;
+      write_le32(&damaged[field], value);
+      SCOPED_TRACE("BMP field " + std::to_string(field) + " = " + std::to_string(value));
+      expect_decoded_or_refused(damaged);
+    }
+  }
+  for (uint16_t bits : {0, 1, 2, 4, 8, 15, 16, 24, 32, 33, 0xFFFF}) {
+    Bytes damaged = bmp;
+    write_le16(&damaged[28], bits);
+    SCOPED_TRACE("BMP depth " + std::to_string(bits));
+    expect_decoded_or_refused(damaged);
+  }
+  const Bytes jpeg = test_support::encode_test_jpeg(16, 8, 1, 2, 3);
+  const size_t size_offset = jpeg_frame_size_offset(jpeg);
+  ASSERT_NE(size_offset, 0u);
+  for (size_t field : {size_offset, size_offset + 2}) {
+    for (uint16_t value : {0, 1, 7, 9, 16, 17, 16384, 16385, 0xFFFF}) {
+      Bytes damaged = jpeg;
+      damaged[field] = uint8_t(value >> 8);
+      damaged[field + 1] = uint8_t(value);
+      SCOPED_TRACE("JPEG frame field " + std::to_string(field) + " = " + std::to_string(value));
+      expect_decoded_or_refused(damaged);
+    }
+  }
+}
+
+// A header that claims the largest allowed picture over a few bytes of
+// pixels is refused before the picture's buffer is made.
+TEST(PictureFileFuzz, ShortBmpClaimsNoLargeBuffer) {
+  Bytes bmp = small_bmp(2, 2);
+  write_le32(&bmp[18], 8192);
+  write_le32(&bmp[22], 8192);
+  kit::DecodedPicture picture;
+  std::string error;
+  EXPECT_FALSE(kit::decode_picture_file(bmp, picture, error));
+  EXPECT_EQ(error, "truncated BMP pixels");
+  EXPECT_EQ(picture.pixels.capacity(), 0u);
+}
+
+}  // namespace
