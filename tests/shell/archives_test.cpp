@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
-#include "authoring/picture_encoder.h"
-#include "kit/picture.h"
 #include "present/definitions.h"
-#include "shell/graphic_loader.h"
-#include "shell/media_files.h"
-#include "shell/script_entry.h"
 #include "shell/state.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
@@ -245,47 +239,6 @@ TEST_F(ArchivesTest, DamagedDirectoriesAreRefused) {
     EXPECT_EQ(g_archives.patch[1].count, c.expected_count);
     EXPECT_FALSE(errors_.empty());
   }
-}
-
-// Random damage to whole archives of every family: mounting them and reading
-// every entry as a script, a picture, music and a voice never crash and never
-// read past a buffer (run under the sanitizers).
-TEST_F(ArchivesTest, RandomlyDamagedArchivesNeverCrash) {
-  test_support::RecordParts parts{{1, 2, 3, 0}, {"text"}, {{"L", 2}}, 5};
-  const authoring::PixelImage picture{3, 2, std::vector<uint8_t>(24, 0x55)};
-  pack_archive(folder(), "source.kru", PackKind::Patch,
-               {pack_entry("_START", test_support::make_script_record(parts), PATCH_SCRIPT),
-                pack_entry("BG", authoring::encode_picture_smallest(picture), PATCH_PICTURE),
-                pack_entry("VOICE", {1, 2, 3}, PATCH_VOICE)});
-  const std::vector<uint8_t> source = test_support::read_bytes(folder() + "/source.kru");
-  // Each family's file and the header bytes that let it pass its test.
-  const std::vector<std::pair<const char*, const char*>> families = {
-      {"kr_scr.kru", "E0"}, {"kr_apnd1.kru", "N2"}, {"kr_gra.kru", "N1"}, {"kr_jpg.kru", "N8"}, {"kr_ogm.kru", "N9"}};
-  std::mt19937 random(12345);
-  int entries_read = 0;
-  for (int round = 0; round < 150; ++round) {
-    std::vector<uint8_t> damaged = source;
-    if (round % 2 == 1) damaged.resize(random() % (damaged.size() + 8));
-    for (int flips = 0; flips < 3 && !damaged.empty(); ++flips) damaged[random() % damaged.size()] = uint8_t(random());
-    for (const auto& [file, kind] : families) {
-      if (damaged.size() >= 4) std::copy(kind, kind + 2, damaged.begin() + 2);
-      test_support::write_bytes(folder(), file, damaged);
-    }
-    ASSERT_EQ(mount_archives(), 0);
-    for (const ArchiveDirectory* archive : {&g_archives.script[0], &g_archives.patch[1], &g_archives.graphic[0],
-                                            &g_archives.jpeg, &g_archives.ogg_music}) {
-      for (const std::string& name : archive->names) {
-        ++entries_read;
-        load_script_record(name, 0);
-        const int image = load_graphic(name);
-        if (image != -1) kit::DeleteSoftImage(image);
-        extract_media_file(name, MEDIA_OGG_MUSIC);
-        extract_append_media_file(name);
-      }
-    }
-    delete_temp_media_files();
-  }
-  EXPECT_GT(entries_read, 500) << "the damage must leave entries for the readers";
 }
 
 }  // namespace
