@@ -42,7 +42,10 @@ const char* split_record(const std::vector<uint8_t>& record, SplitRecord& split)
   if (label_count > SCRIPT_LABEL_CAPACITY) return "more labels than the slot holds";
   size_t pos = SCRIPT_RECORD_HEADER_SIZE + split.code_size;
   if (pos + 2 * size_t(label_count) > record.size()) return "code or label offsets past the end";
-  for (int i = 0; i < label_count; ++i, pos += 2) split.label_offsets.push_back(read_le16(&record[pos]));
+  for (int i = 0; i < label_count; ++i, pos += 2) {
+    split.label_offsets.push_back(read_le16(&record[pos]));
+    if (uint32_t(split.label_offsets.back()) > split.code_size) return "a label offset past the code";
+  }
   if (!read_texts(record, pos, string_count, split.strings)) return "a string without its terminator";
   if (!read_texts(record, pos, label_count, split.labels)) return "a label name without its terminator";
   return nullptr;

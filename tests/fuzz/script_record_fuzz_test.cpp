@@ -87,6 +87,8 @@ TEST_F(ScriptRecordFuzz, DamagedRecordsLoadOrAreRefused) {
       const ScriptSlot& slot = g_script.slots[0];
       ASSERT_LE(slot.code_size, SCRIPT_CODE_CAPACITY) << "record " << i;
       ASSERT_LE(slot.labels.size(), size_t(SCRIPT_LABEL_CAPACITY)) << "record " << i;
+      for (size_t label = 0; label < slot.labels.size(); ++label)
+        EXPECT_LE(slot.label_offsets[label], slot.code_size) << "record " << i << " label " << label;
       // The loaded code and labels are walked by the line search and label lookup.
       seek_to_line(int(i % 20));
       find_label(0, "END");
