@@ -1,6 +1,7 @@
 // Picture files with boundary values written into their header fields: BMP
-// sizes, depth, compression, palette count and offsets, and the JPEG frame's
-// width and height. Each decodes to a picture of the size it reports or is
+// sizes, depth, compression, palette count and offsets, the PNG header's
+// sizes, depth, colour type and interlacing (its checksum made to match) and
+// the JPEG frame's width and height. Each decodes to a picture of the size it reports or is
 // refused, never read past the file (the sanitizer build runs this), and a
 // refused file leaves no large buffer behind.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "kit/picture_file.h"
+#include "script/params.h"
 #include "shell/archives.h"
 #include "support/jpeg_writer.h"
 
@@ -32,6 +34,34 @@ Bytes small_bmp(int width, int height) {
   write_le16(&file[26], 1);
   write_le16(&file[28], 24);
   return file;
+}
+
+// A 2 x 2 PNG of straight-alpha pixels, its header chunk at offset 8.
+const Bytes kSmallPng = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xB6, 0x0D, 0x24, 0x00, 0x00, 0x00, 0x11, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xE0, 0x12, 0x91, 0x6B, 0x00, 0x61, 0x06, 0x18, 0x03, 0x00, 0x17, 0xAA, 0x02,
+    0xF1, 0x21, 0x41, 0x68, 0xB2, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+constexpr size_t kPngHeaderType = 12;  // the chunk's type, then 13 data bytes, then the checksum
+constexpr size_t kPngHeaderChecksum = 29;
+
+void put_be32(uint8_t* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(value >> (24 - 8 * i));
+}
+
+// Writes the value into the PNG header's field and makes the checksum match,
+// so the reader goes past it to the field itself.
+Bytes png_with_header_field(size_t field, uint32_t value, int width) {
+  Bytes png = kSmallPng;
+  if (width == 4) {
+    put_be32(&png[field], value);
+  } else {
+    png[field] = uint8_t(value);
+  }
+  const uint32_t checksum =
+      crc32_update(&png[kPngHeaderType], kPngHeaderChecksum - kPngHeaderType, 0xFFFFFFFFu) ^ 0xFFFFFFFFu;
+  put_be32(&png[kPngHeaderChecksum], checksum);
+  return png;
 }
 
 // Decodes the file; a picture it accepts holds as many pixels as its size
@@ -74,6 +104,21 @@ TEST(PictureFileFuzz, BoundaryValuesInHeaderFieldsDecodeOrAreRefused) {
     write_le16(&damaged[28], bits);
     SCOPED_TRACE("BMP depth " + std::to_string(bits));
     expect_decoded_or_refused(damaged);
+  }
+  kit::DecodedPicture unchanged;
+  std::string error;
+  ASSERT_TRUE(kit::decode_picture_file(png_with_header_field(16, 2, 4), unchanged, error)) << "checksum: " << error;
+  for (size_t field : {size_t(16), size_t(20)}) {  // width, height
+    for (uint32_t value : word_values) {
+      SCOPED_TRACE("PNG field " + std::to_string(field) + " = " + std::to_string(value));
+      expect_decoded_or_refused(png_with_header_field(field, value, 4));
+    }
+  }
+  for (size_t field : {size_t(24), size_t(25), size_t(28)}) {  // depth, colour type, interlacing
+    for (uint8_t value : {0, 1, 2, 3, 4, 6, 7, 8, 16, 0xFF}) {
+      SCOPED_TRACE("PNG field " + std::to_string(field) + " = " + std::to_string(value));
+      expect_decoded_or_refused(png_with_header_field(field, value, 1));
+    }
   }
   const Bytes jpeg = test_support::encode_test_jpeg(16, 8, 1, 2, 3);
   const size_t size_offset = jpeg_frame_size_offset(jpeg);
