@@ -46,7 +46,10 @@ StepFlow run_shake(const DecodedInstruction& ins) {
   const int time = ins[2] != 0 ? ins[2] : 80;
   int steps = time / 10;
   if (g_words.SkipFlag) steps /= 2;
-  if (steps == 0) steps = 2;
+  // A negative time would leave a shake that never counts down, and the
+  // script waiting on it for good: it takes the two steps of a time too
+  // short for one.
+  if (steps <= 0) steps = 2;
   g_shake.total_steps = steps;
   g_shake.steps_left = steps;
   g_words.BlockingEffect = 1;
