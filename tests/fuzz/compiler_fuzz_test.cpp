@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "present/definitions.h"
 #include "script/compiler/source_text.h"
 #include "shell/state.h"
 #include "support/game_builder.h"
@@ -57,18 +58,35 @@ std::string mutate_script(std::vector<std::string> lines, int mutations, std::mt
 TEST_F(CompilerFuzz, MutatedScenariosCompileInsideTheirBuffers) {
   const std::vector<std::string> lines = compiler::split_lines(test_support::read_fixture("scripts/_START.S"));
   ASSERT_GT(lines.size(), 100u);
+  const std::vector<std::string> def_lines = compiler::split_lines(test_support::read_fixture("scripts/_DEF.S"));
   test_scripts::CompileSettings settings;
   settings.encoding = test_scripts::SourceEncoding::ShiftJis;
-  settings.def_text = test_support::read_fixture("scripts/_DEF.S");
   std::mt19937 random(90210);
   int clean = 0;
   for (int round = 0; round < 400; ++round) {
+    // Every fourth round the global macros are damaged too.
+    settings.def_text = mutate_script(def_lines, round % 4 == 0 ? 2 : 0, random);
     const test_scripts::CompiledScript compiled =
         test_scripts::compile_script_text("fuzz", mutate_script(lines, round % 6, random), settings);
     ASSERT_FALSE(compiled.code.empty()) << "round " << round;
     if (compiled.errors.empty()) ++clean;
   }
   EXPECT_GT(clean, 0) << "some mutations must leave a script that compiles";
+}
+
+// Definition scripts go through the section rules instead of the commands,
+// and their string tables are expanded into definitions as the engine does.
+TEST_F(CompilerFuzz, MutatedDefinitionScriptsCompileInsideTheirBuffers) {
+  const std::vector<std::string> lines = compiler::split_lines(test_support::read_fixture("scripts/_SPRSET.S"));
+  test_scripts::CompileSettings settings;
+  settings.encoding = test_scripts::SourceEncoding::ShiftJis;
+  std::mt19937 random(8086);
+  for (int round = 0; round < 300; ++round) {
+    const test_scripts::CompiledScript compiled =
+        test_scripts::compile_script_text("_sprset", mutate_script(lines, 1 + round % 3, random), settings);
+    ASSERT_FALSE(compiled.code.empty()) << "round " << round;
+    expand_sprite_set(compiled.strings, 0);
+  }
 }
 
 }  // namespace
