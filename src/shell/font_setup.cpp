@@ -41,6 +41,16 @@ void size_atlas_cells() {
   atlas.stride = atlas.cell_width * atlas.cell_height * 2;
 }
 
+// Whether the file holds at least that many bytes past its read position,
+// which it keeps. Checked before the cells are allocated, so a short cache
+// whose header claims large cells never claims their memory.
+bool bytes_remain(std::FILE* file, size_t count) {
+  const long here = std::ftell(file);
+  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long end = std::ftell(file);
+  return std::fseek(file, here, SEEK_SET) == 0 && end >= here && size_t(end - here) >= count;
+}
+
 // The cache fits when it was written for the same cell size and font name
 // and holds every cell; a short file is rebuilt like one that does not fit.
 bool read_glyph_cache() {
@@ -52,8 +62,10 @@ bool read_glyph_cache() {
       std::fread(header, 1, sizeof header, file) == sizeof header && header[0] == atlas.cell_width &&
       header[1] == atlas.cell_height &&
       std::strncmp(reinterpret_cast<const char*>(header + 2), g_strings.font_name.c_str(), GLYPH_CACHE_NAME_SIZE) == 0;
+  const size_t cell_bytes = static_cast<size_t>(atlas.stride) * GLYPH_ATLAS_CELLS;
+  fits = fits && bytes_remain(file, cell_bytes);
   if (fits) {
-    std::vector<uint8_t> cells(static_cast<size_t>(atlas.stride) * GLYPH_ATLAS_CELLS);
+    std::vector<uint8_t> cells(cell_bytes);
     fits = std::fread(cells.data(), 1, cells.size(), file) == cells.size();
     if (fits) atlas.cells = std::move(cells);
   }
