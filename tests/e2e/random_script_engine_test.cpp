@@ -20,9 +20,9 @@
 #include "kit/headless.h"
 #include "platform/sjis.h"
 #include "script/banks.h"
-#include "script/slot.h"
 #include "script/error_sink.h"
 #include "script/interpreter.h"
+#include "script/slot.h"
 #include "script/variables.h"
 #include "shell/state.h"
 #include "support/engine_driver.h"
@@ -64,16 +64,14 @@ const char* any_of(Random& random, const char* const (&choices)[N]) {
   return choices[below(random, static_cast<int>(N))];
 }
 
-const char* const NUMBERS[] = {"0",     "1",          "-1",          "2",          "3",     "5",     "10",
-                               "16",    "100",        "127",         "128",        "129",   "255",   "256",
-                               "999",   "1000",       "4000",        "32767",      "-32768", "32768", "65535",
-                               "65536", "2147483647", "-2147483648", "4294967296", "$FF",   "$7FFFFFFF",
-                               "-$1",   "",           "X",           "-0"};
+const char* const NUMBERS[] = {
+    "0",          "1",           "-1",         "2",   "3",         "5",    "10",    "16",     "100",   "127",   "128",
+    "129",        "255",         "256",        "999", "1000",      "4000", "32767", "-32768", "32768", "65535", "65536",
+    "2147483647", "-2147483648", "4294967296", "$FF", "$7FFFFFFF", "-$1",  "",      "X",      "-0"};
 
-const char* const PICTURES[] = {"",      "BG01",   "bg01",  "WIDE",     "TINY",  "GLASS",   "#room", "#ROOM",
-                                "#sky",  "#nested", "#self", "#empty",   "#half", "#missing", "#",     "S",
-                                "SF00",  "s0f0",   "S0F0X", "S123456",  "SZZZ",  "missing", "..\\kr_scr",
-                                "OP",    "_start", "BG01X", "/etc/passwd",
+const char* const PICTURES[] = {"HUGE", "", "BG01", "bg01", "WIDE", "TINY", "GLASS", "#room", "#ROOM", "#sky",
+                                "#nested", "#self", "#empty", "#half", "#missing", "#", "S", "SF00", "s0f0", "S0F0X",
+                                "S123456", "SZZZ", "missing", "..\\kr_scr", "OP", "_start", "BG01X", "/etc/passwd",
                                 // Shift-JIS: a lone lead byte, one ending the text, one whose
                                 // second byte is a backslash, and full-width letters.
                                 "\x82", "#\x82", "S\x82\xA0", "\x81\x5C", "\x82\x61\x82\x66,1"};
@@ -84,15 +82,14 @@ const char* const SOUNDS[] = {"", "SE01", "missing", "OP", "BGM01", "..\\..\\x",
 // itself reads: play state, step mode, effect policy, layers, the zoom,
 // the call and block depths, skip and volume settings.
 const char* const VARIABLES[] = {
-    "V0",   "V1",   "V2",   "V3",   "V9999", "B10",  "B39999", "F40",  "E2",   "D3",   "R4",   "L1",
-    "S0",   "S1",   "S3",   "S5",   "S10",   "S11",  "S12",    "S14",  "S15",  "S16",  "S18",  "S19",
-    "S20",  "S50",  "S52",  "S150", "S151",  "S152", "S153",   "S154", "S155", "S156", "S159", "S161",
-    "S199", "S400", "S800", "S801", "S802",  "S803", "S809",   "S999", "G0",   "G56",  "G62",  "G63",
-    "G65",  "G90",  "G94",  "G99"};
+    "V0",   "V1",   "V2",   "V3",   "V9999", "B10",  "B39999", "F40",  "E2",   "D3",   "R4",   "L1",   "S0",
+    "S1",   "S3",   "S5",   "S10",  "S11",   "S12",  "S14",    "S15",  "S16",  "S18",  "S19",  "S20",  "S50",
+    "S52",  "S150", "S151", "S152", "S153",  "S154", "S155",   "S156", "S159", "S161", "S199", "S400", "S800",
+    "S801", "S802", "S803", "S809", "S999",  "G0",   "G56",    "G62",  "G63",  "G65",  "G90",  "G94",  "G99"};
 
-const char* const TARGETS[] = {"L1",         "L2",      "L3",        "SUB1",     "SUB1:L1", "SUB2:L2", "SUB2",
-                               "MISSING",    "MISSING:L1", "_START",  "_start:L3", "SUB1:NOPE", "",      ":",
-                               "SUB2:",      "_SPRSET", "_BGSET:L1"};
+const char* const TARGETS[] = {"L1",   "L2",      "L3",         "SUB1",    "SUB1:L1",   "SUB2:L2",
+                               "SUB2", "MISSING", "MISSING:L1", "_START",  "_start:L3", "SUB1:NOPE",
+                               "",     ":",       "SUB2:",      "_SPRSET", "_BGSET:L1"};
 
 const char* const LABELS[] = {"L1", "L2", "L3", "L4"};
 
@@ -135,23 +132,34 @@ struct CommandShape {
 };
 
 const CommandShape COMMANDS[] = {
-    {"BG", "pn"},        {"GRA", "pn"},       {"BGKEEP", "pn"},    {"BGZOOM", "nnnn"},  {"SHAKE", "nnn"},
-    {"MASK", "p"},       {"OVR", "pn"},       {"ANIM", "p"},       {"MAKE_MASK", "n"},  {"FACE", "pn"},
-    {"SCROLL", "pnn"},   {"UPDATE", "n"},     {"MFADE", "np"},     {"MEMCLR", ""},      {"SPR", "ppppn"},
-    {"CLRS", "n"},       {"CLRB", "n"},       {"CHAR", "npnn"},    {"DEL_CHAR", "n"},   {"BRING", "nnnn"},
-    {"IN_SPR", "nnnn"},  {"OUT_SPR", "nnnn"}, {"MOV_SPR", "nnnn"}, {"POS_SPR", "nnnn"}, {"TRANS_SPR", "nn"},
-    {"ZOOM_SPR", "nnn"}, {"OBJ_SET", "npnnn"}, {"OBJ_DEL", "n"},   {"OBJ_IN", "nnnnn"}, {"OBJ_OUT", "nnnnn"},
-    {"OBJ_MOV", "nnnnn"}, {"OBJ", "nvvvvv"},  {"CV", "s"},         {"SE", "s"},         {"SELOOP", "sn"},
-    {"SEOFF", "n"},      {"MUSIC", "n"},      {"MULTI", "s"},      {"LPSEFO", "nn"},    {"LPSEFI", "snn"},
-    {"LPSEXF", "sn"},    {"XFADE", "n"},      {"JMP", "t"},        {"CHAIN", "t"},      {"CALL", "t"},
-    {"GO", "l"},         {"RETURN", ""},      {"END", ""},         {"STOP", ""},        {"WIN_OPEN", "n"},
-    {"WIN_CLOSE", "n"},  {"SLEEP", "n"},      {"UNTIL", "s"},      {"TW_SET", "n"},     {"CLICK", ""},
-    {"CLS", ""},         {"CHG_TW", "nnnnnnnnnnn"}, {"TW_MODE", "n"}, {"SAVE_THMB", "p"}, {"VSYNC", ""},
-    {"GAMEINIT", ""},    {"TITLE", "p"},      {"SAVECTRL", "n"},   {"MAP", "p"},        {"GAMECLR", ""},
-    {"LOAD", "n"},       {"WHIPPER", "n"},    {"SETNAME", ""},     {"CONFIG", ""},      {"VIEWER", "n"},
-    {"WATCH", "nv"},     {"SPECIAL", "n"},    {"DBG_MODE", "n"},   {"ROLLMODE", "nnnn"}, {"GRA_ENTRY", "p"},
-    {"GAME", ""},        {"DICT", "n"},       {"WEB", "p"},        {"MAINTENANCE", "n"}, {"BREAK", ""},
-    {"EXITGAME", ""},    {"NOSUCHWORD", "n"},
+    {"BG", "pn"},         {"GRA", "pn"},        {"BGKEEP", "pn"},
+    {"BGZOOM", "nnnn"},   {"SHAKE", "nnn"},     {"MASK", "p"},
+    {"OVR", "pn"},        {"ANIM", "p"},        {"MAKE_MASK", "n"},
+    {"FACE", "pn"},       {"SCROLL", "pnn"},    {"UPDATE", "n"},
+    {"MFADE", "np"},      {"MEMCLR", ""},       {"SPR", "ppppn"},
+    {"CLRS", "n"},        {"CLRB", "n"},        {"CHAR", "npnn"},
+    {"DEL_CHAR", "n"},    {"BRING", "nnnn"},    {"IN_SPR", "nnnn"},
+    {"OUT_SPR", "nnnn"},  {"MOV_SPR", "nnnn"},  {"POS_SPR", "nnnn"},
+    {"TRANS_SPR", "nn"},  {"ZOOM_SPR", "nnn"},  {"OBJ_SET", "npnnn"},
+    {"OBJ_DEL", "n"},     {"OBJ_IN", "nnnnn"},  {"OBJ_OUT", "nnnnn"},
+    {"OBJ_MOV", "nnnnn"}, {"OBJ", "nvvvvv"},    {"CV", "s"},
+    {"SE", "s"},          {"SELOOP", "sn"},     {"SEOFF", "n"},
+    {"MUSIC", "n"},       {"MULTI", "s"},       {"LPSEFO", "nn"},
+    {"LPSEFI", "snn"},    {"LPSEXF", "sn"},     {"XFADE", "n"},
+    {"JMP", "t"},         {"CHAIN", "t"},       {"CALL", "t"},
+    {"GO", "l"},          {"RETURN", ""},       {"END", ""},
+    {"STOP", ""},         {"WIN_OPEN", "n"},    {"WIN_CLOSE", "n"},
+    {"SLEEP", "n"},       {"UNTIL", "s"},       {"TW_SET", "n"},
+    {"CLICK", ""},        {"CLS", ""},          {"CHG_TW", "nnnnnnnnnnn"},
+    {"TW_MODE", "n"},     {"SAVE_THMB", "p"},   {"VSYNC", ""},
+    {"GAMEINIT", ""},     {"TITLE", "p"},       {"SAVECTRL", "n"},
+    {"MAP", "p"},         {"GAMECLR", ""},      {"LOAD", "n"},
+    {"WHIPPER", "n"},     {"SETNAME", ""},      {"CONFIG", ""},
+    {"VIEWER", "n"},      {"WATCH", "nv"},      {"SPECIAL", "n"},
+    {"DBG_MODE", "n"},    {"ROLLMODE", "nnnn"}, {"GRA_ENTRY", "p"},
+    {"GAME", ""},         {"DICT", "n"},        {"WEB", "p"},
+    {"MAINTENANCE", "n"}, {"BREAK", ""},        {"EXITGAME", ""},
+    {"NOSUCHWORD", "n"},
 };
 
 std::string command_line(Random& random) {
@@ -214,7 +222,9 @@ class ScriptWriter {
       case 5:
         return line(std::string("!") + any_of(random_, VARIABLES) + "=" + expression(random_));
       case 6:
-        return line(below(random_, 3) == 0 ? "A line of text." : below(random_, 2) == 0 ? "No wait here.\\" : "\x82\xA0\x82");
+        return line(below(random_, 3) == 0   ? "A line of text."
+                    : below(random_, 2) == 0 ? "No wait here.\\"
+                                             : "\x82\xA0\x82");
       case 7:
         return line(below(random_, 2) == 0 ? "\\" : "=");
       case 8:
@@ -237,10 +247,12 @@ class ScriptWriter {
         return;
       case 12:
         if (!nest) return;
-        return choice_block(depth, below(random_, 2) == 0 ? "@SELECT" : std::string("@SELECT ") + any_of(random_, VARIABLES));
+        return choice_block(depth,
+                            below(random_, 2) == 0 ? "@SELECT" : std::string("@SELECT ") + any_of(random_, VARIABLES));
       case 13:
         if (!nest) return;
-        return choice_block(depth, below(random_, 2) == 0 ? "@SWITCH" : std::string("@CLICKMAP ") + any_of(random_, PICTURES));
+        return choice_block(depth,
+                            below(random_, 2) == 0 ? "@SWITCH" : std::string("@CLICKMAP ") + any_of(random_, PICTURES));
       case 14:
         return line(std::string("@IF ") + expression(random_) + " " + command_line(random_));
       default:
@@ -261,21 +273,27 @@ authoring::PixelImage solid_picture(int width, int height, uint32_t bgra) {
   return image;
 }
 
-std::vector<authoring::PackEntry> game_pictures() {
-  struct Named {
-    const char* name;
-    int width;
-    int height;
-    uint32_t bgra;
-  };
-  const Named pictures[] = {{"BG01", GAME_WIDTH, GAME_HEIGHT, 0xFF2040C0u},
-                            {"WIDE", 400, 40, 0xFF00C000u},
-                            {"TINY", 1, 1, 0xFFFFFFFFu},
-                            {"GLASS", 24, 300, 0x80FF0000u}};
-  std::vector<authoring::PackEntry> entries;
-  for (const Named& p : pictures)
-    entries.push_back(
-        test_support::pack_entry(p.name, authoring::encode_picture(solid_picture(p.width, p.height, p.bgra), 0)));
+// The game's pictures, encoded once: the game's size, a wide one to pan,
+// a single pixel, a translucent tall one and a large one to zoom.
+const std::vector<authoring::PackEntry>& game_pictures() {
+  static const std::vector<authoring::PackEntry> entries = [] {
+    struct Named {
+      const char* name;
+      int width;
+      int height;
+      uint32_t bgra;
+    };
+    const Named pictures[] = {{"BG01", GAME_WIDTH, GAME_HEIGHT, 0xFF2040C0u},
+                              {"WIDE", 400, 40, 0xFF00C000u},
+                              {"TINY", 1, 1, 0xFFFFFFFFu},
+                              {"GLASS", 24, 300, 0x80FF0000u},
+                              {"HUGE", 1600, 1200, 0xFF808080u}};
+    std::vector<authoring::PackEntry> encoded;
+    for (const Named& p : pictures)
+      encoded.push_back(
+          test_support::pack_entry(p.name, authoring::encode_picture(solid_picture(p.width, p.height, p.bgra), 0)));
+    return encoded;
+  }();
   return entries;
 }
 
@@ -287,13 +305,14 @@ std::vector<uint8_t> compiled_record(const std::string& name, const std::string&
   return test_scripts::compile_script_text(name, text, shift_jis).record;
 }
 
-// Changes `count` bytes of the record's code to random values; the header,
-// the label table and the strings stay as compiled.
-void damage_code(std::vector<uint8_t>& record, Random& random, int count) {
+// Changes `count` bytes of the record to random values: bytes of the code,
+// and now and then any byte (the header, the label offsets, the strings).
+void damage_record(std::vector<uint8_t>& record, Random& random, int count) {
   const uint32_t code_size = record[4] | record[5] << 8 | record[6] << 16 | uint32_t(record[7]) << 24;
-  if (code_size == 0) return;
   for (int i = 0; i < count; ++i) {
-    const size_t at = 16 + below(random, static_cast<int>(code_size));
+    const bool anywhere = code_size == 0 || below(random, 8) == 0;
+    const size_t at =
+        anywhere ? below(random, static_cast<int>(record.size())) : 16 + below(random, static_cast<int>(code_size));
     const int kind = below(random, 4);
     record[at] = kind == 0 ? 0 : kind == 1 ? 0xFF : static_cast<uint8_t>(below(random, 256));
   }
@@ -314,7 +333,7 @@ void write_game(const TempFolder& game, const GameScripts& scripts, Random& rand
       {"_START", &scripts.start}, {"SUB1", &scripts.sub1}, {"SUB2", &scripts.sub2}};
   for (const auto& [name, text] : named) {
     std::vector<uint8_t> record = compiled_record(name, *text);
-    if (damaged_bytes > 0) damage_code(record, random, damaged_bytes);
+    if (damaged_bytes > 0) damage_record(record, random, damaged_bytes);
     entries.push_back(test_support::pack_entry(name, std::move(record)));
   }
   entries.push_back(test_support::pack_entry("_SPRSET", compiled_record("_SPRSET", CHARACTER_DEFINITIONS)));
@@ -367,6 +386,7 @@ void schedule_input(EngineDriver& driver, Random& random, int frames) {
 // What a finished run shows: a hash of the last picture and the words a
 // script writes.
 struct RunDigest {
+  bool started = false;
   int frames = 0;
   uint64_t picture_hash = 0;
   std::vector<int32_t> variables;
@@ -381,7 +401,8 @@ RunDigest play(const std::string& folder, uint32_t seed, int frames) {
   Random random(seed);
   RunDigest digest;
   EngineDriver driver(folder);
-  if (driver.start_result() != EngineStart::RUNNING) return digest;
+  digest.started = driver.start_result() == EngineStart::RUNNING;
+  if (!digest.started) return digest;
   // The start seeds the C random numbers from the clock; the run repeats.
   driver.at_frame(0, [seed] { std::srand(seed); });
   schedule_input(driver, random, frames);
@@ -404,8 +425,9 @@ class RandomScriptEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Reports are converted as a capture sees them, damaged text included.
-    previous_capture_ = set_error_capture(
-        [](int, const std::string& message) { EXPECT_LE(platform::cp932_to_utf8(message).size(), 4 * message.size()); });
+    previous_capture_ = set_error_capture([](int, const std::string& message) {
+      EXPECT_LE(platform::cp932_to_utf8(message).size(), 4 * message.size());
+    });
   }
   void TearDown() override { set_error_capture(previous_capture_); }
 
@@ -428,6 +450,7 @@ class RandomScriptEngineTest : public ::testing::Test {
 
 TEST_F(RandomScriptEngineTest, GeneratedScriptsNeverBreakTheEngine) {
   const RunDigest before = play_reference_game();
+  EXPECT_TRUE(before.started);
   EXPECT_GT(before.frames, 0);
   EXPECT_EQ(before.variables[1], 1);
   EXPECT_EQ(before.variables[6], 7);
@@ -444,7 +467,7 @@ TEST_F(RandomScriptEngineTest, GeneratedScriptsNeverBreakTheEngine) {
     TempFolder game;
     write_game(game, scripts, random, 0);
     if (HasFatalFailure()) return;
-    play(game.path(), 2000 + game_number, 150);
+    EXPECT_TRUE(play(game.path(), 2000 + game_number, 150).started);
   }
 
   EXPECT_EQ(play_reference_game(), before);
@@ -453,6 +476,7 @@ TEST_F(RandomScriptEngineTest, GeneratedScriptsNeverBreakTheEngine) {
 TEST_F(RandomScriptEngineTest, DamagedCodeNeverBreaksTheEngine) {
   const RunDigest before = play_reference_game();
   constexpr int GAMES = 24;
+  int started = 0;
   for (int game_number = 0; game_number < GAMES; ++game_number) {
     SCOPED_TRACE("damaged game " + std::to_string(game_number));
     Random random(5000 + game_number);
@@ -463,8 +487,10 @@ TEST_F(RandomScriptEngineTest, DamagedCodeNeverBreaksTheEngine) {
     TempFolder game;
     write_game(game, scripts, random, 1 + below(random, 12));
     if (HasFatalFailure()) return;
-    play(game.path(), 6000 + game_number, 120);
+    // A damaged first script may be refused at the start; most are not.
+    if (play(game.path(), 6000 + game_number, 120).started) started += 1;
   }
+  EXPECT_GT(started, GAMES / 2);
   EXPECT_EQ(play_reference_game(), before);
 }
 
@@ -472,11 +498,26 @@ TEST_F(RandomScriptEngineTest, DamagedCodeNeverBreaksTheEngine) {
 // now and then, the line after each one is reached.
 TEST_F(RandomScriptEngineTest, ExtremeOperandsLetTheStoryGoOn) {
   const char* const commands[] = {
-      "@SHAKE 0,5,-100",       "@SHAKE 2,-32768,-32768", "@SHAKE 255,32767,-1",      "@SLEEP -1",
-      "@SLEEP -32768",         "@SLEEP 32767",           "@BGZOOM 2000,-1000,5,5",   "@BGZOOM -32768,32767,-32768,32767",
-      "@UPDATE 255",           "@MFADE -5,S000",         "@WIN_OPEN -100",           "@WIN_CLOSE 32767",
-      "@ANIM OP",              "@ANIM #OP",              "@ANIM missing",            "@MASK missing",
-      "@BG #room,255",         "@BG S000,-1",            "@SCROLL BG01,255,-1",      "@UNTIL CV",
+      "@SHAKE 0,5,-100",
+      "@SHAKE 2,-32768,-32768",
+      "@SHAKE 255,32767,-1",
+      "@SLEEP -1",
+      "@SLEEP -32768",
+      "@SLEEP 32767",
+      "@BGZOOM 2000,-1000,5,5",
+      "@BGZOOM -32768,32767,-32768,32767",
+      "@UPDATE 255",
+      "@MFADE -5,S000",
+      "@WIN_OPEN -100",
+      "@WIN_CLOSE 32767",
+      "@ANIM OP",
+      "@ANIM #OP",
+      "@ANIM missing",
+      "@MASK missing",
+      "@BG #room,255",
+      "@BG S000,-1",
+      "@SCROLL BG01,255,-1",
+      "@UNTIL CV",
   };
   for (const char* command : commands) {
     SCOPED_TRACE(command);
