@@ -2,8 +2,8 @@
 // boundary values written into the header's entry size and count and into
 // each entry's offset, size, line base and type: mounting refuses what does
 // not fit the file, and every entry left is read as a script, a picture,
-// music and a voice without a read past a buffer (the sanitizer build runs
-// this).
+// music, a movie and a voice without a read past a buffer (the sanitizer
+// build runs this).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -40,7 +40,8 @@ class ArchiveFuzz : public test_support::ArchiveGameTest {
 
 // Each family's file and the header letters that pass its test.
 const std::pair<const char*, const char*> kFamilies[] = {
-    {"kr_scr.kru", "E0"}, {"kr_apnd1.kru", "N2"}, {"kr_gra.kru", "N1"}, {"kr_jpg.kru", "N8"}, {"kr_ogm.kru", "N9"}};
+    {"kr_scr.kru", "E0"}, {"kr_apnd1.kru", "N2"}, {"kr_gra.kru", "N1"}, {"kr_jpg.kru", "N8"}, {"kr_ogm.kru", "N9"},
+    {"kr_anim.kru", "N9"}};
 
 // Writes the same bytes as every family's archive, mounts them and reads
 // every entry through every reader; returns the number of entries read.
@@ -52,7 +53,7 @@ int mount_and_read_everything(const std::string& folder, Bytes archive) {
   EXPECT_EQ(mount_archives(), 0);
   int read = 0;
   for (const ArchiveDirectory* directory : {&g_archives.script[0], &g_archives.patch[1], &g_archives.graphic[0],
-                                            &g_archives.jpeg, &g_archives.ogg_music}) {
+                                            &g_archives.jpeg, &g_archives.ogg_music, &g_archives.movie}) {
     EXPECT_EQ(size_t(directory->count), directory->names.size());
     for (const std::string& name : directory->names) {
       ++read;
@@ -60,6 +61,7 @@ int mount_and_read_everything(const std::string& folder, Bytes archive) {
       const int image = load_graphic(name);
       if (image != -1) kit::DeleteSoftImage(image);
       extract_media_file(name, MEDIA_OGG_MUSIC);
+      extract_media_file(name, MEDIA_MOVIE);
       extract_append_media_file(name);
     }
   }
