@@ -74,6 +74,10 @@ void return_to_script_mode() {
   stop_every_sound();
   auto& state = GameState();
   g_choices.ChoiceCancelTarget = 0;
+  // A record the script left was to be passed over (its frame ended on a
+  // failed condition); that must not fall on the first record of whatever
+  // runs next.
+  g_interpreter.ConditionSkip = 0;
   state[15] = 0;
   state[20] = 0;
   state[14] = 0;

@@ -19,6 +19,7 @@
 #include "authoring/picture_encoder.h"
 #include "kit/headless.h"
 #include "platform/sjis.h"
+#include "present/compositor.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/interpreter.h"
@@ -318,6 +319,10 @@ void damage_record(std::vector<uint8_t>& record, Random& random, int count) {
   }
 }
 
+// The script a dropped file names to show the story still answers.
+constexpr int LIVE_VARIABLE = 100;
+constexpr const char* LIVE_SCRIPT = "!V100=1\n@WHIPPER 0\n";
+
 struct GameScripts {
   std::string start;
   std::string sub1;
@@ -336,6 +341,7 @@ void write_game(const TempFolder& game, const GameScripts& scripts, Random& rand
     if (damaged_bytes > 0) damage_record(record, random, damaged_bytes);
     entries.push_back(test_support::pack_entry(name, std::move(record)));
   }
+  entries.push_back(test_support::pack_entry("LIVE", compiled_record("LIVE", LIVE_SCRIPT)));
   entries.push_back(test_support::pack_entry("_SPRSET", compiled_record("_SPRSET", CHARACTER_DEFINITIONS)));
   entries.push_back(test_support::pack_entry("_BGSET", compiled_record("_BGSET", BACKGROUND_DEFINITIONS)));
   test_support::pack_archive(game.path(), "kr_scr.kru", PackKind::Script, std::move(entries));
@@ -383,6 +389,22 @@ void schedule_input(EngineDriver& driver, Random& random, int frames) {
   }
 }
 
+// Whatever state the story was left in, a script file dropped on the window
+// gets played: the engine is never stuck for good. Only a shake may still be
+// running its (at most some thousand) frames.
+void expect_story_still_answers(EngineDriver& driver) {
+  if (driver.loop_ended()) return;
+  constexpr int PROBE_FRAMES = 300;
+  const int first = driver.frames_run();
+  driver.at_frame(first, [] { kit::inject_dropped_file("/dropped/LIVE.S"); });
+  for (int frame = first + 2; frame < first + PROBE_FRAMES; frame += 3) driver.click_at(frame, 10, 10);
+  for (int frame = 0; frame < PROBE_FRAMES && get_variable(LIVE_VARIABLE) == 0; ++frame) driver.run_frames(1);
+  if (driver.loop_ended() || g_shake.steps_left > 0) return;
+  EXPECT_EQ(get_variable(LIVE_VARIABLE), 1)
+      << "game mode " << g_words.GameMode << ", text state " << g_words.TextState << ", blocking effect "
+      << g_words.BlockingEffect << ", overlay " << g_words.OverlayMode;
+}
+
 // What a finished run shows: a hash of the last picture and the words a
 // script writes.
 struct RunDigest {
@@ -418,6 +440,7 @@ RunDigest play(const std::string& folder, uint32_t seed, int frames) {
   }
   for (int id = 0; id < 8; ++id) digest.variables.push_back(get_variable(id));
   digest.game_mode = g_words.GameMode;
+  expect_story_still_answers(driver);
   return digest;
 }
 
@@ -530,6 +553,22 @@ TEST_F(RandomScriptEngineTest, ExtremeOperandsLetTheStoryGoOn) {
     driver.run_frames(150);
     EXPECT_EQ(get_variable(7), 1);
   }
+}
+
+// A script started by the player (here a dropped file) runs from its first
+// line, even when the frame before ended on a condition that failed and so
+// left the record after it to be passed over. Step mode (S10) ends the
+// frame after every instruction, so the condition is the frame's last.
+TEST_F(RandomScriptEngineTest, DroppedScriptRunsItsFirstLine) {
+  TempFolder game;
+  Random random(1);
+  write_game(game, {"!S10=1\n@IF V0==1\n!V1=1\n", "", ""}, random, 0);
+  EngineDriver driver(game.path());
+  ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+  driver.at_frame(2, [] { kit::inject_dropped_file("/dropped/LIVE.S"); });
+  driver.run_frames(6);
+  EXPECT_EQ(g_strings.script_slot_names[0], "LIVE");
+  EXPECT_EQ(get_variable(LIVE_VARIABLE), 1);
 }
 
 }  // namespace
