@@ -36,17 +36,19 @@ struct Expansion {
   bool output_full = false;
 };
 
-void emit(Expansion& expansion, std::string line) {
-  if (expansion.output.size() >= DEFINITION_OUTPUT_LIMIT ||
-      line.size() > DEFINITION_OUTPUT_BYTE_LIMIT - expansion.output_bytes) {
-    if (!expansion.output_full) {
-      report_script_error(ERROR_SCRIPT, "definition lines past the limit are dropped");
-      expansion.output_full = true;
-    }
-    return;
+// Adds the lines whole or not at all: a definition is never cut at a limit,
+// and once one is reached every later line is dropped too.
+void emit_lines(Expansion& expansion, std::vector<std::string> lines) {
+  size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size();
+  if (!expansion.output_full && (lines.size() > DEFINITION_OUTPUT_LIMIT - expansion.output.size() ||
+                                 bytes > DEFINITION_OUTPUT_BYTE_LIMIT - expansion.output_bytes)) {
+    report_script_error(ERROR_SCRIPT, "definition lines past the limit are dropped");
+    expansion.output_full = true;
   }
-  expansion.output_bytes += line.size();
-  expansion.output.push_back(std::move(line));
+  if (expansion.output_full) return;
+  expansion.output_bytes += bytes;
+  for (std::string& line : lines) expansion.output.push_back(std::move(line));
 }
 
 std::string picture_line(const Expansion& expansion, const BlockEntry& entry) {
@@ -59,11 +61,11 @@ std::string picture_line(const Expansion& expansion, const BlockEntry& entry) {
 
 void emit_definition(Expansion& expansion, const std::string& name, const std::string& body_line,
                      std::initializer_list<std::string> picture_lines) {
-  emit(expansion, "#" + expansion.name_prefix + name);
-  emit(expansion, body_line);
+  std::vector<std::string> lines = {"#" + expansion.name_prefix + name, body_line};
   for (const std::string& line : picture_lines) {
-    if (!line.empty()) emit(expansion, line);
+    if (!line.empty()) lines.push_back(line);
   }
+  emit_lines(expansion, std::move(lines));
 }
 
 // One definition per combination, the last list varying fastest. Part lines
@@ -150,7 +152,7 @@ void expand_line(Expansion& expansion, const std::string& line) {
     return;
   }
   if (take_keyword_line(expansion, line)) return;
-  if (!expansion.in_block) emit(expansion, line);
+  if (!expansion.in_block) emit_lines(expansion, {line});
 }
 
 void reset_definitions() { g_definitions = DefinitionLists{}; }

@@ -67,7 +67,8 @@ TEST_F(DefinitionsFuzz, RandomScriptsExpandInsideTheirLimits) {
 }
 
 // A long prefix is repeated on every line the combinations produce; the
-// expansion stops at its byte limit with one content error.
+// expansion stops at its byte limit with one content error, after the last
+// definition that fits whole.
 TEST_F(DefinitionsFuzz, LongNamesStopAtTheByteLimit) {
   const std::string long_name(4000, 'N');
   Lines script{"[SECTION]", "{", "PREFIX:" + long_name + "," + long_name};
@@ -75,9 +76,13 @@ TEST_F(DefinitionsFuzz, LongNamesStopAtTheByteLimit) {
   for (size_t i = 0; i < DEFINITION_ENTRY_LIMIT; ++i) script.push_back("FACE:" + std::to_string(i) + ",F");
   script.push_back("}");
   expand_sprite_set(script, 0);
-  EXPECT_LE(byte_count(g_definitions.character_lines), DEFINITION_OUTPUT_BYTE_LIMIT);
-  EXPECT_GT(byte_count(g_definitions.character_lines), DEFINITION_OUTPUT_BYTE_LIMIT / 2);
+  const Lines& lines = g_definitions.character_lines;
+  EXPECT_LE(byte_count(lines), DEFINITION_OUTPUT_BYTE_LIMIT);
+  EXPECT_GT(byte_count(lines), DEFINITION_OUTPUT_BYTE_LIMIT / 2);
   EXPECT_EQ(errors_, 1);
+  // Each definition is a name, a body and a face line, kept whole or not at all.
+  ASSERT_EQ(lines.size() % 3, 0u);
+  EXPECT_EQ(lines[lines.size() - 3][0], '#');
 }
 
 }  // namespace
