@@ -571,4 +571,38 @@ TEST_F(RandomScriptEngineTest, DroppedScriptRunsItsFirstLine) {
   EXPECT_EQ(get_variable(LIVE_VARIABLE), 1);
 }
 
+// Soft images and graphs alive in the kit: handle numbers are given out in
+// order and never twice, so every number below a fresh one is looked at.
+int live_pictures() {
+  const int newest = kit::MakeARGB8ColorSoftImage(1, 1);
+  kit::DeleteSoftImage(newest);
+  int live = 0;
+  for (int handle = 1; handle < newest; ++handle) {
+    int width = 0;
+    int height = 0;
+    if (kit::GetSoftImageSize(handle, &width, &height) == 0) live += 1;
+    if (kit::GetGraphSize(handle, &width, &height) == 0) live += 1;
+  }
+  return live;
+}
+
+// A story that keeps changing its pictures holds no more of them over time.
+TEST_F(RandomScriptEngineTest, ChangingPicturesKeepsNoneBehind) {
+  TempFolder game;
+  Random random(1);
+  write_game(game,
+             {":L1\n@BG BG01,0\n@BG #room,0\n@BGZOOM 2000,0,10,10\n@BG #sky,0\n@BG WIDE,0\n@BGZOOM 500,100,1,1\n"
+              "@BG GLASS,0\n@BGZOOM 0,0,0,0\n@MASK GLASS\n@MASK TINY\n@BG S123,0\n@ANIM OP\n!S15=V1\n!V1=V1+1\n"
+              "@BGKEEP #half,0\n@SLEEP 20\n@GO L1\n",
+              "", ""},
+             random, 0);
+  EngineDriver driver(game.path());
+  ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+  driver.run_frames(40);
+  const int early = live_pictures();
+  driver.run_frames(200);
+  EXPECT_GT(get_variable(1), 20);
+  EXPECT_LE(live_pictures(), early);
+}
+
 }  // namespace
