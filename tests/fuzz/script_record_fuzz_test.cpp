@@ -30,11 +30,13 @@ class ScriptRecordFuzz : public test_support::ArchiveGameTest {
   }
 };
 
+constexpr uint32_t kCodeSize = 40;
+
 Bytes sample_record() {
   test_support::RecordParts parts;
-  for (int i = 0; i < 40; ++i) parts.code.push_back(uint8_t(i * 11));
+  for (uint32_t i = 0; i < kCodeSize; ++i) parts.code.push_back(uint8_t(i * 11));
   parts.strings = {"one", "", "\x83\x65\x83\x4C"};
-  parts.labels = {{"START", 0}, {"END", 39}};
+  parts.labels = {{"START", 0}, {"END", kCodeSize - 1}};
   parts.source_lines = 9;
   return test_support::make_script_record(parts);
 }
@@ -46,14 +48,15 @@ std::vector<Bytes> damaged_records(const Bytes& good) {
   std::vector<Bytes> records;
   for (size_t length = 0; length < good.size(); ++length) records.emplace_back(good.begin(), good.begin() + long(length));
   const uint32_t record_size = uint32_t(good.size());
-  const uint32_t word_values[] = {0, 1, 39, 40, 41, record_size - 16, record_size - 15, record_size,
+  const uint32_t word_values[] = {0, 1, kCodeSize - 1, kCodeSize, kCodeSize + 1, record_size - 16, record_size - 15,
+                                  record_size,
                                   SCRIPT_CODE_CAPACITY, SCRIPT_CODE_CAPACITY + 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
   for (uint32_t value : word_values) {
     records.push_back(good);
     write_le32(&records.back()[4], value);
   }
   const uint16_t count_values[] = {0, 1, 2, 3, 4, 255, 256, 257, 0x7FFF, 0x8000, 0xFFFF};
-  for (size_t field : {size_t(8), size_t(10), size_t(16 + 40)}) {
+  for (size_t field : {size_t(8), size_t(10), size_t(16 + kCodeSize)}) {
     for (uint16_t value : count_values) {
       records.push_back(good);
       write_le16(&records.back()[field], value);
