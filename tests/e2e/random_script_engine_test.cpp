@@ -231,7 +231,9 @@ class ScriptWriter {
       case 8:
         return line(std::string(":") + any_of(random_, LABELS));
       case 9:
-        return line(below(random_, 2) == 0 ? ">$" + std::to_string(below(random_, 5)) : ">Speaker");
+        return line(below(random_, 3) == 0   ? ">$" + std::to_string(below(random_, 5))
+                    : below(random_, 2) == 0 ? ">Speaker"
+                                             : "\x81\x79Name\x81\x7A said this.");
       case 10:
         if (!nest) return;
         line("@IF " + expression(random_));
@@ -300,10 +302,12 @@ const std::vector<authoring::PackEntry>& game_pictures() {
 
 // A script's compiled record, whatever errors its source had: a game ships
 // whatever the tool produced.
-std::vector<uint8_t> compiled_record(const std::string& name, const std::string& text) {
-  test_scripts::CompileSettings shift_jis;
-  shift_jis.encoding = test_scripts::SourceEncoding::ShiftJis;
-  return test_scripts::compile_script_text(name, text, shift_jis).record;
+std::vector<uint8_t> compiled_record(const std::string& name, const std::string& text,
+                                     const compiler::CompileOptions& options = {}) {
+  test_scripts::CompileSettings settings;
+  settings.encoding = test_scripts::SourceEncoding::ShiftJis;
+  settings.options = options;
+  return test_scripts::compile_script_text(name, text, settings).record;
 }
 
 // Changes `count` bytes of the record to random values: bytes of the code,
@@ -327,17 +331,23 @@ struct GameScripts {
   std::string start;
   std::string sub1;
   std::string sub2;
+  // How text lines end their pages and read "【name】" lines; the game's
+  // configuration says the same.
+  compiler::CompileOptions options;
 };
 
 // Writes a game folder: configuration, the scripts (damaged when asked),
 // the definitions, pictures and a movie entry that holds no movie.
 void write_game(const TempFolder& game, const GameScripts& scripts, Random& random, int damaged_bytes) {
-  ASSERT_TRUE(test_support::write_game_config(game.path(), GAME_CONFIG));
+  const std::string config = std::string(GAME_CONFIG) +
+                             "text_flow_mode = " + std::to_string(scripts.options.text_flow_mode) + "\n" +
+                             "bracket_name_mode = " + std::to_string(scripts.options.bracket_name_mode) + "\n";
+  ASSERT_TRUE(test_support::write_game_config(game.path(), config));
   std::vector<authoring::PackEntry> entries;
   const std::pair<const char*, const std::string*> named[] = {
       {"_START", &scripts.start}, {"SUB1", &scripts.sub1}, {"SUB2", &scripts.sub2}};
   for (const auto& [name, text] : named) {
-    std::vector<uint8_t> record = compiled_record(name, *text);
+    std::vector<uint8_t> record = compiled_record(name, *text, scripts.options);
     if (damaged_bytes > 0) damage_record(record, random, damaged_bytes);
     entries.push_back(test_support::pack_entry(name, std::move(record)));
   }
@@ -462,7 +472,9 @@ class RandomScriptEngineTest : public ::testing::Test {
     write_game(game,
                {"!V1=1\n@BG #room,0\n@BGZOOM 2000,0,40,30\n@CALL SUB1:L1\n@SELECT V2\n{\n<a\n!V3=1\n<b\n!V3=2\n}\n"
                 "@LOOP V4<5\n{\n!V4=V4+1\n}\nThe end.\n@OVR TINY,0\n",
-                "!V5=9\n:L1\n!V6=V6+7\n@RETURN\n", "@END\n"},
+                "!V5=9\n:L1\n!V6=V6+7\n@RETURN\n",
+                "@END\n",
+                {}},
                random, 0);
     return play(game.path(), 11, 60);
   }
@@ -487,6 +499,7 @@ TEST_F(RandomScriptEngineTest, GeneratedScriptsNeverBreakTheEngine) {
     scripts.start = ScriptWriter(random).script(40) + "@JMP _START\n";
     scripts.sub1 = ScriptWriter(random).script(20);
     scripts.sub2 = ScriptWriter(random).script(20);
+    scripts.options = {below(random, 3), below(random, 3)};
     TempFolder game;
     write_game(game, scripts, random, 0);
     if (HasFatalFailure()) return;
@@ -507,6 +520,7 @@ TEST_F(RandomScriptEngineTest, DamagedCodeNeverBreaksTheEngine) {
     scripts.start = ScriptWriter(random).script(30);
     scripts.sub1 = ScriptWriter(random).script(15);
     scripts.sub2 = ScriptWriter(random).script(15);
+    scripts.options = {below(random, 3), below(random, 3)};
     TempFolder game;
     write_game(game, scripts, random, 1 + below(random, 12));
     if (HasFatalFailure()) return;
@@ -546,7 +560,7 @@ TEST_F(RandomScriptEngineTest, ExtremeOperandsLetTheStoryGoOn) {
     SCOPED_TRACE(command);
     TempFolder game;
     Random random(1);
-    write_game(game, {std::string(command) + "\n!V7=1\n@WHIPPER 0\n", "", ""}, random, 0);
+    write_game(game, {std::string(command) + "\n!V7=1\n@WHIPPER 0\n", "", "", {}}, random, 0);
     EngineDriver driver(game.path());
     ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
     for (int frame = 2; frame < 150; frame += 4) driver.click_at(frame, 10, 10);
@@ -562,7 +576,7 @@ TEST_F(RandomScriptEngineTest, ExtremeOperandsLetTheStoryGoOn) {
 TEST_F(RandomScriptEngineTest, DroppedScriptRunsItsFirstLine) {
   TempFolder game;
   Random random(1);
-  write_game(game, {"!S10=1\n@IF V0==1\n!V1=1\n", "", ""}, random, 0);
+  write_game(game, {"!S10=1\n@IF V0==1\n!V1=1\n", "", "", {}}, random, 0);
   EngineDriver driver(game.path());
   ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
   driver.at_frame(2, [] { kit::inject_dropped_file("/dropped/LIVE.S"); });
@@ -594,7 +608,9 @@ TEST_F(RandomScriptEngineTest, ChangingPicturesKeepsNoneBehind) {
              {":L1\n@BG BG01,0\n@BG #room,0\n@BGZOOM 2000,0,10,10\n@BG #sky,0\n@BG WIDE,0\n@BGZOOM 500,100,1,1\n"
               "@BG GLASS,0\n@BGZOOM 0,0,0,0\n@MASK GLASS\n@MASK TINY\n@BG S123,0\n@ANIM OP\n!S15=V1\n!V1=V1+1\n"
               "@BGKEEP #half,0\n@SLEEP 20\n@GO L1\n",
-              "", ""},
+              "",
+              "",
+              {}},
              random, 0);
   EngineDriver driver(game.path());
   ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
