@@ -324,6 +324,7 @@ bool click_overlay(int buttons) {
       g_words.OverlayMode = OVERLAY_NONE;
       RUN_OPERATION(update_sound_volumes);
       kit::DeleteGraph(g_panic_picture.graph);
+      g_panic_picture.graph = -1;  // freed: the next panic picture makes its own
       return true;
     default:
       return false;

@@ -6,6 +6,7 @@
 
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "kit/picture.h"
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/compositor.h"
@@ -104,6 +105,16 @@ const RouteCase CLICK_ROUTES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClickRouteTest, ::testing::ValuesIn(CLICK_ROUTES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputRoutingTest, ClosingThePanicPictureFreesItsGraph) {
+  const int image = kit::MakeARGB8ColorSoftImage(4, 4);
+  g_panic_picture.graph = kit::CreateGraphFromSoftImage(image);
+  kit::DeleteSoftImage(image);
+  g_words.OverlayMode = OVERLAY_PANIC;
+  EXPECT_TRUE(click());
+  EXPECT_EQ(g_words.OverlayMode, OVERLAY_NONE);
+  EXPECT_EQ(g_panic_picture.graph, -1);
+}
 
 TEST_F(InputRoutingTest, TheSystemMenuSeesClicksFirstUnlessTheChoiceHasACancelItem) {
   click(kit::MOUSE_INPUT_RIGHT);
