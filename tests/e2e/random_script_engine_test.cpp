@@ -1,12 +1,13 @@
 // The whole engine, headless and in-process, on many generated games: the
 // scripts are random but valid sources built from the real command words
 // with odd operands, compiled by our compiler, and also compiled records
-// whose code bytes are then damaged. Each game runs some hundred frames
-// under random clicks, keys, wheel turns, dropped files and choice picks.
-// Whatever a script says, the engine must not crash, must not read or write
-// outside its buffers (the sanitizer build runs this), must keep its back
-// buffer at the game's size, and must come back to its start values: a
-// fixed reference game plays the same before and after all the others.
+// whose bytes (mostly code) are then damaged. Each game runs some hundred
+// frames under random clicks, keys, wheel turns, dropped files and choice
+// picks. Whatever a script says, the engine must not crash, must not read or
+// write outside its buffers (the sanitizer build runs this), must keep its
+// back buffer at the game's size, must still play a script dropped on it
+// afterwards, and must come back to its start values: a fixed reference game
+// plays the same before and after all the others.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
