@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/state.h"
+#include "base/state_reset.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>

@@ -6,7 +6,7 @@
 
 #include "kit/blend_kernels.h"
 #include "kit/draw_state.h"
-#include "shell/state.h"
+#include "base/state_reset.h"
 
 namespace kit {
 

@@ -9,7 +9,7 @@
 #include "kit/picture.h"
 #include "kit/picture_store.h"
 #include "kit/sdl_window.h"
-#include "shell/state.h"
+#include "base/state_reset.h"
 
 namespace kit {
 

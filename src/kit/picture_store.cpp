@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "kit/picture.h"
-#include "shell/state.h"
+#include "base/state_reset.h"
 
 namespace kit {
 

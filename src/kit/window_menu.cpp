@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "shell/state.h"
+#include "base/state_reset.h"
 
 namespace kit {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/sjis.h"
-#include "shell/state.h"
+#include "base/state_reset.h"
 
 namespace platform {
 

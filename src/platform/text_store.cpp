@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "platform/game_files.h"
-#include "shell/state.h"
+#include "base/state_reset.h"
 
 // The file holds lines of two kinds, every byte outside printable ASCII and
 // the bytes \ [ ] = # escaped (\\ and \xHH), so any byte string round-trips

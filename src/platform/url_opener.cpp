@@ -5,8 +5,6 @@
 
 #include <cerrno>
 
-#include "kit/headless.h"
-
 namespace platform {
 
 namespace {
@@ -33,7 +31,7 @@ bool is_openable_url(const std::string& url) {
 }
 
 bool open_url(const std::string& url) {
-  if (!is_openable_url(url) || kit::is_headless()) return false;
+  if (!is_openable_url(url)) return false;
   char program[] = "xdg-open";
   std::string argument = url;
   char* argv[] = {program, argument.data(), nullptr};

@@ -10,7 +10,8 @@ namespace platform {
 // characters or spaces.
 bool is_openable_url(const std::string& url);
 // Starts xdg-open on the URL without waiting for it; false when the URL is
-// refused, nothing could be started, or in headless mode (nothing opens).
+// refused or nothing could be started. Callers decide whether a run may open
+// anything at all.
 bool open_url(const std::string& url);
 
 }  // namespace platform

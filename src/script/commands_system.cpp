@@ -1,5 +1,6 @@
 // Commands that reach the system screens, saves, the credit roll and the
 // world outside the game.
+#include "kit/headless.h"
 #include "platform/url_opener.h"
 #include "script/banks.h"
 #include "script/commands.h"
@@ -37,11 +38,14 @@ StepFlow run_load(const DecodedInstruction& ins, ScriptSlot& slot) {
   return StepFlow::hold;
 }
 
+// A headless run (tests, CI) never starts a browser.
+bool open_web_page(const std::string& address) { return !kit::is_headless() && platform::open_url(address); }
+
 StepFlow run_web(const DecodedInstruction& ins, ScriptSlot& slot) {
   if (g_words.ScreenMode != 0) RUN_OPERATION(set_screen_mode, 0);
   const std::string& address = slot_string(slot, ins[0]);
   // Only http and https addresses are opened, and never through a shell.
-  if (!address.empty()) RUN_OPERATION(platform::open_url, address);
+  if (!address.empty()) RUN_OPERATION(open_web_page, address);
   return StepFlow::end;
 }
 

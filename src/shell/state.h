@@ -3,6 +3,8 @@
 // back to its start values with reset_engine_state().
 #pragma once
 
+#include "base/state_reset.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -117,8 +119,3 @@ extern SystemState g_system;
 extern EngineWords g_words;
 extern GlobalStrings g_strings;
 
-// Puts every subsystem's state back to its start values. Each subsystem
-// registers its own reset with register_state_reset at static init.
-void reset_engine_state();
-using StateResetFn = void (*)();
-bool register_state_reset(StateResetFn fn);

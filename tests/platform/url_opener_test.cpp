@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "kit/headless.h"
 #include "platform/url_opener.h"
 
 namespace {
@@ -16,11 +15,6 @@ TEST(UrlOpener, OnlyWebAddressesAreHandedOn) {
       {"https://x\n--y", false},      {"", false},                         {"http:", false},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::is_openable_url(c.url), c.openable) << c.url;
-}
-
-TEST(UrlOpener, HeadlessOpensNothing) {
-  kit::set_headless(true);
-  EXPECT_FALSE(platform::open_url("https://example.com/"));
 }
 
 }  // namespace

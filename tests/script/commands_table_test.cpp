@@ -168,7 +168,7 @@ const CommandCase CASES[] = {
     {"ViewerOpensTheGallery", "@VIEWER 2", {"open_gallery(2)"}, END},
     {"WebReturnsToWindowModeFirst",
      "@WEB http://Example.org/A",
-     {"set_screen_mode(0)", "platform::open_url(http://Example.org/A)"},
+     {"set_screen_mode(0)", "open_web_page(http://Example.org/A)"},
      END,
      [] { g_words.ScreenMode = 2; }},
     {"RollModeZeroPassesOverItsOperands", "@ROLLMODE 0,5,6,7", {"stop_voice()", "end_credit_roll()"}, GO},
