@@ -8,6 +8,10 @@ namespace demo {
 
 namespace {
 
+// The demo game's screen, as demo/game.cfg sets it.
+constexpr int SCREEN_WIDTH = 1280;
+constexpr int SCREEN_HEIGHT = 720;
+
 struct Colour {
   int red = 0;
   int green = 0;
@@ -54,8 +58,8 @@ void fill_banded_gradient(Canvas& canvas, int band_height, Colour top, Colour bo
 
 // The morning sky, blue above and pale orange at the horizon.
 authoring::PixelImage draw_sky() {
-  Canvas canvas(800, 600);
-  fill_banded_gradient(canvas, 20, {40, 90, 200}, {250, 200, 150});
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  fill_banded_gradient(canvas, 24, {40, 90, 200}, {250, 200, 150});
   return canvas.image;
 }
 
@@ -76,30 +80,31 @@ authoring::PixelImage draw_sun() {
 
 // Two green hills over a transparent sky, darker in bands below their crest.
 authoring::PixelImage draw_hills() {
-  Canvas canvas(800, 200);
-  for (int x = 0; x < 800; ++x) {
-    const double crest = 200 - 110 * std::exp(-std::pow((x - 220) / 170.0, 2)) -
-                         80 * std::exp(-std::pow((x - 620) / 150.0, 2));
+  constexpr int height = 240;
+  Canvas canvas(SCREEN_WIDTH, height);
+  for (int x = 0; x < SCREEN_WIDTH; ++x) {
+    const double crest = height - 130 * std::exp(-std::pow((x - 350) / 270.0, 2)) -
+                         95 * std::exp(-std::pow((x - 990) / 240.0, 2));
     const int first_row = static_cast<int>(std::ceil(crest));
-    for (int y = first_row; y < 200; ++y) canvas.put(x, y, {40, 140 - 4 * ((y - first_row) / 8), 50});
+    for (int y = first_row; y < height; ++y) canvas.put(x, y, {40, 140 - 4 * ((y - first_row) / 8), 50});
   }
   return canvas.image;
 }
 
 // The night town: a dark sky, the street, six buildings with lit windows.
 authoring::PixelImage draw_town() {
-  Canvas canvas(800, 600);
-  fill_banded_gradient(canvas, 25, {10, 10, 40}, {60, 40, 90});
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  fill_banded_gradient(canvas, 30, {10, 10, 40}, {60, 40, 90});
   struct Building {
     int left, top, width;
   };
-  constexpr Building buildings[] = {{40, 330, 110}, {180, 280, 120}, {330, 360, 90},
-                                    {450, 250, 110}, {590, 320, 110}, {720, 300, 80}};
-  canvas.fill(0, 580, 800, 600, {30, 30, 35});
-  constexpr int lowest_window = 560;  // no window below this row
+  constexpr Building buildings[] = {{60, 400, 170},  {290, 340, 190}, {530, 430, 140},
+                                    {720, 300, 170}, {940, 390, 170}, {1150, 360, 110}};
+  canvas.fill(0, 696, SCREEN_WIDTH, SCREEN_HEIGHT, {30, 30, 35});
+  constexpr int lowest_window = 672;  // no window below this row
   for (const Building& building : buildings) {
     const int right = building.left + building.width;
-    canvas.fill(building.left, building.top, right, 600, {50, 40, 60});
+    canvas.fill(building.left, building.top, right, SCREEN_HEIGHT, {50, 40, 60});
     for (int y = building.top + 12; y < lowest_window; y += 40) {
       for (int x = building.left + 10; x < right; x += 30) {
         canvas.fill(x, y, std::min(x + 12, right), std::min(y + 16, lowest_window), {255, 210, 100});

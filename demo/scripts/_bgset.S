@@ -2,8 +2,8 @@
 ; Background composites: a base picture, then parts at x,y.
 #OPENING
 SKY
-SUN,560,80
-HILL,0,400
+SUN,896,96
+HILL,0,480
 #NIGHT
 TOWN
-MOON,120,60
+MOON,192,72

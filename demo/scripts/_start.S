@@ -4,11 +4,11 @@
 @BG #OPENING,0
 @SLEEP 1500
 ; Zoom in on the sun, then pan down over the hills.
-@BGZOOM 1000,0,400,300
+@BGZOOM 1000,0,640,360
 @BG #OPENING,0
-@BGZOOM 2000,1500,620,140
+@BGZOOM 2000,1500,992,168
 @SLEEP 2000
-@BGZOOM 1500,1500,220,470
+@BGZOOM 1500,1500,352,564
 @SLEEP 2000
 @BGZOOM 0,0,0,0
 ; Night falls over the town, and the ground shakes.
@@ -17,9 +17,9 @@
 @SHAKE 0,12,80
 @SHAKE 1,8,60
 ; Start close on the moon and pull back to the whole town.
-@BGZOOM 3000,0,160,100
+@BGZOOM 3000,0,256,120
 @BG #NIGHT,0
-@BGZOOM 1000,2000,400,300
+@BGZOOM 1000,2000,640,360
 @SLEEP 2500
 @BGZOOM 0,0,0,0
 ; Solid colours, then the plain town picture.
