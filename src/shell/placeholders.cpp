@@ -51,7 +51,6 @@ void open_wady_stream(const std::string&, uint32_t) {}
 
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
-void query_refresh_rate() {}
 int write_save(int) { return 0; }
 int load_save(int) { return 0; }
 void load_system_messages() {}

@@ -66,7 +66,6 @@ void open_wady_stream(const std::string& archive_path, uint32_t entry_offset);
 // System screens.
 void build_window_menu(int first_time);
 void set_screen_mode(int mode);
-void query_refresh_rate();
 int write_save(int slot);
 int load_save(int slot);
 void load_system_messages();
