@@ -364,7 +364,6 @@ int cache_background_part(const std::string& name) {
   if (image == -1) return -1;
   BackgroundPartSlot& part = layer.parts[oldest];
   replace_graph(part.graph, image);
-  part.image = image;
   part.width = width;
   part.height = height;
   part.age = PART_AGE_FRESH;

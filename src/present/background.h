@@ -29,9 +29,10 @@ enum ZoomWord : int {
 };
 
 struct BackgroundPartSlot {
-  // The slot's name lives in g_strings.background_part_cache_names.
+  // The slot's name lives in g_strings.background_part_cache_names. The
+  // picture's soft image is the picture cache's and may go at any load, so
+  // the slot keeps only its own graph of it.
   int graph = -1;  // owned
-  int image = -1;  // a picture-cache image
   int width = 0;
   int height = 0;
   int age = 0;  // 0: free
