@@ -137,7 +137,8 @@ TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
       "4 wheel 3\n"
       "5 key Return\n"
       "5 menu File/Quit\n"
-      "6 menu Quit\n");  // not on the menu bar: reported, not chosen
+      "6 menu Quit\n"     // not on the menu bar: reported, not chosen
+      "6 text 名前\n");   // no text input yet: reported
   testing::internal::CaptureStderr();
   EXPECT_TRUE(run_headless_frames(run));
   const std::string errors = testing::internal::GetCapturedStderr();
@@ -153,7 +154,9 @@ TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
     EXPECT_EQ(polled[i].enter, i == 4) << "frame " << i + 1;
     EXPECT_EQ(polled[i].menu_chosen, i == 4) << "frame " << i + 1;
   }
-  EXPECT_EQ(errors, "emaki: events.txt:8: no menu item Quit to choose\n");
+  EXPECT_EQ(errors,
+            "emaki: events.txt:8: no menu item Quit to choose\n"
+            "emaki: events.txt:9: text input is not available yet; the text is not typed\n");
 }
 
 }  // namespace
