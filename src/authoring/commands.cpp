@@ -19,7 +19,7 @@ struct Subcommand {
 
 // One row per subcommand; each lives in its own file.
 const Subcommand subcommands[] = {
-    {"help", "help                      this text", nullptr},
+    {"help", "help, --help, -h          this text", nullptr},
     {"compile", "compile SRC_DIR [OPTION...] compile a folder's .S scripts to .CMP records", run_compile_command},
     {"config", "config DESCRIPTION OUT    write a game's _CONFIG.KRU from its description", run_config_command},
     {"pack", "pack KIND OUT FILE...      pack a resource archive (KIND: script, script-plain, patch, graphic, jpeg, media)",
@@ -32,6 +32,10 @@ int print_usage(FILE* out) {
   return 0;
 }
 
+bool asks_for_help(const char* argument) {
+  return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
+}
+
 }  // namespace
 
 int run_tool(int argc, char** argv) {
@@ -39,6 +43,7 @@ int run_tool(int argc, char** argv) {
     print_usage(stderr);
     return 2;
   }
+  if (asks_for_help(argv[1])) return print_usage(stdout);
   for (const Subcommand& c : subcommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
     if (c.run == nullptr) return print_usage(stdout);
