@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "present/compositor.h"
+#include "present/characters.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
