@@ -415,6 +415,7 @@ void draw_layout_character(int i, int64_t dx, int64_t dy) {
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, word(CHARACTER_ALPHA + i) >> 8);
   const int64_t x = dx + slot.x + (word(CHARACTER_OFFSET_X + i) >> 8);
   const int64_t y = dy + slot.y + (word(CHARACTER_OFFSET_Y + i) >> 8);
+  log_compose_step("character " + std::to_string(i));
   const CachedCharacterPicture& body = drawn_body(slot);
   if (kit::DrawGraph(clamp_position(x), clamp_position(y), body.graph, 1) == -1) return;
   const int layers = std::min(slot.layers, CHARACTER_LAYERS);

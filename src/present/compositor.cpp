@@ -25,9 +25,7 @@ constexpr int OVERLAY_UNDER_SPRITES = 1;
 constexpr int OVERLAY_OVER_CHARACTERS = 0;
 constexpr int OVERLAY_OVER_WINDOW = 2;
 
-void log_step(const char* name) {
-  if (compose_log) compose_log->push_back(name);
-}
+void log_step(const char* name) { log_compose_step(name); }
 
 // One shaken offset: the amplitude fading with the steps left.
 int shake_offset(int swing) {
@@ -199,6 +197,10 @@ std::vector<std::string>* set_compose_log(std::vector<std::string>* log) {
   std::vector<std::string>* previous = compose_log;
   compose_log = log;
   return previous;
+}
+
+void log_compose_step(const std::string& step) {
+  if (compose_log) compose_log->push_back(step);
 }
 
 void compose_frame() {
