@@ -284,6 +284,9 @@ void set_characters(int transition) {
   follow_colour_filter();
   layer.count = std::clamp(layer.count, 0, LAYOUT_CHARACTERS);
   for (int i = 0; i < layer.count; ++i) lay_out_character(i, layer.count);
+  // Characters of a longer earlier layout leave the screen: slot mode would
+  // otherwise draw them again, from cache slots that others may reuse now.
+  for (int n = layer.count; n < CHARACTER_SLOTS; ++n) empty_slot_layers(layer.slots[n]);
   if (transition < 0) return;
   start_transition(transition);
   // The script waits for the layout's transition, and a click neither ends

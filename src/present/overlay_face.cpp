@@ -125,7 +125,10 @@ bool load_composite_face(const std::string& name) {
     report_script_problem("GRA:", name, " がない");
     return false;
   }
-  if (lines.empty()) return true;
+  if (lines.empty()) {
+    g_face.shown = 0;
+    return true;
+  }
   if (!show_face_picture(parse_picture_line(lines[0]), false)) {
     // A face whose picture is missing hides the composite and gives the text its whole width.
     g_layout.text_margin = 0;

@@ -211,6 +211,17 @@ TEST_F(CharacterTest, HidingALaidOutCharacterLeavesTheOthers) {
   EXPECT_EQ(g_strings.character_names[0], "");
 }
 
+TEST_F(CharacterTest, AShorterLayoutLeavesNoCharacterForSlotMode) {
+  test_pictures::add("A", 50, 50, RED);
+  test_pictures::add("X", 50, 50, GREEN);
+  lay_out({"A", "A", "A"});
+  lay_out({"A"});
+  show_character(5, "X", 700, 0);
+  int drawn = 0;
+  for (const CharacterSlot& each : g_characters.slots) drawn += each.layers > 0;
+  EXPECT_EQ(drawn, 2);  // the one laid out and the one shown
+}
+
 TEST_F(CharacterTest, SlotModeZoomFollowsTheMovedCentre) {
   test_pictures::add("A", 100, 100, RED);
   show_character(0, "A", 400, 0);

@@ -93,6 +93,8 @@ const CommandCase CASES[] = {
        EXPECT_EQ(g_command_words.CharacterLayoutLine, 0);
      }},
     {"ClrsPassesItsTransition", "@CLRS 0", {"clear_characters(0)"}, GO},
+    {"SprAfterSlotModeEmptiesTheSlotsFirst", "@SPR a", {"clear_characters(0)", "set_characters(1)"}, GO,
+     [] { g_characters.count = SLOT_MODE; }},
     {"CvPlaysAndKeepsTheVoice",
      "@CV v001",
      {"play_voice(V001)"},
