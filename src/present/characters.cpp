@@ -49,13 +49,8 @@ int32_t& word(int n) { return GameState()[n]; }
 CacheNames& body_names() { return g_strings.character_picture_cache_names; }
 CacheNames& part_names() { return g_strings.character_part_cache_names; }
 
-void delete_graph(int& graph) {
-  if (graph != -1) kit::DeleteGraph(graph);
-  graph = -1;
-}
-
 void free_cache_slot(Cache& cache, CacheNames& names, int slot) {
-  delete_graph(cache[slot].graph);
+  release_graph(cache[slot].graph);
   cache[slot].image = -1;
   cache[slot].age = 0;
   names[slot].clear();
@@ -84,7 +79,7 @@ int load_into_cache(Cache& cache, CacheNames& names, int slot, const std::string
   const int image = load_picture_cached(name, &width, &height);
   if (image == -1) return -1;
   CachedCharacterPicture& entry = cache[slot];
-  delete_graph(entry.graph);
+  release_graph(entry.graph);
   entry.graph = kit::CreateGraphFromSoftImage(image);
   entry.image = image;
   entry.width = width;
@@ -385,12 +380,12 @@ int layout_slot_drawn(int count, int i) {
 
 // A part whose graph was lost is fetched again and given a new graph.
 void refetch_part(int cache_slot) {
-  const std::string& name = part_names()[cache_slot];
+  const std::string name = part_names()[cache_slot];
   report_script_problem("描画リトライ:", name);
   CachedCharacterPicture& part = g_characters.parts[cache_slot];
   part.image = load_picture_cached(name, &part.width, &part.height);
   part.age = PART_AGE_REFETCHED;
-  delete_graph(part.graph);
+  release_graph(part.graph);
   part.graph = kit::CreateGraphFromSoftImage(part.image);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/picture.h"
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
 #include "shell/game_frame.h"
@@ -34,6 +35,11 @@ void run_motion(int type, int steps, int64_t from_x, int64_t from_y, int64_t to_
     place(from_x + k * step_x, from_y + k * step_y, step_alpha(type, k, steps));
     k += 1 + run_modal_frame();
   }
+}
+
+void release_graph(int& graph) {
+  if (graph != -1) kit::DeleteGraph(graph);
+  graph = -1;
 }
 
 int clamp_position(int64_t value) {

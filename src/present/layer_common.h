@@ -33,6 +33,9 @@ inline int32_t wrap_word(int64_t value) { return static_cast<int32_t>(static_cas
 // script values reach the clamp.
 int clamp_position(int64_t value);
 
+// Deletes a graph the layer owns and sets its handle to -1.
+void release_graph(int& graph);
+
 // Blends the named picture (from the picture cache) into the image at
 // (x, y); true when something was drawn.
 bool blend_picture_by_name(int image, int64_t x, int64_t y, const std::string& name);

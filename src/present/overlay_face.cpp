@@ -24,11 +24,6 @@ constexpr int WINDOW_Y_WORD = 185;        // GameState S185
 constexpr int TEXT_COLUMNS_WORD = 190;    // GameState S190
 constexpr int FACE_DEFINITION_LINES = 2;  // the face and its part
 
-void delete_graph(int& graph) {
-  if (graph != -1) kit::DeleteGraph(graph);
-  graph = -1;
-}
-
 bool is_overlay_off(const std::string& name) { return name.empty() || name == "OFF"; }
 
 // "S" and four characters: red, green, blue and alpha.
@@ -142,9 +137,9 @@ bool load_composite_face(const std::string& name) {
 }
 
 void reset_overlay_and_face() {
-  delete_graph(g_overlay.graph);
-  delete_graph(g_face.graph);
-  delete_graph(g_face.part_graph);
+  release_graph(g_overlay.graph);
+  release_graph(g_face.graph);
+  release_graph(g_face.part_graph);
   g_overlay = OverlayPicture{};
   g_face = FacePicture{};
 }
@@ -156,17 +151,17 @@ const bool overlay_face_registered = register_state_reset(reset_overlay_and_face
 void load_overlay_picture(const std::string& name, int transition) {
   OverlayPicture& overlay = g_overlay;
   if (is_overlay_off(name)) {
-    delete_graph(overlay.graph);
+    release_graph(overlay.graph);
   } else if (is_overlay_colour(name)) {
     const int image = make_colour_image(overlay_colour(name));
-    delete_graph(overlay.graph);
+    release_graph(overlay.graph);
     overlay.graph = kit::CreateGraphFromSoftImage(image);
     kit::DeleteSoftImage(image);
   } else {
     // A missing picture keeps the overlay shown now, name and all.
     const int image = load_picture_cached(name, nullptr, nullptr);
     if (image == -1) return;
-    delete_graph(overlay.graph);
+    release_graph(overlay.graph);
     overlay.graph = kit::CreateGraphFromSoftImage(image);
   }
   g_strings.overlay_picture_name = name;
@@ -177,8 +172,8 @@ int load_face(const std::string& name, int transition) {
   FacePicture& face = g_face;
   const std::string upper_name = normalise_picture_name(name);
   g_strings.face_picture_name = upper_name;
-  delete_graph(face.graph);
-  delete_graph(face.part_graph);
+  release_graph(face.graph);
+  release_graph(face.part_graph);
   face.image = face.part_image = -1;
   face.picture_name.clear();
   face.part_name.clear();
@@ -227,5 +222,6 @@ void compose_face_image(int image) {
   const FacePicture& face = g_face;
   if (face.shown == 0) return;
   blend_picture_by_name(image, face.x, face.y, face.picture_name);
-  if (face.part_graph != -1) blend_picture_by_name(image, int64_t{face.x} + face.part_x, int64_t{face.y} + face.part_y, face.part_name);
+  if (face.part_graph == -1) return;
+  blend_picture_by_name(image, int64_t{face.x} + face.part_x, int64_t{face.y} + face.part_y, face.part_name);
 }

@@ -17,8 +17,7 @@ constexpr int SKIP_EFFECTS_SETTING = 62;  // SettingsBlock G62
 bool sprite_number_valid(int k) { return k >= 0 && k < SPRITE_COUNT; }
 
 void drop_graph(SpriteSlot& sprite) {
-  if (sprite.graph != -1) kit::DeleteGraph(sprite.graph);
-  sprite.graph = -1;
+  release_graph(sprite.graph);
   sprite.image = -1;
 }
 
