@@ -128,11 +128,111 @@ authoring::PixelImage draw_moon() {
   return canvas.image;
 }
 
+// A filled ellipse whose rim fades out over about a pixel, drawn over what
+// the canvas holds (the parts of a figure overlap).
+void fill_soft_ellipse(Canvas& canvas, double centre_x, double centre_y, double radius_x, double radius_y,
+                       Colour colour) {
+  for (int y = 0; y < canvas.image.height; ++y) {
+    for (int x = 0; x < canvas.image.width; ++x) {
+      const double dx = (x + 0.5 - centre_x) / radius_x;
+      const double dy = (y + 0.5 - centre_y) / radius_y;
+      const double inside = (1 - std::sqrt(dx * dx + dy * dy)) * std::min(radius_x, radius_y);
+      const int alpha = std::clamp(static_cast<int>(inside * 255), 0, 255) * colour.alpha / 255;
+      if (alpha == 0) continue;
+      uint8_t* pixel = &canvas.image.bgra[(static_cast<size_t>(y) * canvas.image.width + x) * 4];
+      const int under = pixel[3] * (255 - alpha) / 255;
+      const int total = alpha + under;
+      auto mix = [&](int top, int below) { return (top * alpha + below * under) / total; };
+      canvas.put(x, y, {mix(colour.red, pixel[2]), mix(colour.green, pixel[1]), mix(colour.blue, pixel[0]), total});
+    }
+  }
+}
+
+// The characters' pictures: 240 x 520, a head over a long body standing on
+// the bottom edge.
+constexpr int FIGURE_WIDTH = 240;
+constexpr int FIGURE_HEIGHT = 520;
+constexpr Colour SKIN{250, 222, 196};
+
+void draw_figure(Canvas& canvas, Colour hair, Colour clothes, bool long_hair) {
+  if (long_hair) fill_soft_ellipse(canvas, 120, 190, 78, 150, hair);
+  fill_soft_ellipse(canvas, 120, 420, 92, 200, clothes);
+  fill_soft_ellipse(canvas, 120, 190, 20, 40, SKIN);  // the neck
+  fill_soft_ellipse(canvas, 120, 86, 66, 58, hair);
+  fill_soft_ellipse(canvas, 120, 104, 58, 58, SKIN);
+}
+
+// Kai, a plain picture: short dark hair, a blue coat, eyes of his own.
+authoring::PixelImage draw_kai() {
+  Canvas canvas(FIGURE_WIDTH, FIGURE_HEIGHT);
+  draw_figure(canvas, {60, 40, 30}, {60, 90, 170}, false);
+  for (int eye_x : {98, 142}) fill_soft_ellipse(canvas, eye_x, 108, 6, 9, {40, 30, 30});
+  return canvas.image;
+}
+
+// Hana's body for the composite "#HANASMILERIBBON": long hair, a red dress,
+// no face (the face is a part).
+authoring::PixelImage draw_hana_body() {
+  Canvas canvas(FIGURE_WIDTH, FIGURE_HEIGHT);
+  draw_figure(canvas, {150, 80, 60}, {200, 60, 80}, true);
+  return canvas.image;
+}
+
+// Hana's smiling face part: two eyes and a mouth over transparency.
+authoring::PixelImage draw_hana_smile() {
+  Canvas canvas(80, 48);
+  for (int eye_x : {18, 62}) fill_soft_ellipse(canvas, eye_x, 12, 6, 9, {50, 30, 40});
+  fill_soft_ellipse(canvas, 40, 36, 12, 7, {200, 70, 80});
+  fill_soft_ellipse(canvas, 40, 32, 13, 5, SKIN);  // leaves the lower lip: a smile
+  return canvas.image;
+}
+
+// Hana's ribbon part: two loops and a knot.
+authoring::PixelImage draw_hana_ribbon() {
+  Canvas canvas(100, 50);
+  fill_soft_ellipse(canvas, 27, 25, 25, 17, {230, 50, 90});
+  fill_soft_ellipse(canvas, 73, 25, 25, 17, {230, 50, 90});
+  fill_soft_ellipse(canvas, 50, 25, 10, 10, {170, 30, 60});
+  return canvas.image;
+}
+
+// A pale five-petalled blossom for the sprites.
+authoring::PixelImage draw_blossom() {
+  constexpr int size = 64;
+  Canvas canvas(size, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double dx = x + 0.5 - size / 2.0;
+      const double dy = y + 0.5 - size / 2.0;
+      const double reach = 20 + 10 * std::cos(5 * std::atan2(dx, -dy));
+      const int alpha = std::clamp(static_cast<int>((reach - std::hypot(dx, dy)) * 128), 0, 255);
+      if (alpha > 0) canvas.put(x, y, {255, 240, 140, alpha});
+    }
+  }
+  return canvas.image;
+}
+
+// A falling petal for the sprites.
+authoring::PixelImage draw_petal() {
+  Canvas canvas(48, 32);
+  fill_soft_ellipse(canvas, 24, 16, 22, 12, {250, 170, 200});
+  return canvas.image;
+}
+
 }  // namespace
 
 std::vector<DemoPicture> draw_demo_pictures() {
-  return {{"SKY", draw_sky()}, {"SUN", draw_sun()}, {"HILL", draw_hills()}, {"TOWN", draw_town()},
-          {"MOON", draw_moon()}};
+  return {{"SKY", draw_sky()},
+          {"SUN", draw_sun()},
+          {"HILL", draw_hills()},
+          {"TOWN", draw_town()},
+          {"MOON", draw_moon()},
+          {"KAI", draw_kai()},
+          {"HANA_BODY", draw_hana_body()},
+          {"HANA_SMILE", draw_hana_smile()},
+          {"HANA_RIBBON", draw_hana_ribbon()},
+          {"BLOSSOM", draw_blossom()},
+          {"PETAL", draw_petal()}};
 }
 
 }  // namespace demo

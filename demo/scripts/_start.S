@@ -1,4 +1,5 @@
-; The Emaki demo: backgrounds, composites, zoom and pan, and shakes.
+; The Emaki demo: backgrounds, composites, zoom and pan, shakes, then the
+; characters, sprites and overlay of the garden scene.
 :TOP
 ; A composite morning: sky, sun and hills from the background definitions.
 @BG #OPENING,0
@@ -29,4 +30,6 @@
 @SLEEP 700
 @BG TOWN,0
 @SLEEP 1000
+; Then the garden: characters, sprites and an overlay colour.
+@CALL GARDEN
 @GO TOP

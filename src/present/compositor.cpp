@@ -4,6 +4,9 @@
 
 #include "kit/picture.h"
 #include "present/background.h"
+#include "present/characters.h"
+#include "present/overlay_face.h"
+#include "present/sprites.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
 #include "shell/placeholders.h"
@@ -16,14 +19,13 @@ namespace {
 
 std::vector<std::string>* compose_log = nullptr;
 
+constexpr int WINDOW_SHOWN_WORD = 14;   // GameState S14
 constexpr int OVERLAY_DEPTH_WORD = 18;  // GameState S18
 constexpr int OVERLAY_UNDER_SPRITES = 1;
 constexpr int OVERLAY_OVER_CHARACTERS = 0;
 constexpr int OVERLAY_OVER_WINDOW = 2;
 
-void log_step(const char* name) {
-  if (compose_log) compose_log->push_back(name);
-}
+void log_step(const char* name) { log_compose_step(name); }
 
 // One shaken offset: the amplitude fading with the steps left.
 int shake_offset(int swing) {
@@ -104,6 +106,7 @@ bool draw_scene() {
 
   log_step("message window");
   draw_message_window();
+  if (GameState()[WINDOW_SHOWN_WORD] == 1) draw_face_picture();
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
   log_step("click-wait icon");
   draw_click_wait_icon();
@@ -194,6 +197,10 @@ std::vector<std::string>* set_compose_log(std::vector<std::string>* log) {
   std::vector<std::string>* previous = compose_log;
   compose_log = log;
   return previous;
+}
+
+void log_compose_step(const std::string& step) {
+  if (compose_log) compose_log->push_back(step);
 }
 
 void compose_frame() {

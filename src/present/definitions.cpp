@@ -196,3 +196,22 @@ bool composite_definition_listed(const std::string& name) {
 PictureLine parse_picture_line(const std::string& line) {
   return PictureLine{get_param(line, 0), get_param_number(line, 1), get_param_number(line, 2)};
 }
+
+namespace {
+
+int32_t strict_offset(const std::string& line, int field) {
+  const std::optional<int32_t> value = parse_integer_strict(get_param(line, field));
+  if (value) return *value;
+  report_script_problem("数値ではない:", line);
+  return 0;
+}
+
+}  // namespace
+
+PictureLine parse_part_line(const std::string& line) {
+  PictureLine part{get_param(line, 0)};
+  if (get_param_eol(line, 1) == "_EOL_") return part;
+  part.x = strict_offset(line, 1);
+  part.y = strict_offset(line, 2);
+  return part;
+}

@@ -2,9 +2,9 @@
 
 #include "kit/picture.h"
 #include "present/background.h"
+#include "present/characters.h"
 #include "script/banks.h"
 #include "shell/graphic_loader.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 PictureCache g_picture_cache;

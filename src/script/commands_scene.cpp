@@ -4,7 +4,9 @@
 
 #include "kit/picture.h"
 #include "present/background.h"
+#include "present/characters.h"
 #include "present/compositor.h"
+#include "present/overlay_face.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/opcodes.h"

@@ -181,6 +181,9 @@ struct LayoutTable {
   int32_t face_offset_x = 0;
   int32_t face_offset_y = 0;
   int32_t face_shifts_text = 0;
+  // Left margin of the text in pixels, added to every glyph's x: the face
+  // picture's width while it shifts the text. Set by the face picture.
+  int32_t text_margin = 0;
 };
 
 // One clickable item of the configuration screen: x1 <= x < x2, y1 <= y < y2.

@@ -1,6 +1,7 @@
 #include "shell/placeholders.h"
 
 #include "platform/sjis.h"
+#include "shell/config.h"
 #include "shell/state.h"
 
 void restore_graphics(int) {}
@@ -11,9 +12,6 @@ void update_quick_button_hover() {}
 void load_window_graphics() {}
 void build_font_atlas() {}
 void build_small_font_atlas() {}
-void draw_overlay_picture() {}
-void draw_sprites_in_state(int) {}
-void draw_characters() {}
 void draw_message_window() {}
 void draw_click_wait_icon() {}
 void draw_text_choice() {}
@@ -32,15 +30,10 @@ void draw_transition_frame() {}
 void refresh_history_text_graph() {}
 void compose_map_choice_image(int) {}
 void compose_cs_screen_image(int) {}
-void compose_overlay_image(int) {}
-void compose_sprites_in_state(int, int) {}
-void compose_characters_image(int) {}
 void compose_message_window_image(int) {}
-void compose_face_image(int) {}
 void compose_choice_buttons_image(int) {}
 std::string normalise_picture_name(const std::string& name) { return platform::sjis_upper(name); }
-void flush_character_picture_cache() {}
-void flush_character_part_cache() {}
+int message_window_height() { return g_config.window_height; }
 int kit::GetMovieStateToGraph(int) { return 0; }
 
 void init_sound() {}
@@ -66,8 +59,6 @@ void tick_credit_roll() {}
 TextEngineWords g_text;
 WindowFade g_window_fade;
 TransitionState g_transition;
-CharacterLayer g_characters;
-std::array<SpriteSlot, 32> g_sprites;
 PanicPicture g_panic_picture;
 
 namespace {
@@ -75,8 +66,6 @@ void reset_unbuilt_words() {
   g_text = TextEngineWords{};
   g_window_fade = WindowFade{};
   g_transition = TransitionState{};
-  g_characters = CharacterLayer{};
-  g_sprites = {};
   g_panic_picture = PanicPicture{};
 }
 const bool unbuilt_words_registered = register_state_reset(reset_unbuilt_words);
@@ -102,17 +91,6 @@ void end_text_choice() {}
 void end_map_choice() {}
 void debug_show_script() {}
 
-void clear_characters(int) {}
-void set_characters(int) {}
-void move_character(int, int, int, int, int) {}
-void set_character_position(int, int, int) {}
-void show_character(int, const std::string&, int, int) {}
-void hide_character(int) {}
-void show_sprite(int, const std::string&, int, int) {}
-void hide_sprite(int) {}
-void move_sprite(int, int, int, int, int) {}
-void load_overlay_picture(const std::string&, int) {}
-void load_face(const std::string&, int) {}
 void scroll_picture(const std::string&, int, int) {}
 void start_transition(int) {}
 void load_rule_transition(int, const std::string&) {}

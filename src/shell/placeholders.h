@@ -20,9 +20,6 @@ void build_font_atlas();
 void build_small_font_atlas();
 // Layers and screens the compositor draws by name, and their parts of the
 // scene image (into a soft image of the game size).
-void draw_overlay_picture();
-void draw_sprites_in_state(int state);
-void draw_characters();
 void draw_message_window();
 void draw_click_wait_icon();
 void draw_text_choice();
@@ -41,16 +38,12 @@ void draw_transition_frame();
 void refresh_history_text_graph();
 void compose_map_choice_image(int image);
 void compose_cs_screen_image(int image);
-void compose_overlay_image(int image);
-void compose_sprites_in_state(int image, int state);
-void compose_characters_image(int image);
 void compose_message_window_image(int image);
-void compose_face_image(int image);
 void compose_choice_buttons_image(int image);
-// Layer operations the background calls.
+// The title hook on picture names the layers call.
 std::string normalise_picture_name(const std::string& name);  // upper-cased
-void flush_character_picture_cache();
-void flush_character_part_cache();
+// The message window's height, which places the face picture.
+int message_window_height();
 namespace kit {
 int GetMovieStateToGraph(int graph_handle);  // 1 while playing
 }
@@ -106,19 +99,6 @@ struct TransitionState {
   int mask_graph = -1;
 };
 extern TransitionState g_transition;
-struct CharacterSlot {
-  int zoom = 0;
-  int alpha = 0;
-};
-struct CharacterLayer {
-  int count = 0;
-  std::array<CharacterSlot, 15> slots;
-};
-extern CharacterLayer g_characters;
-struct SpriteSlot {
-  int graph = -1;
-};
-extern std::array<SpriteSlot, 32> g_sprites;
 struct PanicPicture {
   int graph = -1;
 };
@@ -144,17 +124,6 @@ void end_map_choice();
 void debug_show_script();
 
 // Layers and transitions.
-void clear_characters(int transition);
-void set_characters(int transition);
-void move_character(int type, int slot, int time_ms, int x, int y);
-void set_character_position(int slot, int x, int y);
-void show_character(int slot, const std::string& picture, int x, int y);
-void hide_character(int slot);
-void show_sprite(int k, const std::string& name, int x, int y);
-void hide_sprite(int k);
-void move_sprite(int type, int k, int time_ms, int x, int y);
-void load_overlay_picture(const std::string& name, int transition);
-void load_face(const std::string& name, int transition);
 void scroll_picture(const std::string& name, int direction, int speed);
 void start_transition(int kind);
 void load_rule_transition(int time_ms, const std::string& name);

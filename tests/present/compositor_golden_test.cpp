@@ -1,4 +1,4 @@
-// Whole frames of the demo game's opening scene, composed by the running
+// Whole frames of the demo game's scenes, composed by the running
 // engine, against the pictures kept under tests/golden. With
 // EMAKI_UPDATE_GOLDEN=1 in the environment the pictures are written anew.
 #include <gtest/gtest.h>
@@ -54,6 +54,15 @@ TEST(CompositorGolden, DemoOpeningScene) {
   expect_golden_frame(engine, "demo_opening.png");
   ASSERT_EQ(engine.run_frames(120), 120);
   expect_golden_frame(engine, "demo_opening_zoom.png");
+}
+
+// After the opening: both characters faded in, the sprites placed, moved and
+// faded, under the evening overlay colour.
+TEST(CompositorGolden, DemoGardenScene) {
+  EngineDriver engine(DEMO_GAME);
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  ASSERT_EQ(engine.run_frames(900), 900);
+  expect_golden_frame(engine, "demo_garden.png");
 }
 
 }  // namespace
