@@ -43,12 +43,6 @@ void flush_character_picture_cache() {}
 void flush_character_part_cache() {}
 int kit::GetMovieStateToGraph(int) { return 0; }
 
-void init_sound() {}
-void sound_frame_update() {}
-bool is_voice_playing() { return false; }
-bool is_se_playing() { return false; }
-void open_wady_stream(const std::string&, uint32_t) {}
-
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
 void query_refresh_rate() {}
@@ -118,21 +112,6 @@ void scroll_picture(const std::string&, int, int) {}
 void start_transition(int) {}
 void load_rule_transition(int, const std::string&) {}
 void generate_rule_mask(int) {}
-
-void play_voice(const std::string&) {}
-void play_se(const std::string&) {}
-void play_loop_se(const std::string&, int) {}
-void stop_loop_se(int) {}
-void fade_out_se() {}
-void start_bgm_fade_out(int) {}
-void play_bgm(int) {}
-void stop_voice() {}
-void stop_se() {}
-void play_pooled_sound(const std::string&) {}
-void fade_out_loop_se(int, int) {}
-void fade_in_loop_se(const std::string&, int, int) {}
-void crossfade_loop_se(const std::string&, int) {}
-void update_sound_volumes() {}
 
 void add_credit_line(const std::string&) {}
 void show_credit_picture(const std::string&) {}
