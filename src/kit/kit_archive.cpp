@@ -54,23 +54,6 @@ bool read_at(std::FILE* file, uint64_t offset, uint8_t* bytes, size_t size, cons
 
 bool is_separator(uint8_t c) { return c == '\\' || c == '/'; }
 
-// Components of a path split at separators outside two-byte characters.
-std::vector<std::string> split_path(const std::string& path, uint32_t code_page) {
-  std::vector<std::string> parts(1);
-  for (size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<uint8_t>(path[i]);
-    if (dxa_is_lead_byte(c, code_page) && i + 1 < path.size()) {
-      parts.back() += path.substr(i, 2);
-      ++i;
-    } else if (is_separator(c)) {
-      parts.emplace_back();
-    } else {
-      parts.back() += static_cast<char>(c);
-    }
-  }
-  return parts;
-}
-
 int record_size(const DxaArchive& archive) {
   return archive.version >= 2 ? DXA_FILE_RECORD_SIZE_V2 : DXA_FILE_RECORD_SIZE_V0;
 }
@@ -233,6 +216,22 @@ bool dxa_is_lead_byte(uint8_t byte, uint32_t code_page) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+std::vector<std::string> dxa_split_path(const std::string& path, uint32_t code_page) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<uint8_t>(path[i]);
+    if (dxa_is_lead_byte(c, code_page) && i + 1 < path.size()) {
+      parts.back() += path.substr(i, 2);
+      ++i;
+    } else if (is_separator(c)) {
+      parts.emplace_back();
+    } else {
+      parts.back() += static_cast<char>(c);
+    }
+  }
+  return parts;
+}
+
 std::string dxa_upper_name(const std::string& name, uint32_t code_page) {
   std::string upper;
   for (size_t i = 0; i < name.size(); ++i) {
@@ -281,7 +280,7 @@ std::unique_ptr<DxaArchive> dxa_open_archive(const std::string& path, const char
 bool dxa_change_folder(DxaArchive& archive, const std::string& path, bool restore_on_failure) {
   const uint32_t saved = archive.current_folder;
   if (path.empty() || path == ".") return true;
-  const std::vector<std::string> parts = split_path(path, archive.code_page);
+  const std::vector<std::string> parts = dxa_split_path(path, archive.code_page);
   if (parts.size() > 1 && parts[0].empty()) archive.current_folder = 0;  // from the root
   for (const std::string& part : parts) {
     if (!enter_component(archive, part)) {
@@ -293,7 +292,7 @@ bool dxa_change_folder(DxaArchive& archive, const std::string& path, bool restor
 }
 
 bool dxa_find_file(DxaArchive& archive, const std::string& path, DxaFileRecord& record) {
-  std::vector<std::string> parts = split_path(path, archive.code_page);
+  std::vector<std::string> parts = dxa_split_path(path, archive.code_page);
   const std::string name = parts.back();
   parts.pop_back();
   const uint32_t saved = archive.current_folder;

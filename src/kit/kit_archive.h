@@ -45,6 +45,8 @@ struct DxaSearchName {
   uint16_t word_count() const { return static_cast<uint16_t>(bytes.size() / 4); }
 };
 DxaSearchName dxa_search_name(const std::string& name, uint32_t code_page);
+// A path's components, split at '\' and '/' outside two-byte characters.
+std::vector<std::string> dxa_split_path(const std::string& path, uint32_t code_page);
 // The same upper-casing without the padding.
 std::string dxa_upper_name(const std::string& name, uint32_t code_page);
 

@@ -84,28 +84,15 @@ std::string archive_extension() {
 // and ".." applied; nullopt when it would leave the game folder.
 std::optional<std::vector<std::string>> normalise(const std::string& path) {
   std::vector<std::string> parts;
-  std::string part;
-  auto finish_part = [&]() -> bool {
+  for (const std::string& part : dxa_split_path(path, 0)) {
     if (part == "..") {
-      if (parts.empty()) return false;
+      if (parts.empty()) return std::nullopt;
       parts.pop_back();
     } else if (!part.empty() && part != ".") {
       parts.push_back(dxa_upper_name(part, 0));
     }
-    part.clear();
-    return true;
-  };
-  for (size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<uint8_t>(path[i]);
-    if (dxa_is_lead_byte(c, 0) && i + 1 < path.size()) {
-      part += path.substr(i++, 2);
-    } else if (c == '\\' || c == '/') {
-      if (!finish_part()) return std::nullopt;
-    } else {
-      part += static_cast<char>(c);
-    }
   }
-  if (!finish_part() || parts.empty()) return std::nullopt;
+  if (parts.empty()) return std::nullopt;
   return parts;
 }
 
