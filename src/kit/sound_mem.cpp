@@ -219,9 +219,9 @@ bool start_playing(Sound& sound, int play_type, uint32_t start_frame) {
     sound.decode_finished = false;
     start_frame = 0;
   }
+  MixerLock lock;
   const int voice = start_voice(sound.pcm.data(), sound.frames, sound.channels, sound.rate, start_frame);
   if (voice < 0) return false;
-  MixerLock lock;
   Voice& v = mixer_voice(voice);
   // A long sound's buffer is cyclic; it ends where its decoding ends.
   v.loop = sound.ogg || play_type == DX_PLAYTYPE_LOOP;

@@ -30,7 +30,8 @@ struct Voice {
   bool free_when_silent = false;  // a fade-and-free: ends once the gain is 0
 };
 
-// Holds the device callback off while the main thread changes voices.
+// Holds the device callback off while the main thread changes voices; it
+// may be taken again by the thread that holds it.
 class MixerLock {
  public:
   MixerLock();
