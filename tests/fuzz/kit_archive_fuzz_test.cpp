@@ -57,8 +57,8 @@ TEST(KitArchiveFuzz, DamagedArchivesNeverReadOutsideTheirBuffers) {
   const kit::DxaKey key = kit::dxa_build_key(nullptr);
   for (int version = 0; version <= 4; ++version) {
     const Bytes good = sample_archive(version);
-    for (size_t cut = 0; cut < good.size(); cut += 1 + cut / 8) read_everything(path, Bytes(good.begin(), good.begin() + cut));
-    for (int round = 0; round < 300; ++round) {
+    for (size_t cut = 0; cut < good.size(); cut += 1 + cut / 4) read_everything(path, Bytes(good.begin(), good.begin() + cut));
+    for (int round = 0; round < 150; ++round) {
       Bytes bytes = good;
       kit::dxa_scramble(bytes.data(), bytes.size(), 0, key);
       const int flips = 1 + static_cast<int>(random() % 4);

@@ -223,6 +223,33 @@ TEST_F(SoundChannelsTest, LoopChannelsOutsideZeroToSevenAreContentErrors) {
   for (const LoopSeChannel& loop : g_sound.loop) EXPECT_EQ(loop.handle, -1);
 }
 
+TEST_F(SoundChannelsTest, LosingTheFocusSilencesAndRegainingRampsTheMaster) {
+  kit_archive("kr_se.kru", {{"RAIN.ogg", ogg_of_ms(300)}});
+  start();
+  play_loop_se("RAIN", 0);
+  const int loop = g_sound.loop[0].handle;
+  sound_frame_update();
+  EXPECT_EQ(level_of(loop), 255);
+  kit::inject_active(false);
+  sound_frame_update();
+  EXPECT_EQ(level_of(loop), 0);
+  kit::inject_active(true);
+  sound_frame_update();
+  EXPECT_EQ(level_of(loop), 0) << "the master starts again from 0";
+  kit::set_virtual_clock(kit::virtual_clock() + 128);
+  sound_frame_update();
+  EXPECT_GT(level_of(loop), 0);
+  EXPECT_LT(level_of(loop), 255);
+  kit::set_virtual_clock(kit::virtual_clock() + 200);
+  sound_frame_update();
+  EXPECT_EQ(level_of(loop), 255);
+  EXPECT_EQ(SettingsBlock()[90], 255) << "the ramp leaves the setting alone";
+  SettingsBlock()[57] = 1;
+  kit::inject_active(false);
+  sound_frame_update();
+  EXPECT_EQ(level_of(loop), 255) << "kept while inactive";
+}
+
 TEST_F(SoundChannelsTest, SystemSoundsAreDroppedWhileOnePlays) {
   kit_archive("kr_se3.kru", {{"SSE01.ogg", ogg_of_ms(300)}, {"SSE02.ogg", ogg_of_ms(300)}});
   start();

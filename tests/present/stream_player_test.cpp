@@ -157,6 +157,20 @@ TEST_F(StreamPlayer, TenSecondsOfMonoWrapToTheLoopStart) {
   EXPECT_EQ(g_wady.decoder[0], 16384);
 }
 
+TEST_F(StreamPlayer, ALoopShorterThanASecondWrapsAsOftenAsNeeded) {
+  mount({test_support::pack_entry("M01", wady(8000, 1, 40000, 39900))});
+  play_bgm(1);
+  for (int i = 0; i < 600; ++i) {
+    frame();
+    ASSERT_LE(g_wady.read_position, g_wady.data_end);
+    if (g_wady.wrapped) {
+      ASSERT_GE(g_wady.read_position, g_wady.loop_position);
+    }
+  }
+  EXPECT_EQ(g_wady.wrapped, 1);
+  EXPECT_EQ(g_wady.StreamState, 1);
+}
+
 TEST_F(StreamPlayer, MusicThatPlaysOnceFallsSilentAfterItsEnd) {
   mount({test_support::pack_entry("M01", wady(8000, 2, 88000, 0))});
   GameState()[17] = 1;
