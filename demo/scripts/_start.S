@@ -12,6 +12,7 @@
 @BGZOOM 1500,1500,352,564
 @SLEEP 2000
 @BGZOOM 0,0,0,0
+@CALL _sound
 ; Night falls over the town, and the ground shakes.
 @BG #NIGHT,0
 @SLEEP 1000

@@ -6,6 +6,8 @@
 #include "authoring/archive_packer.h"
 #include "authoring/compile_command.h"
 #include "authoring/config_writer.h"
+#include "authoring/kit_archive_writer.h"
+#include "authoring/stream_audio_encoder.h"
 
 namespace authoring {
 
@@ -24,6 +26,10 @@ const Subcommand subcommands[] = {
     {"config", "config DESCRIPTION OUT    write a game's _CONFIG.KRU from its description", run_config_command},
     {"pack", "pack KIND OUT FILE...      pack a resource archive (KIND: script, script-plain, patch, graphic, jpeg, media)",
      run_pack_command},
+    {"kit-archive", "kit-archive OUT DIR [--version N]  pack a folder tree into a kit archive (voices, effects)",
+     run_kit_archive_command},
+    {"stream-audio", "stream-audio IN.wav OUT [--loop-start FRAME]  encode 16-bit PCM as stream music",
+     run_stream_audio_command},
 };
 
 int print_usage(FILE* out) {

@@ -6,3 +6,4 @@
 
 #include "kit/frame.h"
 #include "kit/picture.h"
+#include "kit/sound.h"

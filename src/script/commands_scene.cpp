@@ -12,6 +12,7 @@
 #include "script/opcodes.h"
 #include "shell/graphic_loader.h"
 #include "shell/media_files.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"

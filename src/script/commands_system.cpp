@@ -8,6 +8,7 @@
 #include "script/opcodes.h"
 #include "script/variables.h"
 #include "shell/new_game.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"

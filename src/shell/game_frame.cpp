@@ -4,6 +4,7 @@
 #include "script/interpreter.h"
 #include "present/compositor.h"
 #include "shell/input_routing.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -17,6 +17,7 @@
 #include "script/slot.h"
 #include "shell/config.h"
 #include "shell/media_files.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"

@@ -36,12 +36,6 @@ std::string normalise_picture_name(const std::string& name) { return platform::s
 int message_window_height() { return g_config.window_height; }
 int kit::GetMovieStateToGraph(int) { return 0; }
 
-void init_sound() {}
-void sound_frame_update() {}
-bool is_voice_playing() { return false; }
-bool is_se_playing() { return false; }
-void open_wady_stream(const std::string&, uint32_t) {}
-
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
 int write_save(int) { return 0; }
@@ -95,21 +89,6 @@ void scroll_picture(const std::string&, int, int) {}
 void start_transition(int) {}
 void load_rule_transition(int, const std::string&) {}
 void generate_rule_mask(int) {}
-
-void play_voice(const std::string&) {}
-void play_se(const std::string&) {}
-void play_loop_se(const std::string&, int) {}
-void stop_loop_se(int) {}
-void fade_out_se() {}
-void start_bgm_fade_out(int) {}
-void play_bgm(int) {}
-void stop_voice() {}
-void stop_se() {}
-void play_pooled_sound(const std::string&) {}
-void fade_out_loop_se(int, int) {}
-void fade_in_loop_se(const std::string&, int, int) {}
-void crossfade_loop_se(const std::string&, int) {}
-void update_sound_volumes() {}
 
 void add_credit_line(const std::string&) {}
 void show_credit_picture(const std::string&) {}

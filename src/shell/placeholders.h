@@ -48,14 +48,6 @@ namespace kit {
 int GetMovieStateToGraph(int graph_handle);  // 1 while playing
 }
 
-// Sound.
-void init_sound();
-void sound_frame_update();
-bool is_voice_playing();
-bool is_se_playing();
-// Starts the stream player on the entry at that offset of the stream-music archive.
-void open_wady_stream(const std::string& archive_path, uint32_t entry_offset);
-
 // System screens.
 void build_window_menu(int first_time);
 void set_screen_mode(int mode);
@@ -128,22 +120,6 @@ void scroll_picture(const std::string& name, int direction, int speed);
 void start_transition(int kind);
 void load_rule_transition(int time_ms, const std::string& name);
 void generate_rule_mask(int kind);
-
-// Sound.
-void play_voice(const std::string& name);
-void play_se(const std::string& name);
-void play_loop_se(const std::string& name, int channel);
-void stop_loop_se(int channel);
-void fade_out_se();
-void start_bgm_fade_out(int step);
-void play_bgm(int n);
-void stop_voice();
-void stop_se();
-void play_pooled_sound(const std::string& name);
-void fade_out_loop_se(int channel, int time_ms);
-void fade_in_loop_se(const std::string& name, int channel, int time_ms);
-void crossfade_loop_se(const std::string& name, int time_ms);
-void update_sound_volumes();
 
 // System screens.
 void add_credit_line(const std::string& text);

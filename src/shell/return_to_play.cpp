@@ -8,6 +8,7 @@
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 
