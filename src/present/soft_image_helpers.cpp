@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "kit/picture.h"
-#include "shell/placeholders.h"
+#include "present/transitions.h"
 
 namespace {
 

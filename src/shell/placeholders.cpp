@@ -3,8 +3,6 @@
 #include "platform/sjis.h"
 #include "shell/state.h"
 
-void restore_graphics(int) {}
-void restore_graphics_callback() {}
 void text_display_step() {}
 void end_text_page() {}
 void update_quick_button_hover() {}
@@ -28,7 +26,6 @@ void draw_dictionary() {}
 void draw_confirm_panel() {}
 bool system_menu_open() { return false; }
 void draw_system_menu() {}
-void draw_transition_frame() {}
 void refresh_history_text_graph() {}
 void compose_map_choice_image(int) {}
 void compose_cs_screen_image(int) {}
@@ -66,7 +63,6 @@ void tick_credit_roll() {}
 
 TextEngineWords g_text;
 WindowFade g_window_fade;
-TransitionState g_transition;
 CharacterLayer g_characters;
 std::array<SpriteSlot, 32> g_sprites;
 PanicPicture g_panic_picture;
@@ -75,7 +71,6 @@ namespace {
 void reset_unbuilt_words() {
   g_text = TextEngineWords{};
   g_window_fade = WindowFade{};
-  g_transition = TransitionState{};
   g_characters = CharacterLayer{};
   g_sprites = {};
   g_panic_picture = PanicPicture{};
@@ -114,10 +109,22 @@ void hide_sprite(int) {}
 void move_sprite(int, int, int, int, int) {}
 void load_overlay_picture(const std::string&, int) {}
 void load_face(const std::string&, int) {}
-void scroll_picture(const std::string&, int, int) {}
-void start_transition(int) {}
-void load_rule_transition(int, const std::string&) {}
-void generate_rule_mask(int) {}
+
+void rebuild_character_graphs(int) {}
+void rebuild_overlay_and_face_graphs(int) {}
+void reload_sprites() {}
+void rebuild_message_window_graphs() {}
+void rebuild_page_glyph_graphs() {}
+void rebuild_choice_graphs(int) {}
+void rebuild_confirm_panel_graphs() {}
+void restore_title_module_state() {}
+void rebuild_backlog_graphs() {}
+void rebuild_config_graphs() {}
+void rebuild_save_screen_graphs() {}
+void restore_dictionary_graphics() {}
+void restore_cs_graphics() {}
+void rebuild_gallery_graphs() {}
+void rebuild_credit_roll_graphs() {}
 
 void play_voice(const std::string&) {}
 void play_se(const std::string&) {}

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/picture.h"
-#include "shell/placeholders.h"
+#include "present/transitions.h"
 #include "shell/state.h"
 
 namespace {
