@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace demo {
 
@@ -128,11 +129,32 @@ authoring::PixelImage draw_moon() {
   return canvas.image;
 }
 
+// The rule picture of the rule dissolve: grey levels rising outwards from
+// the centre and round it like a clock hand, so the old scene clears from
+// the middle in a sweep.
+authoring::PixelImage draw_swirl_rule() {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  constexpr double centre_x = SCREEN_WIDTH / 2.0;
+  constexpr double centre_y = SCREEN_HEIGHT / 2.0;
+  const double farthest = std::hypot(centre_x, centre_y);
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+      const double dx = x + 0.5 - centre_x;
+      const double dy = y + 0.5 - centre_y;
+      const double turn = (std::atan2(dy, dx) + std::numbers::pi) / (2 * std::numbers::pi);
+      const double reach = std::hypot(dx, dy) / farthest;
+      const int level = std::clamp(static_cast<int>((turn * 0.35 + reach * 0.65) * 255), 0, 255);
+      canvas.put(x, y, {level, level, level});
+    }
+  }
+  return canvas.image;
+}
+
 }  // namespace
 
 std::vector<DemoPicture> draw_demo_pictures() {
   return {{"SKY", draw_sky()}, {"SUN", draw_sun()}, {"HILL", draw_hills()}, {"TOWN", draw_town()},
-          {"MOON", draw_moon()}};
+          {"MOON", draw_moon()}, {"SWIRL", draw_swirl_rule()}};
 }
 
 }  // namespace demo

@@ -1,4 +1,4 @@
-; The Emaki demo: backgrounds, composites, zoom and pan, and shakes.
+; The Emaki demo: backgrounds, composites, zoom and pan, shakes and transitions.
 :TOP
 ; A composite morning: sky, sun and hills from the background definitions.
 @BG #OPENING,0
@@ -29,4 +29,5 @@
 @SLEEP 700
 @BG TOWN,0
 @SLEEP 1000
+@CALL transitions
 @GO TOP
