@@ -1,18 +1,22 @@
 // compose_frame of a heavy 1024x768 scene and of a typical one, in frames per
-// second and as a share of a 16.7 ms frame. The heavy scene zooms a full
-// composite background; characters, the message window and a transition are
-// drawn after it as stand-ins for the layers still to come.
+// second and as a share of a 16.7 ms frame, beside a plain copy of the frame.
+// The heavy scene zooms a full composite background under a rule dissolve
+// through a random mask; characters and the message window are drawn after
+// it as stand-ins for the layers still to come.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/compositor.h"
 #include "present/definitions.h"
 #include "present/picture_cache.h"
+#include "present/transitions.h"
 #include "script/banks.h"
 #include "shell/state.h"
 
@@ -21,6 +25,11 @@ namespace {
 constexpr int GAME_WIDTH = 1024;
 constexpr int GAME_HEIGHT = 768;
 constexpr double FRAME_SECONDS = 1.0 / 60;
+// The heavy scene's dissolve (kind 19, a random mask) stays half-way: each
+// frame starts one step above the middle.
+constexpr int DISSOLVE_KIND = 19;
+constexpr int DISSOLVE_STEP = 8;
+constexpr int MID_WAY = 128;
 
 struct PictureRecipe {
   const char* name;
@@ -31,7 +40,7 @@ struct PictureRecipe {
 
 constexpr PictureRecipe PICTURES[] = {
     {"BASE", GAME_WIDTH, GAME_HEIGHT, false}, {"PART", 220, 220, true},      {"CHARA", 420, 700, true},
-    {"WINDOW", GAME_WIDTH, 220, false},       {"CAPTURE", GAME_WIDTH, GAME_HEIGHT, false},
+    {"WINDOW", GAME_WIDTH, 220, false},
 };
 
 uint8_t rim_alpha(const PictureRecipe& recipe, int x, int y) {
@@ -64,7 +73,6 @@ int make_picture(const std::string& name) {
 struct StandIns {
   int character = -1;
   int window = -1;
-  int capture = -1;
 };
 
 StandIns set_up_scene(bool heavy) {
@@ -82,18 +90,17 @@ StandIns set_up_scene(bool heavy) {
   StandIns graphs;
   graphs.character = kit::CreateGraphFromSoftImage(load_picture_cached("CHARA", nullptr, nullptr));
   graphs.window = kit::CreateGraphFromSoftImage(load_picture_cached("WINDOW", nullptr, nullptr));
-  graphs.capture = kit::CreateGraphFromSoftImage(load_picture_cached("CAPTURE", nullptr, nullptr));
+  if (heavy) {
+    compose_frame();  // the screen the dissolve starts from
+    start_transition(DISSOLVE_KIND);
+  }
   return graphs;
 }
 
-void draw_stand_ins(const StandIns& graphs, int characters, bool transition) {
+void draw_stand_ins(const StandIns& graphs, int characters) {
   for (int i = 0; i < characters; ++i) kit::DrawGraph(i * 150, GAME_HEIGHT - 700, graphs.character, 1);
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 200);
   kit::DrawGraph(0, GAME_HEIGHT - 220, graphs.window, 1);
-  if (transition) {
-    kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 128);
-    kit::DrawGraph(0, 0, graphs.capture, 0);
-  }
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
 }
 
@@ -112,8 +119,9 @@ void run_frames(benchmark::State& state, DrawFrame draw_frame) {
 void BM_ComposeHeavyScene(benchmark::State& state) {
   const StandIns graphs = set_up_scene(true);
   run_frames(state, [&] {
+    g_transition.value = MID_WAY + DISSOLVE_STEP;
     compose_frame();
-    draw_stand_ins(graphs, 5, true);
+    draw_stand_ins(graphs, 5);
   });
   reset_engine_state();
 }
@@ -123,10 +131,21 @@ void BM_ComposeTypicalScene(benchmark::State& state) {
   const StandIns graphs = set_up_scene(false);
   run_frames(state, [&] {
     compose_frame();
-    draw_stand_ins(graphs, 2, false);
+    draw_stand_ins(graphs, 2);
   });
   reset_engine_state();
 }
 BENCHMARK(BM_ComposeTypicalScene)->Unit(benchmark::kMillisecond);
+
+// The floor any frame stands on: one copy of a whole 1024x768 frame.
+void BM_CopyFrame(benchmark::State& state) {
+  const std::vector<uint32_t> frame(static_cast<size_t>(GAME_WIDTH) * GAME_HEIGHT, 0xFF336699u);
+  std::vector<uint32_t> copy(frame.size());
+  run_frames(state, [&] {
+    std::memcpy(copy.data(), frame.data(), frame.size() * sizeof(uint32_t));
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK(BM_CopyFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
