@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace demo {
 
@@ -212,6 +213,27 @@ authoring::PixelImage draw_blossom() {
   return canvas.image;
 }
 
+// The rule picture of the rule dissolve: grey levels rising outwards from
+// the centre and round it like a clock hand, so the old scene clears from
+// the middle in a sweep.
+authoring::PixelImage draw_swirl_rule() {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  constexpr double centre_x = SCREEN_WIDTH / 2.0;
+  constexpr double centre_y = SCREEN_HEIGHT / 2.0;
+  const double farthest = std::hypot(centre_x, centre_y);
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+      const double dx = x + 0.5 - centre_x;
+      const double dy = y + 0.5 - centre_y;
+      const double turn = (std::atan2(dy, dx) + std::numbers::pi) / (2 * std::numbers::pi);
+      const double reach = std::hypot(dx, dy) / farthest;
+      const int level = std::clamp(static_cast<int>((turn * 0.35 + reach * 0.65) * 255), 0, 255);
+      canvas.put(x, y, {level, level, level});
+    }
+  }
+  return canvas.image;
+}
+
 // A falling petal for the sprites.
 authoring::PixelImage draw_petal() {
   Canvas canvas(48, 32);
@@ -232,7 +254,8 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"HANA_SMILE", draw_hana_smile()},
           {"HANA_RIBBON", draw_hana_ribbon()},
           {"BLOSSOM", draw_blossom()},
-          {"PETAL", draw_petal()}};
+          {"PETAL", draw_petal()},
+          {"SWIRL", draw_swirl_rule()}};
 }
 
 }  // namespace demo

@@ -1,5 +1,5 @@
 ; The Emaki demo: backgrounds, composites, zoom and pan, shakes, then the
-; characters, sprites and overlay of the garden scene.
+; characters, sprites and overlay of the garden scene, and transitions.
 :TOP
 ; A composite morning: sky, sun and hills from the background definitions.
 @BG #OPENING,0
@@ -33,4 +33,5 @@
 @SLEEP 1000
 ; Then the garden: characters, sprites and an overlay colour.
 @CALL GARDEN
+@CALL transitions
 @GO TOP

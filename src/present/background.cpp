@@ -10,6 +10,7 @@
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
 #include "screens/screen_mode.h"
+#include "present/transitions.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "shell/placeholders.h"
@@ -222,6 +223,7 @@ void reset_background() {
   BackgroundLayer& layer = g_background;
   delete_graph(layer.graph);
   delete_soft_image(layer.solid_image);
+  delete_soft_image(layer.scroll_image);
   delete_soft_image(layer.zoom_image);
   delete_graph(layer.zoom_graph);
   for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) free_part_slot(slot);
@@ -262,6 +264,7 @@ void load_background(const std::string& name, int transition) {
 
   BackgroundLayer& layer = g_background;
   delete_soft_image(layer.solid_image);
+  delete_soft_image(layer.scroll_image);
   mark_cg_seen(upper_name);
 
   if (zoom_word(ZOOM_STATE) == 2) {
@@ -382,6 +385,68 @@ void flush_background_part_cache() {
   for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) {
     free_part_slot(slot);
     g_background.parts[slot].age = 0;
+  }
+}
+
+void show_scrolled_background(int image) {
+  BackgroundLayer& layer = g_background;
+  clear_background();
+  delete_soft_image(layer.scroll_image);
+  layer.scroll_image = image;
+  layer.part_count = 0;
+  show_plain_image(image, true, false);
+}
+
+namespace {
+
+bool is_live(int image) { return kit::GetSoftImageSize(image, nullptr, nullptr) == 0; }
+
+// The picture a cache image came from, fetched again when the cache has
+// dropped it since.
+int current_or_fetched(int image, const std::string& name) {
+  return is_live(image) ? image : load_picture_cached(name, nullptr, nullptr);
+}
+
+// The plain picture of the background's name: a composite's base.
+std::string background_base_name() {
+  const std::string upper_name = normalise_picture_name(platform::sjis_upper(g_strings.background_name));
+  if (upper_name.empty() || upper_name[0] != '#') return upper_name;
+  bool found = false;
+  const std::vector<std::string> lines = composite_lines(upper_name, &found);
+  return lines.empty() ? std::string() : parse_picture_line(lines[0]).name;
+}
+
+// The plain layer's picture: an image the layer owns, else the picture it
+// showed, fetched again by name when the cache has dropped it.
+int plain_layer_picture() {
+  const BackgroundLayer& layer = g_background;
+  if (layer.scroll_image != -1) return layer.scroll_image;
+  if (layer.solid_image != -1) return layer.solid_image;
+  if (is_live(layer.image)) return layer.image;
+  return load_picture_cached(background_base_name(), nullptr, nullptr);
+}
+
+}  // namespace
+
+void rebuild_background_graphs(int full) {
+  BackgroundLayer& layer = g_background;
+  layer.graph = -1;
+  layer.zoom_graph = -1;
+  for (BackgroundPartSlot& part : layer.parts) part.graph = -1;
+  if (full != 1) {
+    layer.image = -1;
+    flush_background_part_cache();
+    return;
+  }
+  layer.image = plain_layer_picture();
+  layer.graph = kit::CreateGraphFromSoftImage(layer.image);
+  if (layer.zoom_image != -1) layer.zoom_graph = kit::CreateGraphFromSoftImage(layer.zoom_image);
+  for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) {
+    const std::string& name = g_strings.background_part_cache_names[slot];
+    if (name.empty()) continue;
+    BackgroundPartSlot& part = layer.parts[slot];
+    part.image = current_or_fetched(part.image, name);
+    part.graph = kit::CreateGraphFromSoftImage(part.image);
   }
 }
 

@@ -58,6 +58,7 @@ struct BackgroundLayer {
   int graph = -1;        // the plain layer's graph, owned
   int image = -1;        // what the graph was made from: a cached picture or the solid image
   int solid_image = -1;  // the solid-colour image, owned
+  int scroll_image = -1;  // the picture scroll's last position, owned
   int part_count = 0;
   std::array<BackgroundPartLine, BACKGROUND_PART_LINES> part_lines;
   int zoom_image = -1;  // base with its parts blended in, owned
@@ -85,6 +86,17 @@ void flush_zoom_cache();
 // 0x00RRGGBB from the text's first three characters: '0'-'9' and 'A'-'F'
 // give the digit * 16, anything else (lower case included) 255.
 uint32_t parse_hex_rgb3(const std::string& text);
+
+// The picture scroll's last position becomes the layer's picture: the layer
+// owns the image until the next background, the zoom ends and a composite's
+// parts are no longer drawn over it. The name stays.
+void show_scrolled_background(int image);
+
+// After the kit dropped every graph. full = 1 remakes the graphs in place
+// from the layer's images and names (the plain layer, the zoom, the part
+// cache), changing no word; full = 0 drops the graphs and the part cache, so
+// the next load_background makes everything anew.
+void rebuild_background_graphs(int full);
 
 // Draws the layer for one frame, advancing the zoom animation; (dx, dy) is
 // the drawing offset plus the shake.

@@ -7,6 +7,7 @@
 #include "present/characters.h"
 #include "present/overlay_face.h"
 #include "present/sprites.h"
+#include "present/transitions.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
 #include "shell/placeholders.h"

@@ -9,6 +9,7 @@
 #include "kit/picture.h"
 #include "script/error_sink.h"
 #include "shell/placeholders.h"
+#include "present/transitions.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // world outside the game.
 #include "kit/headless.h"
 #include "platform/url_opener.h"
+#include "present/graph_restore.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/maintenance.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sjis.h"
+#include "present/graph_restore.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/error_sink.h"

@@ -14,6 +14,7 @@
 #include "kit/headless.h"
 #include "platform/instance_lock.h"
 #include "platform/text_store.h"
+#include "present/graph_restore.h"
 #include "shell/config.h"
 #include "shell/game_frame.h"
 #include "shell/headless_run.h"

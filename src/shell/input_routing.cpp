@@ -10,6 +10,7 @@
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/compositor.h"
+#include "present/transitions.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
@@ -290,13 +291,11 @@ void stop_movie() {
   RUN_OPERATION(delete_temp_media_files);
 }
 
+// A click ends the transition fully, as its last frame would, and says so
+// in S19.
 void end_transition_by_click() {
+  RUN_OPERATION(end_transition);
   GameState()[19] = 1;
-  g_transition.value = 0;
-  g_words.BlockingEffect = 0;
-  kit::DeleteGraph(g_transition.capture_graph);
-  g_transition.capture_graph = -1;
-  GameState()[11] = 0;
 }
 
 // The overlay screen takes the click; false when none is open.

@@ -4,8 +4,6 @@
 #include "shell/config.h"
 #include "shell/state.h"
 
-void restore_graphics(int) {}
-void restore_graphics_callback() {}
 void text_display_step() {}
 void end_text_page() {}
 void update_quick_button_hover() {}
@@ -26,7 +24,6 @@ void draw_dictionary() {}
 void draw_confirm_panel() {}
 bool system_menu_open() { return false; }
 void draw_system_menu() {}
-void draw_transition_frame() {}
 void refresh_history_text_graph() {}
 void compose_map_choice_image(int) {}
 void compose_cs_screen_image(int) {}
@@ -52,14 +49,12 @@ void tick_credit_roll() {}
 
 TextEngineWords g_text;
 WindowFade g_window_fade;
-TransitionState g_transition;
 PanicPicture g_panic_picture;
 
 namespace {
 void reset_unbuilt_words() {
   g_text = TextEngineWords{};
   g_window_fade = WindowFade{};
-  g_transition = TransitionState{};
   g_panic_picture = PanicPicture{};
 }
 const bool unbuilt_words_registered = register_state_reset(reset_unbuilt_words);
@@ -85,10 +80,21 @@ void end_text_choice() {}
 void end_map_choice() {}
 void debug_show_script() {}
 
-void scroll_picture(const std::string&, int, int) {}
-void start_transition(int) {}
-void load_rule_transition(int, const std::string&) {}
-void generate_rule_mask(int) {}
+void rebuild_character_graphs(int) {}
+void rebuild_overlay_and_face_graphs(int) {}
+void reload_sprites() {}
+void rebuild_message_window_graphs() {}
+void rebuild_page_glyph_graphs() {}
+void rebuild_choice_graphs(int) {}
+void rebuild_confirm_panel_graphs() {}
+void restore_title_module_state() {}
+void rebuild_backlog_graphs() {}
+void rebuild_config_graphs() {}
+void rebuild_save_screen_graphs() {}
+void restore_dictionary_graphics() {}
+void restore_cs_graphics() {}
+void rebuild_gallery_graphs() {}
+void rebuild_credit_roll_graphs() {}
 
 void add_credit_line(const std::string&) {}
 void show_credit_picture(const std::string&) {}

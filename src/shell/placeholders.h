@@ -10,8 +10,6 @@
 #include <vector>
 
 // Presentation.
-void restore_graphics(int full);
-void restore_graphics_callback();
 void text_display_step();
 void end_text_page();
 void update_quick_button_hover();
@@ -34,7 +32,6 @@ void draw_dictionary();
 void draw_confirm_panel();
 bool system_menu_open();
 void draw_system_menu();
-void draw_transition_frame();
 void refresh_history_text_graph();
 void compose_map_choice_image(int image);
 void compose_cs_screen_image(int image);
@@ -80,17 +77,6 @@ struct WindowFade {
   int target = 0;
 };
 extern WindowFade g_window_fade;
-// The rule mask and the running transition; the mask name is
-// g_strings.rule_picture_name.
-struct TransitionState {
-  int kind = 0;
-  int value = 0;
-  int time = 0;
-  int capture_graph = -1;
-  int mask_image = -1;
-  int mask_graph = -1;
-};
-extern TransitionState g_transition;
 struct PanicPicture {
   int graph = -1;
 };
@@ -116,10 +102,31 @@ void end_map_choice();
 void debug_show_script();
 
 // Layers and transitions.
-void scroll_picture(const std::string& name, int direction, int speed);
-void start_transition(int kind);
-void load_rule_transition(int time_ms, const std::string& name);
-void generate_rule_mask(int kind);
+// Graph rebuilds the graph restoration calls after the kit dropped every
+// graph. With full = 1 a layer remakes its graphs in place from the names
+// and soft images it keeps, changing none of its words; with full = 0 it
+// drops its graphs and caches, and its callers set it again.
+void rebuild_character_graphs(int full);
+void rebuild_overlay_and_face_graphs(int full);
+// Every sprite with a name: its picture fetched again and its graph made.
+void reload_sprites();
+// The message window's graphs (text, window, name plate and name text, the
+// alternate window pictures, quick buttons, click-wait strip) and the page's
+// glyphs, from their soft images.
+void rebuild_message_window_graphs();
+void rebuild_page_glyph_graphs();
+// Every choice graph set to -1; with full = 1 those of the open text choice
+// (game mode 2) or map choice (game mode 3) made from their soft images.
+void rebuild_choice_graphs(int full);
+void rebuild_confirm_panel_graphs();
+void restore_title_module_state();
+void rebuild_backlog_graphs();
+void rebuild_config_graphs();
+void rebuild_save_screen_graphs();
+void restore_dictionary_graphics();
+void restore_cs_graphics();
+void rebuild_gallery_graphs();
+void rebuild_credit_roll_graphs();
 
 // System screens.
 void add_credit_line(const std::string& text);

@@ -16,6 +16,7 @@
 #include "platform/sjis.h"
 #include "platform/temp_folder.h"
 #include "present/definitions.h"
+#include "present/graph_restore.h"
 #include "present/picture_cache.h"
 #include "screens/screen_mode.h"
 #include "script/error_sink.h"

@@ -52,7 +52,10 @@ TEST(CompositorGolden, DemoOpeningScene) {
   // The composite morning at rest, then zooming in on the sun.
   ASSERT_EQ(engine.run_frames(30), 30);
   expect_golden_frame(engine, "demo_opening.png");
-  ASSERT_EQ(engine.run_frames(120), 120);
+  // A background shown with transition 0 captures the screen and has the
+  // next instruction run at once: the zoom starts two frames sooner than
+  // when the picture was drawn.
+  ASSERT_EQ(engine.run_frames(118), 118);
   expect_golden_frame(engine, "demo_opening_zoom.png");
 }
 

@@ -56,7 +56,7 @@ TEST_P(CommandTableTest, CallsItsOperationsAndEndsTheStepAsItShould) {
 int S(int n) { return GameState()[n]; }
 
 const CommandCase CASES[] = {
-    {"BgWithoutTransitionGoesOn", "@BG BG01,0", {"load_background(BG01,0)"}, GO},
+    {"BgWithoutTransitionCapturesAndReRuns", "@BG BG01,0", {"load_background(BG01,0)"}, RERUN},
     {"BgWithATransitionEnds", "@BG bg01,500", {"load_background(BG01,132)"}, END},
     {"BgUnderSkipEffectsShowsNoTransition",
      "@BG BG01,7",
@@ -66,7 +66,7 @@ const CommandCase CASES[] = {
     {"BgClearsLaidOutCharacters",
      "@BG BG01,0",
      {"clear_characters(0)", "load_background(BG01,0)"},
-     GO,
+     RERUN,
      [] {
        g_characters.count = 2;
        g_text.SpeakerState = 1;
@@ -76,7 +76,7 @@ const CommandCase CASES[] = {
        EXPECT_EQ(g_text.SpeakerState, 0);
        EXPECT_EQ(g_strings.SpeakerName, "");
      }},
-    {"BgKeepLeavesTheCharacters", "@BGKEEP BG01,0", {"load_background(BG01,0)"}, GO,
+    {"BgKeepLeavesTheCharacters", "@BGKEEP BG01,0", {"load_background(BG01,0)"}, RERUN,
      [] { g_characters.count = 2; }},
     {"BgInTheCreditRollShowsARollPicture", "@BG BG01,0", {"show_credit_picture(BG01)"}, END,
      [] { g_words.GameMode = GAME_CREDIT_ROLL; }},
@@ -225,7 +225,7 @@ const CommandCase CASES[] = {
     {"ScrollRunsItsOwnFrames", "@SCROLL pic,1,2", {"scroll_picture(PIC,1,2)"}, GO},
     {"MovieThatCannotPlayLetsTheScriptGoOn", "@ANIM #op", {"stop_voice()", "stop_se()", "extract_media_file(OP,0)"},
      END, [] {}, [] { EXPECT_EQ(g_words.BlockingEffect, 0); }},
-    {"MaskWithoutAPictureEmptiesTheName", "@MASK", {}, END, [] { g_strings.rule_picture_name = "R"; },
+    {"MaskWithoutAPictureEmptiesTheName", "@MASK", {"drop_rule_mask_picture()"}, END, [] { g_strings.rule_picture_name = "R"; },
      [] { EXPECT_EQ(g_strings.rule_picture_name, ""); }},
 };
 
