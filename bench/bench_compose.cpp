@@ -1,15 +1,9 @@
 // compose_frame of a heavy 1024x768 scene and of a typical one, in frames per
-<<<<<<< HEAD
 // second and as a share of a 16.7 ms frame, beside a plain copy of one frame's
 // pixels. The heavy scene zooms a full composite background under five
-// composite characters and 32 soft-edged sprites; the message window and a
-// transition are drawn after it as stand-ins for the layers still to come.
-=======
-// second and as a share of a 16.7 ms frame, beside a plain copy of the frame.
-// The heavy scene zooms a full composite background under a rule dissolve
-// through a random mask; characters and the message window are drawn after
-// it as stand-ins for the layers still to come.
->>>>>>> i16
+// composite characters and 32 soft-edged sprites, half-way through a rule
+// dissolve through a random mask; the message window is drawn after it as a
+// stand-in for the layer still to come.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,11 +18,8 @@
 #include "present/compositor.h"
 #include "present/definitions.h"
 #include "present/picture_cache.h"
-<<<<<<< HEAD
 #include "present/sprites.h"
-=======
 #include "present/transitions.h"
->>>>>>> i16
 #include "script/banks.h"
 #include "shell/state.h"
 
@@ -51,15 +42,10 @@ struct PictureRecipe {
 };
 
 constexpr PictureRecipe PICTURES[] = {
-<<<<<<< HEAD
     {"BASE", GAME_WIDTH, GAME_HEIGHT, false}, {"PART", 220, 220, true},     {"BODY", 420, 700, true},
     {"FACE", 160, 160, true},                 {"ARM", 120, 260, true},      {"HAIR", 220, 140, true},
     {"SPRITE_S", 48, 48, true},               {"SPRITE_M", 128, 128, true}, {"SPRITE_L", 256, 192, true},
-    {"WINDOW", GAME_WIDTH, 220, false},       {"CAPTURE", GAME_WIDTH, GAME_HEIGHT, false},
-=======
-    {"BASE", GAME_WIDTH, GAME_HEIGHT, false}, {"PART", 220, 220, true},      {"CHARA", 420, 700, true},
     {"WINDOW", GAME_WIDTH, 220, false},
->>>>>>> i16
 };
 // The characters' places for two and for five (GameState S71 to S72, S80 to S84).
 constexpr int TWO_CENTRES_WORD = 71;
@@ -144,12 +130,7 @@ StandIns set_up_scene(bool heavy) {
   return graphs;
 }
 
-<<<<<<< HEAD
-void draw_stand_ins(const StandIns& graphs, bool transition) {
-=======
-void draw_stand_ins(const StandIns& graphs, int characters) {
-  for (int i = 0; i < characters; ++i) kit::DrawGraph(i * 150, GAME_HEIGHT - 700, graphs.character, 1);
->>>>>>> i16
+void draw_stand_ins(const StandIns& graphs) {
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 200);
   kit::DrawGraph(0, GAME_HEIGHT - 220, graphs.window, 1);
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
@@ -172,11 +153,7 @@ void BM_ComposeHeavyScene(benchmark::State& state) {
   run_frames(state, [&] {
     g_transition.value = MID_WAY + DISSOLVE_STEP;
     compose_frame();
-<<<<<<< HEAD
-    draw_stand_ins(graphs, true);
-=======
-    draw_stand_ins(graphs, 5);
->>>>>>> i16
+    draw_stand_ins(graphs);
   });
   reset_engine_state();
 }
@@ -186,17 +163,12 @@ void BM_ComposeTypicalScene(benchmark::State& state) {
   const StandIns graphs = set_up_scene(false);
   run_frames(state, [&] {
     compose_frame();
-<<<<<<< HEAD
-    draw_stand_ins(graphs, false);
-=======
-    draw_stand_ins(graphs, 2);
->>>>>>> i16
+    draw_stand_ins(graphs);
   });
   reset_engine_state();
 }
 BENCHMARK(BM_ComposeTypicalScene)->Unit(benchmark::kMillisecond);
 
-<<<<<<< HEAD
 // The floor for any frame: copying its pixels once.
 void BM_CopyOneFrame(benchmark::State& state) {
   const std::vector<uint32_t> source(static_cast<size_t>(GAME_WIDTH) * GAME_HEIGHT, 0x80402010u);
@@ -208,17 +180,5 @@ void BM_CopyOneFrame(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_CopyOneFrame)->Unit(benchmark::kMillisecond);
-=======
-// The floor any frame stands on: one copy of a whole 1024x768 frame.
-void BM_CopyFrame(benchmark::State& state) {
-  const std::vector<uint32_t> frame(static_cast<size_t>(GAME_WIDTH) * GAME_HEIGHT, 0xFF336699u);
-  std::vector<uint32_t> copy(frame.size());
-  run_frames(state, [&] {
-    std::memcpy(copy.data(), frame.data(), frame.size() * sizeof(uint32_t));
-    benchmark::ClobberMemory();
-  });
-}
-BENCHMARK(BM_CopyFrame)->Unit(benchmark::kMillisecond);
->>>>>>> i16
 
 }  // namespace

@@ -401,19 +401,13 @@ namespace {
 
 bool is_live(int image) { return kit::GetSoftImageSize(image, nullptr, nullptr) == 0; }
 
-// The picture a cache image came from, fetched again when the cache has
-// dropped it since.
-int current_or_fetched(int image, const std::string& name) {
-  return is_live(image) ? image : load_picture_cached(name, nullptr, nullptr);
-}
-
 // The plain picture of the background's name: a composite's base.
 std::string background_base_name() {
   const std::string upper_name = normalise_picture_name(platform::sjis_upper(g_strings.background_name));
   if (upper_name.empty() || upper_name[0] != '#') return upper_name;
   bool found = false;
-  const std::vector<std::string> lines = composite_lines(upper_name, &found);
-  return lines.empty() ? std::string() : parse_picture_line(lines[0]).name;
+  const std::vector<PictureLine> lines = composite_lines(upper_name, &found);
+  return lines.empty() ? std::string() : lines[0].name;
 }
 
 // The plain layer's picture: an image the layer owns, else the picture it
@@ -444,9 +438,7 @@ void rebuild_background_graphs(int full) {
   for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) {
     const std::string& name = g_strings.background_part_cache_names[slot];
     if (name.empty()) continue;
-    BackgroundPartSlot& part = layer.parts[slot];
-    part.image = current_or_fetched(part.image, name);
-    part.graph = kit::CreateGraphFromSoftImage(part.image);
+    layer.parts[slot].graph = kit::CreateGraphFromSoftImage(load_picture_cached(name, nullptr, nullptr));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "shell/config.h"
+#include "present/transitions.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -2,6 +2,7 @@
 
 #include "kit/picture.h"
 #include "present/background.h"
+#include "present/sprites.h"
 #include "present/transitions.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"

@@ -190,6 +190,8 @@ int load_picture_cached(const std::string& name, int* width, int* height) {
   return image;
 }
 
+int load_picture_uncached(const std::string& name) { return picture_source(name); }
+
 PictureSource set_picture_source(PictureSource source) {
   PictureSource previous = picture_source;
   picture_source = source ? source : load_graphic;

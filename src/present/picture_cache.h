@@ -50,6 +50,10 @@ void follow_colour_filter_change();
 // red, 8-15 green, 0-7 blue factor. Alpha bytes are never changed.
 void apply_colour_filter(int image, int32_t filter);
 
+// Loads the named picture anew, without the cache and without the filter;
+// the caller owns the image. -1 when it is missing.
+int load_picture_uncached(const std::string& name);
+
 // Where pictures are loaded from: load_graphic in the engine. Tests put a
 // picture generator in its place. Returns the previous source.
 using PictureSource = int (*)(const std::string& name);

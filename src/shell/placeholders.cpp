@@ -82,7 +82,6 @@ void debug_show_script() {}
 
 void rebuild_character_graphs(int) {}
 void rebuild_overlay_and_face_graphs(int) {}
-void reload_sprites() {}
 void rebuild_message_window_graphs() {}
 void rebuild_page_glyph_graphs() {}
 void rebuild_choice_graphs(int) {}

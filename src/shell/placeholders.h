@@ -108,8 +108,6 @@ void debug_show_script();
 // drops its graphs and caches, and its callers set it again.
 void rebuild_character_graphs(int full);
 void rebuild_overlay_and_face_graphs(int full);
-// Every sprite with a name: its picture fetched again and its graph made.
-void reload_sprites();
 // The message window's graphs (text, window, name plate and name text, the
 // alternate window pictures, quick buttons, click-wait strip) and the page's
 // glyphs, from their soft images.

@@ -110,7 +110,7 @@ TEST(DrawKernels, RuleRampIsTheLinearRiseBelowTheBorder) {
   for (int border = -300; border <= 300; border += 7) {
     for (int range : {-3, 0, 1, 2, 63, 64, 200, 254, 255, 999}) {
       const kernels::RuleRamp ramp = kernels::RuleRamp::below(border, range);
-      const int band = std::clamp(range, 0, 255) + 1;
+      const int band = range <= 1 ? 1 : std::min(range, 255) + 1;  // a hard edge at 1 or less
       for (int level = 0; level < 256; ++level) {
         const int expected = std::clamp(255 * (level - (border - band)) / band, 0, 255);
         ASSERT_EQ(ramp.mask_byte(static_cast<uint8_t>(level)), expected)

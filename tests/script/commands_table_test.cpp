@@ -92,7 +92,7 @@ const CommandCase CASES[] = {
        EXPECT_EQ(g_characters.count, 3);
        EXPECT_EQ(g_command_words.CharacterLayoutLine, 0);
      }},
-    {"ClrsPassesItsTransition", "@CLRS 0", {"clear_characters(0)"}, GO},
+    {"ClrsPassesItsTransition", "@CLRS 0", {"clear_characters(0)"}, RERUN},
     {"SprAfterSlotModeEmptiesTheSlotsFirst", "@SPR a", {"clear_characters(0)", "set_characters(1)"}, GO,
      [] { g_characters.count = SLOT_MODE; }},
     {"CvPlaysAndKeepsTheVoice",
