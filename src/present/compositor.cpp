@@ -6,6 +6,8 @@
 #include "present/background.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
+#include "screens/confirm_panel.h"
+#include "screens/saves.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -8,6 +8,8 @@
 #include "script/opcodes.h"
 #include "script/variables.h"
 #include "shell/new_game.h"
+#include "screens/confirm_panel.h"
+#include "screens/saves.h"
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"

@@ -14,6 +14,8 @@
 #include "shell/config.h"
 #include "shell/game_frame.h"
 #include "shell/headless_run.h"
+#include "screens/confirm_panel.h"
+#include "screens/saves.h"
 #include "shell/placeholders.h"
 #include "shell/startup.h"
 #include "shell/state.h"

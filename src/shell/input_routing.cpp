@@ -17,6 +17,8 @@
 #include "script/slot.h"
 #include "shell/config.h"
 #include "shell/media_files.h"
+#include "screens/confirm_panel.h"
+#include "screens/saves.h"
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
@@ -447,6 +449,9 @@ bool poll_input() {
 
 bool on_key_down(int key) {
   if (g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY) return true;
+  // Under an open panel only Escape and Enter act, as its two answers.
+  const bool panel_answer = key == kit::KEY_ESCAPE || key == kit::KEY_RETURN || key == kit::KEY_NUMPADENTER;
+  if (g_words.ConfirmKind != 0 && !panel_answer) return true;
   switch (key) {
     case kit::KEY_ESCAPE:
       on_mouse_down(BUTTON_RIGHT);

@@ -25,7 +25,6 @@ void draw_backlog() {}
 void draw_config_screen() {}
 void draw_save_load_screen() {}
 void draw_dictionary() {}
-void draw_confirm_panel() {}
 bool system_menu_open() { return false; }
 void draw_system_menu() {}
 void draw_transition_frame() {}
@@ -52,10 +51,6 @@ void open_wady_stream(const std::string&, uint32_t) {}
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
 void query_refresh_rate() {}
-int write_save(int) { return 0; }
-int load_save(int) { return 0; }
-void load_system_messages() {}
-void show_notice(const std::string&) {}
 void load_gallery_unlock_list() {}
 void init_title_module() {}
 void backlog_hold_repeat() {}
@@ -119,6 +114,7 @@ void start_transition(int) {}
 void load_rule_transition(int, const std::string&) {}
 void generate_rule_mask(int) {}
 
+void play_system_se(int) {}
 void play_voice(const std::string&) {}
 void play_se(const std::string&) {}
 void play_loop_se(const std::string&, int) {}
@@ -177,14 +173,18 @@ void close_config_screen(int) {}
 void config_hit_test() {}
 bool system_menu_input(int) { return false; }
 void update_system_menu_hover() {}
-void open_confirm_panel(const std::string&, int) {}
-void confirm_panel_input(int) {}
-void confirm_panel_hit_test() {}
 void open_save_load_screen(int) {}
 void save_load_input(int) {}
 void close_save_load_screen() {}
 void save_load_hit_test() {}
 void update_window_menu_enable(int) {}
+void apply_save_confirm_result() {}
+void restore_title_module_state() {}
+void reload_characters() {}
+void reload_sprites() {}
+void redraw_text_lines(int32_t, const std::vector<std::string>&) {}
+void draw_text_line(const std::string&, int, int, int, int) {}
+void wait_transition() {}
 
 namespace kit {
 int SetMovieVolumeToGraph(int, int) { return -1; }

@@ -23,6 +23,8 @@
 #include "shell/config.h"
 #include "shell/font_setup.h"
 #include "shell/new_game.h"
+#include "screens/confirm_panel.h"
+#include "screens/saves.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 
