@@ -29,4 +29,4 @@
 @SLEEP 700
 @BG TOWN,0
 @SLEEP 1000
-@GO TOP
+@JMP stitle
