@@ -18,6 +18,7 @@
 #include "platform/game_files.h"
 #include "present/background.h"
 #include "present/compositor.h"
+#include "screens/save_layout.h"
 #include "screens/save_record.h"
 #include "screens/saves.h"
 #include "screens/system_data.h"
@@ -76,12 +77,7 @@ void BM_SaveAndLoad(benchmark::State& state) {
   mount_archives();
   allocate_script_slots();
   load_script("MAIN", 0);
-  g_system.game_width = 800;
-  g_system.game_height = 600;
-  g_config.thumb_width = 200;
-  g_config.thumb_height = 150;
-  g_config.slot_columns = 2;
-  g_config.slot_rows = 5;
+  save_test::set_save_layout(800, 600, 200, 150);
   g_strings.SaveFolder = folder + "/save";
   GameState()[1] = 1;
   load_background("BACK", -1);

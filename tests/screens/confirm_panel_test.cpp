@@ -2,7 +2,6 @@
 // buttons, the saved notice's fade, name entry and the start-up notice.
 #include <gtest/gtest.h>
 
-#include "authoring/picture_encoder.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
@@ -17,23 +16,19 @@
 namespace {
 
 using save_test::SaveFixture;
-using Bytes = std::vector<uint8_t>;
-
-authoring::PackEntry solid_picture(const std::string& name, int width, int height, uint8_t grey) {
-  authoring::PixelImage image{width, height, Bytes(static_cast<size_t>(width) * height * 4, grey)};
-  for (size_t i = 3; i < image.bgra.size(); i += 4) image.bgra[i] = 255;
-  return test_support::pack_entry(name, authoring::encode_picture_smallest(image));
-}
 
 std::string sjis(const char* utf8) { return platform::utf8_to_cp932(utf8); }
 
 class ConfirmPanelTest : public SaveFixture {
  protected:
   void SetUp() override {
-    std::vector<authoring::PackEntry> pictures = {solid_picture("SYS_PANEL", 300, 200, 255)};
+    std::vector<authoring::PackEntry> pictures = {save_test::solid_picture("SYS_PANEL", 300, 200, 255, 255, 255)};
     const char* buttons[] = {"SYS_PANEL_O1", "SYS_PANEL_O2", "SYS_PANEL_Y1", "SYS_PANEL_Y2", "SYS_PANEL_N1",
                              "SYS_PANEL_N2"};
-    for (int i = 0; i < 6; ++i) pictures.push_back(solid_picture(buttons[i], 60, 20, static_cast<uint8_t>(10 + i)));
+    for (int i = 0; i < 6; ++i) {
+      const auto grey = static_cast<uint8_t>(10 + i);
+      pictures.push_back(save_test::solid_picture(buttons[i], 60, 20, grey, grey, grey));
+    }
     add_script("_SYS_MES", {"CONFIRM_EXIT,first", "CONFIRM_EXIT:second", "SOMETHING,else", "CONFIRM_SAVED"});
     begin({"Hello."}, pictures);
     g_system.game_width = 640;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "authoring/archive_packer.h"
+#include "authoring/picture_encoder.h"
+#include "screens/save_layout.h"
 #include "screens/saves.h"
 #include "script/banks.h"
 #include "script/interpreter_fixture.h"
@@ -19,6 +21,19 @@
 #include "support/game_builder_archives.h"
 
 namespace save_test {
+
+// An opaque picture of one colour, packed for the graphic archive.
+inline authoring::PackEntry solid_picture(const std::string& name, int width, int height, uint8_t blue,
+                                          uint8_t green, uint8_t red) {
+  authoring::PixelImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  for (size_t i = 0; i < image.bgra.size(); i += 4) {
+    image.bgra[i] = blue;
+    image.bgra[i + 1] = green;
+    image.bgra[i + 2] = red;
+    image.bgra[i + 3] = 255;
+  }
+  return test_support::pack_entry(name, authoring::encode_picture_smallest(image));
+}
 
 class SaveFixture : public script_test::ScriptFixture {
  protected:
@@ -31,12 +46,7 @@ class SaveFixture : public script_test::ScriptFixture {
     }
     g_strings.SaveFolder = folder_ + "/save";
     mkdir(g_strings.SaveFolder.c_str(), 0755);
-    g_system.game_width = 64;
-    g_system.game_height = 48;
-    g_config.thumb_width = 16;
-    g_config.thumb_height = 12;
-    g_config.slot_columns = 2;
-    g_config.slot_rows = 5;
+    set_save_layout(64, 48, 16, 12);
     GameState()[1] = 1;
     errors.clear();
   }

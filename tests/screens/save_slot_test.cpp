@@ -294,3 +294,45 @@ TEST_F(SaveSlotTest, BreakAfterLoadingLeavesTheLoopOrTheChoiceBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The thumbnail's first pixel as B, G, R, A.
+std::array<uint8_t, 4> first_thumbnail_pixel(const std::string& path) {
+  const Bytes file = test_support::read_bytes(path);
+  if (file.size() < SAVE_RECORD_SIZE + 4) return {};
+  return {file[SAVE_RECORD_SIZE], file[SAVE_RECORD_SIZE + 1], file[SAVE_RECORD_SIZE + 2], file[SAVE_RECORD_SIZE + 3]};
+}
+
+using SaveThumbnailTest = SaveFixture;
+
+TEST_F(SaveThumbnailTest, APreparedPictureThenTheSaveThumbPictureThenTheScene) {
+  begin(kMain, {save_test::solid_picture("THM1_S0F0", 32, 24, 0, 0, 200),
+                save_test::solid_picture("BLUEPIC", 20, 20, 200, 0, 0)});
+  struct Case {
+    const char* background;
+    const char* thumb_picture;
+    std::array<uint8_t, 4> pixel;
+  };
+  const Case cases[] = {
+      {"S0F0", "BLUEPIC", {0, 0, 200, 255}},  // the prepared picture comes first
+      {"S00F", "BLUEPIC", {200, 0, 0, 255}},
+      {"S00F", "MISSING", {0xF0, 0, 0, 255}},  // a picture that fails: the scene
+  };
+  for (const Case& c : cases) {
+    g_strings.background_name = c.background;
+    g_strings.ThumbnailPictureName = c.thumb_picture;
+    ASSERT_EQ(write_save(1), 1);
+    EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), c.pixel) << c.background << " " << c.thumb_picture;
+  }
+}
+
+TEST_F(SaveThumbnailTest, AThumbnailLargerThanTheGameIsNotKept) {
+  begin(kMain);
+  g_config.thumb_width = 65;
+  ASSERT_EQ(write_save(1), 1);
+  EXPECT_EQ(test_support::read_bytes(slot_path(1)).size(), SAVE_RECORD_SIZE + SAVE_BANKS_SIZE);
+  EXPECT_EQ(load_save(1), 1);
+}
+
+}  // namespace
