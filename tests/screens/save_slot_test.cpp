@@ -5,7 +5,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "kit/picture.h"
 #include "platform/sjis.h"
+#include "present/background.h"
 #include "present/history_page.h"
 #include "screens/save_fixture.h"
 #include "screens/save_record.h"
@@ -333,6 +335,41 @@ TEST_F(SaveThumbnailTest, AThumbnailLargerThanTheGameIsNotKept) {
   ASSERT_EQ(write_save(1), 1);
   EXPECT_EQ(test_support::read_bytes(slot_path(1)).size(), SAVE_RECORD_SIZE + SAVE_BANKS_SIZE);
   EXPECT_EQ(load_save(1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveThumbnailTest, TheZoomedViewIsSampledAndItsOutsideIsTransparent) {
+  begin(kMain);
+  // A zoom source whose red byte tells the column.
+  const int source = kit::MakeARGB8ColorSoftImage(64, 48);
+  auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(source));
+  for (int i = 0; i < 64 * 48; ++i) {
+    pixels[i * 4 + 2] = static_cast<uint8_t>(i % 64);
+    pixels[i * 4 + 3] = 255;
+  }
+  g_background.zoom_image = source;
+  g_strings.background_name = "S000";
+  auto& s = GameState();
+  s[150] = 2;
+  s[151] = 2000 << 8;  // one source pixel a thumbnail pixel, from (centre - 8, centre - 6)
+  s[155] = 64;
+  s[156] = 48;
+  s[153] = 32 << 8;
+  s[154] = 24 << 8;
+  ASSERT_EQ(write_save(1), 1);
+  EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), (std::array<uint8_t, 4>{0, 0, 24, 255}));
+  s[153] = 0;  // the view starts 8 pixels left of the picture
+  ASSERT_EQ(write_save(1), 1);
+  EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+  s[151] = 255;  // a scale below 1 takes the scene
+  ASSERT_EQ(write_save(1), 1);
+  EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  s[150] = 0;
+  kit::DeleteSoftImage(source);
+  g_background.zoom_image = -1;
 }
 
 }  // namespace
