@@ -4,10 +4,9 @@
 
 #include "kit/picture.h"
 #include "present/background.h"
+#include "screens/confirm_panel.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
-#include "screens/confirm_panel.h"
-#include "screens/saves.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 
