@@ -241,6 +241,24 @@ authoring::PixelImage draw_petal() {
   return canvas.image;
 }
 
+// A plate with a lighter border two pixels wide, for the confirmation panel
+// and its buttons.
+authoring::PixelImage draw_plate(int width, int height, Colour face, Colour border) {
+  Canvas canvas(width, height);
+  canvas.fill(0, 0, width, height, border);
+  canvas.fill(2, 2, width - 2, height - 2, face);
+  return canvas.image;
+}
+
+// The confirmation panel, slightly see-through.
+authoring::PixelImage draw_panel() { return draw_plate(480, 200, {20, 30, 70, 230}, {170, 190, 240, 255}); }
+
+// The buttons: OK blue, yes green, no red; the pointed-at one brighter.
+authoring::PixelImage draw_button(Colour face, bool pointed) {
+  const Colour lit{std::min(face.red + 70, 255), std::min(face.green + 70, 255), std::min(face.blue + 70, 255)};
+  return draw_plate(120, 40, pointed ? lit : face, {240, 240, 240});
+}
+
 }  // namespace
 
 std::vector<DemoPicture> draw_demo_pictures() {
@@ -255,7 +273,14 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"HANA_RIBBON", draw_hana_ribbon()},
           {"BLOSSOM", draw_blossom()},
           {"PETAL", draw_petal()},
-          {"SWIRL", draw_swirl_rule()}};
+          {"SWIRL", draw_swirl_rule()},
+          {"SYS_PANEL", draw_panel()},
+          {"SYS_PANEL_O1", draw_button({40, 80, 170}, false)},
+          {"SYS_PANEL_O2", draw_button({40, 80, 170}, true)},
+          {"SYS_PANEL_Y1", draw_button({30, 130, 60}, false)},
+          {"SYS_PANEL_Y2", draw_button({30, 130, 60}, true)},
+          {"SYS_PANEL_N1", draw_button({150, 40, 40}, false)},
+          {"SYS_PANEL_N2", draw_button({150, 40, 40}, true)}};
 }
 
 }  // namespace demo

@@ -34,4 +34,4 @@
 ; Then the garden: characters, sprites and an overlay colour.
 @CALL GARDEN
 @CALL transitions
-@GO TOP
+@JMP stitle

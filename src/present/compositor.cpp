@@ -8,6 +8,7 @@
 #include "present/overlay_face.h"
 #include "present/sprites.h"
 #include "present/transitions.h"
+#include "screens/confirm_panel.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
 #include "shell/placeholders.h"

@@ -97,6 +97,7 @@ void derive_numeric_entries() {
   }
   if (g_config.slot_columns == 0) g_config.slot_columns = 2;
   if (g_config.slot_rows == 0) g_config.slot_rows = 5;
+  if (g_config.save_pages == 0) g_config.save_pages = 10;
   g_config.slot_time_size = g_config.slot_date_size;
   g_config.string_sharing_off = 0;
   for (int32_t& scale : g_config.voice_volume_scale) {

@@ -15,6 +15,7 @@
 #include "platform/instance_lock.h"
 #include "platform/text_store.h"
 #include "present/graph_restore.h"
+#include "screens/saves.h"
 #include "shell/config.h"
 #include "shell/game_frame.h"
 #include "shell/headless_run.h"

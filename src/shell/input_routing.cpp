@@ -11,6 +11,7 @@
 #include "platform/sjis.h"
 #include "present/compositor.h"
 #include "present/transitions.h"
+#include "screens/confirm_panel.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
@@ -447,6 +448,9 @@ bool poll_input() {
 
 bool on_key_down(int key) {
   if (g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY) return true;
+  // Under an open panel only Escape and Enter act, as its two answers.
+  const bool panel_answer = key == kit::KEY_ESCAPE || key == kit::KEY_RETURN || key == kit::KEY_NUMPADENTER;
+  if (g_words.ConfirmKind != 0 && !panel_answer) return true;
   switch (key) {
     case kit::KEY_ESCAPE:
       on_mouse_down(BUTTON_RIGHT);

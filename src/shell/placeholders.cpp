@@ -21,7 +21,6 @@ void draw_backlog() {}
 void draw_config_screen() {}
 void draw_save_load_screen() {}
 void draw_dictionary() {}
-void draw_confirm_panel() {}
 bool system_menu_open() { return false; }
 void draw_system_menu() {}
 void refresh_history_text_graph() {}
@@ -35,10 +34,6 @@ int kit::GetMovieStateToGraph(int) { return 0; }
 
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
-int write_save(int) { return 0; }
-int load_save(int) { return 0; }
-void load_system_messages() {}
-void show_notice(const std::string&) {}
 void load_gallery_unlock_list() {}
 void init_title_module() {}
 void backlog_hold_repeat() {}
@@ -85,7 +80,6 @@ void rebuild_overlay_and_face_graphs(int) {}
 void rebuild_message_window_graphs() {}
 void rebuild_page_glyph_graphs() {}
 void rebuild_choice_graphs(int) {}
-void rebuild_confirm_panel_graphs() {}
 void restore_title_module_state() {}
 void rebuild_backlog_graphs() {}
 void rebuild_config_graphs() {}
@@ -138,14 +132,14 @@ void close_config_screen(int) {}
 void config_hit_test() {}
 bool system_menu_input(int) { return false; }
 void update_system_menu_hover() {}
-void open_confirm_panel(const std::string&, int) {}
-void confirm_panel_input(int) {}
-void confirm_panel_hit_test() {}
 void open_save_load_screen(int) {}
 void save_load_input(int) {}
 void close_save_load_screen() {}
 void save_load_hit_test() {}
 void update_window_menu_enable(int) {}
+void apply_save_confirm_result() {}
+void redraw_text_lines(int32_t, const std::vector<std::string>&) {}
+void draw_text_line(const std::string&, int, int, int, int) {}
 
 namespace kit {
 int SetMovieVolumeToGraph(int, int) { return -1; }

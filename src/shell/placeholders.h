@@ -29,7 +29,6 @@ void draw_backlog();
 void draw_config_screen();
 void draw_save_load_screen();
 void draw_dictionary();
-void draw_confirm_panel();
 bool system_menu_open();
 void draw_system_menu();
 void refresh_history_text_graph();
@@ -48,10 +47,6 @@ int GetMovieStateToGraph(int graph_handle);  // 1 while playing
 // System screens.
 void build_window_menu(int first_time);
 void set_screen_mode(int mode);
-int write_save(int slot);
-int load_save(int slot);
-void load_system_messages();
-void show_notice(const std::string& cp932_text);
 void load_gallery_unlock_list();
 void init_title_module();
 void backlog_hold_repeat();
@@ -68,6 +63,8 @@ struct TextEngineWords {
   int PageByteCount = 0;
   uint32_t TextColour = 0;
   int SpeakerState = 0;
+  int TextColumn = 0;
+  int TextRow = 0;
 };
 extern TextEngineWords g_text;
 struct WindowFade {
@@ -116,7 +113,6 @@ void rebuild_page_glyph_graphs();
 // Every choice graph set to -1; with full = 1 those of the open text choice
 // (game mode 2) or map choice (game mode 3) made from their soft images.
 void rebuild_choice_graphs(int full);
-void rebuild_confirm_panel_graphs();
 void restore_title_module_state();
 void rebuild_backlog_graphs();
 void rebuild_config_graphs();
@@ -170,29 +166,16 @@ void close_config_screen(int cancel);
 void config_hit_test();
 bool system_menu_input(int buttons);
 void update_system_menu_hover();
-// The confirmation texts by their place in g_strings.confirm_texts, and the
-// panel kinds.
-enum ConfirmTextIndex : int {
-  CONFIRM_SAVED = 0,
-  CONFIRM_EXIT = 1,
-  CONFIRM_KAISO = 2,
-  CONFIRM_TITLE = 3,
-  CONFIRM_CHANGE_NAME = 8,
-};
-enum ConfirmKindValue : int {
-  CONFIRM_KIND_NAME_ENTRY = 1,
-  CONFIRM_KIND_QUIT = 2,
-  CONFIRM_KIND_TITLE = 3,
-  CONFIRM_KIND_END_RECOLLECTION = 8,
-};
-void open_confirm_panel(const std::string& text, int kind);
-void confirm_panel_input(int buttons);
-void confirm_panel_hit_test();
 void open_save_load_screen(int save);
 void save_load_input(int buttons);
 void close_save_load_screen();
 void save_load_hit_test();
 void update_window_menu_enable(int flag);
+// The save screen's action once its confirmation panel is accepted.
+void apply_save_confirm_result();
+// Text operations a loaded save rebuilds the page with.
+void redraw_text_lines(int32_t colour, const std::vector<std::string>& lines);
+void draw_text_line(const std::string& text, int x, int y, int image, int advance);
 
 // The kit's movies.
 namespace kit {

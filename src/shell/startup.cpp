@@ -20,6 +20,8 @@
 #include "present/picture_cache.h"
 #include "screens/screen_mode.h"
 #include "script/error_sink.h"
+#include "screens/confirm_panel.h"
+#include "screens/saves.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
 #include "shell/archives.h"

@@ -100,6 +100,7 @@ TEST_F(ConfigLoaderTest, EdgeCases) {
        [&] {
          EXPECT_EQ(g_config.slot_columns, 2);
          EXPECT_EQ(g_config.slot_rows, 5);
+         EXPECT_EQ(g_config.save_pages, 10);
          EXPECT_EQ(g_config.voice_volume_scale[15], 256);
          EXPECT_EQ(g_config.default_auto_speed, 127);
          EXPECT_EQ(settings[69], 127);
