@@ -43,9 +43,10 @@ void fill_rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t colour, 
 
 // The rule blend's opacity byte for each rule level: full at or above the
 // border, rising linearly over the range + 1 levels below it, clear below.
+// A range of 1 or less is a hard edge: clear right below the border.
 std::array<uint8_t, 256> rule_opacity_table(int border, int range) {
   std::array<uint8_t, 256> table{};
-  const int band = std::clamp(range, 0, 255) + 1;
+  const int band = range <= 1 ? 1 : std::min(range, 255) + 1;
   const int band_start = border - band;
   for (int level = 0; level < 256; ++level) {
     const int into_band = level - band_start;

@@ -29,14 +29,21 @@ enum ZoomWord : int {
 };
 
 struct BackgroundPartSlot {
-  // The slot's name lives in g_strings.background_part_cache_names.
+  // The slot's name lives in g_strings.background_part_cache_names. The
+  // picture's soft image is the picture cache's and may go at any load, so
+  // the slot keeps only its own graph of it.
   int graph = -1;  // owned
-  int image = -1;  // a picture-cache image
   int width = 0;
   int height = 0;
+  int age = 0;  // 0: free
+};
+
+// One part line of the shown composite: its part-cache slot (-1 none) and
+// the line's own offset, since one part picture may be placed twice.
+struct BackgroundPartLine {
+  int slot = -1;
   int x = 0;
   int y = 0;
-  int age = 0;  // 0: free
 };
 
 struct ZoomCacheSlot {
@@ -52,7 +59,7 @@ struct BackgroundLayer {
   int image = -1;        // what the graph was made from: a cached picture or the solid image
   int solid_image = -1;  // the solid-colour image, owned
   int part_count = 0;
-  std::array<int, BACKGROUND_PART_LINES> part_slots{-1, -1, -1, -1};
+  std::array<BackgroundPartLine, BACKGROUND_PART_LINES> part_lines;
   int zoom_image = -1;  // base with its parts blended in, owned
   int zoom_graph = -1;
   std::array<BackgroundPartSlot, BACKGROUND_PART_SLOTS> parts;
@@ -72,6 +79,9 @@ void clear_background();
 // The part-cache slot holding the named picture, or -1 (also for an empty name).
 int cache_background_part(const std::string& name);
 void flush_background_part_cache();
+// Frees the four zoom-cache images; the picture cache calls it when the
+// colour filter changes, as the zoom cache holds filtered copies.
+void flush_zoom_cache();
 // 0x00RRGGBB from the text's first three characters: '0'-'9' and 'A'-'F'
 // give the digit * 16, anything else (lower case included) 255.
 uint32_t parse_hex_rgb3(const std::string& text);

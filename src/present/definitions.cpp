@@ -37,7 +37,9 @@ struct Expansion {
 };
 
 // Adds the lines whole or not at all: a definition is never cut at a limit,
-// and once one is reached every later line is dropped too.
+// and once one is reached every later line is dropped too. Lines are
+// upper-cased as joined: a piece ending in a lone Shift-JIS lead byte pairs
+// it with the next piece's first byte, which changes what follows.
 void emit_lines(Expansion& expansion, std::vector<std::string> lines) {
   size_t bytes = 0;
   for (const std::string& line : lines) bytes += line.size();
@@ -48,7 +50,7 @@ void emit_lines(Expansion& expansion, std::vector<std::string> lines) {
   }
   if (expansion.output_full) return;
   expansion.output_bytes += bytes;
-  for (std::string& line : lines) expansion.output.push_back(std::move(line));
+  for (const std::string& line : lines) expansion.output.push_back(platform::sjis_upper(line));
 }
 
 std::string picture_line(const Expansion& expansion, const BlockEntry& entry) {

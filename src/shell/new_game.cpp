@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screens/screen_mode.h"
 #include "script/banks.h"
 #include "script/variables.h"
 #include "shell/archives.h"

@@ -45,7 +45,6 @@ int kit::GetMovieStateToGraph(int) { return 0; }
 
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
-void query_refresh_rate() {}
 int write_save(int) { return 0; }
 int load_save(int) { return 0; }
 void load_system_messages() {}

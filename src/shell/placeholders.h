@@ -58,7 +58,6 @@ int GetMovieStateToGraph(int graph_handle);  // 1 while playing
 // System screens.
 void build_window_menu(int first_time);
 void set_screen_mode(int mode);
-void query_refresh_rate();
 int write_save(int slot);
 int load_save(int slot);
 void load_system_messages();

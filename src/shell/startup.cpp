@@ -17,6 +17,7 @@
 #include "platform/temp_folder.h"
 #include "present/definitions.h"
 #include "present/picture_cache.h"
+#include "screens/screen_mode.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
 #include "shell/archives.h"
