@@ -41,7 +41,6 @@ void compose_choice_buttons_image(int) {}
 std::string normalise_picture_name(const std::string& name) { return platform::sjis_upper(name); }
 void flush_character_picture_cache() {}
 void flush_character_part_cache() {}
-int kit::GetMovieStateToGraph(int) { return 0; }
 
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
@@ -163,9 +162,3 @@ void save_load_input(int) {}
 void close_save_load_screen() {}
 void save_load_hit_test() {}
 void update_window_menu_enable(int) {}
-
-namespace kit {
-int SetMovieVolumeToGraph(int, int) { return -1; }
-int PlayMovieToGraph(int, int, int) { return -1; }
-int PauseMovieToGraph(int) { return -1; }
-}  // namespace kit

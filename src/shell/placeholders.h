@@ -51,9 +51,6 @@ void compose_choice_buttons_image(int image);
 std::string normalise_picture_name(const std::string& name);  // upper-cased
 void flush_character_picture_cache();
 void flush_character_part_cache();
-namespace kit {
-int GetMovieStateToGraph(int graph_handle);  // 1 while playing
-}
 
 // System screens.
 void build_window_menu(int first_time);
@@ -219,10 +216,3 @@ void save_load_input(int buttons);
 void close_save_load_screen();
 void save_load_hit_test();
 void update_window_menu_enable(int flag);
-
-// The kit's movies.
-namespace kit {
-int SetMovieVolumeToGraph(int volume, int graph);
-int PlayMovieToGraph(int graph, int play_type, int sys_play);
-int PauseMovieToGraph(int graph);
-}  // namespace kit
