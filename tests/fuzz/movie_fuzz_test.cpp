@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "base/state_reset.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/movie.h"
 #include "kit/picture.h"
 #include "support/audio_writers.h"
-#include "support/game_builder.h"
+#include "support/headless_kit_test.h"
 #include "support/game_builder_archives.h"
 #include "support/movie_writer.h"
 
@@ -66,15 +65,8 @@ Bytes random_bytes(size_t size) {
 
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-class HostileMovies : public testing::Test {
+class HostileMovies : public test_support::HeadlessKitTest {
  protected:
-  void SetUp() override {
-    reset_engine_state();
-    kit::set_headless(true);
-    kit::set_virtual_clock(0);
-  }
-  void TearDown() override { reset_engine_state(); }
-
   // Loads and plays for at most 600 frames; what happened, and the stderr lines.
   Outcome play(const Bytes& bytes, int& stderr_lines) {
     test_support::write_bytes(game_.file("case.mpg"), bytes);
@@ -97,9 +89,6 @@ class HostileMovies : public testing::Test {
     if (outcome == Outcome::plays_to_end && stderr_lines == 1) outcome = Outcome::stopped;
     return outcome;
   }
-
-  test_support::TempFolder game_;
-  test_support::InFolder in_game_{game_.path()};
 };
 
 TEST_F(HostileMovies, AreRefusedOrPlayToAnEndWithAtMostOneLine) {

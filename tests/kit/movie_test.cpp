@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/state_reset.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/movie.h"
@@ -18,7 +17,7 @@
 #include "kit/picture_store.h"
 #include "kit/sound.h"
 #include "support/audio_writers.h"
-#include "support/game_builder.h"
+#include "support/headless_kit_test.h"
 #include "support/movie_writer.h"
 
 namespace {
@@ -44,15 +43,8 @@ int open_files() {
   return count;
 }
 
-class KitMovie : public testing::Test {
+class KitMovie : public test_support::HeadlessKitTest {
  protected:
-  void SetUp() override {
-    reset_engine_state();
-    kit::set_headless(true);
-    kit::set_virtual_clock(0);
-  }
-  void TearDown() override { reset_engine_state(); }
-
   std::string write_movie(const std::string& name, const MovieSpec& spec) {
     const std::vector<uint8_t> bytes = test_support::movie_file(spec);
     EXPECT_FALSE(bytes.empty());
@@ -76,9 +68,6 @@ class KitMovie : public testing::Test {
       return testing::AssertionSuccess();
     return testing::AssertionFailure() << "shows " << r << "," << g << "," << b;
   }
-
-  test_support::TempFolder game_;
-  test_support::InFolder in_game_{game_.path()};
 };
 
 TEST_F(KitMovie, LoadingShowsTheFirstFrameInAnOpaqueGraphOfTheMovieSize) {
