@@ -41,3 +41,6 @@ add_custom_target(demo_game ALL
   DEPENDS ${DEMO_GAME_DIR}/_CONFIG.KRU ${DEMO_GAME_DIR}/kr_scr.kru ${DEMO_GAME_DIR}/kr_gra.kru)
 # The golden-frame tests play the demo game.
 add_dependencies(emaki_tests demo_game)
+
+# The demo movie has its own generator.
+include(${CMAKE_SOURCE_DIR}/demo/build-demo-movie.cmake)
