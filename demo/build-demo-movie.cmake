@@ -17,3 +17,9 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_movie ALL DEPENDS ${DEMO_GAME_DIR}/kr_anim.kru)
 add_dependencies(emaki_tests demo_movie)
+
+# The movie benchmark makes its movie with the same writer.
+if(TARGET bench_movie)
+  target_sources(bench_movie PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/movie_writer.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/audio_writers.cpp)
+endif()
