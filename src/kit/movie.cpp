@@ -294,10 +294,14 @@ VideoStep Movie::step_video(int64_t now) {
   return VideoStep::starving;
 }
 
+// A picture's time comes from its timestamp, but never more than the
+// picture timeout after the previous picture's: a damaged timestamp far
+// ahead would otherwise hold the movie on one picture for its whole gap.
 void Movie::take_video_frame(int64_t now) {
   const int64_t timestamp = frame_->best_effort_timestamp;
-  const int64_t ms = timestamp == AV_NOPTS_VALUE ? last_video_ms_ + source_->frame_ms
-                                                 : source_->ms_of(timestamp, source_->video_stream);
+  const int64_t stamped = timestamp == AV_NOPTS_VALUE ? last_video_ms_ + source_->frame_ms
+                                                      : source_->ms_of(timestamp, source_->video_stream);
+  const int64_t ms = std::min(stamped, last_video_ms_ + kPictureTimeoutMs);
   last_video_ms_ = ms;
   video_end_ms_ = std::max(video_end_ms_, ms + source_->frame_ms);
   last_picture_at_ = now;
