@@ -65,3 +65,5 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_sounds ALL DEPENDS ${DEMO_SOUND_ARCHIVES})
 add_dependencies(demo_game demo_sounds)
+# The demo movie has its own generator.
+include(${CMAKE_SOURCE_DIR}/demo/build-demo-movie.cmake)

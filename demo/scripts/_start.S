@@ -34,4 +34,5 @@
 ; Then the garden: characters, sprites and an overlay colour.
 @CALL GARDEN
 @CALL transitions
+@CALL MOVIE
 @JMP stitle

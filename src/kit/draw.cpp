@@ -133,7 +133,7 @@ int ClsDrawScreen() {
 }
 
 int DrawGraph(int x, int y, int graph_handle, int use_alpha) {
-  const Graph* graph = find_graph(graph_handle);
+  const Graph* graph = find_graph_to_draw(graph_handle);
   if (!graph) return -1;
   draw_graph_region(*graph, {0, 0, x, y, graph->width, graph->height}, use_alpha != 0, current_opacity());
   return 0;
@@ -143,7 +143,7 @@ int DrawGraph(int x, int y, int graph_handle, int use_alpha) {
 // dest_y); with turn, mirrored left to right.
 int DrawRectGraph(int dest_x, int dest_y, int src_x, int src_y, int width, int height, int graph_handle,
                   int use_alpha, int turn) {
-  const Graph* graph = find_graph(graph_handle);
+  const Graph* graph = find_graph_to_draw(graph_handle);
   if (!graph) return -1;
   if (!turn) {
     draw_graph_region(*graph, {src_x, src_y, dest_x, dest_y, width, height}, use_alpha != 0, current_opacity());
@@ -180,7 +180,7 @@ int DrawRectGraph(int dest_x, int dest_y, int src_x, int src_y, int width, int h
 // everything, 255 or more nothing; a rule graph smaller than the graph
 // draws nothing.
 int DrawBlendGraph(int x, int y, int graph_handle, int use_alpha, int rule_graph_handle, int border, int range) {
-  const Graph* graph = find_graph(graph_handle);
+  const Graph* graph = find_graph_to_draw(graph_handle);
   const Graph* rule = find_graph(rule_graph_handle);
   if (!graph || !rule || !rule->is_rule_graph()) return -1;
   if (rule->width < graph->width || rule->height < graph->height) return -1;

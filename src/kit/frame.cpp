@@ -8,6 +8,7 @@
 #include "kit/frame_state.h"
 #include "kit/headless.h"
 #include "kit/kit_file_layer.h"
+#include "kit/movie_internal.h"
 #include "kit/picture.h"
 #include "kit/picture_store.h"
 #include "kit/sdl_window.h"
@@ -26,6 +27,10 @@ constexpr int kHeadlessDesktopWidth = 1920;
 constexpr int kHeadlessDesktopHeight = 1080;
 constexpr int kHeadlessWorkAreaHeight = 1040;
 constexpr int kHeadlessFrameMs = 16;
+
+// Never put back: a movie compares it to know whether it already advanced
+// in this frame.
+uint64_t presented_frames = 0;
 
 bool display_available() { return !is_headless() && start_sdl_video(); }
 
@@ -118,6 +123,7 @@ int DxLib_Init() {
 }
 
 int DxLib_End() {
+  close_all_movies();
   stop_sound_device();
   file_layer_shutdown();
   stop_sdl_video();
@@ -131,7 +137,10 @@ int ProcessMessage() {
   return g_input.close_requested ? -1 : 0;
 }
 
+uint64_t presented_frame_count() { return presented_frames; }
+
 int ScreenFlip() {
+  ++presented_frames;
   if (is_headless()) {
     g_virtual_clock_ms += kHeadlessFrameMs;
     service_sounds();

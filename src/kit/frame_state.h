@@ -44,6 +44,8 @@ struct InputState {
 extern FrameSettings g_frame_settings;
 extern InputState g_input;
 extern int g_virtual_clock_ms;
+// Frames presented by ScreenFlip since the start of the run.
+uint64_t presented_frame_count();
 
 // Entry points of every input event, real or injected.
 void input_mouse_moved(int x, int y);

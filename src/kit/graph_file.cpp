@@ -9,6 +9,7 @@
 #include "kit/picture_file.h"
 #include "kit/picture_store.h"
 #include "kit/kit_file_layer.h"
+#include "kit/movie_internal.h"
 
 namespace kit {
 
@@ -16,17 +17,6 @@ namespace {
 
 // Larger files are refused unread: no picture the kit accepts needs more.
 constexpr long kLargestPictureFile = 256L << 20;
-
-bool ends_with_ignoring_case(const std::string& text, const std::string& lower_suffix) {
-  if (text.size() < lower_suffix.size()) return false;
-  const size_t start = text.size() - lower_suffix.size();
-  for (size_t i = 0; i < lower_suffix.size(); ++i) {
-    const char c = text[start + i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != lower_suffix[i]) return false;
-  }
-  return true;
-}
 
 bool read_whole_file(FileHandle file, std::vector<uint8_t>& bytes, std::string& error) {
   if (file_seek(file, 0, 2) != 0) return false;
@@ -46,12 +36,11 @@ bool read_whole_file(FileHandle file, std::vector<uint8_t>& bytes, std::string& 
 
 }  // namespace
 
-// Movies (".mpg", ".mpeg") are not pictures and give -1. A missing file gives
-// -1 quietly; a damaged one -1 with a line on stderr.
+// Movies (".mpg", ".mpeg") go to the movie player. A missing file gives -1
+// quietly; a damaged one -1 with a line on stderr.
 int LoadGraph(const char* path) {
   if (!path) return -1;
-  const std::string name(path);
-  if (ends_with_ignoring_case(name, ".mpg") || ends_with_ignoring_case(name, ".mpeg")) return -1;
+  if (is_movie_path(path)) return load_movie_graph(path);
   const FileHandle file = file_open(path);
   if (!file) return -1;
   std::vector<uint8_t> bytes;

@@ -35,7 +35,7 @@ int CreateGraphFromSoftImage(int soft_handle);
 int CreateBlendGraphFromSoftImage(int soft_handle);
 int MakeGraph(int width, int height);
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph_handle);
-int LoadGraph(const char* path);  // plain picture files; movies give -1
+int LoadGraph(const char* path);  // picture files, and movies (kit/movie.h)
 int GetGraphSize(int handle, int* width, int* height);
 int DeleteGraph(int handle);
 int InitGraph();

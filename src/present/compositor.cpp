@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "kit/movie.h"
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/characters.h"
@@ -77,7 +78,8 @@ void draw_sprites(int state) {
   draw_sprites_in_state(state);
 }
 
-// Returns true while a movie fills the screen.
+// Returns true while a movie fills the screen. The movie fills the game
+// picture at the drawing offset, beside the letterbox bars, not under them.
 bool draw_movie() {
   int& movie_graph = g_compositor.movie_graph;
   if (movie_graph == -1) return false;
@@ -88,7 +90,9 @@ bool draw_movie() {
     delete_temp_media_files();
   }
   log_step("movie");
-  kit::DrawExtendGraph(0, 0, g_system.game_width, g_system.game_height, movie_graph, 0);
+  const int x = g_system.draw_offset_x;
+  const int y = g_system.draw_offset_y;
+  kit::DrawExtendGraph(x, y, x + g_system.game_width, y + g_system.game_height, movie_graph, 0);
   return true;
 }
 

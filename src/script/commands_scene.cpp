@@ -2,6 +2,7 @@
 // transitions, the shake and movies.
 #include <algorithm>
 
+#include "kit/movie.h"
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/characters.h"

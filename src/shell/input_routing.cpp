@@ -6,6 +6,7 @@
 
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "kit/movie.h"
 #include "kit/picture.h"
 #include "kit/window_menu.h"
 #include "platform/sjis.h"

@@ -30,7 +30,6 @@ void compose_message_window_image(int) {}
 void compose_choice_buttons_image(int) {}
 std::string normalise_picture_name(const std::string& name) { return platform::sjis_upper(name); }
 int message_window_height() { return g_config.window_height; }
-int kit::GetMovieStateToGraph(int) { return 0; }
 
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
@@ -140,9 +139,3 @@ void update_window_menu_enable(int) {}
 void apply_save_confirm_result() {}
 void redraw_text_lines(int32_t, const std::vector<std::string>&) {}
 void draw_text_line(const std::string&, int, int, int, int) {}
-
-namespace kit {
-int SetMovieVolumeToGraph(int, int) { return -1; }
-int PlayMovieToGraph(int, int, int) { return -1; }
-int PauseMovieToGraph(int) { return -1; }
-}  // namespace kit

@@ -40,9 +40,6 @@ void compose_choice_buttons_image(int image);
 std::string normalise_picture_name(const std::string& name);  // upper-cased
 // The message window's height, which places the face picture.
 int message_window_height();
-namespace kit {
-int GetMovieStateToGraph(int graph_handle);  // 1 while playing
-}
 
 // System screens.
 void build_window_menu(int first_time);
@@ -176,10 +173,3 @@ void apply_save_confirm_result();
 // Text operations a loaded save rebuilds the page with.
 void redraw_text_lines(int32_t colour, const std::vector<std::string>& lines);
 void draw_text_line(const std::string& text, int x, int y, int image, int advance);
-
-// The kit's movies.
-namespace kit {
-int SetMovieVolumeToGraph(int volume, int graph);
-int PlayMovieToGraph(int graph, int play_type, int sys_play);
-int PauseMovieToGraph(int graph);
-}  // namespace kit

@@ -15,6 +15,7 @@
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/slot.h"
+#include "script/script_loader.h"
 #include "shell/state.h"
 #include "support/engine_driver.h"
 
@@ -24,8 +25,10 @@ namespace fs = std::filesystem;
 
 const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
-// Runs frames until the title menu waits for a choice.
+// Runs frames until the title menu waits for a choice. The first time, the
+// story jumps to the title at once instead of playing the demo's scenes.
 bool reach_title(EngineDriver& engine) {
+  if (g_strings.script_slot_names[0] != "STITLE" && jump_to_script_label("stitle", 0) != 0) return false;
   for (int frame = 0; frame < 2000; ++frame) {
     if (g_words.GameMode == GAME_TEXT_CHOICE && g_strings.script_slot_names[0] == "STITLE") return true;
     engine.run_frames(1);
