@@ -4,6 +4,7 @@
 
 #include "kit/picture.h"
 #include "present/background.h"
+#include "present/message_window.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
 #include "shell/placeholders.h"

@@ -1,5 +1,6 @@
 // Commands on the character layer: the layout of up to 15 characters and
 // single character slots.
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/error_sink.h"

@@ -5,6 +5,7 @@
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/compositor.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/opcodes.h"

@@ -5,16 +5,10 @@
 
 void restore_graphics(int) {}
 void restore_graphics_callback() {}
-void text_display_step() {}
-void end_text_page() {}
 void update_quick_button_hover() {}
-void load_window_graphics() {}
-void build_font_atlas() {}
-void build_small_font_atlas() {}
 void draw_overlay_picture() {}
 void draw_sprites_in_state(int) {}
 void draw_characters() {}
-void draw_message_window() {}
 void draw_click_wait_icon() {}
 void draw_text_choice() {}
 void draw_map_choice() {}
@@ -64,7 +58,6 @@ void hold_dictionary_scroll() {}
 void tick_cs_screen() {}
 void tick_credit_roll() {}
 
-TextEngineWords g_text;
 WindowFade g_window_fade;
 TransitionState g_transition;
 CharacterLayer g_characters;
@@ -73,7 +66,6 @@ PanicPicture g_panic_picture;
 
 namespace {
 void reset_unbuilt_words() {
-  g_text = TextEngineWords{};
   g_window_fade = WindowFade{};
   g_transition = TransitionState{};
   g_characters = CharacterLayer{};
@@ -83,10 +75,6 @@ void reset_unbuilt_words() {
 const bool unbuilt_words_registered = register_state_reset(reset_unbuilt_words);
 }  // namespace
 
-std::string substitute_names(const std::string& text) { return text; }
-void auto_wait_frames(int) {}
-void show_page_at_once() {}
-void draw_speaker_name(const std::string&, int32_t) {}
 void start_window_show(int) {}
 void start_window_hide(int) {}
 void set_window_style(int) {}
@@ -101,7 +89,6 @@ void click_choice(int) {}
 void update_choice_hover() {}
 void end_text_choice() {}
 void end_map_choice() {}
-void debug_show_script() {}
 
 void clear_characters(int) {}
 void set_characters(int) {}
@@ -170,7 +157,6 @@ void end_backlog_drag() {}
 void backlog_hit_test() {}
 void backlog_wheel() {}
 void history_replay_wheel() {}
-void clear_history() {}
 void open_config_screen() {}
 void config_input(int) {}
 void close_config_screen(int) {}

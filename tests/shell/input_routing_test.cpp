@@ -10,6 +10,7 @@
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/compositor.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"

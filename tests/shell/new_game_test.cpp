@@ -2,6 +2,7 @@
 // from the configuration.
 #include <gtest/gtest.h>
 
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/variables.h"
 #include "shell/archives.h"
