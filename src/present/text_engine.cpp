@@ -8,6 +8,7 @@
 #include "present/glyph_atlas.h"
 #include "present/text_history.h"
 #include "script/banks.h"
+#include "script/operation_log.h"
 #include "script/params.h"
 #include "shell/config.h"
 #include "shell/placeholders.h"
@@ -288,11 +289,11 @@ bool run_text_tag(const std::string& tag) {
   const std::string argument = blank == std::string::npos ? "" : upper.substr(blank + 1);
   const bool skipping = g_words.SkipFlag != 0;
   if (tag_is(keyword, "U")) return run_until_tag(argument);
-  if (tag_is(keyword, "SEOFF")) stop_se();
-  if (tag_is(keyword, "CV") && !skipping) play_voice(argument);
-  if (tag_is(keyword, "SE") && !skipping) play_se(argument);
-  if (tag_is(keyword, "BG") && !skipping) load_background(argument, 4);
-  if (tag_is(keyword, "FACE")) load_face(argument, 4);
+  if (tag_is(keyword, "SEOFF")) RUN_OPERATION(stop_se);
+  if (tag_is(keyword, "CV") && !skipping) RUN_OPERATION(play_voice, argument);
+  if (tag_is(keyword, "SE") && !skipping) RUN_OPERATION(play_se, argument);
+  if (tag_is(keyword, "BG") && !skipping) RUN_OPERATION(load_background, argument, 4);
+  if (tag_is(keyword, "FACE")) RUN_OPERATION(load_face, argument, 4);
   if (tag_is(keyword, "C")) g_text.TextColour = parse_hex_rgb3(argument);
   if (tag_is(keyword, "ATONCE")) {
     g_text.AtOnceFlag = 1;
