@@ -1,5 +1,6 @@
-; The Emaki demo: backgrounds, composites, zoom and pan, and shakes.
+; The Emaki demo: backgrounds, composites, zoom and pan, shakes, and talk.
 :TOP
+!S1=1;; a game in play: the history, quick save and the S key need it
 ; A composite morning: sky, sun and hills from the background definitions.
 @BG #OPENING,0
 @SLEEP 1500
@@ -29,4 +30,5 @@
 @SLEEP 700
 @BG TOWN,0
 @SLEEP 1000
+@CALL TALK
 @GO TOP
