@@ -210,6 +210,29 @@ TEST_F(TextEngineTest, DamagedTagsAndNegativeDelaysStillFinish) {
   EXPECT_EQ(g_page_glyphs.size(), 1u);
 }
 
+TEST_F(TextEngineTest, ARedrawLaysTheLinesOutAgainInOneColour) {
+  GameState()[190] = 4;
+  type_out("あ");
+  redraw_text_lines(0xFF00FF00u, {cp932("あいうえお"), cp932("か[S 2]き"), cp932("く")});
+  // A stopping tag ends its line without a new row: "き" is not drawn.
+  EXPECT_EQ(places(), (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {4, 0}, {6, 0}, {0, 1}, {0, 2}, {2, 2}}));
+  EXPECT_EQ(g_text.TagDelay, 2);
+}
+
+TEST_F(TextEngineTest, GlyphsPastTheListTakeTheirColumnsOnly) {
+  // 2001 characters fill a row; the two after them wrap only if the
+  // glyphs past the list still take their columns.
+  GameState()[190] = 2001;
+  std::string line;
+  for (int i = 0; i < 2003; ++i) line += cp932("あ");
+  g_strings.PendingLine = line;
+  g_text.TypeSpeed = 0;
+  text_display_step();
+  EXPECT_EQ(g_page_glyphs.size(), PAGE_GLYPH_LIMIT);
+  EXPECT_EQ(g_text.TextRow, 2);
+  EXPECT_EQ(g_text.TypingState, 0);
+}
+
 TEST_F(TextEngineTest, PagesJoinTheHistory) {
   g_strings.HistorySpeaker = "N";
   g_text.PageLines = {"x[cv a]y", "", "[CV b]z[cv c]"};
