@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -27,5 +28,11 @@ std::FILE* open_game_file(const std::string& name);
 // Writes bytes to path through a temporary file in the same folder, flushed
 // and renamed over the old file, so a crash never loses the previous file.
 bool write_file_atomically(const std::string& path, const void* data, size_t size);
+// The same with the file's bytes given in parts, written one after another.
+struct FilePart {
+  const void* data;
+  size_t size;
+};
+bool write_file_atomically(const std::string& path, std::initializer_list<FilePart> parts);
 
 }  // namespace platform

@@ -148,24 +148,16 @@ void for_each_rendered_code(Fn&& fn) {
 
 void write_glyph_cache() {
   const GlyphAtlas& atlas = g_startup.atlas;
-  std::vector<uint8_t> file(GLYPH_CACHE_HEADER_SIZE + atlas.cells.size(), 0);
-  file[0] = static_cast<uint8_t>(atlas.cell_width);
-  file[1] = static_cast<uint8_t>(atlas.cell_height);
+  uint8_t header[GLYPH_CACHE_HEADER_SIZE] = {};  // the reserved bytes stay zero
+  header[0] = static_cast<uint8_t>(atlas.cell_width);
+  header[1] = static_cast<uint8_t>(atlas.cell_height);
   const std::string& name = g_strings.font_name;
-  std::copy_n(name.begin(), std::min<size_t>(name.size(), GLYPH_CACHE_NAME_SIZE), file.begin() + 2);
-  std::copy(atlas.cells.begin(), atlas.cells.end(), file.begin() + GLYPH_CACHE_HEADER_SIZE);
+  std::copy_n(name.begin(), std::min<size_t>(name.size(), GLYPH_CACHE_NAME_SIZE), header + 2);
   const std::optional<std::string> path = platform::resolve_game_path_for_writing(GLYPH_CACHE_FILE);
-  if (!path || !g_glyph_atlas_hooks.write_file(*path, file.data(), file.size())) {
+  if (!path || !g_glyph_atlas_hooks.write_file(*path, {{header, sizeof header}, {atlas.cells.data(), atlas.cells.size()}})) {
     std::fprintf(stderr, "emaki: cannot write the glyph cache %s; the font is rendered again at the next start\n",
                  GLYPH_CACHE_FILE);
   }
-}
-
-// The sum of each pixel's neighbours as the blur weighs them.
-int blur_sum(const uint8_t* p, int width) {
-  const uint8_t* up = p - width;
-  const uint8_t* down = p + width;
-  return up[-1] / 2 + up[1] / 2 + down[-1] / 2 + down[1] / 2 + up[0] + down[0] + p[-1] + p[1] + 2 * p[0];
 }
 
 }  // namespace
@@ -213,10 +205,29 @@ void render_glyph(int code, int size) {
 }
 
 void blur_glyph_edge(const uint8_t* source, uint8_t* destination, int width, int gain, int height) {
+  if (width < 3 || height < 3) return;
+  // Rows far from the ink come out empty; most cells have many above and
+  // below their glyph.
+  const uint8_t* end = source + static_cast<size_t>(width) * height;
+  const long first_ink = (std::find_if(source, end, [](uint8_t v) { return v != 0; }) - source) / width;
+  const uint8_t* last = end;  // one past the last inked byte
+  while (last != source && last[-1] == 0) --last;
+  const long last_ink = last == source ? -1 : (last - 1 - source) / width;
   for (int y = 1; y < height - 1; ++y) {
+    uint8_t* __restrict__ out = destination + static_cast<size_t>(y) * width;
+    if (y + 1 < first_ink || y - 1 > last_ink) {
+      std::fill(out + 1, out + width - 1, 0);
+      continue;
+    }
+    // Source and destination are distinct planes, which lets the rows vectorise.
+    const uint8_t* __restrict__ up = source + static_cast<size_t>(y - 1) * width;
+    const uint8_t* __restrict__ row = up + width;
+    const uint8_t* __restrict__ down = row + width;
+    // Corners count half (each rounded down), edges once, the pixel twice.
     for (int x = 1; x < width - 1; ++x) {
-      const size_t at = static_cast<size_t>(y) * width + x;
-      destination[at] = static_cast<uint8_t>(std::min((blur_sum(source + at, width) * gain) >> 11, 255));
+      const int sum = (up[x - 1] >> 1) + (up[x + 1] >> 1) + (down[x - 1] >> 1) + (down[x + 1] >> 1) + up[x] +
+                      down[x] + row[x - 1] + row[x + 1] + 2 * row[x];
+      out[x] = static_cast<uint8_t>(std::min((sum * gain) >> 11, 255));
     }
   }
 }

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "platform/game_files.h"
 
 // The atlas cell of a character code (a single byte, or lead x 256 +
 // trail); -1 for a code without a cell.
@@ -45,7 +48,7 @@ const SizedGlyph& sized_glyph();
 
 // How the cache file is written; tests replace it to force a failure.
 struct GlyphAtlasHooks {
-  bool (*write_file)(const std::string& path, const void* data, size_t size);
+  bool (*write_file)(const std::string& path, std::initializer_list<platform::FilePart> parts);
 };
 extern GlyphAtlasHooks g_glyph_atlas_hooks;
 

@@ -228,7 +228,7 @@ TEST_F(GlyphAtlasTest, AFailedCacheWriteLeavesTheAtlasInMemory) {
   test_support::TempFolder game;
   test_support::InFolder inside(game.path());
   g_startup_hooks.installed_font_families = [] { return std::vector<std::string>{}; };
-  g_glyph_atlas_hooks.write_file = [](const std::string&, const void*, size_t) { return false; };
+  g_glyph_atlas_hooks.write_file = [](const std::string&, std::initializer_list<platform::FilePart>) { return false; };
   g_config.text_font_size = 12;
   set_up_text_font();
   EXPECT_FALSE(std::filesystem::exists(game.file(GLYPH_CACHE_FILE)));
