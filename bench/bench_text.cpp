@@ -6,7 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,8 +93,17 @@ void BM_ReadGlyphCache(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadGlyphCache)->Unit(benchmark::kMillisecond);
 
+// The thread's processor time, which a busy machine's other work does not
+// inflate.
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 // Types a page of 800 full-width glyphs at speed 4 frame by frame, each
-// frame a typing step and the page drawn; reports the worst frame.
+// frame a typing step and the page drawn; reports the worst frame in
+// processor time.
 void BM_TypePageWorstFrame(benchmark::State& state) {
   set_up_font_words();
   set_up_text_font();
@@ -111,11 +120,10 @@ void BM_TypePageWorstFrame(benchmark::State& state) {
     g_text.TypeSpeed = 4;
     g_strings.PendingLine = line;
     while (!g_strings.PendingLine.empty() || g_text.TypingState != 0) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = thread_cpu_ms();
       text_display_step();
       draw_text_glyphs();
-      const std::chrono::duration<double, std::milli> frame = std::chrono::steady_clock::now() - start;
-      worst_ms = std::max(worst_ms, frame.count());
+      worst_ms = std::max(worst_ms, thread_cpu_ms() - start);
     }
   }
   state.counters["worst_frame_ms"] = worst_ms;
