@@ -1,8 +1,8 @@
 #include "present/glyph_atlas.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
-#include <cstring>
 
 #include "kit/picture.h"
 #include "platform/game_files.h"
@@ -182,7 +182,6 @@ TextCharacter text_character_at(const std::string& text, size_t pos) {
 const SizedGlyph& sized_glyph() { return g_sized; }
 
 void set_surface_font(const std::string& cp932_face, int points) {
-  g_glyph_surface.face_name = cp932_face;
   platform::set_glyph_face(cp932_face, g_glyph_surface.bold);
   platform::set_glyph_em_pixels(em_pixels_of_points(points));
 }
@@ -285,11 +284,14 @@ void draw_text_with(const std::string& text, int x, int image, int advance, Draw
   int image_width = 0;
   int image_height = 0;
   if (kit::GetSoftImageSize(image, &image_width, &image_height) != 0) return;
-  int k = 0;
+  // Wide arithmetic: the advance and the place come from game data.
+  long long k = 0;
   for (size_t pos = 0; pos < text.size();) {
     const TextCharacter character = text_character_at(text, pos);
     pos += character.length;
-    draw(character.code, x + k * advance / 2);
+    const long long at = x + k * advance / 2;
+    if (at < INT_MIN || at > INT_MAX) return;
+    draw(character.code, static_cast<int>(at));
     k += character.code >= 0x8140 ? 2 : 1;
     if (x + (k + 1) * advance / 2 >= image_width) return;
   }

@@ -25,16 +25,15 @@ struct TextCharacter {
 };
 TextCharacter text_character_at(const std::string& text, size_t pos);
 
-// The rendering surface's settings that outlive the builders: the face of
-// the last builder and the bold style of the last atlas build, which
-// sized glyphs render with.
+// The rendering surface's bold style: the last atlas build's, which the
+// small font and the sized glyphs keep. Sized glyphs also keep the face of
+// the last builder (the renderer holds it).
 struct GlyphSurface {
-  std::string face_name;  // CP932
   bool bold = false;
 };
 extern GlyphSurface g_glyph_surface;
-// Gives the surface a face (with the bold style it holds) at a size in
-// points; the atlas builders call it.
+// Gives the surface a face (in its bold style) at a size in points; the
+// atlas builders call it.
 void set_surface_font(const std::string& cp932_face, int points);
 
 // One glyph rendered at a pixel size: two planes of width x height, grey

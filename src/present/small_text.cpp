@@ -1,5 +1,7 @@
 #include "present/small_text.h"
 
+#include <algorithm>
+
 #include "kit/picture.h"
 #include "platform/sjis.h"
 #include "present/glyph_atlas.h"

@@ -45,18 +45,29 @@ constexpr int RUBY_BYTE_PITCH = 5;
 constexpr int GLYPH_TOP = 12;  // rows above the first line's glyph cells
 constexpr int RUBY_TOP = 5;
 
-void reset_text_engine() {
+void free_page_glyphs() {
   for (const PageGlyph& glyph : g_page_glyphs) {
-    kit::DeleteSoftImage(glyph.image);
-    kit::DeleteGraph(glyph.graph);
+    if (glyph.image != -1) kit::DeleteSoftImage(glyph.image);
+    if (glyph.graph != -1) kit::DeleteGraph(glyph.graph);
   }
   g_page_glyphs.clear();
+  g_text.TextImageChanged = 1;
+}
+
+void reset_text_engine() {
+  free_page_glyphs();
   g_text = TextEngineWords{};
 }
 
 const bool text_engine_registered = register_state_reset(reset_text_engine);
 
 int state_word(int n) { return GameState()[n]; }
+
+// A pixel position from the text area's words, which scripts may set to
+// anything: computed wide and kept within the range the kit draws in.
+int position(long long value) { return static_cast<int>(std::clamp<long long>(value, -(1 << 30), 1 << 30)); }
+
+int row_y(int row, int top) { return position(static_cast<long long>(row) * state_word(PITCH_Y) + top); }
 
 int line_start_column() { return g_config.text_indent != 0 ? 2 : 0; }
 
@@ -77,7 +88,7 @@ int code_at(const std::string& line, int index) {
 // past c.
 void break_line_before(int c, const std::string& line) {
   const int length = static_cast<int>(line.size());
-  const int limit = 2 * state_word(TEXT_COLUMNS);
+  const long long limit = 2LL * state_word(TEXT_COLUMNS);
   const bool last = g_text.TextCursor > length;
   // A last character that may not begin a line hangs one cell past the limit.
   const int extra = last && is_line_start_forbidden(c) ? 2 : 0;
@@ -90,11 +101,13 @@ void break_line_before(int c, const std::string& line) {
   if (g_config.text_indent != 0 && g_text.TextColumn == 0) g_text.TextColumn = is_opening_bracket(c) ? 0 : 2;
 }
 
-int glyph_x(int column) { return column * state_word(PITCH_X) / 2 + g_layout.text_left_margin; }
+int glyph_x(int column) {
+  return position(static_cast<long long>(column) * state_word(PITCH_X) / 2 + g_layout.text_left_margin);
+}
 
 void place_glyph(int code, uint32_t colour, const std::string& line) {
   break_line_before(code, line);
-  add_text_glyph(code, colour, glyph_x(g_text.TextColumn), g_text.TextRow * state_word(PITCH_Y) + GLYPH_TOP);
+  add_text_glyph(code, colour, glyph_x(g_text.TextColumn), row_y(g_text.TextRow, GLYPH_TOP));
   g_text.TextColumn += code >= 0x8140 ? 2 : 1;
 }
 
@@ -163,7 +176,7 @@ void end_typed_line() {
   }
   next_row();
   GameState()[TEXT_END_X] = 0;
-  GameState()[TEXT_END_Y] = g_text.TextRow * state_word(PITCH_Y) + GLYPH_TOP;
+  GameState()[TEXT_END_Y] = row_y(g_text.TextRow, GLYPH_TOP);
   g_text.TypingState = 0;
 }
 
@@ -192,15 +205,6 @@ bool gate_closed(int& counter, int period) {
   }
   counter = period;
   return false;
-}
-
-void free_page_glyphs() {
-  for (const PageGlyph& glyph : g_page_glyphs) {
-    if (glyph.image != -1) kit::DeleteSoftImage(glyph.image);
-    if (glyph.graph != -1) kit::DeleteGraph(glyph.graph);
-  }
-  g_page_glyphs.clear();
-  g_text.TextImageChanged = 1;
 }
 
 void add_glyph_entry(int image, int x, int y) {
@@ -314,11 +318,12 @@ bool run_text_tag(const std::string& tag) {
 
 void draw_ruby(const std::string& text) {
   const int column = g_text.TextColumn == 0 ? 2 : g_text.TextColumn;
-  const int y = g_text.TextRow * state_word(PITCH_Y) + RUBY_TOP;
+  const int y = row_y(g_text.TextRow, RUBY_TOP);
   const uint32_t colour = static_cast<uint32_t>(state_word(DEFAULT_TEXT_COLOUR));
   for (size_t pos = 0; pos < text.size();) {
     const TextCharacter character = text_character_at(text, pos);
-    add_ruby_glyph(character.code, colour, glyph_x(column) + static_cast<int>(pos) * RUBY_BYTE_PITCH, RUBY_SIZE, y);
+    add_ruby_glyph(character.code, colour, position(glyph_x(column) + static_cast<long long>(pos) * RUBY_BYTE_PITCH),
+                   RUBY_SIZE, y);
     pos += character.length;
   }
 }
@@ -349,9 +354,11 @@ void add_ruby_glyph(int code, uint32_t colour, int x, int size, int y) {
 }
 
 void draw_text_glyphs() {
-  const int left = g_system.draw_offset_x + state_word(WINDOW_X) + state_word(TEXT_AREA_X);
-  const int top = g_system.draw_offset_y + state_word(WINDOW_Y) + state_word(TEXT_AREA_Y);
-  for (const PageGlyph& glyph : g_page_glyphs) kit::DrawGraph(left + glyph.x, top + glyph.y, glyph.graph, 1);
+  const long long left = static_cast<long long>(g_system.draw_offset_x) + state_word(WINDOW_X) + state_word(TEXT_AREA_X);
+  const long long top = static_cast<long long>(g_system.draw_offset_y) + state_word(WINDOW_Y) + state_word(TEXT_AREA_Y);
+  for (const PageGlyph& glyph : g_page_glyphs) {
+    kit::DrawGraph(position(left + glyph.x), position(top + glyph.y), glyph.graph, 1);
+  }
 }
 
 void redraw_text_lines(uint32_t colour, const std::vector<std::string>& lines) {
