@@ -14,8 +14,8 @@
 #include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
-#include "shell/startup.h"
 #include "shell/state.h"
+#include "support/test_fonts.h"
 
 namespace {
 
@@ -32,11 +32,7 @@ std::string random_line(std::mt19937& random) {
 TEST(TextEngineFuzz, RandomLinesAreTypedRedrawnAndRecorded) {
   reset_engine_state();
   const ErrorCapture previous = set_error_capture([](int, const std::string&) {});
-  GlyphAtlas& atlas = g_startup.atlas;
-  atlas.cell_width = 20;
-  atlas.cell_height = 28;
-  atlas.stride = 20 * 28 * 2;
-  atlas.cells.assign(size_t(atlas.stride) * GLYPH_ATLAS_CELLS, 0);
+  test_support::size_empty_glyph_atlas(8);
   auto& state = GameState();
   state[1] = 1;
   state[190] = 3;

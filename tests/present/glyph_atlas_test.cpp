@@ -29,11 +29,7 @@ class GlyphAtlasTest : public ::testing::Test {
     g_config.text_font_size = FONT_SIZE;
     g_config.font_kind = 1;
     g_strings.font_name = platform::utf8_to_cp932("ＭＳ ゴシック");
-    GlyphAtlas& atlas = g_startup.atlas;
-    atlas.cell_width = FONT_SIZE + 12;
-    atlas.cell_height = FONT_SIZE + 20;
-    atlas.stride = atlas.cell_width * atlas.cell_height * 2;
-    atlas.cells.assign(size_t(atlas.stride) * GLYPH_ATLAS_CELLS, 0);
+    test_support::size_empty_glyph_atlas(FONT_SIZE);
     set_surface_font(g_strings.font_name, FONT_SIZE);
   }
   void TearDown() override { reset_engine_state(); }

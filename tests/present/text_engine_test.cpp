@@ -13,8 +13,8 @@
 #include "script/error_sink.h"
 #include "script/operation_log.h"
 #include "shell/config.h"
-#include "shell/startup.h"
 #include "shell/state.h"
+#include "support/test_fonts.h"
 
 namespace {
 
@@ -27,11 +27,7 @@ class TextEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_engine_state();
-    GlyphAtlas& atlas = g_startup.atlas;
-    atlas.cell_width = 36;
-    atlas.cell_height = 44;
-    atlas.stride = 36 * 44 * 2;
-    atlas.cells.assign(size_t(atlas.stride) * GLYPH_ATLAS_CELLS, 0);
+    test_support::size_empty_glyph_atlas(24);
     auto& state = GameState();
     state[1] = 1;
     state[190] = 20;

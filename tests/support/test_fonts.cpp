@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/installed_fonts.h"
+#include "shell/startup.h"
 
 namespace test_support {
 
@@ -20,6 +21,14 @@ bool use_test_fonts() {
     return false;
   }();
   return installed;
+}
+
+void size_empty_glyph_atlas(int font_size) {
+  GlyphAtlas& atlas = g_startup.atlas;
+  atlas.cell_width = font_size + 12;
+  atlas.cell_height = font_size + 20;
+  atlas.stride = atlas.cell_width * atlas.cell_height * 2;
+  atlas.cells.assign(size_t(atlas.stride) * GLYPH_ATLAS_CELLS, 0);
 }
 
 }  // namespace test_support

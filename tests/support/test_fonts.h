@@ -8,4 +8,8 @@ namespace test_support {
 // process; true when IPAGothic is then installed (a test without it skips).
 bool use_test_fonts();
 
+// Sizes the glyph atlas's cells for a font size, as the start-up does, and
+// gives it every cell, empty.
+void size_empty_glyph_atlas(int font_size);
+
 }  // namespace test_support
