@@ -3,9 +3,11 @@
 // cache, the second reads it and shows the same picture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "authoring/picture_encoder.h"
 #include "present/compositor.h"
 #include "present/glyph_atlas.h"
 #include "present/text_engine.h"
@@ -13,6 +15,7 @@
 #include "shell/font_setup.h"
 #include "shell/startup.h"
 #include "support/engine_driver.h"
+#include "support/program_runner.h"
 #include "support/test_fonts.h"
 
 namespace {
@@ -90,6 +93,39 @@ TEST(DemoText, TheSpokenSceneTypesIntoTheTextAreaAndTheCacheServesTheNextStart) 
   EXPECT_EQ(g_atlas_builds, 0) << "the cache is read";
   ASSERT_EQ(engine.run_frames(frames), frames);
   EXPECT_TRUE(frame_pixels(engine) == with_text);
+}
+
+// The program itself, clicked through the opening into the spoken scene:
+// the screenshot's white pixels (the glyphs) lie in the text area alone.
+TEST(DemoText, TheProgramsScreenshotShowsTheGlyphsInTheTextArea) {
+  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
+  if (!test_support::use_test_fonts()) GTEST_SKIP() << "IPAGothic is not installed";
+  test_support::TempFolder game;
+  test_support::TempFolder private_folder;
+  copy_demo_game(game.path());
+  const std::string picture = private_folder.file("shot.png");
+  const test_support::ProgramRun run = test_support::run_program(
+      {EMAKI_ENGINE_PATH, "--headless", "--frames", "1000", "--click-every", "50", "--screenshot", picture,
+       game.path()},
+      {.set = {"EMAKI_HEADLESS=1", "XDG_RUNTIME_DIR=" + private_folder.path(),
+               "XDG_CONFIG_HOME=" + private_folder.path(), std::string("FONTCONFIG_FILE=") + getenv("FONTCONFIG_FILE")}});
+  ASSERT_EQ(run.exit_code, 0) << run.all_text();
+  authoring::PixelImage shot;
+  std::string error;
+  ASSERT_TRUE(authoring::read_png_file(picture, shot, error)) << error;
+  // The demo's text area: window (160, 520), text at (40, 16), 880 x 150.
+  int inside = 0;
+  int outside = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const uint8_t* pixel = &shot.bgra[(size_t(y) * shot.width + x) * 4];
+      if (pixel[0] < 230 || pixel[1] < 230 || pixel[2] < 230) continue;
+      const bool in_area = x >= 200 && x < 1080 && y >= 536 && y < 686;
+      ++(in_area ? inside : outside);
+    }
+  }
+  EXPECT_GT(inside, 500);
+  EXPECT_EQ(outside, 0);
 }
 
 }  // namespace
