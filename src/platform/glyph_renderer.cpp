@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -28,9 +29,25 @@ struct RendererState {
   long em_26_6 = 16 * 64;
 };
 
+void release_renderer();
+
 RendererState& renderer() {
   static RendererState state;
+  // Registered after the state is made, so it runs before the state goes.
+  static const bool release_registered = std::atexit(release_renderer) == 0;
+  (void)release_registered;
   return state;
+}
+
+// At exit: the faces, FreeType, and what fontconfig keeps for the process.
+void release_renderer() {
+  RendererState& state = renderer();
+  for (const auto& [file, face] : state.open_faces) FT_Done_Face(face);
+  state.open_faces.clear();
+  state.face = nullptr;
+  if (state.library != nullptr) FT_Done_FreeType(state.library);
+  state.library = nullptr;
+  FcFini();
 }
 
 bool family_matches(FcPattern* font, const std::string& utf8_family) {
