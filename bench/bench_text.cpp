@@ -60,15 +60,13 @@ BENCHMARK(BM_BuildFontAtlas)->Unit(benchmark::kMillisecond);
 // FreeType alone on the 8994 characters the atlas renders.
 void BM_FreeTypeAloneOnTheAtlasGlyphs(benchmark::State& state) {
   std::vector<char32_t> characters;
-  auto add = [&](std::string bytes) {
+  for_each_atlas_code([&](int code) {
+    std::string bytes;
+    if (code >= 256) bytes.push_back(char(code >> 8));
+    bytes.push_back(char(code & 0xFF));
     const std::u32string unicode = platform::cp932_to_utf32(bytes);
     characters.push_back(unicode.size() == 1 ? unicode[0] : 0);
-  };
-  for (int c = 32; c <= 126; ++c) add(std::string(1, char(c)));
-  for (int c = 161; c <= 223; ++c) add(std::string(1, char(c)));
-  for (int lead = 0x81; lead <= 0xEF; lead = lead == 0x9F ? 0xE0 : lead + 1)
-    for (int trail = 0x40; trail <= 0xFC; ++trail)
-      if (trail != 0x7F) add({char(lead), char(trail)});
+  });
   platform::set_glyph_face("", false);
   platform::set_glyph_em_pixels(FONT_SIZE * 4 / 3);
   for (auto _ : state) {

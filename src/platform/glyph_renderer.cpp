@@ -158,8 +158,9 @@ GlyphBox render_glyph_box(char32_t character, GlyphLevels levels) {
   const RendererState& state = renderer();
   GlyphBox box;
   if (state.face == nullptr) return box;
-  const FT_UInt index = FT_Get_Char_Index(state.face, character);
-  if (FT_Load_Glyph(state.face, index, FT_LOAD_NO_BITMAP) != 0) return box;
+  // A character the face lacks renders empty rather than as its box glyph.
+  const FT_UInt index = character == 0 ? 0 : FT_Get_Char_Index(state.face, character);
+  if (index == 0 || FT_Load_Glyph(state.face, index, FT_LOAD_NO_BITMAP) != 0) return box;
   FT_GlyphSlot slot = state.face->glyph;
   if (state.bold) FT_GlyphSlot_Embolden(slot);
   box.advance = static_cast<int>((slot->advance.x + 32) >> 6);

@@ -51,7 +51,8 @@ void set_glyph_em_pixels(int em_pixels);
 void set_glyph_cell_height(int pixels);
 FontMetrics glyph_font_metrics();
 
-// Renders one character of the current face and size.
+// Renders one character of the current face and size; a character the
+// face lacks (or 0) gives an empty box without advance.
 GlyphBox render_glyph_box(char32_t character, GlyphLevels levels);
 
 // Renders a line of text with the current face at a cell height of

@@ -131,21 +131,6 @@ void render_sized_glyph(int code, int size) {
   render_planes(code, g_sized.planes.data(), g_sized.width, g_sized.height, 2);
 }
 
-// Single bytes, then the double-byte blocks, in the order of the cells.
-template <typename Fn>
-void for_each_rendered_code(Fn&& fn) {
-  for (int c = 32; c <= 126; ++c) fn(c);
-  for (int c = 161; c <= 223; ++c) fn(c);
-  for (int lead : {0x81, 0xE0}) {
-    const int last_lead = lead == 0x81 ? 0x9F : 0xEF;
-    for (int l = lead; l <= last_lead; ++l) {
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (trail != 0x7F) fn(l * 256 + trail);
-      }
-    }
-  }
-}
-
 void write_glyph_cache() {
   const GlyphAtlas& atlas = g_startup.atlas;
   uint8_t header[GLYPH_CACHE_HEADER_SIZE] = {};  // the reserved bytes stay zero
@@ -191,7 +176,7 @@ void build_font_atlas() {
   atlas.cells.assign(static_cast<size_t>(atlas.stride) * GLYPH_ATLAS_CELLS, 0);
   g_glyph_surface.bold = SettingsBlock()[BOLD_SETTING] != 0;
   set_surface_font(g_strings.font_name, scale_by_screen_dpi(g_config.text_font_size));
-  for_each_rendered_code([](int code) { render_glyph(code, 0); });
+  for_each_atlas_code([](int code) { render_glyph(code, 0); });
   write_glyph_cache();
 }
 

@@ -25,6 +25,20 @@ struct TextCharacter {
 };
 TextCharacter text_character_at(const std::string& text, size_t pos);
 
+// Calls fn with every code the atlases render, in the order of the cells:
+// single bytes 32 to 126 and 161 to 223, then leads 0x81 to 0x9F and 0xE0
+// to 0xEF with trails 0x40 to 0xFC but 0x7F.
+template <typename Fn>
+void for_each_atlas_code(Fn&& fn) {
+  for (int c = 32; c <= 126; ++c) fn(c);
+  for (int c = 161; c <= 223; ++c) fn(c);
+  for (int lead = 0x81; lead <= 0xEF; lead = lead == 0x9F ? 0xE0 : lead + 1) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail != 0x7F) fn(lead * 256 + trail);
+    }
+  }
+}
+
 // The rendering surface's bold style: the last atlas build's, which the
 // small font and the sized glyphs keep. Sized glyphs also keep the face of
 // the last builder (the renderer holds it).

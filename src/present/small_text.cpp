@@ -71,14 +71,7 @@ int followed_line(int pane) {
 void build_small_font_atlas() {
   g_small_font_atlas.assign(static_cast<size_t>(GLYPH_ATLAS_CELLS) * SMALL_CELL_BYTES, 0);
   set_surface_font(platform::utf8_to_cp932("ＭＳ ゴシック"), scale_by_screen_dpi(SMALL_FONT_POINTS));
-  for (int c = 32; c <= 126; ++c) render_small_glyph(c);
-  for (int c = 161; c <= 223; ++c) render_small_glyph(c);
-  for (int lead = 0x81; lead <= 0xEF; ++lead) {
-    if (lead == 0xA0) lead = 0xE0;
-    for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      if (trail != 0x7F) render_small_glyph(lead * 256 + trail);
-    }
-  }
+  for_each_atlas_code(render_small_glyph);
 }
 
 void render_small_glyph(int code) {
