@@ -1,6 +1,8 @@
 ; The Emaki demo: backgrounds, composites, zoom and pan, shakes, then the
-; characters, sprites and overlay of the garden scene, and transitions.
+; characters, sprites and overlay of the garden scene, transitions, a movie
+; and talk.
 :TOP
+!S1=1;; a game in play: the history, quick save and the S key need it
 ; A composite morning: sky, sun and hills from the background definitions.
 @BG #OPENING,0
 @SLEEP 1500
@@ -35,4 +37,5 @@
 @CALL GARDEN
 @CALL transitions
 @CALL MOVIE
+@CALL TALK
 @JMP stitle

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ std::FILE* open_game_file(const std::string& name);
 // Writes bytes to path through a temporary file in the same folder, flushed
 // and renamed over the old file, so a crash never loses the previous file.
 bool write_file_atomically(const std::string& path, const void* data, size_t size);
+// The same with the file's bytes given in parts, written one after another.
+struct FilePart {
+  const void* data;
+  size_t size;
+};
+bool write_file_atomically(const std::string& path, std::initializer_list<FilePart> parts);
 
 // Renames from onto to only when no file is named to; false (and nothing
 // moved) when one is, or when the rename fails.

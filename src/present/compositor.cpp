@@ -10,6 +10,7 @@
 #include "present/sprites.h"
 #include "present/transitions.h"
 #include "screens/confirm_panel.h"
+#include "present/message_window.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
 #include "shell/placeholders.h"

@@ -14,6 +14,8 @@
 #include "script/error_sink.h"
 #include "script/operation_log.h"
 #include "script/script_loader.h"
+#include "present/text_engine.h"
+#include "present/glyph_atlas.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"

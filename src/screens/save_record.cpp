@@ -33,7 +33,7 @@ std::vector<std::string*> fixed_string_places() {
 
 std::string joined_page_lines() {
   std::string text;
-  for (size_t i = 0; i < PageLines.size(); ++i) text += (i == 0 ? "" : "\n") + PageLines[i];
+  for (size_t i = 0; i < g_text.PageLines.size(); ++i) text += (i == 0 ? "" : "\n") + g_text.PageLines[i];
   return text;
 }
 
@@ -149,6 +149,6 @@ void restore_save_record(const SavedRecord& saved) {
   const std::vector<std::string*> places = fixed_string_places();
   for (int i = 0; i < SAVE_RECORD_STRINGS; ++i)
     if (places[i] != nullptr) *places[i] = saved.strings[i];
-  PageLines = split_page_text(saved.strings[RECORD_PAGE_TEXT]);
+  g_text.PageLines = split_page_text(saved.strings[RECORD_PAGE_TEXT]);
   g_history = saved.history;
 }

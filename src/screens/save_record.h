@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "present/history_page.h"
+#include "present/text_engine.h"
 
 constexpr int SAVE_RECORD_STRINGS = 77;
 

@@ -28,6 +28,8 @@
 #include "script/operation_log.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
+#include "present/text_engine.h"
+#include "present/glyph_atlas.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"
 #include "shell/placeholders.h"
@@ -265,7 +267,7 @@ void resume_sound_and_text() {
   RUN_OPERATION(play_bgm, 0);
   RUN_OPERATION(play_bgm, music);
   const bool read_colour = s[809] != 0 && SettingsBlock()[54] != 0;
-  RUN_OPERATION(redraw_text_lines, read_colour ? s[31] : s[30], PageLines);
+  RUN_OPERATION(redraw_text_lines, read_colour ? s[31] : s[30], g_text.PageLines);
   if (!g_strings.SpeakerName.empty()) RUN_OPERATION(draw_speaker_name, g_strings.SpeakerName, s[30]);
   if (!g_strings.LoopSeName.empty()) {
     RUN_OPERATION(play_loop_se, g_strings.LoopSeName, 0);

@@ -1,6 +1,7 @@
 // Commands on the character layer: the layout of up to five characters and
 // single character slots.
 #include "present/characters.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/error_sink.h"

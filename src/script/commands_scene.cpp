@@ -11,6 +11,7 @@
 #include "present/graph_restore.h"
 #include "present/picture_scroll.h"
 #include "present/transitions.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/opcodes.h"

@@ -1,3 +1,6 @@
+#include "present/glyph_atlas.h"
+#include "present/small_text.h"
+#include "present/text_engine.h"
 #include "script/interpreter.h"
 
 #include <algorithm>

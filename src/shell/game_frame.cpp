@@ -1,3 +1,4 @@
+#include "present/text_engine.h"
 #include "shell/game_frame.h"
 
 #include "kit/frame.h"

@@ -1,3 +1,4 @@
+#include "present/text_engine.h"
 #include "shell/input_routing.h"
 
 #include <chrono>

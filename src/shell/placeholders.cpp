@@ -4,13 +4,7 @@
 #include "shell/config.h"
 #include "shell/state.h"
 
-void text_display_step() {}
-void end_text_page() {}
 void update_quick_button_hover() {}
-void load_window_graphics() {}
-void build_font_atlas() {}
-void build_small_font_atlas() {}
-void draw_message_window() {}
 void draw_click_wait_icon() {}
 void draw_text_choice() {}
 void draw_map_choice() {}
@@ -41,23 +35,17 @@ void hold_dictionary_scroll() {}
 void tick_cs_screen() {}
 void tick_credit_roll() {}
 
-TextEngineWords g_text;
 WindowFade g_window_fade;
 PanicPicture g_panic_picture;
 
 namespace {
 void reset_unbuilt_words() {
-  g_text = TextEngineWords{};
   g_window_fade = WindowFade{};
   g_panic_picture = PanicPicture{};
 }
 const bool unbuilt_words_registered = register_state_reset(reset_unbuilt_words);
 }  // namespace
 
-std::string substitute_names(const std::string& text) { return text; }
-void auto_wait_frames(int) {}
-void show_page_at_once() {}
-void draw_speaker_name(const std::string&, int32_t) {}
 void start_window_show(int) {}
 void start_window_hide(int) {}
 void set_window_style(int) {}
@@ -72,7 +60,6 @@ void click_choice(int) {}
 void update_choice_hover() {}
 void end_text_choice() {}
 void end_map_choice() {}
-void debug_show_script() {}
 
 void rebuild_character_graphs(int) {}
 void rebuild_overlay_and_face_graphs(int) {}
@@ -124,7 +111,6 @@ void end_backlog_drag() {}
 void backlog_hit_test() {}
 void backlog_wheel() {}
 void history_replay_wheel() {}
-void clear_history() {}
 void open_config_screen() {}
 void config_input(int) {}
 void close_config_screen(int) {}
@@ -137,5 +123,3 @@ void close_save_load_screen() {}
 void save_load_hit_test() {}
 void update_window_menu_enable(int) {}
 void apply_save_confirm_result() {}
-void redraw_text_lines(int32_t, const std::vector<std::string>&) {}
-void draw_text_line(const std::string&, int, int, int, int) {}

@@ -10,15 +10,9 @@
 #include <vector>
 
 // Presentation.
-void text_display_step();
-void end_text_page();
 void update_quick_button_hover();
-void load_window_graphics();
-void build_font_atlas();
-void build_small_font_atlas();
 // Layers and screens the compositor draws by name, and their parts of the
 // scene image (into a soft image of the game size).
-void draw_message_window();
 void draw_click_wait_icon();
 void draw_text_choice();
 void draw_map_choice();
@@ -52,18 +46,8 @@ void hold_dictionary_scroll();
 void tick_cs_screen();
 void tick_credit_roll();
 
-// Words of the layers, the text engine and the window that the interpreter
-// and the input routing use until their parts land.
-struct TextEngineWords {
-  int TypingState = 0;
-  int TypeSpeed = 0;
-  int PageByteCount = 0;
-  uint32_t TextColour = 0;
-  int SpeakerState = 0;
-  int TextColumn = 0;
-  int TextRow = 0;
-};
-extern TextEngineWords g_text;
+// Words of the layers and the window that the interpreter and the input
+// routing use until their parts land.
 struct WindowFade {
   int value = 0;
   int step = 0;
@@ -77,10 +61,6 @@ struct PanicPicture {
 extern PanicPicture g_panic_picture;
 
 // Text engine, glyphs, message window, choices.
-std::string substitute_names(const std::string& text);
-void auto_wait_frames(int n);
-void show_page_at_once();
-void draw_speaker_name(const std::string& name, int32_t colour);
 void start_window_show(int ms);
 void start_window_hide(int ms);
 void set_window_style(int style);
@@ -93,7 +73,6 @@ void click_choice(int buttons);
 void update_choice_hover();
 void end_text_choice();
 void end_map_choice();
-void debug_show_script();
 
 // Layers and transitions.
 // Graph rebuilds the graph restoration calls after the kit dropped every
@@ -156,7 +135,6 @@ void end_backlog_drag();
 void backlog_hit_test();
 void backlog_wheel();
 void history_replay_wheel();
-void clear_history();
 void open_config_screen();
 void config_input(int buttons);
 void close_config_screen(int cancel);
@@ -170,6 +148,3 @@ void save_load_hit_test();
 void update_window_menu_enable(int flag);
 // The save screen's action once its confirmation panel is accepted.
 void apply_save_confirm_result();
-// Text operations a loaded save rebuilds the page with.
-void redraw_text_lines(int32_t colour, const std::vector<std::string>& lines);
-void draw_text_line(const std::string& text, int x, int y, int image, int advance);

@@ -1,3 +1,4 @@
+#include "present/text_engine.h"
 #include "shell/return_to_play.h"
 
 #include "present/background.h"

@@ -1,3 +1,6 @@
+#include "present/glyph_atlas.h"
+#include "present/message_window.h"
+#include "present/small_text.h"
 #include "shell/startup.h"
 
 #include <sys/stat.h>

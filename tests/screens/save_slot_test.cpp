@@ -8,7 +8,7 @@
 #include "kit/picture.h"
 #include "platform/sjis.h"
 #include "present/background.h"
-#include "present/history_page.h"
+#include "present/text_engine.h"
 #include "present/transitions.h"
 #include "screens/save_fixture.h"
 #include "screens/save_record.h"
@@ -59,7 +59,7 @@ void pattern_strings() {
   s.alternate_window_picture_name = "window2";
   s.HistorySpeaker = sjis("花子");
   s.HistoryVoices = "v1,v2";
-  PageLines = {sjis("一行目"), "", "third"};
+  g_text.PageLines = {sjis("一行目"), "", "third"};
   g_history = HistoryPage{{"t1", "t2"}, {"b1", "b2"}, {"c1", "c2"}, {",", "s,v"}};
 }
 
@@ -70,7 +70,7 @@ struct Snapshot {
   std::vector<std::string> page;
 };
 
-Snapshot snapshot() { return {g_banks, g_strings, g_history, PageLines}; }
+Snapshot snapshot() { return {g_banks, g_strings, g_history, g_text.PageLines}; }
 
 void scramble() {
   pattern_banks(99);
@@ -78,7 +78,7 @@ void scramble() {
   g_strings.character_names = {};
   g_strings.sprite_names = {};
   g_strings.LoopSeName.clear();
-  PageLines = {"x"};
+  g_text.PageLines = {"x"};
   g_history = HistoryPage{};
 }
 
@@ -139,7 +139,7 @@ TEST_F(SaveSlotTest, AGameComesBackWhole) {
   EXPECT_EQ(g_strings.HistorySpeaker, saved.strings.HistorySpeaker);
   EXPECT_EQ(g_strings.HistoryVoices, saved.strings.HistoryVoices);
   EXPECT_EQ(g_strings.alternate_window_picture_name, saved.strings.alternate_window_picture_name);
-  EXPECT_EQ(PageLines, saved.page);
+  EXPECT_EQ(g_text.PageLines, saved.page);
   EXPECT_EQ(g_history.text, saved.history.text);
   EXPECT_EQ(g_history.voices, saved.history.voices);
   EXPECT_EQ(g_script.slots[0].pc, saved.banks.S[802]);
@@ -180,7 +180,7 @@ TEST_F(SaveSlotTest, HistoryKeepsTheNewestPagesThatFit) {
     g_history.voices.push_back(",");
   }
   const HistoryPage written = g_history;
-  PageLines = {"a", ""};
+  g_text.PageLines = {"a", ""};
   ASSERT_EQ(write_save(1), 1);
   g_history = HistoryPage{};
   ASSERT_EQ(load_save(1), 1);
@@ -189,7 +189,7 @@ TEST_F(SaveSlotTest, HistoryKeepsTheNewestPagesThatFit) {
   ASSERT_LT(kept, 300u);
   EXPECT_TRUE(std::equal(g_history.text.begin(), g_history.text.end(), written.text.end() - kept));
   EXPECT_EQ(g_history.background.size(), kept);
-  EXPECT_EQ(PageLines, std::vector<std::string>{"a"});  // a trailing empty line is lost
+  EXPECT_EQ(g_text.PageLines, std::vector<std::string>{"a"});  // a trailing empty line is lost
 }
 
 TEST_F(SaveSlotTest, NothingIsWrittenOutsideOrdinaryPlayOrOutsideTheSlots) {

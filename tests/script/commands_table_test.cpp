@@ -6,6 +6,7 @@
 
 #include "present/compositor.h"
 #include "present/characters.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/instruction_decoder.h"

@@ -4,6 +4,7 @@
 
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
@@ -256,7 +257,8 @@ TEST_F(InterpreterTest, AMalformedRecordIsPassedOver) {
 TEST_F(InterpreterTest, CommentThenTextRunInOneChainAndEndTheTurn) {
   start({"; a comment", "Hello", "!V1=1"});
   EXPECT_EQ(run_turn(), 1);
-  EXPECT_EQ(g_strings.PendingLine, "Hello");
+  // The line is handed over and starts typing at once.
+  EXPECT_EQ(g_text.PageLines, std::vector<std::string>{"Hello"});
   EXPECT_EQ(V(1), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/sjis.h"
 #include "present/compositor.h"
 #include "present/transitions.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
