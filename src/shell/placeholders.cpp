@@ -75,8 +75,6 @@ void end_text_choice() {}
 void end_map_choice() {}
 void debug_show_script() {}
 
-void rebuild_character_graphs(int) {}
-void rebuild_overlay_and_face_graphs(int) {}
 void rebuild_message_window_graphs() {}
 void rebuild_page_glyph_graphs() {}
 void rebuild_choice_graphs(int) {}
