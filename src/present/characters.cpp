@@ -265,13 +265,46 @@ int cache_character_part(const std::string& name) { return cache_part(name, {});
 void flush_character_picture_cache() { flush_cache(g_characters.bodies, body_names()); }
 void flush_character_part_cache() { flush_cache(g_characters.parts, part_names()); }
 
-void clear_characters(int transition) {
+namespace {
+
+// Empties both caches and every slot's layers, which pointed into them.
+void drop_caches_and_layers() {
   flush_character_picture_cache();
   flush_character_part_cache();
-  g_characters.count = 0;
-  // Every layer pointed into the caches just emptied.
   for (CharacterSlot& slot : g_characters.slots) empty_slot_layers(slot);
+}
+
+// Gives every named cache slot a new graph of its picture; ages, sizes and
+// the slots the characters draw from stay.
+void remake_cache_graphs(Cache& cache, const CacheNames& names) {
+  for (int slot = 0; slot < CHARACTER_CACHE_SLOTS; ++slot) {
+    if (names[slot].empty()) continue;
+    CachedCharacterPicture& entry = cache[slot];
+    entry.image = load_picture_cached(names[slot], nullptr, nullptr);
+    entry.graph = kit::CreateGraphFromSoftImage(entry.image);
+  }
+}
+
+}  // namespace
+
+void clear_characters(int transition) {
+  drop_caches_and_layers();
+  g_characters.count = 0;
   if (transition >= 0) start_transition(transition);
+}
+
+void rebuild_character_graphs(int full) {
+  // The kit has dropped every graph: the handles name nothing any more.
+  for (CachedCharacterPicture& entry : g_characters.bodies) entry.graph = -1;
+  for (CachedCharacterPicture& entry : g_characters.parts) entry.graph = -1;
+  if (full != 1) {
+    drop_caches_and_layers();
+    return;
+  }
+  // A colour-filter change met halfway would empty the caches being rebuilt.
+  follow_colour_filter();
+  remake_cache_graphs(g_characters.bodies, body_names());
+  remake_cache_graphs(g_characters.parts, part_names());
 }
 
 void set_characters(int transition) {

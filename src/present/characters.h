@@ -83,6 +83,11 @@ void reload_characters();
 void move_character(int type, int i, int time_ms, int x, int y);
 // Frees both caches and returns to an empty layout, then starts the transition.
 void clear_characters(int transition);
+// After the kit dropped every graph. full = 1 remakes the cache graphs in
+// place from their pictures' names, changing no word, slot, position,
+// opacity or zoom; full = 0 empties both caches and every character's
+// layers, so the next set_characters or reload_characters lays them anew.
+void rebuild_character_graphs(int full);
 // The cache slot holding the picture, loading it on a miss; -1 when missing
 // (also for an empty name, which changes nothing).
 int cache_character_picture(const std::string& name);

@@ -2,6 +2,8 @@
 
 #include "kit/picture.h"
 #include "present/background.h"
+#include "present/characters.h"
+#include "present/overlay_face.h"
 #include "present/sprites.h"
 #include "screens/confirm_panel.h"
 #include "present/transitions.h"
@@ -42,7 +44,7 @@ void restore_graphics(int full) {
   rebuild_character_graphs(full);
   rebuild_overlay_and_face_graphs(full);
   if (g_words.ConfirmKind != 0) rebuild_confirm_panel_graphs();
-  reload_sprites();
+  rebuild_sprite_graphs();
   restore_title_module_state();
   if (full != 1) return;
   rebuild_overlay_screen_graphs();

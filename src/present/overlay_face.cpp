@@ -149,22 +149,27 @@ const bool overlay_face_registered = register_state_reset(reset_overlay_and_face
 
 }  // namespace
 
+namespace {
+
+// The overlay's graph for that name: none for "" or "OFF", a filled colour,
+// or the picture's; -1 also when the picture is missing.
+int make_overlay_graph(const std::string& name) {
+  if (is_overlay_off(name)) return -1;
+  if (!is_overlay_colour(name)) return kit::CreateGraphFromSoftImage(load_picture_cached(name, nullptr, nullptr));
+  const int image = make_colour_image(overlay_colour(name));
+  const int graph = kit::CreateGraphFromSoftImage(image);
+  kit::DeleteSoftImage(image);
+  return graph;
+}
+
+}  // namespace
+
 void load_overlay_picture(const std::string& name, int transition) {
-  OverlayPicture& overlay = g_overlay;
-  if (is_overlay_off(name)) {
-    release_graph(overlay.graph);
-  } else if (is_overlay_colour(name)) {
-    const int image = make_colour_image(overlay_colour(name));
-    release_graph(overlay.graph);
-    overlay.graph = kit::CreateGraphFromSoftImage(image);
-    kit::DeleteSoftImage(image);
-  } else {
-    // A missing picture keeps the overlay shown now, name and all.
-    const int image = load_picture_cached(name, nullptr, nullptr);
-    if (image == -1) return;
-    release_graph(overlay.graph);
-    overlay.graph = kit::CreateGraphFromSoftImage(image);
-  }
+  const int graph = make_overlay_graph(name);
+  // A missing picture keeps the overlay shown now, name and all.
+  if (graph == -1 && !is_overlay_off(name)) return;
+  release_graph(g_overlay.graph);
+  g_overlay.graph = graph;
   g_strings.overlay_picture_name = name;
   start_transition_unless_none(transition);
 }
@@ -189,6 +194,25 @@ int load_face(const std::string& name, int transition) {
   }
   start_transition_unless_none(transition);
   return 0;
+}
+
+void rebuild_overlay_and_face_graphs(int full) {
+  // The kit has dropped every graph: the handles name nothing any more.
+  FacePicture& face = g_face;
+  g_overlay.graph = face.graph = face.part_graph = -1;
+  if (full != 1) {
+    face.image = face.part_image = -1;
+    return;
+  }
+  g_overlay.graph = make_overlay_graph(g_strings.overlay_picture_name);
+  // Only the pictures come back: the face's place, the text margin and the
+  // text columns were set when it was loaded and stay.
+  if (face.shown == 0) return;
+  face.image = load_picture_cached(face.picture_name, nullptr, nullptr);
+  face.graph = kit::CreateGraphFromSoftImage(face.image);
+  if (face.shown != 2) return;
+  face.part_image = load_picture_cached(face.part_name, nullptr, nullptr);
+  face.part_graph = kit::CreateGraphFromSoftImage(face.part_image);
 }
 
 void draw_overlay_picture() {

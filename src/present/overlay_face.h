@@ -35,6 +35,11 @@ extern FacePicture g_face;
 void load_overlay_picture(const std::string& name, int transition);
 // Returns 1 when a "#" definition is missing, else 0.
 int load_face(const std::string& name, int transition);
+// After the kit dropped every graph. full = 1 remakes the overlay's, the
+// face's and its part's graphs in place from their names, changing no place,
+// margin or word; full = 0 leaves them without graphs until they are loaded
+// again.
+void rebuild_overlay_and_face_graphs(int full);
 
 void draw_overlay_picture();
 // The face and its part, with the screen shake.

@@ -94,12 +94,20 @@ void move_sprite(int type, int k, int time_ms, int x, int y) {
   sprite_y = target_y;
 }
 
-void reload_sprites() {
+namespace {
+
+void reload_named_sprites(bool shown_only) {
   for (int k = 0; k < SPRITE_COUNT; ++k) {
     drop_graph(g_sprites[k]);
-    if (sprite_word(k, SPRITE_STATE) != 0 && !g_strings.sprite_names[k].empty()) load_sprite_picture(k);
+    const bool wanted = !shown_only || sprite_word(k, SPRITE_STATE) != 0;
+    if (wanted && !g_strings.sprite_names[k].empty()) load_sprite_picture(k);
   }
 }
+
+}  // namespace
+
+void reload_sprites() { reload_named_sprites(true); }
+void rebuild_sprite_graphs() { reload_named_sprites(false); }
 
 void draw_sprites_in_state(int state) {
   const int64_t dx = int64_t{g_system.draw_offset_x} + g_shake.offset_x;

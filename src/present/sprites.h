@@ -39,6 +39,10 @@ void hide_sprite(int k);
 void move_sprite(int type, int k, int time_ms, int x, int y);
 // Makes every shown sprite's image and graph again from its name.
 void reload_sprites();
+// After the kit dropped every graph: the same for every sprite with a name,
+// whatever its state, so one a script set to state 0 shows its picture when
+// the script sets its state again.
+void rebuild_sprite_graphs();
 void draw_sprites_in_state(int state);
 // Blends the sprites of that state into the scene image, fetched by name,
 // without their opacity words.

@@ -61,8 +61,6 @@ void update_choice_hover() {}
 void end_text_choice() {}
 void end_map_choice() {}
 
-void rebuild_character_graphs(int) {}
-void rebuild_overlay_and_face_graphs(int) {}
 void rebuild_message_window_graphs() {}
 void rebuild_page_glyph_graphs() {}
 void rebuild_choice_graphs(int) {}

@@ -75,12 +75,6 @@ void end_text_choice();
 void end_map_choice();
 
 // Layers and transitions.
-// Graph rebuilds the graph restoration calls after the kit dropped every
-// graph. With full = 1 a layer remakes its graphs in place from the names
-// and soft images it keeps, changing none of its words; with full = 0 it
-// drops its graphs and caches, and its callers set it again.
-void rebuild_character_graphs(int full);
-void rebuild_overlay_and_face_graphs(int full);
 // The message window's graphs (text, window, name plate and name text, the
 // alternate window pictures, quick buttons, click-wait strip) and the page's
 // glyphs, from their soft images.
