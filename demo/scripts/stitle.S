@@ -11,6 +11,12 @@
 @GO TOP
 <オープニング
 @JMP _start
+<Routes
+@CALL routes
+@GO TOP
+<Dictionary
+@CALL glossary
+@GO TOP
 <終了
 @EXITGAME
 @GO TOP

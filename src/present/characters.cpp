@@ -7,6 +7,7 @@
 #include "present/compositor.h"
 #include "present/layer_common.h"
 #include "present/picture_cache.h"
+#include "screens/cs_screen.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "shell/config.h"

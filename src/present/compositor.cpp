@@ -11,6 +11,8 @@
 #include "present/transitions.h"
 #include "screens/confirm_panel.h"
 #include "present/message_window.h"
+#include "screens/cs_screen.h"
+#include "screens/dictionary.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
 #include "shell/placeholders.h"

@@ -7,6 +7,8 @@
 #include "present/sprites.h"
 #include "screens/confirm_panel.h"
 #include "present/transitions.h"
+#include "screens/cs_screen.h"
+#include "screens/dictionary.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -9,6 +9,7 @@
 #include "present/layer_common.h"
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
+#include "screens/cs_screen.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "shell/config.h"

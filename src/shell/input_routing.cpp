@@ -1,4 +1,6 @@
 #include "present/text_engine.h"
+#include "screens/cs_screen.h"
+#include "screens/dictionary.h"
 #include "shell/input_routing.h"
 
 #include <chrono>

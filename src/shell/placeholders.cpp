@@ -1,6 +1,5 @@
 #include "shell/placeholders.h"
 
-#include "platform/sjis.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -8,31 +7,24 @@ void update_quick_button_hover() {}
 void draw_click_wait_icon() {}
 void draw_text_choice() {}
 void draw_map_choice() {}
-void draw_cs_screen() {}
 void draw_gallery() {}
 void draw_credit_roll() {}
 void draw_backlog() {}
 void draw_config_screen() {}
 void draw_save_load_screen() {}
-void draw_dictionary() {}
 bool system_menu_open() { return false; }
 void draw_system_menu() {}
 void refresh_history_text_graph() {}
 void compose_map_choice_image(int) {}
-void compose_cs_screen_image(int) {}
 void compose_message_window_image(int) {}
 void compose_choice_buttons_image(int) {}
-std::string normalise_picture_name(const std::string& name) { return platform::sjis_upper(name); }
 int message_window_height() { return g_config.window_height; }
 
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
 void load_gallery_unlock_list() {}
-void init_title_module() {}
 void backlog_hold_repeat() {}
 void tick_config_cooldown() {}
-void hold_dictionary_scroll() {}
-void tick_cs_screen() {}
 void tick_credit_roll() {}
 
 WindowFade g_window_fade;
@@ -64,12 +56,9 @@ void end_map_choice() {}
 void rebuild_message_window_graphs() {}
 void rebuild_page_glyph_graphs() {}
 void rebuild_choice_graphs(int) {}
-void restore_title_module_state() {}
 void rebuild_backlog_graphs() {}
 void rebuild_config_graphs() {}
 void rebuild_save_screen_graphs() {}
-void restore_dictionary_graphics() {}
-void restore_cs_graphics() {}
 void rebuild_gallery_graphs() {}
 void rebuild_credit_roll_graphs() {}
 
@@ -87,18 +76,6 @@ void end_gallery_drag() {}
 void gallery_hit_test() {}
 void gallery_wheel() {}
 void mark_cg_seen(const std::string&) {}
-void start_cs_screen(const std::string&) {}
-void click_cs_screen(int) {}
-void end_cs_screen() {}
-void release_cs_screen_button() {}
-void hover_cs_screen() {}
-void wheel_cs_screen() {}
-void open_dictionary_at(int) {}
-void click_dictionary(int) {}
-void close_dictionary() {}
-void end_dictionary_drag() {}
-void hover_dictionary() {}
-void wheel_dictionary() {}
 void backlog_input(int) {}
 void history_replay_input(int) {}
 void close_backlog() {}

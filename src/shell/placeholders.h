@@ -16,22 +16,17 @@ void update_quick_button_hover();
 void draw_click_wait_icon();
 void draw_text_choice();
 void draw_map_choice();
-void draw_cs_screen();
 void draw_gallery();
 void draw_credit_roll();
 void draw_backlog();
 void draw_config_screen();
 void draw_save_load_screen();
-void draw_dictionary();
 bool system_menu_open();
 void draw_system_menu();
 void refresh_history_text_graph();
 void compose_map_choice_image(int image);
-void compose_cs_screen_image(int image);
 void compose_message_window_image(int image);
 void compose_choice_buttons_image(int image);
-// The title hook on picture names the layers call.
-std::string normalise_picture_name(const std::string& name);  // upper-cased
 // The message window's height, which places the face picture.
 int message_window_height();
 
@@ -39,11 +34,8 @@ int message_window_height();
 void build_window_menu(int first_time);
 void set_screen_mode(int mode);
 void load_gallery_unlock_list();
-void init_title_module();
 void backlog_hold_repeat();
 void tick_config_cooldown();
-void hold_dictionary_scroll();
-void tick_cs_screen();
 void tick_credit_roll();
 
 // Words of the layers and the window that the interpreter and the input
@@ -83,12 +75,9 @@ void rebuild_page_glyph_graphs();
 // Every choice graph set to -1; with full = 1 those of the open text choice
 // (game mode 2) or map choice (game mode 3) made from their soft images.
 void rebuild_choice_graphs(int full);
-void restore_title_module_state();
 void rebuild_backlog_graphs();
 void rebuild_config_graphs();
 void rebuild_save_screen_graphs();
-void restore_dictionary_graphics();
-void restore_cs_graphics();
 void rebuild_gallery_graphs();
 void rebuild_credit_roll_graphs();
 
@@ -107,18 +96,6 @@ void end_gallery_drag();
 void gallery_hit_test();
 void gallery_wheel();
 void mark_cg_seen(const std::string& name);
-void start_cs_screen(const std::string& name);
-void click_cs_screen(int buttons);
-void end_cs_screen();
-void release_cs_screen_button();
-void hover_cs_screen();
-void wheel_cs_screen();
-void open_dictionary_at(int n);
-void click_dictionary(int buttons);
-void close_dictionary();
-void end_dictionary_drag();
-void hover_dictionary();
-void wheel_dictionary();
 void backlog_input(int buttons);
 void history_replay_input(int buttons);
 void close_backlog();
