@@ -5,6 +5,8 @@
 #include "present/sprites.h"
 #include "screens/confirm_panel.h"
 #include "present/transitions.h"
+#include "screens/backlog.h"
+#include "screens/credit_roll.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -10,8 +10,6 @@ void draw_text_choice() {}
 void draw_map_choice() {}
 void draw_cs_screen() {}
 void draw_gallery() {}
-void draw_credit_roll() {}
-void draw_backlog() {}
 void draw_config_screen() {}
 void draw_save_load_screen() {}
 void draw_dictionary() {}
@@ -29,11 +27,9 @@ void build_window_menu(int) {}
 void set_screen_mode(int) {}
 void load_gallery_unlock_list() {}
 void init_title_module() {}
-void backlog_hold_repeat() {}
 void tick_config_cooldown() {}
 void hold_dictionary_scroll() {}
 void tick_cs_screen() {}
-void tick_credit_roll() {}
 
 WindowFade g_window_fade;
 PanicPicture g_panic_picture;
@@ -67,20 +63,12 @@ void rebuild_message_window_graphs() {}
 void rebuild_page_glyph_graphs() {}
 void rebuild_choice_graphs(int) {}
 void restore_title_module_state() {}
-void rebuild_backlog_graphs() {}
 void rebuild_config_graphs() {}
 void rebuild_save_screen_graphs() {}
 void restore_dictionary_graphics() {}
 void restore_cs_graphics() {}
 void rebuild_gallery_graphs() {}
-void rebuild_credit_roll_graphs() {}
 
-void add_credit_line(const std::string&) {}
-void show_credit_picture(const std::string&) {}
-void pause_credit_roll() {}
-void start_credit_roll(int, int, int) {}
-void end_credit_roll() {}
-void credit_roll_input(int) {}
 void return_to_gallery() {}
 void open_gallery(int) {}
 void close_gallery() {}
@@ -101,16 +89,6 @@ void close_dictionary() {}
 void end_dictionary_drag() {}
 void hover_dictionary() {}
 void wheel_dictionary() {}
-void backlog_input(int) {}
-void history_replay_input(int) {}
-void close_backlog() {}
-void leave_history_replay() {}
-void enter_history_replay() {}
-void open_backlog() {}
-void end_backlog_drag() {}
-void backlog_hit_test() {}
-void backlog_wheel() {}
-void history_replay_wheel() {}
 void open_config_screen() {}
 void config_input(int) {}
 void close_config_screen(int) {}
