@@ -259,6 +259,46 @@ authoring::PixelImage draw_button(Colour face, bool pointed) {
   return draw_plate(120, 40, pointed ? lit : face, {240, 240, 240});
 }
 
+// The backlog screen's pictures, laid out by the backlog entries of
+// demo/game.cfg: a dark see-through base over the whole screen, a scroll
+// track down its right side, arrows and thumb 32 pixels wide, and the voice
+// mark beside the speakers' rows; the pointed-at pictures lighter.
+constexpr Colour BACKLOG_BASE{10, 15, 40, 215};
+constexpr Colour BACKLOG_BORDER{110, 130, 200, 255};
+
+authoring::PixelImage draw_backlog_base() {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  canvas.fill(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, BACKLOG_BASE);
+  canvas.fill(100, 50, SCREEN_WIDTH - 140, 52, BACKLOG_BORDER);
+  canvas.fill(100, SCREEN_HEIGHT - 42, SCREEN_WIDTH - 140, SCREEN_HEIGHT - 40, BACKLOG_BORDER);
+  return canvas.image;
+}
+
+authoring::PixelImage draw_backlog_bar() { return draw_plate(40, 600, {25, 30, 60, 230}, BACKLOG_BORDER); }
+
+authoring::PixelImage draw_backlog_thumb() { return draw_plate(32, 60, {120, 140, 210}, {200, 210, 250}); }
+
+// An arrow head pointing up or down on a small plate.
+authoring::PixelImage draw_backlog_arrow(bool up, bool pointed) {
+  const Colour face = pointed ? Colour{90, 110, 190} : Colour{40, 50, 100};
+  authoring::PixelImage image = draw_plate(32, 32, face, BACKLOG_BORDER);
+  Canvas canvas(32, 32);
+  canvas.image = std::move(image);
+  for (int row = 0; row < 12; ++row) {
+    const int y = up ? 10 + row : 21 - row;
+    canvas.fill(16 - row, y, 16 + row, y + 1, {240, 240, 250});
+  }
+  return canvas.image;
+}
+
+// A speaker mark: a round dot with a lighter rim.
+authoring::PixelImage draw_backlog_voice_mark(bool pointed) {
+  Canvas canvas(32, 32);
+  fill_soft_ellipse(canvas, 16, 16, 12, 12, BACKLOG_BORDER);
+  fill_soft_ellipse(canvas, 16, 16, 8, 8, pointed ? Colour{255, 230, 120} : Colour{240, 240, 250});
+  return canvas.image;
+}
+
 }  // namespace
 
 std::vector<DemoPicture> draw_demo_pictures() {
@@ -280,7 +320,16 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"SYS_PANEL_Y1", draw_button({30, 130, 60}, false)},
           {"SYS_PANEL_Y2", draw_button({30, 130, 60}, true)},
           {"SYS_PANEL_N1", draw_button({150, 40, 40}, false)},
-          {"SYS_PANEL_N2", draw_button({150, 40, 40}, true)}};
+          {"SYS_PANEL_N2", draw_button({150, 40, 40}, true)},
+          {"SYS_BL_BASE", draw_backlog_base()},
+          {"SYS_BL_BAR", draw_backlog_bar()},
+          {"SYS_BL_CUR", draw_backlog_thumb()},
+          {"SYS_BL_UP1", draw_backlog_arrow(true, false)},
+          {"SYS_BL_UP2", draw_backlog_arrow(true, true)},
+          {"SYS_BL_DOWN1", draw_backlog_arrow(false, false)},
+          {"SYS_BL_DOWN2", draw_backlog_arrow(false, true)},
+          {"SYS_BL_VR1", draw_backlog_voice_mark(false)},
+          {"SYS_BL_VR2", draw_backlog_voice_mark(true)}};
 }
 
 }  // namespace demo

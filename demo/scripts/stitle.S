@@ -11,6 +11,12 @@
 @GO TOP
 <オープニング
 @JMP _start
+<ストーリー
+@CALL HISTORY
+@GO TOP
+<クレジット
+@CALL CREDITS
+@GO TOP
 <終了
 @EXITGAME
 @GO TOP
