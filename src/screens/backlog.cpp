@@ -1,6 +1,7 @@
 #include "screens/backlog.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/state_reset.h"
 #include "kit/frame.h"
@@ -150,8 +151,8 @@ int first_visible_line() {
 
 void update_thumb_offset(int first) {
   const int spare_lines = line_count() - g_backlog.rows;
-  g_backlog.thumb_offset =
-      spare_lines > 0 ? (g_config.backlog_thumb_bottom - g_config.backlog_thumb_top) * first / spare_lines : 0;
+  const int64_t track = int64_t{g_config.backlog_thumb_bottom} - g_config.backlog_thumb_top;
+  g_backlog.thumb_offset = spare_lines > 0 ? static_cast<int>(track * first / spare_lines) : 0;
 }
 
 // The scroll position for the pointer's y while the thumb is dragged.
@@ -159,7 +160,9 @@ void drag_thumb_to_pointer() {
   const int track_top = g_config.backlog_bar_y + g_config.backlog_thumb_top + g_backlog.thumb_height / 2;
   const int bottom = g_config.backlog_thumb_bottom;
   const int t = std::clamp(g_system.mouse_y - track_top, 0, bottom);
-  scroll_to((line_count() - g_backlog.rows + 1) * (bottom - t) / bottom + 1);
+  const int64_t spare_lines = line_count() - g_backlog.rows + 1;
+  // The product outgrows 32 bits with long histories and a tall track.
+  scroll_to(static_cast<int>(spare_lines * (bottom - t) / bottom + 1));
 }
 
 bool within(int value, int start, int length) { return value >= start && value < start + length; }

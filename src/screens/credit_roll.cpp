@@ -1,6 +1,7 @@
 #include "screens/credit_roll.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/state_reset.h"
 #include "kit/picture.h"
@@ -147,7 +148,8 @@ void add_credit_line(const std::string& text) {
   CreditLine& line = roll.slots[roll.current_slot];
   free_line(line);
   if (text.empty()) return;  // a gap in the roll
-  const int width = static_cast<int>(text.size()) * g_config.text_pitch_x / 2 + 20;
+  const int64_t wide = static_cast<int64_t>(text.size()) * g_config.text_pitch_x / 2 + 20;
+  const int width = static_cast<int>(std::clamp<int64_t>(wide, 0, INT32_MAX));
   line.image = kit::MakeARGB8ColorSoftImage(width, roll.line_height);
   if (line.image == -1) return;
   draw_text_line(text, 0, 0, line.image, g_config.text_pitch_x - 2);
