@@ -118,17 +118,6 @@ void gather_backlog_lines() {
   }
 }
 
-std::vector<std::string> split_at_commas(const std::string& text) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (size_t at = text.find(','); at != std::string::npos; at = text.find(',', start)) {
-    pieces.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
-
 void draw_row_text(const std::string& text, int row) {
   if (text.empty()) return;
   draw_text_line_coloured(text, 0, row * g_config.backlog_line_pitch,
@@ -139,7 +128,7 @@ void draw_row_text(const std::string& text, int row) {
 // A header shows its speaker and marks its voices on its row and the rows
 // below it.
 void lay_out_header(const BacklogLine& line, int row) {
-  const std::vector<std::string> pieces = split_at_commas(line.text.substr(1));
+  const std::vector<std::string> pieces = split_history_entry(line.text.substr(1), ',');
   draw_row_text(pieces[0], row);
   for (size_t i = 1; i < pieces.size() && row + static_cast<int>(i) - 1 < g_backlog.rows; ++i)
     g_backlog.row_voices[row + i - 1] = pieces[i];

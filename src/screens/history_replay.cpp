@@ -46,21 +46,10 @@ std::optional<std::string> entry(const std::vector<std::string>& list, int n) {
   return list[n];
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-    pieces.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
-
 // The page's lines: a remainder after the last line break is a line when
 // it is not empty.
 std::vector<std::string> page_lines(const std::string& text) {
-  std::vector<std::string> lines = split(text, '\n');
+  std::vector<std::string> lines = split_history_entry(text, '\n');
   if (lines.back().empty()) lines.pop_back();
   return lines;
 }
@@ -109,7 +98,7 @@ void show_page_characters(const std::string& entry_text) {
   std::fill_n(names.begin(), LAYOUT_CHARACTERS, std::string());
   int count = 0;
   if (!entry_text.empty()) {
-    for (const std::string& piece : split(entry_text, ',')) {
+    for (const std::string& piece : split_history_entry(entry_text, ',')) {
       if (!piece.empty() && piece[0] >= '0' && piece[0] <= '9') {
         if (const std::optional<int32_t> line = parse_integer_strict(piece)) {
           g_command_words.CharacterLayoutLine = *line;
@@ -172,6 +161,17 @@ void step_to_older_page() {
 }
 
 }  // namespace
+
+std::vector<std::string> split_history_entry(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+    pieces.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
 
 void enter_history_replay() {
   if (g_words.GameMode < GAME_PLAY || g_words.GameMode > GAME_MAP_CHOICE) return;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The live scene kept while the replay shows old pages.
 struct ReplaySavedScene {
@@ -27,6 +28,9 @@ struct HistoryView {
   ReplaySavedScene saved;
 };
 extern HistoryView g_history_view;
+
+// The pieces of a history entry between separators (empty pieces kept).
+std::vector<std::string> split_history_entry(const std::string& text, char separator);
 
 // Opens the replay on the newest page (game modes 1 to 3, a history of at
 // least one page).
