@@ -43,8 +43,8 @@ add_custom_target(demo_game ALL
 add_dependencies(emaki_tests demo_game)
 
 # The demo's sounds are synthesised at build time, so no recording is kept in
-# the sources: the music encoded as stream music "M01" in "kr_bgm.kru", a
-# voice line in "kr_cv.kru" and a chime in "kr_se.kru".
+# the sources: the music encoded as stream music "M01" in "kr_bgm.kru", two
+# voice lines in "kr_cv.kru" and a chime in "kr_se.kru".
 add_executable(emaki-demo-sounds ${CMAKE_SOURCE_DIR}/demo/make_demo_sounds.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/audio_writers.cpp)
 target_include_directories(emaki-demo-sounds PRIVATE ${CMAKE_SOURCE_DIR}/tests)

@@ -342,6 +342,46 @@ authoring::PixelImage draw_dictionary_page(Colour card, Colour emblem, double ra
   return canvas.image;
 }
 
+// The backlog screen's pictures, laid out by the backlog entries of
+// demo/game.cfg: a dark see-through base over the whole screen, a scroll
+// track down its right side, arrows and thumb 32 pixels wide, and the voice
+// mark beside the speakers' rows; the pointed-at pictures lighter.
+constexpr Colour BACKLOG_BASE{10, 15, 40, 215};
+constexpr Colour BACKLOG_BORDER{110, 130, 200, 255};
+
+authoring::PixelImage draw_backlog_base() {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  canvas.fill(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, BACKLOG_BASE);
+  canvas.fill(100, 50, SCREEN_WIDTH - 140, 52, BACKLOG_BORDER);
+  canvas.fill(100, SCREEN_HEIGHT - 42, SCREEN_WIDTH - 140, SCREEN_HEIGHT - 40, BACKLOG_BORDER);
+  return canvas.image;
+}
+
+authoring::PixelImage draw_backlog_bar() { return draw_plate(40, 600, {25, 30, 60, 230}, BACKLOG_BORDER); }
+
+authoring::PixelImage draw_backlog_thumb() { return draw_plate(32, 60, {120, 140, 210}, {200, 210, 250}); }
+
+// An arrow head pointing up or down on a small plate.
+authoring::PixelImage draw_backlog_arrow(bool up, bool pointed) {
+  const Colour face = pointed ? Colour{90, 110, 190} : Colour{40, 50, 100};
+  authoring::PixelImage image = draw_plate(32, 32, face, BACKLOG_BORDER);
+  Canvas canvas(32, 32);
+  canvas.image = std::move(image);
+  for (int row = 0; row < 12; ++row) {
+    const int y = up ? 10 + row : 21 - row;
+    canvas.fill(16 - row, y, 16 + row, y + 1, {240, 240, 250});
+  }
+  return canvas.image;
+}
+
+// A speaker mark: a round dot with a lighter rim.
+authoring::PixelImage draw_backlog_voice_mark(bool pointed) {
+  Canvas canvas(32, 32);
+  fill_soft_ellipse(canvas, 16, 16, 12, 12, BACKLOG_BORDER);
+  fill_soft_ellipse(canvas, 16, 16, 8, 8, pointed ? Colour{255, 230, 120} : Colour{240, 240, 250});
+  return canvas.image;
+}
+
 }  // namespace
 
 std::vector<DemoPicture> draw_demo_pictures() {
@@ -395,7 +435,16 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"MONDIC002", draw_dictionary_page({30, 40, 90}, {240, 240, 210}, 90, 90)},
           {"MONDIC003", draw_dictionary_page({40, 110, 50}, {120, 200, 90}, 160, 80)},
           {"MONDIC004", draw_dictionary_page({90, 90, 100}, {180, 180, 200}, 60, 180)},
-          {"MONDIC005", draw_dictionary_page({160, 50, 90}, {250, 170, 200}, 140, 140)}};
+          {"MONDIC005", draw_dictionary_page({160, 50, 90}, {250, 170, 200}, 140, 140)},
+          {"SYS_BL_BASE", draw_backlog_base()},
+          {"SYS_BL_BAR", draw_backlog_bar()},
+          {"SYS_BL_CUR", draw_backlog_thumb()},
+          {"SYS_BL_UP1", draw_backlog_arrow(true, false)},
+          {"SYS_BL_UP2", draw_backlog_arrow(true, true)},
+          {"SYS_BL_DOWN1", draw_backlog_arrow(false, false)},
+          {"SYS_BL_DOWN2", draw_backlog_arrow(false, true)},
+          {"SYS_BL_VR1", draw_backlog_voice_mark(false)},
+          {"SYS_BL_VR2", draw_backlog_voice_mark(true)}};
 }
 
 }  // namespace demo

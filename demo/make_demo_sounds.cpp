@@ -2,7 +2,8 @@
 // in the sources:
 //   emaki-demo-sounds FOLDER
 // writes FOLDER/music.wav (eight seconds of looping music, encoded later as
-// stream music "M01"), FOLDER/cv/V001.ogg (a short voice line) and
+// stream music "M01"), FOLDER/cv/V001.ogg and V002.ogg (short voice lines,
+// a lower and a higher voice) and
 // FOLDER/se/CHIME.ogg (a bell chime).
 #include <algorithm>
 #include <cmath>
@@ -55,15 +56,16 @@ std::vector<int16_t> music(int rate) {
   return samples;
 }
 
-// Harmonics of a gliding pitch shaped by two vowel formants, in syllables.
-std::vector<int16_t> voice(int rate) {
+// Harmonics of a gliding pitch about base_pitch shaped by two vowel
+// formants, in syllables.
+std::vector<int16_t> voice(int rate, double base_pitch) {
   const double length = 1.6;
   const double formants[4][2] = {{800, 1200}, {400, 2000}, {600, 1000}, {300, 2300}};
   std::vector<int16_t> samples(static_cast<size_t>(rate * length));
   double phase = 0;
   for (size_t i = 0; i < samples.size(); ++i) {
     const double t = double(i) / rate;
-    const double pitch = 210 + 30 * std::sin(2 * kPi * 0.7 * t) - 25 * t;
+    const double pitch = base_pitch + 30 * std::sin(2 * kPi * 0.7 * t) - 25 * t;
     phase += 2 * kPi * pitch / rate;
     const int syllable = std::min(3, static_cast<int>(t / (length / 4)));
     const double in_syllable = t - syllable * (length / 4);
@@ -103,7 +105,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder / "cv");
   std::filesystem::create_directories(folder / "se");
   const bool written = test_support::write_bytes((folder / "music.wav").string(), test_support::wav_file(22050, 2, music(22050))) &&
-                       test_support::write_bytes((folder / "cv" / "V001.ogg").string(), test_support::ogg_file(22050, 1, voice(22050))) &&
+                       test_support::write_bytes((folder / "cv" / "V001.ogg").string(), test_support::ogg_file(22050, 1, voice(22050, 210))) &&
+                       test_support::write_bytes((folder / "cv" / "V002.ogg").string(), test_support::ogg_file(22050, 1, voice(22050, 300))) &&
                        test_support::write_bytes((folder / "se" / "CHIME.ogg").string(), test_support::ogg_file(44100, 1, chime(44100)));
   if (!written) {
     std::fprintf(stderr, "emaki-demo-sounds: cannot write into %s\n", argv[1]);

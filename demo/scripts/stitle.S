@@ -17,6 +17,12 @@
 <Dictionary
 @CALL glossary
 @GO TOP
+<ストーリー
+@CALL HISTORY
+@GO TOP
+<クレジット
+@CALL CREDITS
+@GO TOP
 <終了
 @EXITGAME
 @GO TOP

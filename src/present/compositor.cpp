@@ -9,6 +9,8 @@
 #include "present/overlay_face.h"
 #include "present/sprites.h"
 #include "present/transitions.h"
+#include "screens/backlog.h"
+#include "screens/credit_roll.h"
 #include "screens/confirm_panel.h"
 #include "present/message_window.h"
 #include "screens/cs_screen.h"
@@ -129,14 +131,8 @@ bool draw_scene() {
   return true;
 }
 
-void draw_overlay_screens() {
-  switch (g_words.OverlayMode) {
-    case OVERLAY_BACKLOG: log_step("backlog"); draw_backlog(); break;
-    case OVERLAY_CONFIG: log_step("config screen"); draw_config_screen(); break;
-    case OVERLAY_SAVE_LOAD: log_step("save screen"); draw_save_load_screen(); break;
-    case OVERLAY_DICTIONARY: log_step("dictionary"); draw_dictionary(); break;
-    default: break;
-  }
+// The confirmation panel and the system menu, over every screen.
+void draw_panels() {
   if (g_words.ConfirmKind != 0) {
     log_step("confirm panel");
     draw_confirm_panel();
@@ -145,6 +141,17 @@ void draw_overlay_screens() {
     log_step("system menu");
     draw_system_menu();
   }
+}
+
+void draw_overlay_screens() {
+  switch (g_words.OverlayMode) {
+    case OVERLAY_BACKLOG: log_step("backlog"); draw_backlog(); break;
+    case OVERLAY_CONFIG: log_step("config screen"); draw_config_screen(); break;
+    case OVERLAY_SAVE_LOAD: log_step("save screen"); draw_save_load_screen(); break;
+    case OVERLAY_DICTIONARY: log_step("dictionary"); draw_dictionary(); break;
+    default: break;
+  }
+  draw_panels();
 }
 
 void draw_transition() {
@@ -182,7 +189,11 @@ void draw_frame_content() {
     case GAME_MAP_CHOICE: log_step("map choice"); draw_map_choice(); break;
     case GAME_CS_SCREEN: log_step("cs screen"); draw_cs_screen(); break;
     case GAME_GALLERY: log_step("gallery"); draw_gallery(); break;
-    case GAME_CREDIT_ROLL: log_step("credit roll"); draw_credit_roll(); return;
+    case GAME_CREDIT_ROLL:
+      log_step("credit roll");
+      draw_credit_roll();
+      draw_panels();  // a panel or menu opened from the window menu stays visible
+      return;
     default:
       if (!draw_scene()) return;
       break;

@@ -9,6 +9,8 @@
 #include "present/transitions.h"
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
+#include "screens/backlog.h"
+#include "screens/credit_roll.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

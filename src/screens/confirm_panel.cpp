@@ -8,6 +8,7 @@
 #include "kit/text_input.h"
 #include "platform/sjis.h"
 #include "present/background.h"
+#include "screens/credit_roll.h"
 #include "present/sound.h"
 #include "present/transitions.h"
 #include "script/banks.h"
@@ -216,6 +217,7 @@ bool inside(int x, int y, int width, int height) {
 }
 
 void return_to_title() {
+  release_credit_roll();
   RUN_OPERATION(return_to_script_mode);
   GameState()[1] = 0;
   RUN_OPERATION(load_background, "S000", kFadeToTitle);

@@ -19,6 +19,7 @@
 #include "present/sprites.h"
 #include "present/transitions.h"
 #include "screens/cs_screen.h"
+#include "screens/credit_roll.h"
 #include "screens/save_record.h"
 #include "screens/save_thumbnail.h"
 #include "screens/system_data.h"
@@ -291,6 +292,7 @@ int load_slot(int slot) {
     refuse_slot_file(path, *reason);
     return 0;
   }
+  release_credit_roll();
   RUN_OPERATION(hide_sprite, -1);
   RUN_OPERATION(hide_character, -1);
   if (g_words.GameMode == GAME_GALLERY) RUN_OPERATION(close_gallery);

@@ -12,6 +12,7 @@
 #include "present/picture_scroll.h"
 #include "present/transitions.h"
 #include "present/text_engine.h"
+#include "screens/credit_roll.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/opcodes.h"

@@ -4,6 +4,7 @@
 #include "script/commands.h"
 #include "script/opcodes.h"
 #include "present/sound.h"
+#include "screens/credit_roll.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -8,6 +8,7 @@
 
 #include "platform/sjis.h"
 #include "present/graph_restore.h"
+#include "screens/credit_roll.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/error_sink.h"

@@ -8,6 +8,8 @@
 #include "present/compositor.h"
 #include "shell/input_routing.h"
 #include "present/sound.h"
+#include "screens/backlog.h"
+#include "screens/credit_roll.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -16,6 +16,9 @@
 #include "present/compositor.h"
 #include "present/transitions.h"
 #include "screens/confirm_panel.h"
+#include "screens/backlog.h"
+#include "screens/credit_roll.h"
+#include "screens/history_replay.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
@@ -61,6 +64,7 @@ std::string script_name_of_path(const std::string& path) {
 void take_dropped_file() {
   char path[DROPPED_PATH_BUFFER] = {};
   if (kit::GetDragFilePath(path) != -1) {
+    release_credit_roll();
     RUN_OPERATION(return_to_script_mode);
     g_words.GameMode = GAME_PLAY;
     g_script.call_stack.depth = 0;

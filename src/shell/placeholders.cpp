@@ -8,8 +8,6 @@ void draw_click_wait_icon() {}
 void draw_text_choice() {}
 void draw_map_choice() {}
 void draw_gallery() {}
-void draw_credit_roll() {}
-void draw_backlog() {}
 void draw_config_screen() {}
 void draw_save_load_screen() {}
 bool system_menu_open() { return false; }
@@ -23,9 +21,7 @@ int message_window_height() { return g_config.window_height; }
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
 void load_gallery_unlock_list() {}
-void backlog_hold_repeat() {}
 void tick_config_cooldown() {}
-void tick_credit_roll() {}
 
 WindowFade g_window_fade;
 PanicPicture g_panic_picture;
@@ -56,18 +52,10 @@ void end_map_choice() {}
 void rebuild_message_window_graphs() {}
 void rebuild_page_glyph_graphs() {}
 void rebuild_choice_graphs(int) {}
-void rebuild_backlog_graphs() {}
 void rebuild_config_graphs() {}
 void rebuild_save_screen_graphs() {}
 void rebuild_gallery_graphs() {}
-void rebuild_credit_roll_graphs() {}
 
-void add_credit_line(const std::string&) {}
-void show_credit_picture(const std::string&) {}
-void pause_credit_roll() {}
-void start_credit_roll(int, int, int) {}
-void end_credit_roll() {}
-void credit_roll_input(int) {}
 void return_to_gallery() {}
 void open_gallery(int) {}
 void close_gallery() {}
@@ -76,16 +64,6 @@ void end_gallery_drag() {}
 void gallery_hit_test() {}
 void gallery_wheel() {}
 void mark_cg_seen(const std::string&) {}
-void backlog_input(int) {}
-void history_replay_input(int) {}
-void close_backlog() {}
-void leave_history_replay() {}
-void enter_history_replay() {}
-void open_backlog() {}
-void end_backlog_drag() {}
-void backlog_hit_test() {}
-void backlog_wheel() {}
-void history_replay_wheel() {}
 void open_config_screen() {}
 void config_input(int) {}
 void close_config_screen(int) {}

@@ -17,8 +17,6 @@ void draw_click_wait_icon();
 void draw_text_choice();
 void draw_map_choice();
 void draw_gallery();
-void draw_credit_roll();
-void draw_backlog();
 void draw_config_screen();
 void draw_save_load_screen();
 bool system_menu_open();
@@ -34,9 +32,7 @@ int message_window_height();
 void build_window_menu(int first_time);
 void set_screen_mode(int mode);
 void load_gallery_unlock_list();
-void backlog_hold_repeat();
 void tick_config_cooldown();
-void tick_credit_roll();
 
 // Words of the layers and the window that the interpreter and the input
 // routing use until their parts land.
@@ -75,19 +71,11 @@ void rebuild_page_glyph_graphs();
 // Every choice graph set to -1; with full = 1 those of the open text choice
 // (game mode 2) or map choice (game mode 3) made from their soft images.
 void rebuild_choice_graphs(int full);
-void rebuild_backlog_graphs();
 void rebuild_config_graphs();
 void rebuild_save_screen_graphs();
 void rebuild_gallery_graphs();
-void rebuild_credit_roll_graphs();
 
 // System screens.
-void add_credit_line(const std::string& text);
-void show_credit_picture(const std::string& name);
-void pause_credit_roll();
-void start_credit_roll(int x, int interval, int line_height);
-void end_credit_roll();
-void credit_roll_input(int buttons);
 void return_to_gallery();
 void open_gallery(int n);
 void close_gallery();
@@ -96,16 +84,6 @@ void end_gallery_drag();
 void gallery_hit_test();
 void gallery_wheel();
 void mark_cg_seen(const std::string& name);
-void backlog_input(int buttons);
-void history_replay_input(int buttons);
-void close_backlog();
-void leave_history_replay();
-void enter_history_replay();
-void open_backlog();
-void end_backlog_drag();
-void backlog_hit_test();
-void backlog_wheel();
-void history_replay_wheel();
 void open_config_screen();
 void config_input(int buttons);
 void close_config_screen(int cancel);

@@ -12,6 +12,8 @@
 #include "script/interpreter.h"
 #include "script/operation_log.h"
 #include "present/sound.h"
+#include "screens/backlog.h"
+#include "screens/history_replay.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "script/banks.h"
+#include "script/script_loader.h"
+#include "shell/state.h"
 #include "support/engine_driver.h"
 #include "support/golden_frames.h"
 
@@ -34,6 +37,27 @@ TEST(CompositorGolden, DemoGardenScene) {
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(engine.run_frames(900), 900);
   expect_golden_frame(engine, "demo_garden.png");
+}
+
+// The backlog over the demo's story after four pages: the page gaps, the
+// speakers' header lines with their voice marks, the wrapped text, and the
+// scroll bar.
+TEST(CompositorGolden, DemoBacklog) {
+  EngineDriver engine(DEMO_GAME);
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  ASSERT_EQ(jump_to_script_label("history", 0), 0);
+  for (int page = 0; page < 5; ++page) {
+    for (int frame = 0; frame < 300 && g_words.TextState != 1; ++frame) engine.run_frames(1);
+    ASSERT_EQ(g_words.TextState, 1);
+    if (page == 4) break;
+    engine.click_at(engine.frames_run(), 640, 300);
+    engine.run_frames(2);
+  }
+  SettingsBlock()[56] = 1;  // the wheel opens the backlog
+  engine.wheel_at(engine.frames_run(), 1);
+  engine.run_frames(2);
+  ASSERT_EQ(g_words.OverlayMode, OVERLAY_BACKLOG);
+  expect_golden_frame(engine, "demo_backlog.png");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(CompositorTest, DrawOrderByMode) {
       {GAME_MAP_CHOICE, OVERLAY_NONE, 1, {"map choice", "confirm panel", "transition"}},
       {GAME_CS_SCREEN, OVERLAY_NONE, 0, {"cs screen", "transition"}},
       {GAME_GALLERY, OVERLAY_CONFIG, 0, {"gallery", "config screen", "transition"}},
-      {GAME_CREDIT_ROLL, OVERLAY_CONFIG, 2, {"credit roll"}},
+      {GAME_CREDIT_ROLL, OVERLAY_CONFIG, 2, {"credit roll", "confirm panel"}},
       {GAME_PLAY, OVERLAY_BACKLOG, 0,
        {"background", "sprites 1", "characters", "sprites 2", "backlog", "transition"}},
       {GAME_TEXT_CHOICE, OVERLAY_HISTORY_REPLAY, 3, SCENE},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/headless.h"
+#include "screens/credit_roll.h"
+#include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
 #include "script/slot.h"
@@ -54,6 +56,18 @@ TEST_F(DroppedFileTest, AFileThatNamesNoScriptStillCountsAsHandled) {
   EXPECT_TRUE(poll_input());
   EXPECT_EQ(g_strings.script_slot_names[0], "MAIN");
   EXPECT_TRUE(has_error("README"));
+}
+
+TEST_F(DroppedFileTest, ARunningCreditRollIsReleasedFirst) {
+  g_system.game_height = 480;
+  start_credit_roll(320, 3000, 30);
+  add_credit_line("x");
+  kit::inject_dropped_file("/home/player/game/scene2.s");
+  EXPECT_TRUE(poll_input());
+  EXPECT_EQ(g_words.GameMode, GAME_PLAY);
+  EXPECT_EQ(GameState()[17], 0);
+  EXPECT_TRUE(g_credit_roll.slots.empty());
+  EXPECT_EQ(g_strings.script_slot_names[0], "SCENE2");
 }
 
 }  // namespace

@@ -199,6 +199,7 @@ TEST_F(InputRoutingTest, WheelRouting) {
   kit::inject_wheel(1);
   EXPECT_TRUE(poll_input());
   EXPECT_TRUE(called("open_backlog()"));
+  g_words.OverlayMode = OVERLAY_NONE;
 
   g_text.TypingState = 1;
   kit::inject_wheel(1);

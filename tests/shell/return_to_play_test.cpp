@@ -46,7 +46,11 @@ TEST_P(ReturnModeTest, ClosesWhatIsOpen) {
     EXPECT_TRUE(called(c.closing_operation)) << ::testing::PrintToString(log);
   }
   EXPECT_EQ(g_words.GameMode, c.expected_game_mode);
-  EXPECT_EQ(g_words.OverlayMode, c.overlay_mode == OVERLAY_PANIC ? OVERLAY_PANIC : c.overlay_mode == 1 ? 0 : c.overlay_mode);
+  // The panic picture stays until clicked; the hidden window, the backlog
+  // and the history replay close here, the other screens in their own parts.
+  const bool closed_here = c.overlay_mode == OVERLAY_WINDOW_HIDDEN || c.overlay_mode == OVERLAY_BACKLOG ||
+                           c.overlay_mode == OVERLAY_HISTORY_REPLAY;
+  EXPECT_EQ(g_words.OverlayMode, closed_here ? OVERLAY_NONE : c.overlay_mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{GAME_CREDIT_ROLL, 0, "", GAME_CREDIT_ROLL},
                       ModeCase{GAME_PLAY, OVERLAY_CONFIG, "close_config_screen(1)", GAME_PLAY},
                       ModeCase{GAME_PLAY, OVERLAY_BACKLOG, "close_backlog()", GAME_PLAY},
+                      ModeCase{GAME_PLAY, OVERLAY_HISTORY_REPLAY, "leave_history_replay()", GAME_PLAY},
                       ModeCase{GAME_PLAY, OVERLAY_WINDOW_HIDDEN, "", GAME_PLAY},
                       ModeCase{GAME_PLAY, OVERLAY_PANIC, "", GAME_PLAY}));
 
