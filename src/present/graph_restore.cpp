@@ -2,6 +2,8 @@
 
 #include "kit/picture.h"
 #include "present/background.h"
+#include "present/choices.h"
+#include "present/message_window.h"
 #include "present/sprites.h"
 #include "screens/confirm_panel.h"
 #include "present/transitions.h"

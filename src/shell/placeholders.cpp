@@ -1,14 +1,9 @@
 #include "shell/placeholders.h"
 
 #include "platform/sjis.h"
-#include "shell/config.h"
-#include "shell/state.h"
 
-void update_quick_button_hover() {}
-void draw_click_wait_icon() {}
-void draw_text_choice() {}
-void draw_map_choice() {}
 void draw_cs_screen() {}
+void draw_title_module_overlay() {}
 void draw_gallery() {}
 void draw_credit_roll() {}
 void draw_backlog() {}
@@ -18,12 +13,8 @@ void draw_dictionary() {}
 bool system_menu_open() { return false; }
 void draw_system_menu() {}
 void refresh_history_text_graph() {}
-void compose_map_choice_image(int) {}
 void compose_cs_screen_image(int) {}
-void compose_message_window_image(int) {}
-void compose_choice_buttons_image(int) {}
 std::string normalise_picture_name(const std::string& name) { return platform::sjis_upper(name); }
-int message_window_height() { return g_config.window_height; }
 
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
@@ -35,37 +26,8 @@ void hold_dictionary_scroll() {}
 void tick_cs_screen() {}
 void tick_credit_roll() {}
 
-WindowFade g_window_fade;
-PanicPicture g_panic_picture;
-
-namespace {
-void reset_unbuilt_words() {
-  g_window_fade = WindowFade{};
-  g_panic_picture = PanicPicture{};
-}
-const bool unbuilt_words_registered = register_state_reset(reset_unbuilt_words);
-}  // namespace
-
-void start_window_show(int) {}
-void start_window_hide(int) {}
-void set_window_style(int) {}
-void run_quick_button_action(int) {}
-bool click_quick_button(int) { return false; }
-void release_message_window_button() {}
-// Until the choices land, opening one only enters its mode, so the script
-// waits for a pick as it will then.
-void start_text_choice() { g_words.GameMode = GAME_TEXT_CHOICE; }
-void start_map_choice(const std::string&) { g_words.GameMode = GAME_MAP_CHOICE; }
-void click_choice(int) {}
-void update_choice_hover() {}
-void end_text_choice() {}
-void end_map_choice() {}
-
 void rebuild_character_graphs(int) {}
 void rebuild_overlay_and_face_graphs(int) {}
-void rebuild_message_window_graphs() {}
-void rebuild_page_glyph_graphs() {}
-void rebuild_choice_graphs(int) {}
 void restore_title_module_state() {}
 void rebuild_backlog_graphs() {}
 void rebuild_config_graphs() {}
@@ -96,6 +58,7 @@ void release_cs_screen_button() {}
 void hover_cs_screen() {}
 void wheel_cs_screen() {}
 void open_dictionary_at(int) {}
+void open_dictionary() {}
 void click_dictionary(int) {}
 void close_dictionary() {}
 void end_dictionary_drag() {}

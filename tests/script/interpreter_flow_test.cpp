@@ -5,6 +5,7 @@
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "present/text_engine.h"
+#include "present/transitions.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
@@ -153,6 +154,7 @@ TEST_P(SelectTest, RunsTheChosenBodyThenGoesOnAfterTheBlock) {
   start(SELECT_BLOCK);
   set_variable(7, c.v7);
   run_turn();
+  end_transition();  // the choice's opening transition, which frames would end
   if (c.pick == CANCEL) {
     ASSERT_TRUE(pick_choice_cancel());
   } else if (c.pick != NO_PICK) {
