@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "kit/frame.h"
 #include "kit/picture.h"
-#include "platform/game_files.h"
 #include "present/layer_common.h"
 #include "present/message_window.h"
 #include "present/picture_cache.h"
@@ -253,8 +251,8 @@ void ask_to_quit() {
 // click. Without the file the button does nothing.
 void show_panic_picture() {
   RUN_OPERATION(show_page_at_once);
-  const std::optional<std::string> path = platform::resolve_game_path("PANIC.BMP");
-  const int graph = path ? kit::LoadGraph(path->c_str()) : -1;
+  // The kit resolves the name in the game folder, letter case ignored.
+  const int graph = kit::LoadGraph("PANIC.BMP");
   if (graph == -1) return;
   release_graph(g_panic_picture.graph);
   g_panic_picture.graph = graph;
