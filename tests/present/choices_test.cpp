@@ -184,29 +184,35 @@ TEST_F(ChoicesTest, ARightClickTakesTheCancelItem) {
   EXPECT_EQ(get_variable(5), 9);
 }
 
-TEST_F(ChoicesTest, RoutesThroughTheInputPoll) {
+struct PollPick {
+  const char* name;
+  bool by_enter;  // Enter acts as a left click
+  int item;
+};
+
+class ChoicePollTest : public ChoicesTest, public ::testing::WithParamInterface<PollPick> {};
+
+TEST_P(ChoicePollTest, PicksThroughTheInputPoll) {
+  const PollPick& c = GetParam();
   open(THREE_ITEMS);
-  // Enter acts as a left click on the hovered item.
-  kit::inject_mouse_move(400, g_choice.y1[2] + 3);
+  const size_t i = static_cast<size_t>(c.item);
+  kit::inject_mouse_move(300, g_choice.y1[i] + 10);
+  if (c.by_enter) {
+    poll_input();
+    EXPECT_EQ(g_choice.hovered, c.item + 1);
+    kit::inject_key(kit::KEY_RETURN, true);
+  } else {
+    kit::inject_click(kit::MOUSE_INPUT_LEFT);
+  }
   poll_input();
-  EXPECT_EQ(g_choice.hovered, 3);
-  kit::inject_key(kit::KEY_RETURN, true);
-  poll_input();
-  kit::inject_key(kit::KEY_RETURN, false);
   EXPECT_EQ(g_words.GameMode, GAME_PLAY);
   run_turns(3);
-  EXPECT_EQ(get_variable(5), 3);
+  EXPECT_EQ(get_variable(5), c.item + 1);
 }
 
-TEST_F(ChoicesTest, AClickThroughThePollPicksTheSecondItem) {
-  open(THREE_ITEMS);
-  kit::inject_mouse_move(300, g_choice.y1[1] + 10);
-  kit::inject_click(kit::MOUSE_INPUT_LEFT);
-  poll_input();
-  EXPECT_EQ(g_words.GameMode, GAME_PLAY);
-  run_turns(3);
-  EXPECT_EQ(get_variable(5), 2);
-}
+INSTANTIATE_TEST_SUITE_P(Routes, ChoicePollTest,
+                         ::testing::Values(PollPick{"ClickOnTheSecond", false, 1}, PollPick{"EnterOnTheThird", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 const Source MAP_BLOCK = {"@CLICKMAP town", "{", "<a", "!V5=1", "<b", "!V5=2", "<c", "!V5=3", "<cancel", "!V5=9",
                           "}", "@WHIPPER 0"};

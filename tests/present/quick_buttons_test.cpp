@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kit/frame.h"
+#include "kit/headless.h"
 #include "kit/picture.h"
 #include "platform/game_files.h"
 #include "present/message_window.h"
@@ -216,6 +217,26 @@ TEST_F(QuickButtonsTest, HiddenWindowComesBackAtAClick) {
   EXPECT_TRUE(called("start_window_show(500)"));
   EXPECT_EQ(g_words.OverlayMode, OVERLAY_NONE);
   EXPECT_EQ(g_window_fade.target, 65535);
+}
+
+TEST_F(QuickButtonsTest, SpaceHidesAndShowsTheWindowThroughThePoll) {
+  kit::set_headless(true);
+  kit::reset_frame_state();
+  g_words.GameMode = GAME_PLAY;
+  const auto press_space = [] {
+    kit::inject_key(kit::KEY_SPACE, true);
+    poll_input();
+    kit::inject_key(kit::KEY_SPACE, false);
+    poll_input();
+  };
+  press_space();
+  EXPECT_EQ(g_words.OverlayMode, OVERLAY_WINDOW_HIDDEN);
+  EXPECT_EQ(GameState()[14], 0);
+  EXPECT_EQ(g_window_fade.frames_left, 1000 / 60);
+  press_space();
+  EXPECT_EQ(g_words.OverlayMode, OVERLAY_NONE);
+  EXPECT_EQ(g_window_fade.target, 65535);
+  kit::reset_frame_state();
 }
 
 TEST_F(QuickButtonsTest, SaveLockRefusesQuietly) {
