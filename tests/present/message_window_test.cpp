@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "kit/picture.h"
+#include "present/graph_restore.h"
 #include "present/message_window.h"
+#include "present/text_engine.h"
 #include "present/soft_image_helpers.h"
 #include "present_test_pictures.h"
 #include "script/banks.h"
@@ -236,6 +238,27 @@ TEST_F(MessageWindowTest, AFadeDrawsTheWindowAndTheTextAtTheirAlphas) {
   kit::ClsDrawScreen();
   draw_message_window();
   EXPECT_EQ(screen_rgb(50, 30), 0u);
+}
+
+TEST_F(MessageWindowTest, GraphsComeBackAfterTheKitDropsThem) {
+  g_config.window_x = 0;
+  g_config.window_y = 0;
+  g_config.quick_buttons_absolute = 1;
+  g_config.quick_button_x[0] = 300;
+  test_pictures::add("sys_tw", 100, 50, 0xFFFFFFFFu);
+  test_pictures::add("SYS_QB01A", 20, 20, 0xFF00FF00u);
+  const int glyph = kit::MakeARGB8ColorSoftImage(4, 4);
+  kit::FillSoftImage(glyph, 255, 0, 0, 255);
+  SettingsBlock()[67] = 255;
+  load_window_graphics();
+  g_page_glyphs.push_back({glyph, -1, 200, 0});  // at the text area's (20, 30)
+  start_window_show(0);
+  restore_graphics(1);
+  kit::ClsDrawScreen();
+  draw_message_window();
+  EXPECT_EQ(screen_rgb(50, 30), 0xFFFFFFu);
+  EXPECT_EQ(screen_rgb(305, 5), 0x00FF00u);
+  EXPECT_EQ(screen_rgb(221, 31), 0xFF0000u);
 }
 
 }  // namespace
