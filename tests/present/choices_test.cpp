@@ -108,13 +108,18 @@ TEST_F(ChoicesTest, TextChoiceButtonsAreCentredAndTheLayoutIsKept) {
   EXPECT_EQ(g_choice.x2[0], 650);
   EXPECT_EQ(g_choice.y2[2], 370);
 
-  // A centre of 240 gives rows at 150, 210 and 270, and the filled value stays.
+  // The filled centre stays when the window shows; a centre of 240 gives
+  // rows at 150, 210 and 270.
   end_text_choice();
-  g_config.choice_y = 240;
+  GameState()[14] = 1;
   g_interpreter.BlockDepth = 1;
   start_text_choice();
-  EXPECT_EQ(count("auto_save()"), 1);
-  EXPECT_EQ(count("start_transition(2)"), 1);
+  EXPECT_EQ(g_config.choice_y, 300);
+  end_text_choice();
+  g_config.choice_y = 240;
+  start_text_choice();
+  EXPECT_EQ(count("auto_save()"), 2);
+  EXPECT_EQ(count("start_transition(2)"), 2);
   EXPECT_EQ((std::vector<int>{g_choice.y1[0], g_choice.y1[1], g_choice.y1[2]}), (std::vector<int>{150, 210, 270}));
   EXPECT_EQ(g_config.choice_x, 150);
 }
