@@ -2,8 +2,9 @@
 // second and as a share of a 16.7 ms frame, beside a plain copy of one frame's
 // pixels. The heavy scene zooms a full composite background under five
 // composite characters and 32 soft-edged sprites, half-way through a rule
-// dissolve through a random mask; the message window is drawn after it as a
-// stand-in for the layer still to come.
+// dissolve through a random mask, with the message window (its picture, 800
+// glyphs, the name plate and 16 quick buttons, one of them zoomed) and a
+// five-item text choice over it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,12 +16,19 @@
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/characters.h"
+#include "present/choices.h"
 #include "present/compositor.h"
 #include "present/definitions.h"
+#include "present/glyph_atlas.h"
+#include "present/message_window.h"
 #include "present/picture_cache.h"
+#include "present/quick_buttons.h"
 #include "present/sprites.h"
+#include "present/text_engine.h"
 #include "present/transitions.h"
 #include "script/banks.h"
+#include "script/interpreter.h"
+#include "shell/config.h"
 #include "shell/state.h"
 
 namespace {
@@ -45,7 +53,8 @@ constexpr PictureRecipe PICTURES[] = {
     {"BASE", GAME_WIDTH, GAME_HEIGHT, false}, {"PART", 220, 220, true},     {"BODY", 420, 700, true},
     {"FACE", 160, 160, true},                 {"ARM", 120, 260, true},      {"HAIR", 220, 140, true},
     {"SPRITE_S", 48, 48, true},               {"SPRITE_M", 128, 128, true}, {"SPRITE_L", 256, 192, true},
-    {"WINDOW", GAME_WIDTH, 220, false},
+    {"sys_tw", GAME_WIDTH, 220, false},       {"sys_np", 240, 40, false},   {"GLYPH", 36, 36, true},
+    {"QUICK_BUTTON", 48, 24, false},
 };
 // The characters' places for two and for five (GameState S71 to S72, S80 to S84).
 constexpr int TWO_CENTRES_WORD = 71;
@@ -60,7 +69,9 @@ uint8_t rim_alpha(const PictureRecipe& recipe, int x, int y) {
   return static_cast<uint8_t>(std::fmax(0, std::fmin(255, edge * 255)));
 }
 
-int make_picture(const std::string& name) {
+int make_picture(const std::string& requested) {
+  // Every quick button's pictures look alike.
+  const std::string name = requested.rfind("SYS_QB", 0) == 0 ? "QUICK_BUTTON" : requested;
   for (const PictureRecipe& recipe : PICTURES) {
     if (name != recipe.name) continue;
     const int image = kit::MakeARGB8ColorSoftImage(recipe.width, recipe.height);
@@ -78,11 +89,6 @@ int make_picture(const std::string& name) {
   }
   return -1;
 }
-
-// Graphs of the stand-in layers.
-struct StandIns {
-  int window = -1;
-};
 
 // Composite characters of a body and three parts, laid out side by side.
 void lay_out_characters(int count) {
@@ -107,12 +113,59 @@ void show_sprites() {
   }
 }
 
-StandIns set_up_scene(bool heavy) {
+// A full page of 800 glyphs: 20 lines of 40 cells.
+void fill_page() {
+  constexpr int GLYPHS = 800;
+  for (int i = 0; i < GLYPHS; ++i) {
+    const int image = load_picture_uncached("GLYPH");
+    g_page_glyphs.push_back({image, kit::CreateGraphFromSoftImage(image), (i % 40) * 24, (i / 40) * 10});
+  }
+}
+
+// The message window along the bottom with a speaker, 16 quick buttons and
+// the pointer on one of them.
+void show_message_window() {
+  GameConfig& c = g_config;
+  c.window_y = GAME_HEIGHT - 220;
+  c.text_area_x = 20;
+  c.text_area_y = 10;
+  c.text_area_width = GAME_WIDTH - 40;
+  c.text_area_height = 200;
+  c.name_width = 240;
+  c.name_height = 40;
+  c.name_plate_y = -40;
+  c.quick_button_hover_max = 60;
+  for (size_t i = 0; i < QUICK_BUTTON_COUNT; ++i) {
+    c.quick_button_x[i] = 40 + static_cast<int>(i) * 60;
+    c.quick_button_y[i] = 190;
+  }
+  SettingsBlock()[67] = 220;
+  load_window_graphics();
+  start_window_show(0);
+  fill_page();
+  g_text.SpeakerState = 1;
+  g_speaker_plate.graph = kit::CreateGraphFromSoftImage(g_speaker_plate.image);
+  g_system.mouse_x = 40 + 2 * 60 + 10;
+  g_system.mouse_y = c.window_y + 190 + 10;
+  update_quick_button_hover();  // button 3 is pointed at and zooms
+}
+
+// Five text-choice buttons over the window.
+void open_text_choice() {
+  constexpr int ITEMS = 5;
+  g_interpreter.BlockDepth = 1;
+  g_choices.ChoiceCounts[1] = ITEMS;
+  for (int i = 0; i < ITEMS; ++i) g_strings.choice_texts[CHOICE_ITEM_LIMIT + i] = "CHOICE";
+  start_text_choice();
+}
+
+void set_up_scene(bool heavy) {
   reset_engine_state();
   set_picture_source(make_picture);
   g_system.game_width = g_system.screen_width = GAME_WIDTH;
   g_system.game_height = g_system.screen_height = GAME_HEIGHT;
   GameState()[16] = 60;
+  GameState()[0] = 1;  // saving is locked, so the choice writes no auto save
   kit::resize_back_buffer(GAME_WIDTH, GAME_HEIGHT);
   g_words.GameMode = GAME_PLAY;
   expand_sprite_set({"#RULE_BG2", "#SCENE", "BASE", "PART,40,300", "PART,300,80", "PART,600,420", "PART,800,60"},
@@ -121,19 +174,12 @@ StandIns set_up_scene(bool heavy) {
   load_background("#SCENE", -1);
   lay_out_characters(heavy ? 5 : 2);
   if (heavy) show_sprites();
-  StandIns graphs;
-  graphs.window = kit::CreateGraphFromSoftImage(load_picture_cached("WINDOW", nullptr, nullptr));
+  show_message_window();
   if (heavy) {
+    open_text_choice();
     compose_frame();  // the screen the dissolve starts from
     start_transition(DISSOLVE_KIND);
   }
-  return graphs;
-}
-
-void draw_stand_ins(const StandIns& graphs) {
-  kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 200);
-  kit::DrawGraph(0, GAME_HEIGHT - 220, graphs.window, 1);
-  kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
 }
 
 // Runs the frames and reports them in frames per second and as a share of a
@@ -149,25 +195,33 @@ void run_frames(benchmark::State& state, DrawFrame draw_frame) {
 }
 
 void BM_ComposeHeavyScene(benchmark::State& state) {
-  const StandIns graphs = set_up_scene(true);
+  set_up_scene(true);
   run_frames(state, [&] {
     g_transition.value = MID_WAY + DISSOLVE_STEP;
     compose_frame();
-    draw_stand_ins(graphs);
   });
   reset_engine_state();
 }
 BENCHMARK(BM_ComposeHeavyScene)->Unit(benchmark::kMillisecond);
 
 void BM_ComposeTypicalScene(benchmark::State& state) {
-  const StandIns graphs = set_up_scene(false);
-  run_frames(state, [&] {
-    compose_frame();
-    draw_stand_ins(graphs);
-  });
+  set_up_scene(false);
+  run_frames(state, [] { compose_frame(); });
   reset_engine_state();
 }
 BENCHMARK(BM_ComposeTypicalScene)->Unit(benchmark::kMillisecond);
+
+// The window block of the heavy scene alone: the window, its 800 glyphs,
+// the plate, the 16 buttons with one zoomed, and the five choice buttons.
+void BM_MessageWindowStage(benchmark::State& state) {
+  set_up_scene(true);
+  run_frames(state, [] {
+    draw_message_window();
+    draw_text_choice();
+  });
+  reset_engine_state();
+}
+BENCHMARK(BM_MessageWindowStage)->Unit(benchmark::kMillisecond);
 
 // The floor for any frame: copying its pixels once.
 void BM_CopyOneFrame(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 
 namespace demo {
@@ -243,11 +244,15 @@ authoring::PixelImage draw_petal() {
 
 // A plate with a lighter border two pixels wide, for the confirmation panel
 // and its buttons.
-authoring::PixelImage draw_plate(int width, int height, Colour face, Colour border) {
+Canvas plate_canvas(int width, int height, Colour face, Colour border) {
   Canvas canvas(width, height);
   canvas.fill(0, 0, width, height, border);
   canvas.fill(2, 2, width - 2, height - 2, face);
-  return canvas.image;
+  return canvas;
+}
+
+authoring::PixelImage draw_plate(int width, int height, Colour face, Colour border) {
+  return plate_canvas(width, height, face, border).image;
 }
 
 // The confirmation panel, slightly see-through.
@@ -382,6 +387,49 @@ authoring::PixelImage draw_backlog_voice_mark(bool pointed) {
   return canvas.image;
 }
 
+// The message window: a deep blue see-through plate along the bottom.
+authoring::PixelImage draw_message_window() {
+  return draw_plate(960, 180, {16, 24, 60, 200}, {150, 170, 230, 255});
+}
+
+// The speaker's name plate above the window.
+authoring::PixelImage draw_name_plate() { return draw_plate(240, 40, {60, 40, 90, 230}, {200, 170, 230, 255}); }
+
+// The frame source of the window's made frames: 3 x 3 cells of 16 pixels,
+// a light border around a dark face.
+authoring::PixelImage draw_frame_parts() { return draw_plate(48, 48, {30, 40, 80, 220}, {180, 190, 230, 255}); }
+
+// The text-choice buttons, normal and pointed at.
+authoring::PixelImage draw_choice_button(bool pointed) {
+  return pointed ? draw_plate(500, 40, {70, 90, 170, 240}, {255, 230, 140, 255})
+                 : draw_plate(500, 40, {25, 35, 80, 230}, {150, 170, 230, 255});
+}
+
+// The click-wait icon: four frames of a small diamond that grows and shrinks.
+authoring::PixelImage draw_click_wait_strip() {
+  constexpr int FRAME = 24;
+  Canvas canvas(FRAME * 4, FRAME);
+  const int radii[4] = {4, 7, 10, 7};
+  for (int frame = 0; frame < 4; ++frame) {
+    const int centre_x = frame * FRAME + FRAME / 2;
+    for (int y = 0; y < FRAME; ++y) {
+      for (int x = frame * FRAME; x < (frame + 1) * FRAME; ++x) {
+        if (std::abs(x - centre_x) + std::abs(y - FRAME / 2) <= radii[frame]) canvas.put(x, y, {255, 200, 80});
+      }
+    }
+  }
+  return canvas.image;
+}
+
+// Quick buttons 1 (skip), 2 (hide the window) and 4 (auto): A normal,
+// B pointed at, C active; each with its own mark.
+authoring::PixelImage draw_quick_button(int mark, char state) {
+  const Colour face = state == 'A' ? Colour{40, 60, 120} : state == 'B' ? Colour{80, 110, 190} : Colour{190, 120, 40};
+  Canvas canvas = plate_canvas(64, 24, face, {200, 210, 240, 255});
+  for (int i = 0; i < mark; ++i) canvas.fill(22 + i * 8, 8, 27 + i * 8, 16, {220, 220, 240});
+  return canvas.image;
+}
+
 }  // namespace
 
 std::vector<DemoPicture> draw_demo_pictures() {
@@ -444,7 +492,22 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"SYS_BL_DOWN1", draw_backlog_arrow(false, false)},
           {"SYS_BL_DOWN2", draw_backlog_arrow(false, true)},
           {"SYS_BL_VR1", draw_backlog_voice_mark(false)},
-          {"SYS_BL_VR2", draw_backlog_voice_mark(true)}};
+          {"SYS_BL_VR2", draw_backlog_voice_mark(true)},
+          {"sys_tw", draw_message_window()},
+          {"sys_np", draw_name_plate()},
+          {"win_parts", draw_frame_parts()},
+          {"sys_sel", draw_choice_button(false)},
+          {"sys_sel2", draw_choice_button(true)},
+          {"sys_clickw", draw_click_wait_strip()},
+          {"SYS_QB01A", draw_quick_button(1, 'A')},
+          {"SYS_QB01B", draw_quick_button(1, 'B')},
+          {"SYS_QB01C", draw_quick_button(1, 'C')},
+          {"SYS_QB02A", draw_quick_button(2, 'A')},
+          {"SYS_QB02B", draw_quick_button(2, 'B')},
+          {"SYS_QB02C", draw_quick_button(2, 'C')},
+          {"SYS_QB04A", draw_quick_button(3, 'A')},
+          {"SYS_QB04B", draw_quick_button(3, 'B')},
+          {"SYS_QB04C", draw_quick_button(3, 'C')}};
 }
 
 }  // namespace demo

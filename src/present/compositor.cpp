@@ -6,7 +6,9 @@
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/characters.h"
+#include "present/choices.h"
 #include "present/overlay_face.h"
+#include "present/quick_buttons.h"
 #include "present/sprites.h"
 #include "present/transitions.h"
 #include "screens/backlog.h"
@@ -27,7 +29,6 @@ namespace {
 
 std::vector<std::string>* compose_log = nullptr;
 
-constexpr int WINDOW_SHOWN_WORD = 14;   // GameState S14
 constexpr int OVERLAY_DEPTH_WORD = 18;  // GameState S18
 constexpr int OVERLAY_UNDER_SPRITES = 1;
 constexpr int OVERLAY_OVER_CHARACTERS = 0;
@@ -117,7 +118,6 @@ bool draw_scene() {
 
   log_step("message window");
   draw_message_window();
-  if (GameState()[WINDOW_SHOWN_WORD] == 1) draw_face_picture();
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
   log_step("click-wait icon");
   draw_click_wait_icon();

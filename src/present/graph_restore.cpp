@@ -4,6 +4,8 @@
 #include "present/background.h"
 #include "present/characters.h"
 #include "present/overlay_face.h"
+#include "present/choices.h"
+#include "present/message_window.h"
 #include "present/sprites.h"
 #include "screens/confirm_panel.h"
 #include "present/transitions.h"

@@ -7,6 +7,7 @@
 #include "present/compositor.h"
 #include "present/definitions.h"
 #include "present/layer_common.h"
+#include "present/message_window.h"
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
 #include "screens/cs_screen.h"

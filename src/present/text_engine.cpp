@@ -6,6 +6,8 @@
 #include "platform/sjis.h"
 #include "present/background.h"
 #include "present/glyph_atlas.h"
+#include "present/message_window.h"
+#include "present/text_area_words.h"
 #include "present/text_history.h"
 #include "script/banks.h"
 #include "script/operation_log.h"
@@ -27,15 +29,6 @@ constexpr int PLAY_STATE = 1;
 constexpr int WINDOW_SHOWN = 14;
 constexpr int FORCED_AUTO_SPEED = 20;
 constexpr int DEFAULT_TEXT_COLOUR = 30;
-constexpr int TEXT_END_X = 182;
-constexpr int TEXT_END_Y = 183;
-constexpr int WINDOW_X = 184;
-constexpr int WINDOW_Y = 185;
-constexpr int TEXT_AREA_X = 186;
-constexpr int TEXT_AREA_Y = 187;
-constexpr int TEXT_COLUMNS = 190;
-constexpr int PITCH_X = 192;
-constexpr int PITCH_Y = 193;
 // Settings.
 constexpr int AUTO_SPEED_SETTING = 69;  // G69
 constexpr int TYPING_SPEED_SETTING = 58;  // G58, 0 to 255

@@ -14,6 +14,7 @@
 #include "present/background.h"
 #include "present/characters.h"
 #include "present/graph_restore.h"
+#include "present/message_window.h"
 #include "present/overlay_face.h"
 #include "present/sound.h"
 #include "present/sprites.h"

@@ -1,4 +1,5 @@
 // Commands on the message window, the text page and the script's waits.
+#include "present/message_window.h"
 #include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"

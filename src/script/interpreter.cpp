@@ -1,4 +1,6 @@
+#include "present/choices.h"
 #include "present/glyph_atlas.h"
+#include "present/message_window.h"
 #include "present/small_text.h"
 #include "present/text_engine.h"
 #include "script/interpreter.h"
@@ -299,6 +301,8 @@ StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
   g_interpreter.open_block_kinds[depth] = OPEN_BLOCK_CHOICE;
   GameState()[801] = depth;
 
+  // A longer earlier block's flags must not count for this one's click map.
+  g_choices.ChoiceItemShown.fill(0);
   int listed = 0;
   int switch_choice = n;
   for (int i = 0; i < n; ++i) {

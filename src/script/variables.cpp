@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "present/quick_buttons.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/slot.h"

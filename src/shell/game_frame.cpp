@@ -1,3 +1,4 @@
+#include "present/quick_buttons.h"
 #include "present/text_engine.h"
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"

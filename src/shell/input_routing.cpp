@@ -1,3 +1,6 @@
+#include "present/choices.h"
+#include "present/message_window.h"
+#include "present/quick_buttons.h"
 #include "present/text_engine.h"
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"

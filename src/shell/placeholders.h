@@ -10,23 +10,14 @@
 #include <vector>
 
 // Presentation.
-void update_quick_button_hover();
 // Layers and screens the compositor draws by name, and their parts of the
 // scene image (into a soft image of the game size).
-void draw_click_wait_icon();
-void draw_text_choice();
-void draw_map_choice();
 void draw_gallery();
 void draw_config_screen();
 void draw_save_load_screen();
 bool system_menu_open();
 void draw_system_menu();
 void refresh_history_text_graph();
-void compose_map_choice_image(int image);
-void compose_message_window_image(int image);
-void compose_choice_buttons_image(int image);
-// The message window's height, which places the face picture.
-int message_window_height();
 
 // System screens.
 void build_window_menu(int first_time);
@@ -34,43 +25,7 @@ void set_screen_mode(int mode);
 void load_gallery_unlock_list();
 void tick_config_cooldown();
 
-// Words of the layers and the window that the interpreter and the input
-// routing use until their parts land.
-struct WindowFade {
-  int value = 0;
-  int step = 0;
-  int frames_left = 0;
-  int target = 0;
-};
-extern WindowFade g_window_fade;
-struct PanicPicture {
-  int graph = -1;
-};
-extern PanicPicture g_panic_picture;
-
-// Text engine, glyphs, message window, choices.
-void start_window_show(int ms);
-void start_window_hide(int ms);
-void set_window_style(int style);
-void run_quick_button_action(int id);
-bool click_quick_button(int buttons);
-void release_message_window_button();
-void start_text_choice();
-void start_map_choice(const std::string& name);
-void click_choice(int buttons);
-void update_choice_hover();
-void end_text_choice();
-void end_map_choice();
-
 // Layers and transitions.
-// The message window's graphs (text, window, name plate and name text, the
-// alternate window pictures, quick buttons, click-wait strip) and the page's
-// glyphs, from their soft images.
-void rebuild_message_window_graphs();
-void rebuild_page_glyph_graphs();
-// Every choice graph set to -1; with full = 1 those of the open text choice
-// (game mode 2) or map choice (game mode 3) made from their soft images.
-void rebuild_choice_graphs(int full);
 void rebuild_config_graphs();
 void rebuild_save_screen_graphs();
 void rebuild_gallery_graphs();

@@ -1,3 +1,5 @@
+#include "present/choices.h"
+#include "present/message_window.h"
 #include "present/text_engine.h"
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"

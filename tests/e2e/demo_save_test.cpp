@@ -45,7 +45,7 @@ TEST(DemoSaveTest, NameQuickSaveQuickLoadAndTheSystemDataFile) {
     EngineDriver engine(game.path());
     ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
     ASSERT_TRUE(reach_title(engine));
-    ASSERT_TRUE(pick_choice_item(1));  // 名前を変える
+    ASSERT_TRUE(engine.click_choice_item(1));  // 名前を変える
     engine.run_frames(2);
     ASSERT_EQ(g_words.ConfirmKind, CONFIRM_KIND_NAME_ENTRY);
     kit::inject_text("たろう");
@@ -55,7 +55,7 @@ TEST(DemoSaveTest, NameQuickSaveQuickLoadAndTheSystemDataFile) {
     EXPECT_EQ(g_strings.names[0], platform::utf8_to_cp932("たろう"));
 
     ASSERT_TRUE(reach_title(engine));
-    ASSERT_TRUE(pick_choice_item(0));  // はじめから
+    ASSERT_TRUE(engine.click_choice_item(0));  // はじめから
     engine.run_frames(3);
     ASSERT_EQ(g_strings.script_slot_names[0], "STORY");
     ASSERT_EQ(quick_save(), 1);

@@ -95,9 +95,11 @@ TEST(DemoText, TheSpokenSceneTypesIntoTheTextAreaAndTheCacheServesTheNextStart) 
   EXPECT_TRUE(frame_pixels(engine) == with_text);
 }
 
-// The program itself, clicked through the opening into the spoken scene:
-// the screenshot's white pixels (the glyphs) lie in the text area alone.
-TEST(DemoText, TheProgramsScreenshotShowsTheGlyphsInTheTextArea) {
+// The program itself, clicked through the opening into the spoken scene up
+// to its closing choice: the screenshot's white pixels (glyphs) lie in the
+// text area and on the two choice buttons alone, and probes find the
+// window's quick button and the choice buttons' frames.
+TEST(DemoText, TheProgramsScreenshotShowsTheWindowAndTheChoice) {
   ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
   if (!test_support::use_test_fonts()) GTEST_SKIP() << "IPAGothic is not installed";
   test_support::TempFolder game;
@@ -113,19 +115,28 @@ TEST(DemoText, TheProgramsScreenshotShowsTheGlyphsInTheTextArea) {
   authoring::PixelImage shot;
   std::string error;
   ASSERT_TRUE(authoring::read_png_file(picture, shot, error)) << error;
+  const auto rgb = [&shot](int x, int y) {
+    const uint8_t* pixel = &shot.bgra[(size_t(y) * shot.width + x) * 4];
+    return uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+  };
   // The demo's text area: window (160, 520), text at (40, 16), 880 x 150.
+  // The two 500 x 40 choice buttons centre on half the window's top, 260.
   int inside = 0;
   int outside = 0;
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
-      const uint8_t* pixel = &shot.bgra[(size_t(y) * shot.width + x) * 4];
-      if (pixel[0] < 230 || pixel[1] < 230 || pixel[2] < 230) continue;
+      const uint32_t colour = rgb(x, y);
+      if ((colour >> 16) < 230 || ((colour >> 8) & 0xFF) < 230 || (colour & 0xFF) < 230) continue;
       const bool in_area = x >= 200 && x < 1080 && y >= 536 && y < 686;
-      ++(in_area ? inside : outside);
+      const bool on_choice = x >= 390 && x < 890 && y >= 200 && y < 300;
+      ++(in_area || on_choice ? inside : outside);
     }
   }
   EXPECT_GT(inside, 500);
   EXPECT_EQ(outside, 0);
+  EXPECT_EQ(rgb(870, 690), 0x283C78u) << "quick button 1 on the window";
+  EXPECT_EQ(rgb(391, 201), 0x96AAE6u) << "the first choice button's frame";
+  EXPECT_EQ(rgb(391, 261), 0x96AAE6u) << "the second choice button's frame";
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "authoring/picture_encoder.h"
 #include "present/background.h"
 #include "script/banks.h"
-#include "script/interpreter.h"
 #include "script/slot.h"
 #include "script/variables.h"
 #include "shell/archives.h"
@@ -83,14 +82,12 @@ TEST_F(ScriptFlowTest, PlaysThroughCallsAChoiceAndAJump) {
 
   EngineDriver driver(game_.path());
   ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
-  for (int frame = 1; frame < 80; ++frame) {
+  for (int frame = 1; frame < 120; ++frame) {
     if (frame % 4 == 0) driver.click_at(frame, 100, 100);
-    // The choice screen is not there yet: the player's pick is made here.
-    driver.at_frame(frame, [] {
-      if (g_words.GameMode == GAME_TEXT_CHOICE) pick_choice_item(1);
-    });
   }
-  driver.run_frames(80);
+  // The player clicks through the text, then on the choice's second item.
+  ASSERT_TRUE(driver.click_choice_item(1));
+  driver.run_frames(120 - driver.frames_run());
 
   EXPECT_EQ(get_variable(1), 1);
   EXPECT_EQ(get_variable(2), 9);  // the patched script ran

@@ -4,6 +4,7 @@
 #include "present/background.h"
 #include "present/compositor.h"
 #include "present/definitions.h"
+#include "present/message_window.h"
 #include "present/overlay_face.h"
 #include "present_test_pictures.h"
 #include "script/banks.h"
@@ -63,7 +64,7 @@ TEST_F(OverlayFaceTest, FacePlacesByAnchors) {
   g_layout.face_offset_x = 100;
   g_layout.face_offset_y = 10;
   GameState()[185] = 400;
-  g_config.window_height = 150;
+  g_message_window.window_height = 150;
   test_pictures::add("FACE64", 64, 32);
   test_pictures::add("DOT", 2, 2);
   expand_sprite_set({"#RULE_SPR2", "#F", "FACE64,5,6", "DOT,3,4"}, 0);
@@ -121,7 +122,7 @@ TEST_F(OverlayFaceTest, FaceShiftsTheText) {
 TEST_F(OverlayFaceTest, FaceIsDrawnWithTheWindowAndInTheSceneImage) {
   GameState()[18] = -1;
   GameState()[185] = 300;
-  g_config.window_height = 100;
+  g_message_window.window_height = 100;
   test_pictures::add("FACE", 20, 20, 0xFF00FF00u);
   test_pictures::add("MOUTH", 4, 4, 0xFFFF0000u);
   expand_sprite_set({"#RULE_SPR2", "#F", "FACE", "MOUTH,8,x"}, 0);

@@ -5,6 +5,7 @@
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "present/text_engine.h"
+#include "present/transitions.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
@@ -135,6 +136,19 @@ TEST_F(InterpreterTest, SelectListsTheShownItemsAndKeepsTheCancelItemApart) {
   EXPECT_FALSE(pick_choice_item(2));
 }
 
+TEST_F(InterpreterTest, AShorterBlockKeepsNoShownFlagOfALongerOne) {
+  start({"@SELECT", "{", "<a", "!V1=1", "<b", "!V1=2", "<c", "!V1=3", "<d", "!V1=4", "}", "@SELECT", "{", "<x",
+         "!V2=1", "<y", "!V2=2", "}", "@WHIPPER 0"});
+  run_turn();
+  EXPECT_EQ(g_choices.ChoiceItemShown[3], 1);
+  ASSERT_TRUE(pick_choice_item(0));
+  end_transition();
+  run_turns(3);
+  ASSERT_EQ(g_words.GameMode, GAME_TEXT_CHOICE);
+  EXPECT_EQ((std::vector<int>(g_choices.ChoiceItemShown.begin(), g_choices.ChoiceItemShown.begin() + 4)),
+            (std::vector<int>{1, 1, 0, 0}));
+}
+
 constexpr int NO_PICK = -2;
 constexpr int CANCEL = -1;
 
@@ -153,6 +167,7 @@ TEST_P(SelectTest, RunsTheChosenBodyThenGoesOnAfterTheBlock) {
   start(SELECT_BLOCK);
   set_variable(7, c.v7);
   run_turn();
+  end_transition();  // the choice's opening transition, which frames would end
   if (c.pick == CANCEL) {
     ASSERT_TRUE(pick_choice_cancel());
   } else if (c.pick != NO_PICK) {

@@ -10,6 +10,7 @@
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/compositor.h"
+#include "present/quick_buttons.h"
 #include "present/transitions.h"
 #include "present/text_engine.h"
 #include "script/banks.h"

@@ -86,7 +86,7 @@ TEST_F(ReturnToPlayTest, ClearsTheSceneAndTheWords) {
   EXPECT_EQ(state[14], 0);
   EXPECT_EQ(state[15], 0);
   EXPECT_EQ(state[20], 0);
-  EXPECT_EQ(state[803], -1);
+  EXPECT_EQ(state[803], 0);  // the message window's style, set anew
   EXPECT_EQ(g_choices.ChoiceCancelTarget, 0);
   EXPECT_EQ(g_words.ScriptRerunFlag, 0);
   EXPECT_EQ(g_words.TextState, 0);

@@ -7,6 +7,7 @@
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "platform/text_store.h"
+#include "present/choices.h"
 #include "shell/game_frame.h"
 #include "shell/startup.h"
 #include "shell/state.h"
@@ -55,6 +56,26 @@ void EngineDriver::click_at(int frame, int x, int y, int buttons) {
     kit::inject_mouse_move(x, y);
     kit::inject_click(buttons);
   });
+}
+
+bool EngineDriver::click_choice_item(int item, int max_frames) {
+  const auto ready = [item] {
+    const bool open = g_words.GameMode == GAME_TEXT_CHOICE || g_words.GameMode == GAME_MAP_CHOICE;
+    return open && g_words.BlockingEffect == 0 && item >= 0 && item < g_choice.count;
+  };
+  for (int frame = 0; frame < max_frames && !ready(); ++frame) {
+    if (run_frames(1) == 0) return false;
+  }
+  if (!ready()) return false;
+  const size_t i = static_cast<size_t>(item);
+  const int x = (g_choice.x1[i] + g_choice.x2[i]) / 2;
+  const int y = (g_choice.y1[i] + g_choice.y2[i]) / 2;
+  // The pointer moves onto the item first: a choice notices the pointer
+  // only when it moves.
+  at_frame(frames_run_, [x, y] { kit::inject_mouse_move(x + 1, y); });
+  click_at(frames_run_ + 1, x, y);
+  run_frames(2);
+  return g_words.GameMode == GAME_PLAY;
 }
 
 void EngineDriver::key_at(int frame, int key_code) {

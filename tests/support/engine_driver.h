@@ -35,6 +35,10 @@ class EngineDriver {
   void key_at(int frame, int key_code);  // pressed, then released one frame later
   void wheel_at(int frame, int notches);
   void at_frame(int frame, std::function<void()> action);
+  // Runs frames until a text or map choice is open and its opening
+  // transition has ended, then clicks the centre of its item (from 0) as
+  // the player would. True when the click closed the choice.
+  bool click_choice_item(int item, int max_frames = 300);
 
   // Runs up to n passes of the frame loop; fewer when QuitFlag is set at the
   // top of a pass or the window closes. Returns the passes run.

@@ -1,0 +1,351 @@
+#include "present/quick_buttons.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "kit/frame.h"
+#include "kit/picture.h"
+#include "present/layer_common.h"
+#include "present/message_window.h"
+#include "present/picture_cache.h"
+#include "present/sound.h"
+#include "present/text_area_words.h"
+#include "present/text_engine.h"
+#include "screens/confirm_panel.h"
+#include "screens/saves.h"
+#include "script/banks.h"
+#include "script/operation_log.h"
+#include "screens/backlog.h"
+#include "screens/dictionary.h"
+#include "shell/config.h"
+#include "shell/placeholders.h"
+#include "shell/state.h"
+
+QuickButtons g_quick_buttons;
+PanicPicture g_panic_picture;
+
+namespace {
+
+// GameState words.
+constexpr int SAVE_LOCK = 0;  // 0 free, 1 no saving, 2 no saving or loading
+constexpr int PLAY_STATE = 1;  // 1 a game, 2 a recollection
+constexpr int WINDOW_SHOWN = 14;
+constexpr int FORCED_AUTO_SPEED = 20;
+constexpr int LINE_READ = 809;
+// Settings.
+constexpr int SKIP_MODE = 65;
+constexpr int AUTO_SPEED_SETTING = 69;
+
+constexpr int HOVER_GROWTH = 10;
+constexpr int HOVER_SHRINK = 5;
+constexpr const char* PICTURE_LETTERS = "ABC";
+
+enum QuickButtonId : int {
+  BUTTON_SKIP = 1,
+  BUTTON_HIDE_WINDOW = 2,
+  BUTTON_BACKLOG = 3,
+  BUTTON_AUTO = 4,
+  BUTTON_QUICK_SAVE = 5,
+  BUTTON_QUICK_LOAD = 6,
+  BUTTON_SAVE = 7,
+  BUTTON_LOAD = 8,
+  BUTTON_CONFIG = 9,
+  BUTTON_VOICE_REPLAY = 10,
+  BUTTON_DICTIONARY = 11,
+  BUTTON_DICTIONARY_TOO = 12,
+  BUTTON_QUIT = 13,
+  BUTTON_QUIT_LAST = 15,
+  BUTTON_PANIC = 16,
+};
+
+int32_t state_word(int n) { return GameState()[n]; }
+
+QuickButton& button(int id) { return g_quick_buttons.buttons[static_cast<size_t>(id - 1)]; }
+
+bool exists(const QuickButton& b) { return b.state != QUICK_BUTTON_ABSENT; }
+
+// The top-left of a button on the game screen, without the drawing offset.
+int64_t button_x(int id) {
+  const int64_t x = g_config.quick_button_x[static_cast<size_t>(id - 1)];
+  return g_config.quick_buttons_absolute != 0 ? x : x + state_word(WINDOW_X);
+}
+
+int64_t button_y(int id) {
+  const int64_t y = g_config.quick_button_y[static_cast<size_t>(id - 1)];
+  return g_config.quick_buttons_absolute != 0 ? y : y + state_word(WINDOW_Y);
+}
+
+void free_button(QuickButton& b) {
+  for (size_t i = 0; i < b.images.size(); ++i) {
+    if (b.images[i] != -1) kit::DeleteSoftImage(b.images[i]);
+    release_graph(b.graphs[i]);
+  }
+  b = QuickButton{};
+}
+
+void make_button_graphs(QuickButton& b) {
+  for (size_t i = 0; i < b.images.size(); ++i) {
+    b.graphs[i] = b.images[i] == -1 ? -1 : kit::CreateGraphFromSoftImage(b.images[i]);
+  }
+}
+
+void load_button(int id) {
+  QuickButton& b = button(id);
+  free_button(b);
+  char name[16];
+  for (size_t i = 0; i < b.images.size(); ++i) {
+    std::snprintf(name, sizeof name, "SYS_QB%02d%c", id, PICTURE_LETTERS[i]);
+    b.images[i] = load_picture_uncached(name);
+  }
+  if (b.images[0] == -1) return;
+  kit::GetSoftImageSize(b.images[0], &b.width, &b.height);
+  b.state = QUICK_BUTTON_NORMAL;
+  make_button_graphs(b);
+}
+
+bool in_button_modes() { return g_words.GameMode == GAME_PLAY || g_words.GameMode == GAME_TEXT_CHOICE; }
+
+int hit_button() {
+  if (!in_button_modes() || g_words.BlockingEffect != 0) return 0;
+  const int64_t mouse_x = g_system.mouse_x;
+  const int64_t mouse_y = g_system.mouse_y;
+  for (int id = 1; id <= QUICK_BUTTON_COUNT; ++id) {
+    const QuickButton& b = button(id);
+    if (!exists(b)) continue;
+    const int64_t x = button_x(id);
+    const int64_t y = button_y(id);
+    if (mouse_x >= x && mouse_x < x + b.width && mouse_y >= y && mouse_y < y + b.height) return id;
+  }
+  return 0;
+}
+
+// Whether the save lock, the read state and a forced auto speed let the
+// button be pointed at. Saving is refused from lock 1 on, loading from 2.
+bool hover_allowed(int id) {
+  if (state_word(FORCED_AUTO_SPEED) != 0) return false;
+  const int lock = state_word(SAVE_LOCK);
+  switch (id) {
+    case BUTTON_SKIP: return SettingsBlock()[SKIP_MODE] != 0 || state_word(LINE_READ) != 0;
+    case BUTTON_QUICK_SAVE:
+    case BUTTON_SAVE: return lock < 1 && state_word(PLAY_STATE) == 1;
+    case BUTTON_QUICK_LOAD:
+    case BUTTON_LOAD: return lock < 2;
+    default: return true;
+  }
+}
+
+void set_active_unless_absent(int id, bool active) {
+  if (active && exists(button(id))) button(id).state = QUICK_BUTTON_ACTIVE;
+}
+
+// The graph a button shows now; a missing B or C picture shows A.
+int state_graph(const QuickButton& b) {
+  const int graph = b.graphs[static_cast<size_t>(b.state)];
+  return graph != -1 ? graph : b.graphs[0];
+}
+
+void step_hover(QuickButton& b, bool hovered) {
+  const int max = g_config.quick_button_hover_max;
+  if (max == 0) return;
+  b.hover = hovered ? std::min(b.hover + HOVER_GROWTH, max) : std::max(b.hover - HOVER_SHRINK, 0);
+}
+
+void draw_button(int id) {
+  QuickButton& b = button(id);
+  const int64_t x = int64_t{g_system.draw_offset_x} + button_x(id);
+  const int64_t y = int64_t{g_system.draw_offset_y} + button_y(id);
+  const int graph = state_graph(b);
+  if (b.hover == 0) {
+    kit::DrawGraph(clamp_position(x), clamp_position(y), graph, 1);
+    return;
+  }
+  const int64_t centre_x = x + b.width / 2;
+  const int64_t centre_y = y + b.height / 2;
+  const int64_t half_width = int64_t{b.width} * (b.hover + 100) / 200;
+  const int64_t half_height = int64_t{b.height} * (b.hover + 100) / 200;
+  kit::DrawExtendGraph(clamp_position(centre_x - half_width), clamp_position(centre_y - half_height),
+                       clamp_position(centre_x + half_width), clamp_position(centre_y + half_height), graph, 1);
+}
+
+// --- Actions ------------------------------------------------------------------
+
+bool line_read() { return state_word(LINE_READ) != 0; }
+
+void toggle_skip() {
+  g_words.AutoSpeed = 0;
+  RUN_OPERATION(play_system_se, 1);
+  int& skip = g_words.SkipFlag;
+  int& armed = g_words.SkipArmed;
+  switch (SettingsBlock()[SKIP_MODE]) {
+    case 0:
+      skip = line_read() ? !skip : 0;
+      armed = 0;
+      break;
+    case 1:
+      if (line_read()) {
+        skip = !skip;
+        armed = skip;
+      } else {
+        armed = !armed;
+        skip = 0;
+      }
+      break;
+    case 2:
+      skip = !skip;
+      armed = 0;
+      break;
+    default:
+      break;
+  }
+  if (skip != 0) RUN_OPERATION(stop_voice);
+}
+
+void hide_window() {
+  if (GameState()[WINDOW_SHOWN] != 1) return;
+  RUN_OPERATION(start_window_hide, 1000);
+  g_words.OverlayMode = OVERLAY_WINDOW_HIDDEN;
+}
+
+void toggle_auto() {
+  RUN_OPERATION(play_system_se, 1);
+  g_words.SkipFlag = 0;
+  g_words.SkipArmed = 0;
+  if (g_words.AutoSpeed == 0) {
+    g_words.AutoSpeed = (255 - SettingsBlock()[AUTO_SPEED_SETTING]) / 16 + 1;
+    if (g_words.TextState != 0) RUN_OPERATION(auto_wait_frames, 10);
+    return;
+  }
+  g_words.AutoCounter = 0;
+  g_words.AutoSpeed = 0;
+  if (g_text.TypingState == 1) g_text.TypingState = 2;
+}
+
+void quick_save_with_notice() {
+  if (state_word(SAVE_LOCK) != 0 || state_word(PLAY_STATE) != 1) return;
+  RUN_OPERATION(show_page_at_once);
+  if (RUN_OPERATION(quick_save) == 1) {
+    RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_SAVED], CONFIRM_KIND_SAVED_NOTICE);
+  }
+}
+
+void quick_load_unless_locked() {
+  if (state_word(SAVE_LOCK) > 1) return;
+  RUN_OPERATION(show_page_at_once);
+  RUN_OPERATION(quick_load);
+}
+
+void open_load_screen() {
+  RUN_OPERATION(show_page_at_once);
+  if (state_word(SAVE_LOCK) <= 1) RUN_OPERATION(open_save_load_screen, 0);
+}
+
+void ask_to_quit() {
+  if (state_word(PLAY_STATE) == 2) {
+    RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_KAISO], CONFIRM_KIND_END_RECOLLECTION);
+  } else {
+    RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_EXIT], CONFIRM_KIND_QUIT);
+  }
+}
+
+// "PANIC.BMP" of the game folder over everything, sound muted, until a
+// click. Without the file the button does nothing.
+void show_panic_picture() {
+  RUN_OPERATION(show_page_at_once);
+  // The kit resolves the name in the game folder, letter case ignored.
+  const int graph = kit::LoadGraph("PANIC.BMP");
+  if (graph == -1) return;
+  release_graph(g_panic_picture.graph);
+  g_panic_picture.graph = graph;
+  g_words.OverlayMode = OVERLAY_PANIC;
+  RUN_OPERATION(update_sound_volumes);
+}
+
+void run_action(int id) {
+  switch (id) {
+    case BUTTON_SKIP: toggle_skip(); break;
+    case BUTTON_HIDE_WINDOW: hide_window(); break;
+    case BUTTON_BACKLOG:
+      RUN_OPERATION(show_page_at_once);
+      RUN_OPERATION(open_backlog);
+      break;
+    case BUTTON_AUTO: toggle_auto(); break;
+    case BUTTON_QUICK_SAVE: quick_save_with_notice(); break;
+    case BUTTON_QUICK_LOAD: quick_load_unless_locked(); break;
+    case BUTTON_SAVE:
+      if (state_word(SAVE_LOCK) == 0) RUN_OPERATION(open_save_load_screen, 1);
+      break;
+    case BUTTON_LOAD: open_load_screen(); break;
+    case BUTTON_CONFIG:
+      if (state_word(SAVE_LOCK) <= 2) RUN_OPERATION(open_config_screen);
+      break;
+    case BUTTON_VOICE_REPLAY: RUN_OPERATION(play_voice, g_strings.last_voice_name); break;
+    case BUTTON_DICTIONARY:
+    case BUTTON_DICTIONARY_TOO: RUN_OPERATION(open_dictionary); break;
+    case BUTTON_PANIC: show_panic_picture(); break;
+    default:
+      if (id >= BUTTON_QUIT && id <= BUTTON_QUIT_LAST) ask_to_quit();
+      break;
+  }
+}
+
+void reset_quick_buttons() {
+  for (QuickButton& b : g_quick_buttons.buttons) free_button(b);
+  release_graph(g_panic_picture.graph);
+  g_quick_buttons = QuickButtons{};
+  g_panic_picture = PanicPicture{};
+}
+
+const bool quick_buttons_registered = register_state_reset(reset_quick_buttons);
+
+}  // namespace
+
+void load_quick_buttons() {
+  for (int id = 1; id <= QUICK_BUTTON_COUNT; ++id) load_button(id);
+}
+
+void rebuild_quick_button_graphs() {
+  for (QuickButton& b : g_quick_buttons.buttons) make_button_graphs(b);
+}
+
+void update_quick_button_hover() {
+  if (g_words.OverlayMode >= OVERLAY_HISTORY_REPLAY) return;
+  for (QuickButton& b : g_quick_buttons.buttons) {
+    if (b.state == QUICK_BUTTON_HOVERED || b.state == QUICK_BUTTON_ACTIVE) b.state = QUICK_BUTTON_NORMAL;
+  }
+  set_active_unless_absent(BUTTON_SKIP, g_words.SkipFlag != 0 || g_words.SkipArmed != 0);
+  set_active_unless_absent(BUTTON_AUTO, g_words.AutoSpeed != 0);
+  int hovered = hit_button();
+  if (hovered != 0 && !hover_allowed(hovered)) hovered = 0;
+  g_quick_buttons.hovered = hovered;
+  if (hovered != 0) button(hovered).state = QUICK_BUTTON_HOVERED;
+}
+
+void draw_quick_buttons() {
+  for (int id = 1; id <= QUICK_BUTTON_COUNT; ++id) {
+    QuickButton& b = button(id);
+    if (!exists(b)) continue;
+    step_hover(b, g_quick_buttons.hovered == id);
+    draw_button(id);
+  }
+}
+
+bool click_quick_button(int buttons) {
+  if ((buttons & kit::MOUSE_INPUT_LEFT) == 0) return false;
+  if (!in_button_modes() || g_words.BlockingEffect == 1 || GameState()[WINDOW_SHOWN] != 1) return false;
+  const int id = g_quick_buttons.hovered;
+  if (id == 0) return false;
+  QuickButton& b = button(id);
+  if (b.images[QUICK_BUTTON_ACTIVE] != -1) b.state = QUICK_BUTTON_ACTIVE;
+  run_quick_button_action(id);
+  return true;
+}
+
+void run_quick_button_action(int id) {
+  if (g_words.OverlayMode != OVERLAY_NONE) return;
+  if (g_words.GameMode < GAME_PLAY || g_words.GameMode > GAME_CS_SCREEN) return;
+  run_action(id);
+  g_quick_buttons.hovered = 0;
+  update_quick_button_hover();
+}
