@@ -12,6 +12,7 @@
 #include "script/variables.h"
 #include "shell/new_game.h"
 #include "present/sound.h"
+#include "screens/screen_mode.h"
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"

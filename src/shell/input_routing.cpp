@@ -22,6 +22,7 @@
 #include "shell/config.h"
 #include "shell/media_files.h"
 #include "present/sound.h"
+#include "screens/screen_mode.h"
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"

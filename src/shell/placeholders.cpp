@@ -26,7 +26,6 @@ std::string normalise_picture_name(const std::string& name) { return platform::s
 int message_window_height() { return g_config.window_height; }
 
 void build_window_menu(int) {}
-void set_screen_mode(int) {}
 void load_gallery_unlock_list() {}
 void init_title_module() {}
 void backlog_hold_repeat() {}

@@ -37,7 +37,6 @@ int message_window_height();
 
 // System screens.
 void build_window_menu(int first_time);
-void set_screen_mode(int mode);
 void load_gallery_unlock_list();
 void init_title_module();
 void backlog_hold_repeat();
