@@ -9,6 +9,7 @@
 #include "present/overlay_face.h"
 #include "present/sprites.h"
 #include "present/transitions.h"
+#include "screens/config_screen.h"
 #include "screens/confirm_panel.h"
 #include "present/message_window.h"
 #include "script/banks.h"

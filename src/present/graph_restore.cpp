@@ -3,6 +3,7 @@
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/sprites.h"
+#include "screens/config_screen.h"
 #include "screens/confirm_panel.h"
 #include "present/transitions.h"
 #include "shell/placeholders.h"

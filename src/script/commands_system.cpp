@@ -3,6 +3,7 @@
 #include "kit/headless.h"
 #include "platform/url_opener.h"
 #include "present/graph_restore.h"
+#include "screens/config_screen.h"
 #include "screens/confirm_panel.h"
 #include "screens/saves.h"
 #include "script/banks.h"

@@ -6,6 +6,7 @@
 #include "present/compositor.h"
 #include "shell/input_routing.h"
 #include "present/sound.h"
+#include "screens/config_screen.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -13,6 +13,7 @@
 #include "platform/sjis.h"
 #include "present/compositor.h"
 #include "present/transitions.h"
+#include "screens/config_screen.h"
 #include "screens/confirm_panel.h"
 #include "script/banks.h"
 #include "script/interpreter.h"

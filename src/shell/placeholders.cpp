@@ -12,7 +12,6 @@ void draw_cs_screen() {}
 void draw_gallery() {}
 void draw_credit_roll() {}
 void draw_backlog() {}
-void draw_config_screen() {}
 void draw_save_load_screen() {}
 void draw_dictionary() {}
 bool system_menu_open() { return false; }
@@ -29,7 +28,6 @@ void build_window_menu(int) {}
 void load_gallery_unlock_list() {}
 void init_title_module() {}
 void backlog_hold_repeat() {}
-void tick_config_cooldown() {}
 void hold_dictionary_scroll() {}
 void tick_cs_screen() {}
 void tick_credit_roll() {}
@@ -46,6 +44,9 @@ const bool unbuilt_words_registered = register_state_reset(reset_unbuilt_words);
 }  // namespace
 
 void start_window_show(int) {}
+void load_window_picture(int) {}
+int message_window_graph() { return -1; }
+int message_text_graph() { return -1; }
 void start_window_hide(int) {}
 void set_window_style(int) {}
 void run_quick_button_action(int) {}
@@ -67,7 +68,6 @@ void rebuild_page_glyph_graphs() {}
 void rebuild_choice_graphs(int) {}
 void restore_title_module_state() {}
 void rebuild_backlog_graphs() {}
-void rebuild_config_graphs() {}
 void rebuild_save_screen_graphs() {}
 void restore_dictionary_graphics() {}
 void restore_cs_graphics() {}
@@ -110,10 +110,6 @@ void end_backlog_drag() {}
 void backlog_hit_test() {}
 void backlog_wheel() {}
 void history_replay_wheel() {}
-void open_config_screen() {}
-void config_input(int) {}
-void close_config_screen(int) {}
-void config_hit_test() {}
 bool system_menu_input(int) { return false; }
 void update_system_menu_hover() {}
 void open_save_load_screen(int) {}

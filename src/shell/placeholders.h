@@ -20,7 +20,6 @@ void draw_cs_screen();
 void draw_gallery();
 void draw_credit_roll();
 void draw_backlog();
-void draw_config_screen();
 void draw_save_load_screen();
 void draw_dictionary();
 bool system_menu_open();
@@ -40,7 +39,6 @@ void build_window_menu(int first_time);
 void load_gallery_unlock_list();
 void init_title_module();
 void backlog_hold_repeat();
-void tick_config_cooldown();
 void hold_dictionary_scroll();
 void tick_cs_screen();
 void tick_credit_roll();
@@ -61,6 +59,11 @@ extern PanicPicture g_panic_picture;
 
 // Text engine, glyphs, message window, choices.
 void start_window_show(int ms);
+// Reloads "sys_tw" with the player's tint; make_graph 1 remakes its graph.
+void load_window_picture(int make_graph);
+// The message window's picture and text graphs (-1 while there is none).
+int message_window_graph();
+int message_text_graph();
 void start_window_hide(int ms);
 void set_window_style(int style);
 void run_quick_button_action(int id);
@@ -90,7 +93,6 @@ void rebuild_page_glyph_graphs();
 void rebuild_choice_graphs(int full);
 void restore_title_module_state();
 void rebuild_backlog_graphs();
-void rebuild_config_graphs();
 void rebuild_save_screen_graphs();
 void restore_dictionary_graphics();
 void restore_cs_graphics();
@@ -134,10 +136,6 @@ void end_backlog_drag();
 void backlog_hit_test();
 void backlog_wheel();
 void history_replay_wheel();
-void open_config_screen();
-void config_input(int buttons);
-void close_config_screen(int cancel);
-void config_hit_test();
 bool system_menu_input(int buttons);
 void update_system_menu_hover();
 void open_save_load_screen(int save);

@@ -10,6 +10,7 @@
 #include "script/interpreter.h"
 #include "script/operation_log.h"
 #include "present/sound.h"
+#include "screens/config_screen.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

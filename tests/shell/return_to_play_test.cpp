@@ -46,7 +46,10 @@ TEST_P(ReturnModeTest, ClosesWhatIsOpen) {
     EXPECT_TRUE(called(c.closing_operation)) << ::testing::PrintToString(log);
   }
   EXPECT_EQ(g_words.GameMode, c.expected_game_mode);
-  EXPECT_EQ(g_words.OverlayMode, c.overlay_mode == OVERLAY_PANIC ? OVERLAY_PANIC : c.overlay_mode == 1 ? 0 : c.overlay_mode);
+  // The hidden window and the configuration screen (built) close; the
+  // screens still to come stay as their placeholders leave them.
+  const bool closes = c.overlay_mode == OVERLAY_WINDOW_HIDDEN || c.overlay_mode == OVERLAY_CONFIG;
+  EXPECT_EQ(g_words.OverlayMode, closes ? 0 : c.overlay_mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
