@@ -71,6 +71,7 @@ struct Letterboxed {
 Letterboxed letterboxed_game_size() {
   const Size game = game_size();
   Letterboxed result{game, false};
+  if (g_system.desktop_width <= 0 || g_system.desktop_height <= 0) return result;
   const double desktop_aspect = double(g_system.desktop_width) / g_system.desktop_height;
   const double game_aspect = double(game.width) / game.height;
   if (abs_int(static_cast<int>((desktop_aspect - game_aspect) * 100)) < 5) return result;
