@@ -138,19 +138,44 @@ bool shows_nothing(const char* driver) {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-// The desktop's own size keeps the display as it is; any other size changes
-// the display to the listed mode of exactly that size.
+// The back buffer scaled into the renderer, not yet presented.
+void render_back_buffer() {
+  BackBuffer back = back_buffer();
+  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(win.renderer);
+  if (back.pixels && ensure_texture(back.width, back.height)) {
+    SDL_UpdateTexture(win.texture, nullptr, back.pixels, back.width * 4);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(win.renderer, &width, &height);
+    PictureRect fit = letterbox_rect(width, height, back.width, back.height);
+    SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+    SDL_RenderCopy(win.renderer, win.texture, nullptr, &target);
+  }
+}
+
+// A size the display lists changes the display to that mode; any other
+// size (the desktop's own, or the game's before the engine sets the size it
+// chose) covers the desktop as it is, the picture scaled to fit.
 bool enter_full_screen() {
-  const int width = g_frame_settings.graph_width, height = g_frame_settings.graph_height;
+  SDL_DisplayMode wanted{};
+  wanted.w = g_frame_settings.graph_width;
+  wanted.h = g_frame_settings.graph_height;
+  SDL_DisplayMode mode;
+  const bool listed = SDL_GetClosestDisplayMode(0, &wanted, &mode) && mode.w == wanted.w && mode.h == wanted.h;
   int desktop_width = 0, desktop_height = 0;
-  if (display_desktop_size(&desktop_width, &desktop_height) && width == desktop_width && height == desktop_height) {
+  const bool desktop = display_desktop_size(&desktop_width, &desktop_height) && wanted.w == desktop_width &&
+                       wanted.h == desktop_height;
+  if (!listed || desktop) {
+    // Covering the desktop first as a plain borderless window keeps full
+    // screen working where no window manager honours the full-screen state.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+      SDL_SetWindowBordered(win.window, SDL_FALSE);
+      SDL_SetWindowSize(win.window, bounds.w, bounds.h);
+      SDL_SetWindowPosition(win.window, bounds.x, bounds.y);
+    }
     return SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
   }
-  SDL_DisplayMode wanted{};
-  wanted.w = width;
-  wanted.h = height;
-  SDL_DisplayMode mode;
-  if (!SDL_GetClosestDisplayMode(0, &wanted, &mode) || mode.w != width || mode.h != height) return false;
   if (SDL_SetWindowDisplayMode(win.window, &mode) != 0) return false;
   return SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN) == 0;
 }
@@ -272,6 +297,8 @@ bool window_facts(WindowFacts* facts) {
 
 bool read_presented_pixels(std::vector<uint32_t>* pixels, int* width, int* height) {
   if (!win.renderer || SDL_GetRendererOutputSize(win.renderer, width, height) != 0) return false;
+  // What a presented frame holds is undefined afterwards: draw it again.
+  render_back_buffer();
   pixels->assign(static_cast<size_t>(*width) * *height, 0);
   return SDL_RenderReadPixels(win.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), *width * 4) == 0;
 }
@@ -290,17 +317,7 @@ void wait_for_window_key() {
 
 void present_window() {
   if (!win.renderer) return;
-  BackBuffer back = back_buffer();
-  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(win.renderer);
-  if (back.pixels && ensure_texture(back.width, back.height)) {
-    SDL_UpdateTexture(win.texture, nullptr, back.pixels, back.width * 4);
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(win.renderer, &width, &height);
-    PictureRect fit = letterbox_rect(width, height, back.width, back.height);
-    SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-    SDL_RenderCopy(win.renderer, win.texture, nullptr, &target);
-  }
+  render_back_buffer();
   SDL_RenderPresent(win.renderer);
   pace_frame();
 }
