@@ -14,4 +14,7 @@
 <I—¹
 @EXITGAME
 @GO TOP
+<Ý’è
+@CONFIG
+@GO TOP
 }
