@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 
 const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
-bool reach_title(EngineDriver& engine) {
-  if (g_strings.script_slot_names[0] != "STITLE" && jump_to_script_label("stitle", 0) != 0) return false;
-  for (int frame = 0; frame < 2000; ++frame) {
-    if (g_words.GameMode == GAME_TEXT_CHOICE && g_strings.script_slot_names[0] == "STITLE") return true;
-    engine.run_frames(1);
-  }
-  return false;
-}
-
 uint32_t screen_pixel(int x, int y) {
   const kit::BackBuffer back = kit::back_buffer();
   return back.pixels[(y + g_system.draw_offset_y) * back.width + x + g_system.draw_offset_x];
@@ -41,7 +32,7 @@ TEST(DemoConfigTest, OpensFromTheTitleAndCancelPutsTheVolumeBack) {
   fs::copy(DEMO_GAME, game.path(), fs::copy_options::recursive);
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  ASSERT_TRUE(reach_title(engine));
+  ASSERT_TRUE(reach_demo_title(engine));
   ASSERT_TRUE(pick_choice_item(4));  // 設定
   engine.run_frames(40);
   ASSERT_EQ(g_words.OverlayMode, OVERLAY_CONFIG);
