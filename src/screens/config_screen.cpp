@@ -217,12 +217,18 @@ void restore_snapshot() {
 
 // --- Option variables ---
 
+// An option without a variable (id 0) mirrors nothing: V0 belongs to the
+// scripts.
 void read_option_variables() {
-  for (int i = 0; i < 4; ++i) SettingsBlock()[86 + i] = get_variable_or_random(g_config.option_variable[i]);
+  for (int i = 0; i < 4; ++i) {
+    if (g_config.option_variable[i] != 0) SettingsBlock()[86 + i] = get_variable_or_random(g_config.option_variable[i]);
+  }
 }
 
 void write_option_variables() {
-  for (int i = 0; i < 4; ++i) set_variable(g_config.option_variable[i], SettingsBlock()[86 + i]);
+  for (int i = 0; i < 4; ++i) {
+    if (g_config.option_variable[i] != 0) set_variable(g_config.option_variable[i], SettingsBlock()[86 + i]);
+  }
 }
 
 void store_player_values() {

@@ -280,4 +280,18 @@ TEST_F(ConfigScreenTest, TypingSpeedIsSetAtClose) {
   }
 }
 
+TEST_F(ConfigScreenTest, GameOptionsMirrorTheirVariables) {
+  g_config_items = ConfigItemTable{};
+  g_config.option_variable = {5, 0, 0, 0};
+  g_banks.V[5] = 2;
+  g_banks.V[0] = 7;
+  open_config_screen();
+  EXPECT_EQ(SettingsBlock()[86], 2);
+  SettingsBlock()[86] = 3;
+  SettingsBlock()[87] = 1;
+  close_config_screen(0);
+  EXPECT_EQ(g_banks.V[5], 3);
+  EXPECT_EQ(g_banks.V[0], 7);  // an option without a variable writes nowhere
+}
+
 }  // namespace
