@@ -17,7 +17,7 @@ run: build
 	@bash scripts/run-demo.sh $(BUILD)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 240
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 240 -LE xvfb
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

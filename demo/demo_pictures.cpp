@@ -430,6 +430,45 @@ authoring::PixelImage draw_quick_button(int mark, char state) {
   return canvas.image;
 }
 
+// The configuration screen: every item's rectangle, the same numbers as
+// config_items in game.cfg. Sliders (items 23-27, 29, 81) are 30 rows high.
+struct ConfigRect {
+  int x1, y1, x2, y2;
+};
+constexpr ConfigRect kConfigItems[] = {
+    {80, 60, 240, 100},    {260, 60, 420, 100},   {440, 60, 600, 100},    // screen modes 0-2
+    {80, 140, 600, 170},   {80, 200, 600, 230},                           // typing speed 81, window alpha 29
+    {80, 280, 600, 310},   {80, 330, 600, 360},   {80, 380, 600, 410},    // volumes 23-25
+    {80, 430, 600, 460},   {80, 480, 600, 510},                           // volumes 26-27
+    {700, 60, 840, 100},   {860, 60, 1000, 100},  {1020, 60, 1160, 100},  // sound switches 19-21
+    {700, 120, 840, 160},                                                 // sound switch 22
+    {700, 280, 900, 320},  {920, 280, 1120, 320}, {700, 340, 900, 380},   // font 30, voice 28, effect 87
+    {700, 620, 860, 670},  {880, 620, 1020, 670}, {1040, 620, 1180, 670}, // defaults 66, accept 64, cancel 65
+};
+
+// The configuration screen's sheets: the items in one colour over a
+// background (the base) or over nothing (the "on" and hover sheets).
+authoring::PixelImage draw_config_sheet(Colour background, Colour item) {
+  Canvas canvas(1280, 720);
+  canvas.fill(0, 0, 1280, 720, background);
+  for (const ConfigRect& rect : kConfigItems) canvas.fill(rect.x1, rect.y1, rect.x2, rect.y2, item);
+  return canvas.image;
+}
+
+authoring::PixelImage draw_config_knob() {
+  Canvas canvas(20, 30);
+  canvas.fill(0, 0, 20, 30, {240, 240, 250});
+  canvas.fill(2, 2, 18, 28, {120, 130, 200});
+  return canvas.image;
+}
+
+// The sample window's backdrop: a dusk gradient.
+authoring::PixelImage draw_config_sample() {
+  Canvas canvas(480, 130);
+  for (int y = 0; y < 130; ++y) canvas.fill(0, y, 480, y + 1, {60 + y / 2, 50 + y / 3, 110 - y / 4});
+  return canvas.image;
+}
+
 }  // namespace
 
 std::vector<DemoPicture> draw_demo_pictures() {
@@ -507,7 +546,12 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"SYS_QB02C", draw_quick_button(2, 'C')},
           {"SYS_QB04A", draw_quick_button(3, 'A')},
           {"SYS_QB04B", draw_quick_button(3, 'B')},
-          {"SYS_QB04C", draw_quick_button(3, 'C')}};
+          {"SYS_QB04C", draw_quick_button(3, 'C')},
+          {"SYS_CFG1", draw_config_sheet({20, 24, 48}, {60, 70, 110})},
+          {"SYS_CFG2", draw_config_sheet({0, 0, 0, 0}, {230, 150, 40})},
+          {"SYS_CFG3", draw_config_knob()},
+          {"SYS_CFG4", draw_config_sheet({0, 0, 0, 0}, {250, 220, 150})},
+          {"SYS_CFG_SAMPLE", draw_config_sample()}};
 }
 
 }  // namespace demo

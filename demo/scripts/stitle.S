@@ -23,6 +23,9 @@
 <クレジット
 @CALL CREDITS
 @GO TOP
+<設定
+@CONFIG
+@GO TOP
 <終了
 @EXITGAME
 @GO TOP

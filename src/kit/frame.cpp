@@ -14,6 +14,7 @@
 #include "kit/sdl_window.h"
 #include "kit/sound.h"
 #include "base/state_reset.h"
+#include "platform/display_modes.h"
 
 namespace kit {
 
@@ -21,11 +22,9 @@ FrameSettings g_frame_settings;
 
 namespace {
 
-// What a machine without a display reports: a full-HD desktop under a
-// 40-pixel taskbar, refreshing at 60 Hz.
-constexpr int kHeadlessDesktopWidth = 1920;
-constexpr int kHeadlessDesktopHeight = 1080;
-constexpr int kHeadlessWorkAreaHeight = 1040;
+// What a machine without a display reports unless a test says otherwise: a
+// full-HD desktop under a 40-pixel taskbar, refreshing at 60 Hz.
+HeadlessDisplay headless_display;
 constexpr int kHeadlessFrameMs = 16;
 
 // Never put back: a movie compares it to know whether it already advanced
@@ -33,6 +32,18 @@ constexpr int kHeadlessFrameMs = 16;
 uint64_t presented_frames = 0;
 
 bool display_available() { return !is_headless() && start_sdl_video(); }
+
+bool is_desktop_size(int width, int height) {
+  int desktop_width = 0, desktop_height = 0;
+  GetDesktopSize(&desktop_width, &desktop_height);
+  return width == desktop_width && height == desktop_height;
+}
+
+// Full screen changes the display to the graph mode's size, which the display
+// must offer; the desktop's own size always fits.
+bool full_screen_allows(int width, int height) {
+  return g_frame_settings.windowed || is_desktop_size(width, height) || platform::display_lists_size(width, height);
+}
 
 const bool frame_reset_registered = register_state_reset(reset_frame_state);
 
@@ -51,6 +62,7 @@ const char* dx_archive_extension() { return g_frame_settings.archive_extension.c
 int SetGraphMode(int width, int height, int /*color_bits*/, int /*refresh_rate*/) {
   // The back buffer is a picture of the kit like any other, within the same limits.
   if (!picture_size_allowed(width, height)) return -1;
+  if (g_frame_settings.started && !full_screen_allows(width, height)) return -1;
   g_frame_settings.graph_width = width;
   g_frame_settings.graph_height = height;
   if (g_frame_settings.started) {
@@ -84,8 +96,36 @@ int SetWindowSizeExtendRate(double x_rate, double y_rate) {
 }
 
 int ChangeWindowMode(int windowed) {
+  const bool was_windowed = g_frame_settings.windowed;
   g_frame_settings.windowed = windowed != 0;
+  const bool refused = windowed == 0 && g_frame_settings.started &&
+                       (is_headless() ? headless_display.refuses_full_screen : !apply_window_mode());
+  if (refused) {
+    g_frame_settings.windowed = was_windowed;
+    apply_window_mode();
+    return -1;
+  }
+  if (windowed != 0) apply_window_mode();
+  return 0;
+}
+
+int SetWindowStyleMode(int style) {
+  g_frame_settings.borderless = style == 4;
   apply_window_mode();
+  return 0;
+}
+
+int SetWindowPosition(int x, int y) {
+  g_frame_settings.position_given = true;
+  g_frame_settings.window_x = x;
+  g_frame_settings.window_y = y;
+  apply_window_position();
+  return 0;
+}
+
+int SetMouseDispFlag(int show) {
+  g_frame_settings.cursor_shown = show != 0;
+  apply_cursor();
   return 0;
 }
 
@@ -162,7 +202,7 @@ int GetRefreshRate() {
 }
 
 void GetDesktopSize(int* width, int* height) {
-  int w = kHeadlessDesktopWidth, h = kHeadlessDesktopHeight;
+  int w = headless_display.desktop_width, h = headless_display.desktop_height;
   if (display_available()) display_desktop_size(&w, &h);
   if (width) *width = w;
   if (height) *height = h;
@@ -170,7 +210,7 @@ void GetDesktopSize(int* width, int* height) {
 
 int GetWorkAreaHeight() {
   int height = display_available() ? display_work_area_height() : 0;
-  return height > 0 ? height : kHeadlessWorkAreaHeight;
+  return height > 0 ? height : headless_display.work_area_height;
 }
 
 int GetDateTime(DATEDATA* out) {
@@ -190,8 +230,11 @@ int GetWindowSizeExtendRate(double* x_rate, double* y_rate) {
   return 0;
 }
 
+void set_headless_display(const HeadlessDisplay& display) { headless_display = display; }
+
 void reset_frame_state() {
   stop_sdl_video();
+  headless_display = HeadlessDisplay{};
   g_frame_settings = FrameSettings{};
   g_input = InputState{};
   g_virtual_clock_ms = 0;

@@ -87,7 +87,14 @@ int SetWindowSizeChangeEnableFlag(int enable, int fit_screen);
 int SetAutoMenuDisplayFlag(int flag);
 int SetWindowIconID(int id);
 int SetWindowSizeExtendRate(double x_rate, double y_rate);
+// 0 on success, -1 when the display refuses the change. In full screen the
+// graph mode must be the desktop's size or a size the display lists, or
+// SetGraphMode fails.
 int ChangeWindowMode(int windowed);
+// 0 a captioned window, 4 a borderless one.
+int SetWindowStyleMode(int style);
+int SetWindowPosition(int x, int y);
+int SetMouseDispFlag(int show);
 int SetAlwaysRunFlag(int flag);
 int SetMainWindowText(const char* cp932_title);
 int SetRestoreGraphCallback(void (*callback)());

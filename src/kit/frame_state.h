@@ -26,6 +26,11 @@ struct FrameSettings {
   void (*restore_callback)() = nullptr;
   bool accept_dropped_files = true;
   bool started = false;
+  bool borderless = false;     // SetWindowStyleMode 4
+  bool position_given = false;  // SetWindowPosition was called
+  int window_x = 0;
+  int window_y = 0;
+  bool cursor_shown = true;
 };
 
 struct InputState {

@@ -34,6 +34,16 @@ void inject_text(const std::string& utf8);
 void inject_composition(const std::string& utf8);
 void inject_window_close();
 
+// The display a headless run reports: the desktop, the height of its work
+// area, and whether it refuses to leave the window for full screen.
+struct HeadlessDisplay {
+  int desktop_width = 1920;
+  int desktop_height = 1080;
+  int work_area_height = 1040;
+  bool refuses_full_screen = false;
+};
+void set_headless_display(const HeadlessDisplay& display);
+
 // Puts the kit's frame and input state back to its start values.
 void reset_frame_state();
 

@@ -138,6 +138,48 @@ bool shows_nothing(const char* driver) {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+// The back buffer scaled into the renderer, not yet presented.
+void render_back_buffer() {
+  BackBuffer back = back_buffer();
+  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(win.renderer);
+  if (back.pixels && ensure_texture(back.width, back.height)) {
+    SDL_UpdateTexture(win.texture, nullptr, back.pixels, back.width * 4);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(win.renderer, &width, &height);
+    PictureRect fit = letterbox_rect(width, height, back.width, back.height);
+    SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+    SDL_RenderCopy(win.renderer, win.texture, nullptr, &target);
+  }
+}
+
+// A size the display lists changes the display to that mode; any other
+// size (the desktop's own, or the game's before the engine sets the size it
+// chose) covers the desktop as it is, the picture scaled to fit.
+bool enter_full_screen() {
+  SDL_DisplayMode wanted{};
+  wanted.w = g_frame_settings.graph_width;
+  wanted.h = g_frame_settings.graph_height;
+  SDL_DisplayMode mode;
+  const bool listed = SDL_GetClosestDisplayMode(0, &wanted, &mode) && mode.w == wanted.w && mode.h == wanted.h;
+  int desktop_width = 0, desktop_height = 0;
+  const bool desktop = display_desktop_size(&desktop_width, &desktop_height) && wanted.w == desktop_width &&
+                       wanted.h == desktop_height;
+  if (!listed || desktop) {
+    // Covering the desktop first as a plain borderless window keeps full
+    // screen working where no window manager honours the full-screen state.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+      SDL_SetWindowBordered(win.window, SDL_FALSE);
+      SDL_SetWindowSize(win.window, bounds.w, bounds.h);
+      SDL_SetWindowPosition(win.window, bounds.x, bounds.y);
+    }
+    return SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  }
+  if (SDL_SetWindowDisplayMode(win.window, &mode) != 0) return false;
+  return SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
 }  // namespace
 
 bool start_sdl_video() {
@@ -172,6 +214,7 @@ bool open_window() {
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (settings.borderless) flags |= SDL_WINDOW_BORDERLESS;
   std::string title = platform::cp932_to_utf8(settings.title);
   win.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win.requested_width,
                                 win.requested_height, flags);
@@ -206,7 +249,12 @@ void apply_window_size() {
   if (!win.window) return;
   win.requested_width = scaled(g_frame_settings.graph_width, g_frame_settings.extend_rate_x);
   win.requested_height = scaled(g_frame_settings.graph_height, g_frame_settings.extend_rate_y);
-  SDL_SetWindowSize(win.window, win.requested_width, win.requested_height);
+  if (g_frame_settings.windowed) {
+    SDL_SetWindowSize(win.window, win.requested_width, win.requested_height);
+    apply_window_position();
+  } else {
+    enter_full_screen();
+  }
 }
 
 void apply_window_title() {
@@ -217,8 +265,42 @@ void apply_window_resizable() {
   if (win.window) SDL_SetWindowResizable(win.window, g_frame_settings.resizable ? SDL_TRUE : SDL_FALSE);
 }
 
-void apply_window_mode() {
-  if (win.window) SDL_SetWindowFullscreen(win.window, g_frame_settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+bool apply_window_mode() {
+  if (!win.window) return true;
+  if (!g_frame_settings.windowed) return enter_full_screen();
+  SDL_SetWindowFullscreen(win.window, 0);
+  SDL_SetWindowBordered(win.window, g_frame_settings.borderless ? SDL_FALSE : SDL_TRUE);
+  SDL_SetWindowSize(win.window, win.requested_width, win.requested_height);
+  apply_window_position();
+  return true;
+}
+
+void apply_window_position() {
+  if (win.window && g_frame_settings.windowed && g_frame_settings.position_given) {
+    SDL_SetWindowPosition(win.window, g_frame_settings.window_x, g_frame_settings.window_y);
+  }
+}
+
+void apply_cursor() {
+  if (win.window) SDL_ShowCursor(g_frame_settings.cursor_shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool window_facts(WindowFacts* facts) {
+  if (!win.window || !facts) return false;
+  SDL_GetWindowPosition(win.window, &facts->x, &facts->y);
+  SDL_GetWindowSize(win.window, &facts->width, &facts->height);
+  const Uint32 flags = SDL_GetWindowFlags(win.window);
+  facts->bordered = (flags & SDL_WINDOW_BORDERLESS) == 0;
+  facts->full_screen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  return true;
+}
+
+bool read_presented_pixels(std::vector<uint32_t>* pixels, int* width, int* height) {
+  if (!win.renderer || SDL_GetRendererOutputSize(win.renderer, width, height) != 0) return false;
+  // What a presented frame holds is undefined afterwards: draw it again.
+  render_back_buffer();
+  pixels->assign(static_cast<size_t>(*width) * *height, 0);
+  return SDL_RenderReadPixels(win.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), *width * 4) == 0;
 }
 
 void pump_window_events() {
@@ -235,17 +317,7 @@ void wait_for_window_key() {
 
 void present_window() {
   if (!win.renderer) return;
-  BackBuffer back = back_buffer();
-  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(win.renderer);
-  if (back.pixels && ensure_texture(back.width, back.height)) {
-    SDL_UpdateTexture(win.texture, nullptr, back.pixels, back.width * 4);
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(win.renderer, &width, &height);
-    PictureRect fit = letterbox_rect(width, height, back.width, back.height);
-    SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-    SDL_RenderCopy(win.renderer, win.texture, nullptr, &target);
-  }
+  render_back_buffer();
   SDL_RenderPresent(win.renderer);
   pace_frame();
 }

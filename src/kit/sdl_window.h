@@ -3,6 +3,9 @@
 // kit's input state. Only used outside headless mode.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace kit {
 
 // Starts SDL video once; false (after falling back to headless mode with
@@ -20,7 +23,11 @@ bool window_is_open();
 void apply_window_size();
 void apply_window_title();
 void apply_window_resizable();
-void apply_window_mode();
+// Window or full screen, captioned or borderless; false when the display
+// refuses full screen.
+bool apply_window_mode();
+void apply_window_position();
+void apply_cursor();
 
 // Feeds every pending SDL event into the input state.
 void pump_window_events();
@@ -32,6 +39,20 @@ void present_window();
 // The window's size over the game's size when the player resized the
 // window; false while it has the size the kit asked for.
 bool player_window_rate(double* x_rate, double* y_rate);
+
+// What the window shows, for tests on a real display: its place and size,
+// whether it has a frame, whether it covers the screen, and the presented
+// picture (B, G, R, A rows).
+struct WindowFacts {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool bordered = false;
+  bool full_screen = false;
+};
+bool window_facts(WindowFacts* facts);
+bool read_presented_pixels(std::vector<uint32_t>* pixels, int* width, int* height);
 
 // Display facts; false or 0 when SDL does not say.
 bool display_desktop_size(int* width, int* height);

@@ -13,6 +13,7 @@
 #include "present/transitions.h"
 #include "screens/backlog.h"
 #include "screens/credit_roll.h"
+#include "screens/config_screen.h"
 #include "screens/confirm_panel.h"
 #include "present/message_window.h"
 #include "screens/cs_screen.h"

@@ -7,6 +7,7 @@
 #include "present/choices.h"
 #include "present/message_window.h"
 #include "present/sprites.h"
+#include "screens/config_screen.h"
 #include "screens/confirm_panel.h"
 #include "present/transitions.h"
 #include "screens/cs_screen.h"

@@ -19,6 +19,7 @@
 #include "script/operation_log.h"
 #include "screens/backlog.h"
 #include "screens/dictionary.h"
+#include "screens/config_screen.h"
 #include "shell/config.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"

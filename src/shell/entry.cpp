@@ -19,6 +19,7 @@
 #include "shell/config.h"
 #include "shell/game_frame.h"
 #include "shell/headless_run.h"
+#include "screens/screen_mode.h"
 #include "shell/placeholders.h"
 #include "shell/startup.h"
 #include "shell/state.h"
@@ -67,6 +68,8 @@ void fit_window_to_work_area() {
 void configure_kit() {
   kit::SetDXArchiveExtension("KRU");
   kit::SetGraphMode(g_system.game_width, g_system.game_height, 32, 60);
+  g_system.screen_width = g_system.game_width;
+  g_system.screen_height = g_system.game_height;
   // The picture is scaled to fit the window; the player may resize the
   // window unless the game forbids it.
   kit::SetWindowSizeChangeEnableFlag(g_config.window_resize_mode == 1 ? 0 : 1, 1);

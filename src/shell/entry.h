@@ -17,7 +17,7 @@ enum class EngineStart {
 // The other parts' operations that the exit sequence calls, through this
 // table so that tests can watch them; the engine keeps the real operations.
 struct ExitHooks {
-  void (*set_screen_mode)(int mode);
+  int (*set_screen_mode)(int mode);
   int (*write_save)(int slot);
 };
 extern ExitHooks g_exit_hooks;

@@ -11,6 +11,7 @@
 #include "present/sound.h"
 #include "screens/backlog.h"
 #include "screens/credit_roll.h"
+#include "screens/config_screen.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

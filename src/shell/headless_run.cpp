@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -14,25 +15,33 @@
 #include "shell/game_frame.h"
 #include "shell/state.h"
 
+// The game picture alone: in the full-screen and stretched modes the back
+// buffer is wider or taller, with the picture at the draw offsets.
 bool write_back_buffer_png(const std::string& path) {
   const kit::BackBuffer buffer = kit::back_buffer();
-  if (buffer.pixels == nullptr) {
+  const SystemState& system = g_system;
+  const int width = std::min(system.game_width, buffer.width - system.draw_offset_x);
+  const int height = std::min(system.game_height, buffer.height - system.draw_offset_y);
+  if (buffer.pixels == nullptr || width <= 0 || height <= 0 || system.draw_offset_x < 0 || system.draw_offset_y < 0) {
     std::fprintf(stderr, "emaki: no picture to write to %s\n", path.c_str());
     return false;
   }
   // The back buffer holds B, G, R, A bytes with A always 255: keep B, G, R.
-  const size_t pixel_count = static_cast<size_t>(buffer.width) * buffer.height;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(buffer.pixels);
-  std::vector<uint8_t> bgr(pixel_count * 3);
-  for (size_t i = 0; i < pixel_count; ++i) {
-    bgr[i * 3 + 0] = bytes[i * 4 + 0];
-    bgr[i * 3 + 1] = bytes[i * 4 + 1];
-    bgr[i * 3 + 2] = bytes[i * 4 + 2];
+  std::vector<uint8_t> bgr(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(
+        buffer.pixels + static_cast<size_t>(y + system.draw_offset_y) * buffer.width + system.draw_offset_x);
+    uint8_t* out = bgr.data() + static_cast<size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      out[x * 3 + 0] = row[x * 4 + 0];
+      out[x * 3 + 1] = row[x * 4 + 1];
+      out[x * 3 + 2] = row[x * 4 + 2];
+    }
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(buffer.width);
-  image.height = static_cast<png_uint_32>(buffer.height);
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_BGR;
   if (png_image_write_to_file(&image, path.c_str(), 0, bgr.data(), 0, nullptr) == 0) {
     std::fprintf(stderr, "emaki: cannot write %s: %s\n", path.c_str(), image.message);

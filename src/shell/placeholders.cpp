@@ -1,18 +1,13 @@
 #include "shell/placeholders.h"
 
 void draw_gallery() {}
-void draw_config_screen() {}
 void draw_save_load_screen() {}
 bool system_menu_open() { return false; }
 void draw_system_menu() {}
 void refresh_history_text_graph() {}
 
 void build_window_menu(int) {}
-void set_screen_mode(int) {}
 void load_gallery_unlock_list() {}
-void tick_config_cooldown() {}
-
-void rebuild_config_graphs() {}
 void rebuild_save_screen_graphs() {}
 void rebuild_gallery_graphs() {}
 
@@ -24,10 +19,6 @@ void end_gallery_drag() {}
 void gallery_hit_test() {}
 void gallery_wheel() {}
 void mark_cg_seen(const std::string&) {}
-void open_config_screen() {}
-void config_input(int) {}
-void close_config_screen(int) {}
-void config_hit_test() {}
 bool system_menu_input(int) { return false; }
 void update_system_menu_hover() {}
 void open_save_load_screen(int) {}

@@ -13,7 +13,6 @@
 // Layers and screens the compositor draws by name, and their parts of the
 // scene image (into a soft image of the game size).
 void draw_gallery();
-void draw_config_screen();
 void draw_save_load_screen();
 bool system_menu_open();
 void draw_system_menu();
@@ -21,12 +20,8 @@ void refresh_history_text_graph();
 
 // System screens.
 void build_window_menu(int first_time);
-void set_screen_mode(int mode);
 void load_gallery_unlock_list();
-void tick_config_cooldown();
-
 // Layers and transitions.
-void rebuild_config_graphs();
 void rebuild_save_screen_graphs();
 void rebuild_gallery_graphs();
 
@@ -39,10 +34,6 @@ void end_gallery_drag();
 void gallery_hit_test();
 void gallery_wheel();
 void mark_cg_seen(const std::string& name);
-void open_config_screen();
-void config_input(int buttons);
-void close_config_screen(int cancel);
-void config_hit_test();
 bool system_menu_input(int buttons);
 void update_system_menu_hover();
 void open_save_load_screen(int save);

@@ -16,6 +16,7 @@
 #include "present/sound.h"
 #include "screens/backlog.h"
 #include "screens/history_replay.h"
+#include "screens/config_screen.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -16,7 +16,7 @@ struct StartupHooks {
   int (*kit_init)();  // DxLib_Init: 0, or -1 when the kit cannot start
   void (*query_refresh_rate)();
   int (*load_save)(int slot);
-  void (*set_screen_mode)(int mode);
+  int (*set_screen_mode)(int mode);
   void (*init_sound)();
   int (*mount_archives)();  // 0, or 1 when the archives cannot be mounted
   void (*show_notice)(const std::string& cp932_text);

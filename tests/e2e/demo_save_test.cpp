@@ -25,17 +25,6 @@ namespace fs = std::filesystem;
 
 const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
-// Runs frames until the title menu waits for a choice. The first time, the
-// story jumps to the title at once instead of playing the demo's scenes.
-bool reach_title(EngineDriver& engine) {
-  if (g_strings.script_slot_names[0] != "STITLE" && jump_to_script_label("stitle", 0) != 0) return false;
-  for (int frame = 0; frame < 2000; ++frame) {
-    if (g_words.GameMode == GAME_TEXT_CHOICE && g_strings.script_slot_names[0] == "STITLE") return true;
-    engine.run_frames(1);
-  }
-  return false;
-}
-
 TEST(DemoSaveTest, NameQuickSaveQuickLoadAndTheSystemDataFile) {
   ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
   test_support::TempFolder game;
@@ -44,7 +33,7 @@ TEST(DemoSaveTest, NameQuickSaveQuickLoadAndTheSystemDataFile) {
   {
     EngineDriver engine(game.path());
     ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-    ASSERT_TRUE(reach_title(engine));
+    ASSERT_TRUE(reach_demo_title(engine));
     ASSERT_TRUE(engine.click_choice_item(1));  // 名前を変える
     engine.run_frames(2);
     ASSERT_EQ(g_words.ConfirmKind, CONFIRM_KIND_NAME_ENTRY);
@@ -54,7 +43,7 @@ TEST(DemoSaveTest, NameQuickSaveQuickLoadAndTheSystemDataFile) {
     EXPECT_EQ(g_words.ConfirmKind, 0);
     EXPECT_EQ(g_strings.names[0], platform::utf8_to_cp932("たろう"));
 
-    ASSERT_TRUE(reach_title(engine));
+    ASSERT_TRUE(reach_demo_title(engine));
     ASSERT_TRUE(engine.click_choice_item(0));  // はじめから
     engine.run_frames(3);
     ASSERT_EQ(g_strings.script_slot_names[0], "STORY");

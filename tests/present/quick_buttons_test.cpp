@@ -15,6 +15,7 @@
 #include "present_test_pictures.h"
 #include "script/banks.h"
 #include "script/operation_log.h"
+#include "screens/config_screen.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"
 #include "shell/input_routing.h"
@@ -255,6 +256,7 @@ TEST_F(QuickButtonsTest, SaveLockRefusesQuietly) {
   EXPECT_FALSE(runs(6, "quick_load()"));
   EXPECT_FALSE(runs(8, "open_save_load_screen(0)"));
   EXPECT_TRUE(runs(9, "open_config_screen()"));
+  close_config_screen(0);
   lock = 3;
   EXPECT_FALSE(runs(9, "open_config_screen()"));
   // A quick save that wrote nothing shows no notice.

@@ -262,7 +262,10 @@ TEST_F(EngineDriverRun, ExitWritesOnlyWhatTheStartLoaded) {
     exit_calls.clear();
     EngineDriver driver(game_.path(), [&c] {
       c.fault();
-      g_exit_hooks.set_screen_mode = [](int mode) { exit_calls.push_back("set_screen_mode " + std::to_string(mode)); };
+      g_exit_hooks.set_screen_mode = [](int mode) {
+        exit_calls.push_back("set_screen_mode " + std::to_string(mode));
+        return 0;
+      };
       g_exit_hooks.write_save = [](int slot) {
         exit_calls.push_back("write_save " + std::to_string(slot));
         return 0;
@@ -342,7 +345,10 @@ TEST(EngineEntry, WindowFitsTheDesktop) {
                         "\nwindow_resize_mode = " + std::to_string(c.resize_mode) + "\nfont_size = 24\n");
     screen_mode_asked = -1;
     EngineDriver driver(game.path(), [] {
-      g_startup_hooks.set_screen_mode = [](int mode) { screen_mode_asked = mode; };
+      g_startup_hooks.set_screen_mode = [](int mode) {
+        screen_mode_asked = mode;
+        return 0;
+      };
     });
     ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
     EXPECT_EQ(screen_mode_asked, c.screen_mode_asked) << c.width << "x" << c.height;

@@ -46,10 +46,11 @@ TEST_P(ReturnModeTest, ClosesWhatIsOpen) {
     EXPECT_TRUE(called(c.closing_operation)) << ::testing::PrintToString(log);
   }
   EXPECT_EQ(g_words.GameMode, c.expected_game_mode);
-  // The panic picture stays until clicked; the hidden window, the backlog
-  // and the history replay close here, the other screens in their own parts.
+  // The panic picture stays until clicked; the hidden window, the backlog,
+  // the history replay and the configuration screen close here, the other
+  // screens in their own parts.
   const bool closed_here = c.overlay_mode == OVERLAY_WINDOW_HIDDEN || c.overlay_mode == OVERLAY_BACKLOG ||
-                           c.overlay_mode == OVERLAY_HISTORY_REPLAY;
+                           c.overlay_mode == OVERLAY_HISTORY_REPLAY || c.overlay_mode == OVERLAY_CONFIG;
   EXPECT_EQ(g_words.OverlayMode, closed_here ? OVERLAY_NONE : c.overlay_mode);
 }
 

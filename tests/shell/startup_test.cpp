@@ -39,7 +39,11 @@ StartupHooks recording_hooks() {
       .kit_init = [] { return report("kit_init") == 0 ? 0 : -1; },
       .query_refresh_rate = [] { report("query_refresh_rate"); },
       .load_save = [](int slot) { return report("load_save " + std::to_string(slot)); },
-      .set_screen_mode = [](int mode) { report("set_screen_mode " + std::to_string(mode)); },
+      .set_screen_mode =
+          [](int mode) {
+            report("set_screen_mode " + std::to_string(mode));
+            return 0;
+          },
       .init_sound = [] { report("init_sound"); },
       .mount_archives = [] { return report("mount_archives"); },
       .show_notice = [](const std::string& text) { report("show_notice " + platform::cp932_to_utf8(text)); },

@@ -8,6 +8,7 @@
 #include "kit/headless.h"
 #include "platform/text_store.h"
 #include "present/choices.h"
+#include "script/script_loader.h"
 #include "shell/game_frame.h"
 #include "shell/startup.h"
 #include "shell/state.h"
@@ -114,4 +115,13 @@ void EngineDriver::end() {
   if (!started || ended_) return;
   ended_ = true;
   end_engine(start_);
+}
+
+bool reach_demo_title(EngineDriver& engine) {
+  if (g_strings.script_slot_names[0] != "STITLE" && jump_to_script_label("stitle", 0) != 0) return false;
+  for (int frame = 0; frame < 2000; ++frame) {
+    if (g_words.GameMode == GAME_TEXT_CHOICE && g_strings.script_slot_names[0] == "STITLE") return true;
+    engine.run_frames(1);
+  }
+  return false;
 }

@@ -66,3 +66,8 @@ class EngineDriver {
   test_support::ScopedEnv runtime_dir_{"XDG_RUNTIME_DIR", runtime_folder_.path()};
   std::map<int, std::vector<std::function<void()>>> scheduled_;
 };
+
+// Runs frames until the demo's title menu waits for a choice; the first
+// time, the story jumps to the title at once instead of playing the demo's
+// scenes. False when the title never comes.
+bool reach_demo_title(EngineDriver& engine);

@@ -1,0 +1,60 @@
+// The demo's configuration screen from its title menu: it opens over the
+// title, shows the current settings, a slider follows a click, cancel puts
+// the setting back, and "W" toggles the borderless mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kit/frame.h"
+#include "kit/headless.h"
+#include "kit/picture.h"
+#include "script/banks.h"
+#include "script/interpreter.h"
+#include "script/script_loader.h"
+#include "script/slot.h"
+#include "shell/state.h"
+#include "support/engine_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
+
+uint32_t screen_pixel(int x, int y) {
+  const kit::BackBuffer back = kit::back_buffer();
+  return back.pixels[(y + g_system.draw_offset_y) * back.width + x + g_system.draw_offset_x];
+}
+
+TEST(DemoConfigTest, OpensFromTheTitleAndCancelPutsTheVolumeBack) {
+  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
+  test_support::TempFolder game;
+  fs::copy(DEMO_GAME, game.path(), fs::copy_options::recursive);
+  EngineDriver engine(game.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  ASSERT_TRUE(reach_demo_title(engine));
+  ASSERT_TRUE(pick_choice_item(7));  // 設定
+  engine.run_frames(40);
+  ASSERT_EQ(g_words.OverlayMode, OVERLAY_CONFIG);
+  EXPECT_EQ(screen_pixel(160, 80), 0xFFE69628u);  // screen mode 0 in its "on" look
+
+  const int32_t music_volume = SettingsBlock()[91];
+  engine.click_at(engine.frames_run(), 90, 345);  // the left end of the music volume
+  engine.run_frames(3);
+  EXPECT_EQ(SettingsBlock()[91], 0);
+  engine.click_at(engine.frames_run(), 1100, 640);  // cancel
+  engine.run_frames(3);
+  EXPECT_EQ(g_words.OverlayMode, OVERLAY_NONE);
+  EXPECT_EQ(SettingsBlock()[91], music_volume);
+
+  engine.key_at(engine.frames_run(), kit::KEY_W);
+  engine.run_frames(3);
+  EXPECT_EQ(g_words.ScreenMode, 2);
+  EXPECT_EQ(g_system.screen_width, 1280);  // 1920 x 1080 has the game's aspect
+  engine.key_at(engine.frames_run(), kit::KEY_W);
+  engine.run_frames(3);
+  EXPECT_EQ(g_words.ScreenMode, 0);
+  engine.end();
+}
+
+}  // namespace
