@@ -7,6 +7,7 @@
 #include "present/transitions.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
+#include "screens/save_screen.h"
 
 namespace {
 

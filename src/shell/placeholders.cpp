@@ -13,10 +13,7 @@ void draw_gallery() {}
 void draw_credit_roll() {}
 void draw_backlog() {}
 void draw_config_screen() {}
-void draw_save_load_screen() {}
 void draw_dictionary() {}
-bool system_menu_open() { return false; }
-void draw_system_menu() {}
 void refresh_history_text_graph() {}
 void compose_map_choice_image(int) {}
 void compose_cs_screen_image(int) {}
@@ -25,7 +22,6 @@ void compose_choice_buttons_image(int) {}
 std::string normalise_picture_name(const std::string& name) { return platform::sjis_upper(name); }
 int message_window_height() { return g_config.window_height; }
 
-void build_window_menu(int) {}
 void set_screen_mode(int) {}
 void load_gallery_unlock_list() {}
 void init_title_module() {}
@@ -69,7 +65,6 @@ void rebuild_choice_graphs(int) {}
 void restore_title_module_state() {}
 void rebuild_backlog_graphs() {}
 void rebuild_config_graphs() {}
-void rebuild_save_screen_graphs() {}
 void restore_dictionary_graphics() {}
 void restore_cs_graphics() {}
 void rebuild_gallery_graphs() {}
@@ -115,11 +110,3 @@ void open_config_screen() {}
 void config_input(int) {}
 void close_config_screen(int) {}
 void config_hit_test() {}
-bool system_menu_input(int) { return false; }
-void update_system_menu_hover() {}
-void open_save_load_screen(int) {}
-void save_load_input(int) {}
-void close_save_load_screen() {}
-void save_load_hit_test() {}
-void update_window_menu_enable(int) {}
-void apply_save_confirm_result() {}

@@ -21,10 +21,7 @@ void draw_gallery();
 void draw_credit_roll();
 void draw_backlog();
 void draw_config_screen();
-void draw_save_load_screen();
 void draw_dictionary();
-bool system_menu_open();
-void draw_system_menu();
 void refresh_history_text_graph();
 void compose_map_choice_image(int image);
 void compose_cs_screen_image(int image);
@@ -36,7 +33,6 @@ std::string normalise_picture_name(const std::string& name);  // upper-cased
 int message_window_height();
 
 // System screens.
-void build_window_menu(int first_time);
 void set_screen_mode(int mode);
 void load_gallery_unlock_list();
 void init_title_module();
@@ -92,7 +88,6 @@ void rebuild_choice_graphs(int full);
 void restore_title_module_state();
 void rebuild_backlog_graphs();
 void rebuild_config_graphs();
-void rebuild_save_screen_graphs();
 void restore_dictionary_graphics();
 void restore_cs_graphics();
 void rebuild_gallery_graphs();
@@ -139,12 +134,3 @@ void open_config_screen();
 void config_input(int buttons);
 void close_config_screen(int cancel);
 void config_hit_test();
-bool system_menu_input(int buttons);
-void update_system_menu_hover();
-void open_save_load_screen(int save);
-void save_load_input(int buttons);
-void close_save_load_screen();
-void save_load_hit_test();
-void update_window_menu_enable(int flag);
-// The save screen's action once its confirmation panel is accepted.
-void apply_save_confirm_result();

@@ -12,6 +12,7 @@
 #include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
+#include "screens/save_screen.h"
 
 namespace {
 
