@@ -11,6 +11,9 @@
 @GO TOP
 <オープニング
 @JMP _start
+<セーブとロード
+@CALL savedemo
+@GO TOP
 <終了
 @EXITGAME
 @GO TOP
