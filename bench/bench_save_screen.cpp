@@ -63,13 +63,8 @@ void write_archives(const std::string& folder) {
 }
 
 void set_plate_layout() {
+  save_test::set_slot_grid(20, 60, 380, 105, 360, 100);
   GameConfig& c = g_config;
-  c.slot_x = 20;
-  c.slot_y = 60;
-  c.slot_step_x = 380;
-  c.slot_step_y = 105;
-  c.slot_width = 360;
-  c.slot_height = 100;
   c.thumb_on_slot = 1;
   c.slot_text_x = 170;
   c.slot_date_size = 16;

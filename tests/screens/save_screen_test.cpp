@@ -35,13 +35,8 @@ class SaveScreenTest : public SaveFixture {
     begin(kMain);
     run_turn();
     save_test::set_save_layout(800, 600, 16, 12);
+    save_test::set_slot_grid(40, 80, 360, 100, 340, 90);
     GameConfig& c = g_config;
-    c.slot_x = 40;
-    c.slot_y = 80;
-    c.slot_step_x = 360;
-    c.slot_step_y = 100;
-    c.slot_width = 340;
-    c.slot_height = 90;
     c.save_pages = 3;
     c.page_tab_x = 740;
     c.page_tab_y = 80;
