@@ -32,7 +32,7 @@ Bytes read_file(const std::string& path) { return test_support::read_bytes(path)
 class SaveScreenTest : public SaveFixture {
  protected:
   void SetUp() override {
-    begin(kMain);
+    begin(kMain, pictures());
     run_turn();
     save_test::set_save_layout(800, 600, 16, 12);
     save_test::set_slot_grid(40, 80, 360, 100, 340, 90);
@@ -55,6 +55,7 @@ class SaveScreenTest : public SaveFixture {
   void TearDown() override {
     if (g_words.OverlayMode == OVERLAY_SAVE_LOAD) close_save_load_screen();
   }
+  virtual std::vector<authoring::PackEntry> pictures() const { return {}; }
 
   // A slot file holding only a title, enough for the screen's bookkeeping.
   void fake_slot(int slot, const std::string& title = "2026/01/02 03:04:05 hi") {
@@ -375,6 +376,43 @@ TEST_F(SaveScreenTest, AShortFileShowsNoThumbnail) {
   const auto* pixels = static_cast<const uint32_t*>(kit::GetImageAddressSoftImage(g_save_screen.preview.image));
   EXPECT_EQ(pixels[0], 0u);
   EXPECT_EQ(load_slot_thumbnail(2), 0);
+}
+
+// The screen drawn: base blue, lit red, the marker green.
+class SaveScreenDrawTest : public SaveScreenTest {
+ protected:
+  std::vector<authoring::PackEntry> pictures() const override {
+    return {save_test::solid_picture("SYS_SV1", 800, 600, 200, 0, 0),
+            save_test::solid_picture("SYS_SV2", 800, 600, 0, 0, 200),
+            save_test::solid_picture("SYS_SV_LATEST", 10, 10, 0, 200, 0)};
+  }
+  uint32_t drawn(int x, int y) {
+    kit::ClsDrawScreen();
+    draw_save_load_screen();
+    return kit::back_buffer().pixels[y * 800 + x] & 0xFFFFFFu;
+  }
+};
+
+TEST_F(SaveScreenDrawTest, TheMarkerStandsAndTheSecondStepsBlink) {
+  kit::resize_back_buffer(800, 600);
+  g_config.latest_mark_x = 300;
+  g_config.latest_mark_y = 5;
+  ASSERT_EQ(write_save(1), 1);
+  open_save_load_screen(1);
+  // The screen pictures are blended over the scene by the ">> 8" blend: 200 becomes 199.
+  constexpr uint32_t BLUE = 0x0000C7, RED = 0xC70000, GREEN = 0x00C800;
+  for (int frame : {0, 8}) {
+    g_system.frame_counter = frame;
+    EXPECT_EQ(drawn(345, 90), GREEN) << frame;  // the newest save's marker
+    g_save_screen.sub_mode = SUB_COPY_SOURCE;
+    EXPECT_EQ(drawn(745, 465), RED) << frame;
+    g_save_screen.sub_mode = SUB_COPY_TARGET;
+    EXPECT_EQ(drawn(745, 465), frame == 8 ? RED : BLUE) << frame;
+    g_save_screen.sub_mode = SUB_DELETE;
+    EXPECT_EQ(drawn(745, 405), frame == 8 ? RED : BLUE) << frame;
+    g_save_screen.sub_mode = SUB_ORDINARY;
+  }
+  kit::resize_back_buffer(0, 0);
 }
 
 }  // namespace
