@@ -469,6 +469,54 @@ authoring::PixelImage draw_config_sample() {
   return canvas.image;
 }
 
+// The save screen's layout, as demo/game.cfg gives it: ten page tabs along
+// the top, a column of buttons on the right (to saving, to loading, delete,
+// copy, move, previous and next page, close), each in its own colour.
+struct ScreenButton {
+  int left, top, right, bottom;
+  Colour colour;
+};
+constexpr ScreenButton SAVE_SCREEN_BUTTONS[] = {
+    {1140, 90, 1260, 130, {60, 110, 200}},   {1140, 140, 1260, 180, {50, 150, 90}},
+    {1140, 240, 1260, 280, {170, 50, 50}},   {1140, 290, 1260, 330, {150, 120, 40}},
+    {1140, 340, 1260, 380, {120, 60, 160}},  {1140, 440, 1195, 480, {90, 90, 110}},
+    {1205, 440, 1260, 480, {90, 90, 110}},   {1140, 640, 1260, 690, {110, 110, 120}}};
+constexpr int PAGE_TABS = 10;
+
+Colour brighter(Colour colour, int amount) {
+  return {std::min(colour.red + amount, 255), std::min(colour.green + amount, 255),
+          std::min(colour.blue + amount, 255), colour.alpha};
+}
+
+// The whole save or load screen over the scene: a see-through backdrop in
+// the mode's tint, the page tabs and the buttons, lit by the amount given
+// (the plain picture, its lit version and its pointed version differ only
+// in that amount).
+authoring::PixelImage draw_save_screen(Colour tint, int light) {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  canvas.fill(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, tint);
+  for (int tab = 0; tab < PAGE_TABS; ++tab) {
+    const int left = 60 + tab * 70;
+    canvas.fill(left, 40, left + 64, 76, {200, 200, 210});
+    canvas.fill(left + 2, 42, left + 62, 74, brighter({50, 60, 90}, light));
+    canvas.fill(left + 26, 50, left + 38 + tab, 66, {230, 230, 240});  // wider for each later page
+  }
+  for (const ScreenButton& button : SAVE_SCREEN_BUTTONS) {
+    canvas.fill(button.left, button.top, button.right, button.bottom, {230, 230, 240});
+    canvas.fill(button.left + 2, button.top + 2, button.right - 2, button.bottom - 2, brighter(button.colour, light));
+  }
+  return canvas.image;
+}
+
+// A slot's frame, pointed at or not.
+authoring::PixelImage draw_slot_frame(bool pointed) {
+  return draw_plate(520, 116, pointed ? Colour{60, 80, 140, 200} : Colour{20, 25, 45, 170},
+                    pointed ? Colour{250, 220, 120} : Colour{150, 160, 200});
+}
+
+// The newest save's badge: a small golden plate.
+authoring::PixelImage draw_latest_badge() { return draw_plate(44, 20, {230, 180, 40}, {255, 240, 180}); }
+
 }  // namespace
 
 std::vector<DemoPicture> draw_demo_pictures() {
@@ -551,7 +599,16 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"SYS_CFG2", draw_config_sheet({0, 0, 0, 0}, {230, 150, 40})},
           {"SYS_CFG3", draw_config_knob()},
           {"SYS_CFG4", draw_config_sheet({0, 0, 0, 0}, {250, 220, 150})},
-          {"SYS_CFG_SAMPLE", draw_config_sample()}};
+          {"SYS_CFG_SAMPLE", draw_config_sample()},
+          {"SYS_SV1", draw_save_screen({10, 20, 50, 200}, 0)},
+          {"SYS_SV2", draw_save_screen({10, 20, 50, 200}, 90)},
+          {"SYS_SV_ON", draw_save_screen({10, 20, 50, 200}, 50)},
+          {"SYS_LD1", draw_save_screen({10, 45, 30, 200}, 0)},
+          {"SYS_LD2", draw_save_screen({10, 45, 30, 200}, 90)},
+          {"SYS_LD_ON", draw_save_screen({10, 45, 30, 200}, 50)},
+          {"SYS_SV3", draw_slot_frame(false)},
+          {"SYS_SV4", draw_slot_frame(true)},
+          {"SYS_SV_LATEST", draw_latest_badge()}};
 }
 
 }  // namespace demo

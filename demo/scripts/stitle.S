@@ -26,6 +26,9 @@
 <設定
 @CONFIG
 @GO TOP
+<セーブとロード
+@CALL savedemo
+@GO TOP
 <終了
 @EXITGAME
 @GO TOP

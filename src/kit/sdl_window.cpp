@@ -11,6 +11,7 @@
 #include "kit/key_codes.h"
 #include "kit/letterbox.h"
 #include "kit/picture.h"
+#include "kit/window_menu.h"
 #include "platform/sjis.h"
 
 namespace kit {
@@ -24,6 +25,11 @@ struct Window {
   SDL_Texture* texture = nullptr;
   int texture_width = 0;
   int texture_height = 0;
+  SDL_Texture* menu_texture = nullptr;
+  int menu_texture_width = 0;
+  int menu_texture_height = 0;
+  int strip_height = 0;         // the menu strip the window's size makes room for
+  int menu_held_buttons = 0;    // presses the menu took; their releases are its too
   double frame_seconds = 1.0 / kDefaultRefreshRate;
   int requested_width = 0;  // the size the kit last gave the window
   int requested_height = 0;
@@ -34,11 +40,21 @@ Window win;
 
 int scaled(int size, double rate) { return std::max(1, static_cast<int>(std::lround(size * rate))); }
 
+// The window menu's strip shows in window mode only, above the game picture.
+int strip_height_now() { return g_frame_settings.windowed ? menu_strip_height() : 0; }
+
+// The game picture's place in a window of that size, below the strip.
+PictureRect picture_area(int width, int height) {
+  BackBuffer back = back_buffer();
+  PictureRect rect = letterbox_rect(width, std::max(1, height - win.strip_height), back.width, back.height);
+  rect.y += win.strip_height;
+  return rect;
+}
+
 PictureRect current_letterbox() {
   int width = 0, height = 0;
   SDL_GetWindowSize(win.window, &width, &height);
-  BackBuffer back = back_buffer();
-  return letterbox_rect(width, height, back.width, back.height);
+  return picture_area(width, height);
 }
 
 void mouse_at(int window_x, int window_y) {
@@ -57,10 +73,33 @@ int button_bit(Uint8 sdl_button) {
   }
 }
 
+// Moves on the strip or an open list light its items and never reach the game.
+void pointer_moved(int window_x, int window_y) {
+  if (!menu_pointer_moved(window_x, window_y)) mouse_at(window_x, window_y);
+}
+
+// A press the menu takes (and its release) never reaches the game.
+void mouse_button(const SDL_MouseButtonEvent& event) {
+  const int bit = button_bit(event.button);
+  const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+  if (down && win.strip_height > 0 && inject_menu_click(event.x, event.y)) {
+    win.menu_held_buttons |= bit;
+    return;
+  }
+  if (!down && (win.menu_held_buttons & bit) != 0) {
+    win.menu_held_buttons &= ~bit;
+    return;
+  }
+  mouse_at(event.x, event.y);
+  if (bit != 0) input_mouse_button(bit, down);
+}
+
 void destroy_texture() {
   if (win.texture) SDL_DestroyTexture(win.texture);
-  win.texture = nullptr;
+  if (win.menu_texture) SDL_DestroyTexture(win.menu_texture);
+  win.texture = win.menu_texture = nullptr;
   win.texture_width = win.texture_height = 0;
+  win.menu_texture_width = win.menu_texture_height = 0;
 }
 
 void handle_window_event(const SDL_WindowEvent& event) {
@@ -77,17 +116,16 @@ bool handle_event(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: input_close_requested(); break;
     case SDL_WINDOWEVENT: handle_window_event(event.window); break;
-    case SDL_MOUSEMOTION: mouse_at(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEMOTION: pointer_moved(event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      mouse_at(event.button.x, event.button.y);
-      if (int bit = button_bit(event.button.button)) input_mouse_button(bit, event.type == SDL_MOUSEBUTTONDOWN);
-      break;
+    case SDL_MOUSEBUTTONUP: mouse_button(event.button); break;
     case SDL_MOUSEWHEEL:
       input_wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // Escape closes an open menu list and nothing else.
+      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE && event.type == SDL_KEYDOWN && close_menu_list()) break;
       if (int code = key_code_from_scancode(event.key.keysym.scancode)) input_key(code, event.type == SDL_KEYDOWN);
       return event.type == SDL_KEYDOWN;
     case SDL_TEXTINPUT: input_text(event.text.text); break;
@@ -115,6 +153,24 @@ bool ensure_texture(int width, int height) {
   win.texture_width = width;
   win.texture_height = height;
   return true;
+}
+
+// The strip and an open list, drawn over the top of the window.
+void present_menu(int window_width) {
+  const MenuPicture menu = render_menu_picture(window_width);
+  if (menu.height == 0) return;
+  if (!win.menu_texture || win.menu_texture_width != menu.width || win.menu_texture_height != menu.height) {
+    if (win.menu_texture) SDL_DestroyTexture(win.menu_texture);
+    win.menu_texture =
+        SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, menu.width, menu.height);
+    if (!win.menu_texture) return;
+    SDL_SetTextureBlendMode(win.menu_texture, SDL_BLENDMODE_BLEND);
+    win.menu_texture_width = menu.width;
+    win.menu_texture_height = menu.height;
+  }
+  SDL_UpdateTexture(win.menu_texture, nullptr, menu.pixels.data(), menu.width * 4);
+  SDL_Rect target{0, 0, menu.width, menu.height};
+  SDL_RenderCopy(win.renderer, win.menu_texture, nullptr, &target);
 }
 
 // Presenting never returns sooner than one display frame after the last
@@ -147,9 +203,10 @@ void render_back_buffer() {
     SDL_UpdateTexture(win.texture, nullptr, back.pixels, back.width * 4);
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(win.renderer, &width, &height);
-    PictureRect fit = letterbox_rect(width, height, back.width, back.height);
+    PictureRect fit = picture_area(width, height);
     SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
     SDL_RenderCopy(win.renderer, win.texture, nullptr, &target);
+    present_menu(width);
   }
 }
 
@@ -209,8 +266,9 @@ void stop_sdl_video() {
 
 bool open_window() {
   const FrameSettings& settings = g_frame_settings;
+  win.strip_height = strip_height_now();
   win.requested_width = scaled(settings.graph_width, settings.extend_rate_x);
-  win.requested_height = scaled(settings.graph_height, settings.extend_rate_y);
+  win.requested_height = scaled(settings.graph_height, settings.extend_rate_y) + win.strip_height;
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -247,8 +305,9 @@ bool window_is_open() { return win.window != nullptr; }
 
 void apply_window_size() {
   if (!win.window) return;
+  win.strip_height = strip_height_now();
   win.requested_width = scaled(g_frame_settings.graph_width, g_frame_settings.extend_rate_x);
-  win.requested_height = scaled(g_frame_settings.graph_height, g_frame_settings.extend_rate_y);
+  win.requested_height = scaled(g_frame_settings.graph_height, g_frame_settings.extend_rate_y) + win.strip_height;
   if (g_frame_settings.windowed) {
     SDL_SetWindowSize(win.window, win.requested_width, win.requested_height);
     apply_window_position();
@@ -317,6 +376,8 @@ void wait_for_window_key() {
 
 void present_window() {
   if (!win.renderer) return;
+  // The window grows or shrinks by the strip when the menu gains or loses it.
+  if (strip_height_now() != win.strip_height) apply_window_size();
   render_back_buffer();
   SDL_RenderPresent(win.renderer);
   pace_frame();
@@ -328,7 +389,7 @@ bool player_window_rate(double* x_rate, double* y_rate) {
   SDL_GetWindowSize(win.window, &width, &height);
   if (width == win.requested_width && height == win.requested_height) return false;
   *x_rate = double(width) / g_frame_settings.graph_width;
-  *y_rate = double(height) / g_frame_settings.graph_height;
+  *y_rate = double(height - win.strip_height) / g_frame_settings.graph_height;
   return true;
 }
 

@@ -22,6 +22,8 @@
 #include "shell/media_files.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
+#include "screens/save_screen.h"
+#include "screens/system_menus.h"
 
 ShakeState g_shake;
 CompositorState g_compositor;

@@ -16,6 +16,7 @@
 #include "screens/credit_roll.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
+#include "screens/save_screen.h"
 
 namespace {
 

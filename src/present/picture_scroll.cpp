@@ -12,6 +12,7 @@
 #include "shell/game_frame.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
+#include "screens/system_menus.h"
 
 namespace {
 

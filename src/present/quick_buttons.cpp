@@ -20,6 +20,7 @@
 #include "screens/backlog.h"
 #include "screens/dictionary.h"
 #include "screens/config_screen.h"
+#include "screens/save_screen.h"
 #include "shell/config.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"

@@ -15,6 +15,7 @@
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/operation_log.h"
+#include "screens/system_menus.h"
 #include "shell/config.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"

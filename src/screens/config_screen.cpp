@@ -18,6 +18,7 @@
 #include "script/operation_log.h"
 #include "script/variables.h"
 #include "present/message_window.h"
+#include "screens/system_menus.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"

@@ -18,6 +18,7 @@
 #include "script/error_sink.h"
 #include "script/operation_log.h"
 #include "script/params.h"
+#include "screens/system_menus.h"
 #include "shell/config.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"

@@ -38,6 +38,7 @@
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
+#include "screens/system_menus.h"
 
 static_assert(std::endian::native == std::endian::little, "the save files are little-endian, as memory here");
 

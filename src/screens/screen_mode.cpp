@@ -9,6 +9,7 @@
 #include "platform/text_store.h"
 #include "present/graph_restore.h"
 #include "script/banks.h"
+#include "screens/system_menus.h"
 #include "shell/config.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"

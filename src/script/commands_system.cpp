@@ -20,6 +20,8 @@
 #include "screens/credit_roll.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
+#include "screens/save_screen.h"
+#include "screens/system_menus.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "shell/placeholders.h"
 #include "shell/startup.h"
 #include "shell/state.h"
+#include "screens/system_menus.h"
 
 namespace {
 const ExitHooks real_exit_hooks = {set_screen_mode, write_save};

@@ -7,6 +7,7 @@
 #include "kit/frame.h"
 #include "script/interpreter.h"
 #include "present/compositor.h"
+#include "screens/system_menus.h"
 #include "shell/input_routing.h"
 #include "present/sound.h"
 #include "screens/backlog.h"
@@ -169,6 +170,7 @@ void step_game_mode() {
 
 // Everything of a game frame before the drawing.
 void advance_game_frame() {
+  follow_play_state_in_window_menu();
   if (g_frame_hooks.poll_input()) return;
   g_frame_hooks.sound_frame_update();
   if (g_words.TimedWaitMs != 0) {

@@ -66,9 +66,12 @@ std::string joined_captions(const std::vector<std::string>& captions) {
 void choose_menu_item(const HeadlessRun& run, const InputEvent& event) {
   std::vector<std::string> captions;
   for (const std::string& caption : event.captions) captions.push_back(platform::utf8_to_cp932(caption));
-  if (!kit::choose_menu_item(captions)) {
-    report_event(run, event, "no menu item " + joined_captions(event.captions) + " to choose");
-  }
+  if (kit::choose_menu_item(captions)) return;
+  const bool greyed = !captions.empty() && kit::has_menu_item(captions.back()) &&
+                      !kit::menu_item_enabled(captions.back());
+  report_event(run, event,
+               (greyed ? "the menu item " + joined_captions(event.captions) + " is greyed; not chosen"
+                       : "no menu item " + joined_captions(event.captions) + " to choose"));
 }
 
 // The pointer moves to the point first, so the press lands there.

@@ -35,6 +35,8 @@
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
+#include "screens/save_screen.h"
+#include "screens/system_menus.h"
 
 InputRoutingWords g_input_routing;
 

@@ -19,6 +19,7 @@
 #include "screens/config_screen.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
+#include "screens/save_screen.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
+#include "kit/window_menu.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -79,6 +80,38 @@ TEST_F(KitSdlWindow, PresentsAndTurnsEventsIntoInput) {
   quit.type = SDL_QUIT;
   push(quit);
   EXPECT_EQ(ProcessMessage(), -1);
+}
+
+// The window menu's strip sits above the game picture: presses on it choose
+// items and never reach the game, which is shown and pointed at below it.
+TEST_F(KitSdlWindow, TheMenuStripKeepsItsPresses) {
+  AddMenuItem_Name(nullptr, "Save");
+  EXPECT_EQ(ScreenFlip(), 0);  // the window grows by the strip
+  auto press = [](int x, int y) {
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = x;
+    down.button.y = y;
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    push(down);
+    push(up);
+  };
+  press(4, 4);
+  EXPECT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(GetMouseInput(), 0);
+  EXPECT_EQ(CheckMenuItemSelect_Name("Save"), 1);
+
+  press(100, MENU_STRIP_HEIGHT + 50);
+  EXPECT_EQ(ProcessMessage(), 0);
+  EXPECT_EQ(GetMouseInput(), MOUSE_INPUT_LEFT);
+  int x = 0, y = 0;
+  GetMousePoint(&x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
+  EXPECT_EQ(CheckMenuItemSelect_Name("Save"), 0);
+  DeleteMenuItemAll();
 }
 
 }  // namespace

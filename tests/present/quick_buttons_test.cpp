@@ -16,6 +16,7 @@
 #include "script/banks.h"
 #include "script/operation_log.h"
 #include "screens/config_screen.h"
+#include "screens/save_screen.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"
 #include "shell/input_routing.h"
@@ -252,6 +253,7 @@ TEST_F(QuickButtonsTest, SaveLockRefusesQuietly) {
   EXPECT_FALSE(runs(7, "open_save_load_screen(1)"));
   EXPECT_TRUE(runs(6, "quick_load()"));
   EXPECT_TRUE(runs(8, "open_save_load_screen(0)"));
+  close_save_load_screen();  // the real screens open: each is closed again
   lock = 2;
   EXPECT_FALSE(runs(6, "quick_load()"));
   EXPECT_FALSE(runs(8, "open_save_load_screen(0)"));

@@ -16,4 +16,14 @@ inline void set_save_layout(int game_width, int game_height, int thumb_width, in
   g_config.slot_rows = 5;
 }
 
+// Where the plates of a page lie and their size.
+inline void set_slot_grid(int x, int y, int step_x, int step_y, int width, int height) {
+  g_config.slot_x = x;
+  g_config.slot_y = y;
+  g_config.slot_step_x = step_x;
+  g_config.slot_step_y = step_y;
+  g_config.slot_width = width;
+  g_config.slot_height = height;
+}
+
 }  // namespace save_test

@@ -317,6 +317,7 @@ TEST_F(InputRoutingTest, WindowMenuAndScale) {
   EXPECT_DOUBLE_EQ(g_words.WindowScaleRate, 1.0);
 
   g_strings.confirm_texts[1] = "Q";
+  kit::AddMenuItem_Name(nullptr, platform::utf8_to_cp932("終了").c_str());
   kit::inject_menu_selection(platform::utf8_to_cp932("終了"));
   EXPECT_TRUE(poll_input());
   EXPECT_TRUE(called("open_confirm_panel(Q,2)"));

@@ -126,6 +126,8 @@ class HeadlessInputRun : public ::testing::Test {
 TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
   kit::AddMenuItem_Name(nullptr, "File");
   kit::AddMenuItem_Name("File", "Quit");
+  kit::AddMenuItem_Name("File", "Save");
+  kit::SetMenuItemEnable_Name("Save", 0);
   HeadlessRun run;
   run.frames = 6;
   run.input_name = "events.txt";
@@ -138,6 +140,7 @@ TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
       "5 key Return\n"
       "5 menu File/Quit\n"
       "6 menu Quit\n"     // not on the menu bar: reported, not chosen
+      "6 menu File/Save\n"  // greyed: reported, not chosen
       "6 text 名前\n");   // no text input yet: reported
   testing::internal::CaptureStderr();
   EXPECT_TRUE(run_headless_frames(run));
@@ -156,7 +159,8 @@ TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
   }
   EXPECT_EQ(errors,
             "emaki: events.txt:8: no menu item Quit to choose\n"
-            "emaki: events.txt:9: text input is not available yet; the text is not typed\n");
+            "emaki: events.txt:9: the menu item File/Save is greyed; not chosen\n"
+            "emaki: events.txt:10: text input is not available yet; the text is not typed\n");
 }
 
 }  // namespace

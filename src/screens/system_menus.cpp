@@ -1,0 +1,338 @@
+#include "screens/system_menus.h"
+
+#include <algorithm>
+
+#include "base/state_reset.h"
+#include "kit/frame.h"
+#include "kit/picture.h"
+#include "kit/window_menu.h"
+#include "platform/sjis.h"
+#include "present/compositor.h"
+#include "present/small_text.h"
+#include "present/soft_image_helpers.h"
+#include "screens/confirm_panel.h"
+#include "screens/save_screen.h"
+#include "screens/saves.h"
+#include "script/banks.h"
+#include "script/operation_log.h"
+#include "screens/config_screen.h"
+#include "present/quick_buttons.h"
+#include "screens/screen_mode.h"
+#include "shell/config.h"
+#include "shell/placeholders.h"
+#include "shell/state.h"
+
+SystemMenu g_system_menu;
+
+namespace {
+
+void free_menu_picture() {
+  SystemMenu& menu = g_system_menu;
+  if (menu.graph != -1) kit::DeleteGraph(menu.graph);
+  if (menu.image != -1) kit::DeleteSoftImage(menu.image);
+  menu.graph = menu.image = -1;
+}
+
+void reset_system_menu() {
+  free_menu_picture();
+  g_system_menu = SystemMenu{};
+}
+const bool system_menu_registered = register_state_reset(reset_system_menu);
+
+std::string cp932(std::string_view utf8) { return platform::utf8_to_cp932(utf8); }
+
+// Every caption of the three menus in CP932, converted once.
+struct Captions {
+  std::array<std::string, SYSTEM_MENU_ITEMS> popup = {cp932("窓消"),   cp932("スキップ"), cp932("オート"),
+                                                      cp932("ログ"),   cp932("Ｑセーブ"), cp932("Ｑロード")};
+  std::array<std::string, SYSTEM_MENU_ITEMS> bar = {cp932("ゲーム終了"), cp932("タイトルヘ"), cp932("セーブ"),
+                                                    cp932("ロード"),     cp932("設定"),       cp932("ウィンドウ")};
+  std::string end_viewing = cp932("鑑賞終了");
+  std::string quit = cp932("終了");
+  std::string save = cp932("セーブ");
+  std::string load = cp932("ロード");
+  std::string settings = cp932("設定");
+  std::string to_title = cp932("タイトルへ戻る");
+  std::string quit_game = cp932("ゲーム終了");
+  std::string end_recollection = cp932("回想終了");
+  std::string standard_size = cp932("標準サイズ");
+  std::string maximise = cp932("最大化");
+};
+
+const Captions& captions() {
+  static const Captions all;
+  return all;
+}
+
+constexpr int POPUP_WIDTH = 80;
+constexpr int ROW_HEIGHT = 20;
+constexpr int BAR_HEIGHT = 24;
+constexpr int BAR_STEP = 120;
+constexpr int BAR_FIRST_X = 16;
+constexpr int BAR_LAST_X = 736;
+constexpr int BAR_GAP_X = 720;
+constexpr uint32_t BLACK = 0xFF000000u;
+constexpr uint32_t GREY = 0xFF808080u;
+constexpr uint32_t WHITE = 0xFFFFFFFFu;
+constexpr uint32_t POPUP_HIGHLIGHT = 0xFF3030FFu;
+constexpr uint32_t BAR_HIGHLIGHT = 0xFF3030C0u;
+
+enum QuickAction : int {
+  ACTION_SKIP = 1,
+  ACTION_HIDE_WINDOW = 2,
+  ACTION_BACKLOG = 3,
+  ACTION_AUTO = 4,
+  ACTION_CONFIG = 9,
+  ACTION_PANIC = 16,
+};
+
+// Items by number from 1.
+enum PopupItem : int { POPUP_HIDE = 1, POPUP_SKIP, POPUP_AUTO, POPUP_LOG, POPUP_QUICK_SAVE, POPUP_QUICK_LOAD };
+enum BarItem : int { BAR_QUIT = 1, BAR_TITLE, BAR_SAVE, BAR_LOAD, BAR_CONFIG, BAR_WINDOW };
+
+int save_lock() { return GameState()[0]; }
+int play_state() { return GameState()[1]; }
+
+void disable(std::initializer_list<int> items) {
+  for (int item : items) g_system_menu.enabled[static_cast<size_t>(item - 1)] = 0;
+}
+
+// The save lock's greyed items; saving also needs a game in play.
+void apply_save_lock(int kind) {
+  const bool popup = kind == MENU_POPUP;
+  const int save = popup ? int{POPUP_QUICK_SAVE} : int{BAR_SAVE};
+  const int load = popup ? int{POPUP_QUICK_LOAD} : int{BAR_LOAD};
+  if (save_lock() != 0 || play_state() != 1) disable({save});
+  if (save_lock() >= 2) disable({load});
+  if (save_lock() == 3 && !popup) disable({BAR_CONFIG});
+}
+
+const std::string& caption(int index) {
+  const SystemMenu& menu = g_system_menu;
+  return menu.kind == MENU_POPUP ? captions().popup[static_cast<size_t>(index)]
+                                 : menu.bar_captions[static_cast<size_t>(index)];
+}
+
+// The menu's picture with the hovered item (0 none) on its coloured box.
+void paint_menu(int hovered) {
+  SystemMenu& menu = g_system_menu;
+  const bool popup = menu.kind == MENU_POPUP;
+  if (menu.image == -1) {
+    menu.image = popup ? kit::MakeARGB8ColorSoftImage(POPUP_WIDTH, ROW_HEIGHT * menu.rows + 2)
+                       : kit::MakeARGB8ColorSoftImage(std::max(1, g_system.game_width), BAR_HEIGHT);
+  }
+  kit::FillSoftImage(menu.image, 192, 192, 192, 192);
+  int width = 0;
+  int height = 0;
+  kit::GetSoftImageSize(menu.image, &width, &height);
+  if (popup) draw_soft_image_frame(menu.image, 0, 0, width, height, BLACK);
+  const int count = popup ? menu.rows : SYSTEM_MENU_ITEMS;
+  for (int i = 0; i < count; ++i) {
+    const bool pointed = i + 1 == hovered;
+    if (pointed && popup) fill_soft_image_rect(menu.image, 1, ROW_HEIGHT * i + 1, 79, ROW_HEIGHT * i + 21, POPUP_HIGHLIGHT);
+    if (pointed && !popup) fill_soft_image_rect(menu.image, BAR_STEP * i, 0, BAR_STEP * i + BAR_STEP, BAR_HEIGHT, BAR_HIGHLIGHT);
+    const uint32_t colour = pointed ? WHITE : menu.enabled[static_cast<size_t>(i)] ? BLACK : GREY;
+    if (popup) {
+      draw_small_text(caption(i), 8, ROW_HEIGHT * i + 4, 118, colour, menu.image);
+    } else {
+      draw_small_text(caption(i), BAR_STEP * i + BAR_FIRST_X, 4, 90, colour, menu.image);
+    }
+  }
+  if (menu.graph != -1) kit::DeleteGraph(menu.graph);
+  menu.graph = kit::CreateGraphFromSoftImage(menu.image);
+  menu.hovered = hovered;
+}
+
+void place_popup() {
+  SystemMenu& menu = g_system_menu;
+  menu.x = std::min(g_system.mouse_x, g_system.game_width - POPUP_WIDTH);
+  menu.y = std::min(g_system.mouse_y, g_system.game_height + 2 - ROW_HEIGHT * menu.rows);
+}
+
+int enabled_or_none(int item) {
+  return item >= 1 && item <= SYSTEM_MENU_ITEMS && g_system_menu.enabled[static_cast<size_t>(item - 1)] ? item : 0;
+}
+
+int popup_item_under_pointer() {
+  const SystemMenu& menu = g_system_menu;
+  const int x = g_system.mouse_x;
+  const int y = g_system.mouse_y;
+  if (x < menu.x || x >= menu.x + POPUP_WIDTH || y < menu.y || y >= menu.y + ROW_HEIGHT * menu.rows) return 0;
+  return enabled_or_none((y - menu.y) / ROW_HEIGHT + 1);
+}
+
+// The bar's item under the pointer; the hover stays as it was left of the
+// first item and right of the last.
+int bar_item_under_pointer() {
+  const int x = g_system.raw_mouse_x - g_system.draw_offset_x;
+  if (x < BAR_FIRST_X || x >= BAR_LAST_X) return g_system_menu.hovered;
+  if (x >= BAR_GAP_X) return 0;
+  return enabled_or_none(x / BAR_STEP + 1);
+}
+
+void quick_action(int action) { RUN_OPERATION(run_quick_button_action, action); }
+
+bool right_button_in_play() {
+  switch (SettingsBlock()[66]) {
+    case 0: open_system_menu(MENU_POPUP); return true;
+    case 1: quick_action(ACTION_HIDE_WINDOW); return true;
+    case 2: quick_action(ACTION_SKIP); return true;
+    case 3: quick_action(ACTION_CONFIG); return true;
+    case 4: quick_action(ACTION_PANIC); return true;
+    default: return false;
+  }
+}
+
+bool popup_input(int buttons) {
+  const int item = g_system_menu.hovered;
+  close_system_menu();
+  if (buttons & kit::MOUSE_INPUT_RIGHT) return true;
+  switch (item) {
+    case POPUP_HIDE: quick_action(ACTION_HIDE_WINDOW); return true;
+    case POPUP_SKIP: quick_action(ACTION_SKIP); return true;
+    case POPUP_AUTO: quick_action(ACTION_AUTO); return true;
+    case POPUP_LOG: quick_action(ACTION_BACKLOG); return true;
+    case POPUP_QUICK_SAVE:
+      if (RUN_OPERATION(quick_save) == 1)
+        RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_SAVED], CONFIRM_KIND_SAVED_NOTICE);
+      return true;
+    case POPUP_QUICK_LOAD: RUN_OPERATION(quick_load); return true;
+    default: return false;
+  }
+}
+
+void ask(int text, int kind) { RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[text], kind); }
+
+bool bar_input(int buttons) {
+  const int item = g_system_menu.hovered;
+  if ((buttons & kit::MOUSE_INPUT_RIGHT) || item == 0) return false;
+  close_system_menu();
+  switch (item) {
+    case BAR_QUIT: ask(CONFIRM_EXIT, CONFIRM_KIND_QUIT); break;
+    case BAR_TITLE:
+      if (play_state() == 2) {
+        ask(CONFIRM_KAISO, CONFIRM_KIND_END_RECOLLECTION);
+      } else {
+        ask(CONFIRM_TITLE, CONFIRM_KIND_TITLE);
+      }
+      break;
+    case BAR_SAVE: RUN_OPERATION(open_save_load_screen, 1); break;
+    case BAR_LOAD: RUN_OPERATION(open_save_load_screen, 0); break;
+    case BAR_CONFIG: RUN_OPERATION(open_config_screen); break;
+    case BAR_WINDOW: RUN_OPERATION(set_screen_mode, 0); break;
+    default: break;
+  }
+  return true;
+}
+
+void set_item_enabled(const std::string& item, bool enabled) {
+  kit::SetMenuItemEnable_Name(item.c_str(), enabled ? 1 : 0);
+}
+
+bool request_is(int request, std::initializer_list<int> values) {
+  return std::find(values.begin(), values.end(), request) != values.end();
+}
+
+}  // namespace
+
+void open_system_menu(int kind) {
+  SystemMenu& menu = g_system_menu;
+  free_menu_picture();
+  menu.kind = kind;
+  menu.enabled.fill(1);
+  apply_save_lock(kind);
+  if (kind == MENU_POPUP && GameState()[809] == 0 && SettingsBlock()[65] < 2) disable({POPUP_SKIP});
+  menu.bar_captions = captions().bar;
+  if (play_state() == 2) menu.bar_captions[BAR_TITLE - 1] = captions().end_viewing;
+  if (kind == MENU_POPUP) {
+    menu.rows = g_config.quick_save_page != 0 ? SYSTEM_MENU_ITEMS : 4;
+    place_popup();
+  }
+  paint_menu(0);
+}
+
+void update_system_menu_hover() {
+  SystemMenu& menu = g_system_menu;
+  switch (menu.kind) {
+    case MENU_NONE:
+      if (g_system.raw_mouse_y < BAR_HEIGHT && g_words.ScreenMode != 0) open_system_menu(MENU_BAR);
+      return;
+    case MENU_POPUP: {
+      const int item = popup_item_under_pointer();
+      if (item != menu.hovered) paint_menu(item);
+      return;
+    }
+    default: {
+      if (g_system.raw_mouse_y >= BAR_HEIGHT) return close_system_menu();
+      const int item = bar_item_under_pointer();
+      if (item != menu.hovered) paint_menu(item);
+      return;
+    }
+  }
+}
+
+void draw_system_menu() {
+  const SystemMenu& menu = g_system_menu;
+  if (menu.kind == MENU_POPUP) {
+    kit::DrawGraph(g_system.draw_offset_x + menu.x, g_system.draw_offset_y + menu.y, menu.graph, 0);
+  } else if (menu.kind == MENU_BAR) {
+    kit::DrawGraph(g_system.draw_offset_x, 0, menu.graph, 0);
+  }
+}
+
+bool system_menu_input(int buttons) {
+  if (g_compositor.movie_graph != -1 || g_words.ConfirmKind != 0) return false;
+  switch (g_system_menu.kind) {
+    case MENU_NONE:
+      if ((buttons & kit::MOUSE_INPUT_RIGHT) == 0 || play_state() == 0 || g_words.OverlayMode != OVERLAY_NONE)
+        return false;
+      return right_button_in_play();
+    case MENU_POPUP: return popup_input(buttons);
+    default: return bar_input(buttons);
+  }
+}
+
+void close_system_menu() {
+  free_menu_picture();
+  g_system_menu.kind = MENU_NONE;
+  g_system_menu.hovered = 0;
+}
+
+bool system_menu_open() { return g_system_menu.kind != MENU_NONE; }
+
+void build_window_menu(int with_items) {
+  const Captions& c = captions();
+  kit::DeleteMenuItemAll();
+  if (g_words.ScreenMode != 0) return;
+  if (with_items != 0) {
+    for (const std::string* item : {&c.quit, &c.save, &c.load, &c.settings})
+      kit::AddMenuItem_Name(nullptr, item->c_str());
+    kit::AddMenuItem_Name(c.quit.c_str(), c.to_title.c_str());
+    kit::AddMenuItem_Name(c.quit.c_str(), c.quit_game.c_str());
+    if (play_state() == 2) kit::AddMenuItem_Name(c.quit.c_str(), c.end_recollection.c_str());
+    if (g_words.WindowScaleRate != 1.0) kit::AddMenuItem_Name(nullptr, c.standard_size.c_str());
+    kit::AddMenuItem_Name(nullptr, c.maximise.c_str());
+  }
+  if (play_state() != 1) {
+    set_item_enabled(c.save, false);
+    set_item_enabled(c.load, false);
+  }
+  g_system_menu.window_menu_play_state = play_state();
+}
+
+void update_window_menu_enable(int request) {
+  const Captions& c = captions();
+  g_system_menu.window_menu_request = request;
+  g_system_menu.window_menu_play_state = play_state();
+  // An open screen or panel takes every click, so no item may open another.
+  const bool free = g_words.OverlayMode == OVERLAY_NONE && g_words.ConfirmKind == 0;
+  const int lock = save_lock();
+  set_item_enabled(c.save, free && lock == 0 && play_state() == 1 && !request_is(request, {1, 2, 3}));
+  set_item_enabled(c.load, free && (lock == 0 || lock == 1) && !request_is(request, {2, 3}));
+  const bool general = free && lock != 3 && request != 3;
+  for (const std::string* item : {&c.settings, &c.quit, &c.to_title}) set_item_enabled(*item, general);
+}
+
+void follow_play_state_in_window_menu() {
+  if (play_state() != g_system_menu.window_menu_play_state) update_window_menu_enable(g_system_menu.window_menu_request);
+}

@@ -1,0 +1,44 @@
+// The system menus around the story: the right-click popup, the menu bar
+// across the top of the screen in the full-screen modes, and the window's
+// own menu in window mode, with its items enabled by the save lock.
+#pragma once
+
+#include <array>
+#include <string>
+
+enum SystemMenuKindValue : int { MENU_NONE = 0, MENU_POPUP = 1, MENU_BAR = 2 };
+
+constexpr int SYSTEM_MENU_ITEMS = 6;
+
+struct SystemMenu {
+  int kind = MENU_NONE;
+  int image = -1;
+  int graph = -1;
+  int hovered = 0;  // 1 to 6, 0 none
+  std::array<int, SYSTEM_MENU_ITEMS> enabled{};
+  int x = 0;  // the popup's place in game pixels
+  int y = 0;
+  int rows = 0;
+  std::array<std::string, SYSTEM_MENU_ITEMS> bar_captions;  // CP932
+  // The window menu's last enabling request, and the play state it saw.
+  int window_menu_request = 0;
+  int window_menu_play_state = 0;
+};
+extern SystemMenu g_system_menu;
+
+void open_system_menu(int kind);
+void update_system_menu_hover();
+void draw_system_menu();
+// Bit 0 left, bit 1 right; true when the menu took the click.
+bool system_menu_input(int buttons);
+void close_system_menu();
+void build_window_menu(int with_items);
+bool system_menu_open();
+
+// Enables and greys the window menu's items by the save lock, the play state
+// and the request: 0 none, 1 no saving, 2 no saving or loading (the gallery
+// ended), 3 a screen is open.
+void update_window_menu_enable(int request);
+// Applies the last request again when S1 changed since the last call; the
+// game frame calls it every frame.
+void follow_play_state_in_window_menu();

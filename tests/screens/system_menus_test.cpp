@@ -1,0 +1,263 @@
+// The system menus: which items the popup, the menu bar and the window menu
+// offer in which state, the popup's and the bar's layout, and the kit's strip.
+#include <gtest/gtest.h>
+
+#include "kit/frame.h"
+#include "kit/picture.h"
+#include "kit/window_menu.h"
+#include "platform/sjis.h"
+#include "screens/confirm_panel.h"
+#include "screens/system_menus.h"
+#include "script/banks.h"
+#include "script/operation_log.h"
+#include "shell/config.h"
+#include "shell/input_routing.h"
+#include "shell/state.h"
+#include "support/headless_kit_test.h"
+
+namespace {
+
+std::string sjis(const char* utf8) { return platform::utf8_to_cp932(utf8); }
+
+class SystemMenusTest : public test_support::HeadlessKitTest {
+ protected:
+  void SetUp() override {
+    HeadlessKitTest::SetUp();
+    g_system.game_width = 800;
+    g_system.game_height = 600;
+    g_config.quick_save_page = 9;
+    GameState()[1] = 1;
+    GameState()[809] = 1;
+    set_operation_log(&log);
+  }
+  void TearDown() override {
+    set_operation_log(nullptr);
+    HeadlessKitTest::TearDown();
+  }
+  bool called(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
+
+  std::vector<std::string> log;
+};
+
+int image_height(int image) {
+  int width = 0;
+  int height = 0;
+  kit::GetSoftImageSize(image, &width, &height);
+  return height;
+}
+
+// Enabled items as a string of 0 and 1: the popup's six, the bar's six,
+// then the window menu's セーブ, ロード, 設定, 終了 and タイトルへ戻る.
+std::string offered() {
+  std::string flags;
+  open_system_menu(MENU_POPUP);
+  for (int on : g_system_menu.enabled) flags += on ? '1' : '0';
+  close_system_menu();
+  open_system_menu(MENU_BAR);
+  for (int on : g_system_menu.enabled) flags += on ? '1' : '0';
+  close_system_menu();
+  flags += ' ';
+  for (const char* item : {"セーブ", "ロード", "設定", "終了", "タイトルへ戻る"})
+    flags += kit::menu_item_enabled(sjis(item)) ? '1' : '0';
+  return flags;
+}
+
+struct EnableCase {
+  const char* name;
+  int lock;
+  int play;
+  int read;
+  int skip_mode;
+  int request;
+  int overlay;
+  int panel;
+  const char* expected;
+};
+
+TEST_F(SystemMenusTest, WhatEachMenuOffers) {
+  const EnableCase cases[] = {
+      {"all open", 0, 1, 1, 0, 0, 0, 0, "111111111111 11111"},
+      {"unread line", 0, 1, 0, 0, 0, 0, 0, "101111111111 11111"},
+      {"unread, skip all", 0, 1, 0, 2, 0, 0, 0, "111111111111 11111"},
+      {"no saving", 1, 1, 1, 0, 0, 0, 0, "111101110111 01111"},
+      {"no loading", 2, 1, 1, 0, 0, 0, 0, "111100110011 00111"},
+      {"no menus", 3, 1, 1, 0, 0, 0, 0, "111100110001 00000"},
+      {"recollection", 0, 2, 1, 0, 0, 0, 0, "111101110111 01111"},
+      {"request 1", 0, 1, 1, 0, 1, 0, 0, "111111111111 01111"},
+      {"request 2", 0, 1, 1, 0, 2, 0, 0, "111111111111 00111"},
+      {"request 3", 0, 1, 1, 0, 3, 0, 0, "111111111111 00000"},
+      {"screen open", 0, 1, 1, 0, 0, OVERLAY_SAVE_LOAD, 0, "111111111111 00000"},
+      {"panel open", 0, 1, 1, 0, 0, 0, CONFIRM_KIND_QUIT, "111111111111 00000"},
+  };
+  for (const EnableCase& c : cases) {
+    GameState()[0] = c.lock;
+    GameState()[1] = c.play;
+    GameState()[809] = c.read;
+    SettingsBlock()[65] = c.skip_mode;
+    build_window_menu(1);
+    g_words.OverlayMode = c.overlay;
+    g_words.ConfirmKind = c.panel;
+    update_window_menu_enable(c.request);
+    EXPECT_EQ(offered(), c.expected) << c.name;
+    g_words.OverlayMode = 0;
+    g_words.ConfirmKind = 0;
+  }
+}
+
+TEST_F(SystemMenusTest, TheWindowMenuFollowsThePlayState) {
+  GameState()[1] = 0;
+  build_window_menu(1);
+  EXPECT_FALSE(kit::menu_item_enabled(sjis("セーブ")));
+  GameState()[1] = 1;
+  follow_play_state_in_window_menu();
+  EXPECT_TRUE(kit::menu_item_enabled(sjis("セーブ")));
+  GameState()[1] = 2;
+  follow_play_state_in_window_menu();
+  EXPECT_FALSE(kit::menu_item_enabled(sjis("セーブ")));
+  build_window_menu(1);
+  EXPECT_TRUE(kit::choose_menu_item({sjis("終了"), sjis("回想終了")}));
+  g_words.ScreenMode = 2;
+  build_window_menu(1);
+  EXPECT_EQ(kit::menu_strip_height(), 0);
+}
+
+TEST_F(SystemMenusTest, ThePopupsSizeAndPlace) {
+  g_config.quick_save_page = 0;
+  g_system.mouse_x = 100;
+  g_system.mouse_y = 100;
+  open_system_menu(MENU_POPUP);
+  EXPECT_EQ(image_height(g_system_menu.image), 82);
+  close_system_menu();
+  g_config.quick_save_page = 9;
+  g_system.mouse_x = 799;
+  g_system.mouse_y = 599;
+  open_system_menu(MENU_POPUP);
+  EXPECT_EQ(image_height(g_system_menu.image), 122);
+  EXPECT_EQ(g_system_menu.x, 720);
+  EXPECT_EQ(g_system_menu.y, 482);
+}
+
+TEST_F(SystemMenusTest, TheBarOpensAtTheTopInFullScreenModesAndLightsItsItems) {
+  g_system.raw_mouse_y = 10;
+  update_system_menu_hover();
+  EXPECT_EQ(g_system_menu.kind, MENU_NONE);  // window mode
+  g_words.ScreenMode = 3;
+  g_system.draw_offset_x = 100;  // a letterbox bar on the left
+  g_system.raw_mouse_x = 50;
+  update_system_menu_hover();
+  ASSERT_EQ(g_system_menu.kind, MENU_BAR);
+  const std::pair<int, int> hovers[] = {{16, 1}, {135, 2}, {719, 6}, {720, 0}, {735, 0}, {740, 0}, {10, 0}};
+  for (auto [x, item] : hovers) {
+    g_system.raw_mouse_x = 100 + x;
+    update_system_menu_hover();
+    EXPECT_EQ(g_system_menu.hovered, item) << x;
+  }
+  g_system.raw_mouse_y = 24;
+  update_system_menu_hover();
+  EXPECT_EQ(g_system_menu.kind, MENU_NONE);
+}
+
+TEST_F(SystemMenusTest, TheBarDuringARecollection) {
+  GameState()[1] = 2;
+  g_words.ScreenMode = 1;
+  g_strings.confirm_texts[CONFIRM_KAISO] = "K";
+  g_system.raw_mouse_y = 5;
+  g_system.raw_mouse_x = 135;
+  update_system_menu_hover();
+  update_system_menu_hover();
+  EXPECT_EQ(g_system_menu.bar_captions[1], sjis("鑑賞終了"));
+  EXPECT_TRUE(system_menu_input(kit::MOUSE_INPUT_LEFT));
+  EXPECT_TRUE(called("open_confirm_panel(K,8)"));
+  EXPECT_EQ(g_system_menu.kind, MENU_NONE);
+}
+
+TEST_F(SystemMenusTest, AClickOutsideThePopupClosesItAndAdvancesTheText) {
+  g_words.GameMode = GAME_PLAY;
+  g_system.mouse_x = 100;
+  g_system.mouse_y = 100;
+  EXPECT_TRUE(on_mouse_down(kit::MOUSE_INPUT_RIGHT));
+  ASSERT_EQ(g_system_menu.kind, MENU_POPUP);
+  g_system.mouse_x = 500;
+  update_system_menu_hover();
+  log.clear();
+  g_words.TextState = 2;
+  EXPECT_TRUE(on_mouse_down(kit::MOUSE_INPUT_LEFT));
+  EXPECT_EQ(g_system_menu.kind, MENU_NONE);
+  EXPECT_EQ(g_words.TextState, 0);
+}
+
+TEST_F(SystemMenusTest, PopupItemsAndAGreyedOne) {
+  g_words.GameMode = GAME_PLAY;
+  GameState()[0] = 1;
+  g_system.mouse_x = 100;
+  g_system.mouse_y = 100;
+  const std::pair<int, const char*> picks[] = {
+      {0, "run_quick_button_action(2)"}, {1, "run_quick_button_action(1)"}, {2, "run_quick_button_action(4)"},
+      {3, "run_quick_button_action(3)"}, {5, "quick_load()"},                {4, ""}};
+  for (auto [row, expected] : picks) {
+    log.clear();
+    open_system_menu(MENU_POPUP);
+    g_system.mouse_y = g_system_menu.y + 20 * row + 5;
+    update_system_menu_hover();
+    const bool taken = system_menu_input(kit::MOUSE_INPUT_LEFT);
+    EXPECT_EQ(g_system_menu.kind, MENU_NONE);
+    if (*expected != '\0') {
+      EXPECT_TRUE(taken);
+      EXPECT_EQ(log, std::vector<std::string>{expected}) << row;
+    } else {
+      EXPECT_FALSE(taken) << "the greyed quick save";
+      EXPECT_TRUE(log.empty());
+    }
+  }
+}
+
+// --- The kit's strip ----------------------------------------------------------------
+
+TEST_F(SystemMenusTest, TheStripChoosesOnlyEnabledItemsAndKeepsItsPresses) {
+  build_window_menu(1);
+  const std::string quit = sjis("終了");
+  const std::string to_title = sjis("タイトルへ戻る");
+  ASSERT_EQ(kit::menu_strip_height(), kit::MENU_STRIP_HEIGHT);
+  const kit::MenuBox quit_box = kit::menu_item_box(quit);
+  EXPECT_TRUE(kit::inject_menu_click(quit_box.x + 4, 10));
+  ASSERT_TRUE(kit::menu_list_open());
+  const kit::MenuBox list = kit::open_menu_list_box();
+  EXPECT_TRUE(kit::inject_menu_click(list.x + 4, list.y + 4));  // the first row
+  EXPECT_FALSE(kit::menu_list_open());
+  EXPECT_EQ(kit::CheckMenuItemSelect_Name(to_title.c_str()), 1);
+  EXPECT_EQ(kit::CheckMenuItemSelect_Name(to_title.c_str()), 0);
+
+  kit::SetMenuItemEnable_Name(to_title.c_str(), 0);
+  EXPECT_FALSE(kit::inject_menu_selection(to_title));
+  kit::inject_menu_click(quit_box.x + 4, 10);
+  EXPECT_TRUE(kit::inject_menu_click(list.x + 4, list.y + 4));
+  EXPECT_EQ(kit::CheckMenuItemSelect_Name(to_title.c_str()), 0);
+  EXPECT_TRUE(kit::menu_list_open());  // a greyed row leaves the list open
+  EXPECT_TRUE(kit::inject_menu_click(list.x + 4, 400));  // a click elsewhere closes it
+  EXPECT_FALSE(kit::menu_list_open());
+  EXPECT_FALSE(kit::inject_menu_click(list.x + 4, 400));  // with no list, the game's
+
+  kit::SetMenuItemEnable_Name(sjis("セーブ").c_str(), 0);
+  const kit::MenuBox save_box = kit::menu_item_box(sjis("セーブ"));
+  EXPECT_TRUE(kit::inject_menu_click(save_box.x + 4, 10));
+  EXPECT_EQ(kit::CheckMenuItemSelect_Name(sjis("セーブ").c_str()), 0);
+  EXPECT_FALSE(kit::choose_menu_item({sjis("セーブ")}));
+}
+
+TEST_F(SystemMenusTest, TheStripsItemsComeAndGoWithTheirParents) {
+  EXPECT_EQ(kit::AddMenuItem_Name("missing", "child"), -1);
+  EXPECT_FALSE(kit::has_menu_item("child"));
+  kit::AddMenuItem_Name(nullptr, "top");
+  kit::AddMenuItem_Name("top", "child");
+  kit::DeleteMenuItem_Name("top");
+  EXPECT_FALSE(kit::has_menu_item("child"));
+  EXPECT_EQ(kit::menu_strip_height(), 0);
+  kit::AddMenuItem_Name(nullptr, "top");
+  const kit::MenuPicture picture = kit::render_menu_picture(640);
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, kit::MENU_STRIP_HEIGHT);
+  kit::DeleteMenuItemAll();
+  EXPECT_FALSE(kit::has_menu_item("top"));
+}
+
+}  // namespace
