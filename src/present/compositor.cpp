@@ -11,6 +11,7 @@
 #include "present/transitions.h"
 #include "screens/confirm_panel.h"
 #include "present/message_window.h"
+#include "screens/gallery.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
 #include "shell/placeholders.h"

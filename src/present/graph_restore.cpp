@@ -5,6 +5,7 @@
 #include "present/sprites.h"
 #include "screens/confirm_panel.h"
 #include "present/transitions.h"
+#include "screens/gallery.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

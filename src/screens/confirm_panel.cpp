@@ -10,6 +10,7 @@
 #include "present/background.h"
 #include "present/sound.h"
 #include "present/transitions.h"
+#include "screens/gallery.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/operation_log.h"

@@ -18,6 +18,7 @@
 #include "present/sound.h"
 #include "present/sprites.h"
 #include "present/transitions.h"
+#include "screens/gallery.h"
 #include "screens/save_record.h"
 #include "screens/save_thumbnail.h"
 #include "screens/system_data.h"

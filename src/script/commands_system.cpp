@@ -4,6 +4,8 @@
 #include "platform/url_opener.h"
 #include "present/graph_restore.h"
 #include "screens/confirm_panel.h"
+#include "screens/gallery.h"
+#include "screens/gallery_list.h"
 #include "screens/saves.h"
 #include "script/banks.h"
 #include "script/commands.h"

@@ -1,6 +1,7 @@
 #include "present/glyph_atlas.h"
 #include "present/small_text.h"
 #include "present/text_engine.h"
+#include "screens/gallery.h"
 #include "script/interpreter.h"
 
 #include <algorithm>

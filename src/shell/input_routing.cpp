@@ -1,4 +1,5 @@
 #include "present/text_engine.h"
+#include "screens/gallery.h"
 #include "shell/input_routing.h"
 
 #include <chrono>

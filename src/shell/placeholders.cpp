@@ -9,7 +9,6 @@ void draw_click_wait_icon() {}
 void draw_text_choice() {}
 void draw_map_choice() {}
 void draw_cs_screen() {}
-void draw_gallery() {}
 void draw_credit_roll() {}
 void draw_backlog() {}
 void draw_config_screen() {}
@@ -27,7 +26,6 @@ int message_window_height() { return g_config.window_height; }
 
 void build_window_menu(int) {}
 void set_screen_mode(int) {}
-void load_gallery_unlock_list() {}
 void init_title_module() {}
 void backlog_hold_repeat() {}
 void tick_config_cooldown() {}
@@ -72,7 +70,6 @@ void rebuild_config_graphs() {}
 void rebuild_save_screen_graphs() {}
 void restore_dictionary_graphics() {}
 void restore_cs_graphics() {}
-void rebuild_gallery_graphs() {}
 void rebuild_credit_roll_graphs() {}
 
 void add_credit_line(const std::string&) {}
@@ -81,14 +78,6 @@ void pause_credit_roll() {}
 void start_credit_roll(int, int, int) {}
 void end_credit_roll() {}
 void credit_roll_input(int) {}
-void return_to_gallery() {}
-void open_gallery(int) {}
-void close_gallery() {}
-void gallery_input(int) {}
-void end_gallery_drag() {}
-void gallery_hit_test() {}
-void gallery_wheel() {}
-void mark_cg_seen(const std::string&) {}
 void start_cs_screen(const std::string&) {}
 void click_cs_screen(int) {}
 void end_cs_screen() {}

@@ -17,7 +17,6 @@ void draw_click_wait_icon();
 void draw_text_choice();
 void draw_map_choice();
 void draw_cs_screen();
-void draw_gallery();
 void draw_credit_roll();
 void draw_backlog();
 void draw_config_screen();
@@ -38,7 +37,6 @@ int message_window_height();
 // System screens.
 void build_window_menu(int first_time);
 void set_screen_mode(int mode);
-void load_gallery_unlock_list();
 void init_title_module();
 void backlog_hold_repeat();
 void tick_config_cooldown();
@@ -95,7 +93,6 @@ void rebuild_config_graphs();
 void rebuild_save_screen_graphs();
 void restore_dictionary_graphics();
 void restore_cs_graphics();
-void rebuild_gallery_graphs();
 void rebuild_credit_roll_graphs();
 
 // System screens.
@@ -105,14 +102,6 @@ void pause_credit_roll();
 void start_credit_roll(int x, int interval, int line_height);
 void end_credit_roll();
 void credit_roll_input(int buttons);
-void return_to_gallery();
-void open_gallery(int n);
-void close_gallery();
-void gallery_input(int buttons);
-void end_gallery_drag();
-void gallery_hit_test();
-void gallery_wheel();
-void mark_cg_seen(const std::string& name);
 void start_cs_screen(const std::string& name);
 void click_cs_screen(int buttons);
 void end_cs_screen();

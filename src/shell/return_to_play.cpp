@@ -1,4 +1,5 @@
 #include "present/text_engine.h"
+#include "screens/gallery.h"
 #include "shell/return_to_play.h"
 
 #include "present/background.h"

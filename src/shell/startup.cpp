@@ -1,6 +1,7 @@
 #include "present/glyph_atlas.h"
 #include "present/message_window.h"
 #include "present/small_text.h"
+#include "screens/gallery_list.h"
 #include "shell/startup.h"
 
 #include <sys/stat.h>
