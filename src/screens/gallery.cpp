@@ -272,6 +272,10 @@ void start_recollection(int item) {
   keep_play_state(g_gallery);
   RUN_OPERATION(clear_history);
   close_gallery();
+  // The scene runs exactly one call level deep, whatever level opened the
+  // gallery, so that its outermost RETURN ends it; the levels below come
+  // back with the rest of the kept state.
+  g_script.call_stack.depth = 0;
   S(PLAY_STATE_WORD) = 2;
   S(SCENE_FLAG_WORD) = 0;
   RUN_OPERATION(jump_to_script_label, script, 1);

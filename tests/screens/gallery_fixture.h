@@ -13,6 +13,7 @@
 #include "screens/gallery_list.h"
 #include "script/interpreter_fixture.h"
 #include "script/operation_log.h"
+#include "script/slot.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -40,6 +41,12 @@ class GalleryFixture : public script_test::ScriptFixture {
   void TearDown() override {
     set_operation_log(nullptr);
     set_picture_source(nullptr);
+  }
+  // Puts the engine back to its start values for another begin() in the same test.
+  void restart() {
+    TearDown();
+    reset_engine_state();
+    allocate_script_slots();
   }
   bool called(const std::string& operation) const {
     for (const std::string& entry : operations)

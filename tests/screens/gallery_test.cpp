@@ -123,9 +123,7 @@ TEST_F(GalleryTest, PartlySeenEntriesTakeThePlate2StampOrCountAsSeen) {
     EXPECT_EQ(item(0, 1).state, plate2 ? ENTRY_PARTLY_SEEN : ENTRY_SEEN);
     for (int bit = 0; bit < 5; ++bit) EXPECT_EQ(test_seen_flag(bit), !plate2 || bit == 1 || bit == 3) << bit;
     close_gallery();
-    TearDown();
-    reset_engine_state();
-    allocate_script_slots();
+    restart();
   }
 }
 
@@ -158,9 +156,7 @@ TEST_F(GalleryTest, SeenCountsAsPercentOrAsCountAndTotal) {
       EXPECT_EQ(drawn_number(1000, 60, static_cast<int>(c.at_total.size())), c.at_total);
     }
     close_gallery();
-    TearDown();
-    reset_engine_state();
-    allocate_script_slots();
+    restart();
   }
 }
 
