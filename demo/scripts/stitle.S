@@ -11,6 +11,9 @@
 @GO TOP
 <オープニング
 @JMP _start
+<ギャラリー
+@CALL gallery
+@GO TOP
 <終了
 @EXITGAME
 @GO TOP

@@ -11,7 +11,7 @@
 #include "authoring/kit_archive_writer.h"
 #include "present/sound.h"
 #include "present/text_engine.h"
-#include "present/transitions.h"
+#include "gallery_driving.h"
 #include "screens/gallery.h"
 #include "script/banks.h"
 #include "script/script_loader.h"
@@ -75,19 +75,8 @@ void write_game(const test_support::TempFolder& game) {
 }
 
 // Runs frames until the condition holds; false after limit frames.
-template <typename Condition>
-bool run_until(EngineDriver& engine, Condition condition, int limit = 200) {
-  for (int i = 0; i < limit && !condition(); ++i) engine.run_frames(1);
-  return condition();
-}
-
-// A click once the screen's transition has ended (a click during one only
-// ends it).
-void click(EngineDriver& engine, int x, int y, int buttons = 1) {
-  ASSERT_TRUE(run_until(engine, [] { return g_transition.kind == 0; }));
-  engine.click_at(engine.frames_run(), x, y, buttons);
-  engine.run_frames(2);
-}
+using gallery_driving::click;
+using gallery_driving::run_until;
 
 TEST(GalleryGameTest, SeenInOneRunUnlockedInTheNextWithRecollectionAndExit) {
   test_support::TempFolder game;
