@@ -10,8 +10,6 @@
 #include "present/characters.h"
 #include "present/definitions.h"
 #include "present/glyph_atlas.h"
-#include "present/picture_cache.h"
-#include "present/soft_image_helpers.h"
 #include "screens/gallery.h"
 #include "script/operation_log.h"
 #include "shell/config.h"
@@ -99,11 +97,7 @@ void step_variant(int& index, int step, int count) {
 
 void load_pictures() {
   CharacterView& v = view();
-  for (size_t i = 0; i < kPictureNames.size(); ++i) {
-    release_gallery_picture(v.pictures[i]);
-    const int cached = load_picture_cached(kPictureNames[i], nullptr, nullptr);
-    if (cached != -1) v.pictures[i].image = duplicate_soft_image(cached);
-  }
+  for (size_t i = 0; i < kPictureNames.size(); ++i) load_gallery_image(v.pictures[i], kPictureNames[i]);
 }
 
 void remake_graphs() {

@@ -65,14 +65,6 @@ int& S(int word) { return GameState()[word]; }
 
 bool is_music_room() { return g_gallery.def.kind == GALLERY_MUSIC; }
 
-// A copy of the named picture the gallery may draw into; -1 when missing.
-void load_gallery_image(GalleryPicture& picture, const std::string& name) {
-  release_gallery_picture(picture);
-  if (name.empty()) return;
-  const int cached = load_picture_cached(name, nullptr, nullptr);
-  if (cached != -1) picture.image = duplicate_soft_image(cached);
-}
-
 GalleryRect item_rect(int item) {
   const GalleryPoint& point = g_gallery.def.items[item];
   if (!point.set) return GalleryRect{};
@@ -360,6 +352,18 @@ void redraw_caption(int id) {
 
 }  // namespace
 
+void load_gallery_image(GalleryPicture& picture, const std::string& name) {
+  release_gallery_picture(picture);
+  int width = 0;
+  int height = 0;
+  const int cached = name.empty() ? -1 : load_picture_cached(name, &width, &height);
+  if (cached == -1) return;
+  // The copy keeps the picture's alpha: stamps, digits and arrows have
+  // transparent parts.
+  picture.image = kit::MakeARGB8ColorSoftImage(width, height);
+  blit_soft_image(picture.image, 0, 0, cached);
+}
+
 void release_gallery_picture(GalleryPicture& picture) {
   if (picture.graph != -1) kit::DeleteGraph(picture.graph);
   if (picture.image != -1) kit::DeleteSoftImage(picture.image);
@@ -516,7 +520,8 @@ void rebuild_gallery_graphs() {
   if (gallery.def.kind == GALLERY_CHARACTERS) rebuild_character_viewer();
   if (gallery.viewer.open) {
     gallery.viewer.graph = -1;
-    load_gallery_picture(gallery.viewer.shown);
+    const std::string shown = gallery.viewer.shown;  // loading clears it first
+    load_gallery_picture(shown);
   }
 }
 

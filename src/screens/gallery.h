@@ -188,6 +188,9 @@ bool gallery_section_exists(const std::vector<std::string>& lines, int n);
 void read_gallery_definition(const std::vector<std::string>& lines, int n);
 
 // Shared with the viewers.
+// A copy of the named picture (alpha kept) that the gallery may draw into;
+// none when the name is empty or the picture missing.
+void load_gallery_image(GalleryPicture& picture, const std::string& name);
 void release_gallery_picture(GalleryPicture& picture);
 // Remakes the graph of the picture's soft image.
 void remake_gallery_graph(GalleryPicture& picture);

@@ -152,6 +152,7 @@ TEST_F(GalleryTest, SeenCountsAsPercentOrAsCountAndTotal) {
     open_gallery(1);
     draw();
     EXPECT_EQ(drawn_number(1000, 20, static_cast<int>(c.at_pos.size())), c.at_pos);
+    EXPECT_EQ(test_pictures::screen_rgb(1025, 25), BASE & 0xFFFFFFu) << "the strip's clear pixels stay clear";
     if (!c.at_total.empty()) {
       EXPECT_EQ(drawn_number(1000, 60, static_cast<int>(c.at_total.size())), c.at_total);
     }

@@ -140,6 +140,15 @@ TEST_F(ViewerTest, FirstPlainPictureGrowsOutOfTheThumbnail) {
   for (int s = 2; s <= 16; ++s) draw();
   EXPECT_EQ(test_pictures::screen_rgb(0, 0), PICTURE);
   EXPECT_EQ(test_pictures::screen_rgb(W - 1, H - 1), PICTURE);
+
+  // After the kit dropped every graph, the page and the open picture return.
+  kit::InitGraph();
+  rebuild_gallery_graphs();
+  draw();
+  EXPECT_EQ(test_pictures::screen_rgb(0, 0), PICTURE);
+  gallery_input(2);
+  draw();
+  EXPECT_EQ(test_pictures::screen_rgb(0, 0), BASE);
 }
 
 TEST_F(ViewerTest, CompositesShowEveryPart) {
