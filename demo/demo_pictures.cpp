@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
@@ -508,6 +509,48 @@ authoring::PixelImage draw_save_screen(Colour tint, int light) {
   return canvas.image;
 }
 
+
+// --- The gallery ("Gallery" in the title menu; demo/scripts/_view.S) --------
+// Tabs along the top, three item frames of 200 x 120 in a row, and the
+// buttons along the bottom, where _view.S places them.
+
+constexpr int GALLERY_THUMB_WIDTH = 200;
+constexpr int GALLERY_THUMB_HEIGHT = 120;
+
+struct Box {
+  int left, top, right, bottom;
+};
+
+constexpr Box kGalleryTabs[] = {{40, 20, 240, 70}, {260, 20, 460, 70}, {480, 20, 680, 70}, {700, 20, 900, 70}};
+constexpr Box kGalleryItems[] = {{140, 200, 340, 320}, {540, 200, 740, 320}, {940, 200, 1140, 320}};
+constexpr Box kGalleryButtons[] = {{40, 640, 200, 690},   {300, 640, 460, 690},  {560, 640, 720, 690},
+                                   {820, 640, 980, 690},  {1080, 640, 1240, 690}};
+
+void frame_box(Canvas& canvas, const Box& box, int margin, Colour colour) {
+  canvas.fill(box.left - margin, box.top - margin, box.right + margin, box.bottom + margin, colour);
+}
+
+// The gallery page; lit, every tab, frame and button brighter.
+authoring::PixelImage draw_gallery_page(bool lit) {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  fill_banded_gradient(canvas, 24, {20, 20, 45}, {45, 30, 60});
+  const Colour plate = lit ? Colour{120, 150, 230} : Colour{50, 60, 110};
+  const Colour border = lit ? Colour{255, 255, 255} : Colour{130, 140, 190};
+  for (const Box& tab : kGalleryTabs) {
+    frame_box(canvas, tab, 0, border);
+    frame_box(canvas, {tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 3}, 0, plate);
+  }
+  for (const Box& item : kGalleryItems) {
+    frame_box(canvas, item, 6, border);
+    frame_box(canvas, item, 0, lit ? Colour{90, 90, 130} : Colour{30, 30, 50});
+  }
+  for (const Box& button : kGalleryButtons) {
+    frame_box(canvas, button, 0, border);
+    frame_box(canvas, {button.left + 3, button.top + 3, button.right - 3, button.bottom - 3}, 0, plate);
+  }
+  return canvas.image;
+}
+
 // A slot's frame, pointed at or not.
 authoring::PixelImage draw_slot_frame(bool pointed) {
   return draw_plate(520, 116, pointed ? Colour{60, 80, 140, 200} : Colour{20, 25, 45, 170},
@@ -516,6 +559,92 @@ authoring::PixelImage draw_slot_frame(bool pointed) {
 
 // The newest save's badge: a small golden plate.
 authoring::PixelImage draw_latest_badge() { return draw_plate(44, 20, {230, 180, 40}, {255, 240, 180}); }
+
+// The stamp over a locked item: a grey plate with a cross.
+authoring::PixelImage draw_gallery_lock() {
+  Canvas canvas(GALLERY_THUMB_WIDTH, GALLERY_THUMB_HEIGHT);
+  canvas.fill(0, 0, GALLERY_THUMB_WIDTH, GALLERY_THUMB_HEIGHT, {70, 70, 80});
+  for (int x = 0; x < GALLERY_THUMB_WIDTH; ++x) {
+    const int y = x * GALLERY_THUMB_HEIGHT / GALLERY_THUMB_WIDTH;
+    canvas.fill(x, y - 2, x + 1, y + 2, {140, 140, 150});
+    canvas.fill(x, GALLERY_THUMB_HEIGHT - y - 2, x + 1, GALLERY_THUMB_HEIGHT - y + 2, {140, 140, 150});
+  }
+  return canvas.image;
+}
+
+// The percentage digits 0 to 9 stacked, 20 x 30 each, as seven segments.
+authoring::PixelImage draw_gallery_digits() {
+  constexpr int kWidth = 20;
+  constexpr int kHeight = 30;
+  // Segments a to g of each digit, as bits 0 to 6.
+  constexpr int kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  constexpr Box kSegmentBoxes[7] = {{4, 2, 16, 5},  {15, 4, 18, 15}, {15, 15, 18, 26}, {4, 25, 16, 28},
+                                    {2, 15, 5, 26}, {2, 4, 5, 15},   {4, 14, 16, 17}};
+  Canvas canvas(kWidth, kHeight * 10);
+  for (int digit = 0; digit < 10; ++digit) {
+    for (int segment = 0; segment < 7; ++segment) {
+      if ((kSegments[digit] >> segment & 1) == 0) continue;
+      const Box& box = kSegmentBoxes[segment];
+      const int top = digit * kHeight;
+      canvas.fill(box.left, top + box.top, box.right, top + box.bottom, {255, 230, 150});
+    }
+  }
+  return canvas.image;
+}
+
+// A picture made small (nearest pixel) for an item's thumbnail.
+authoring::PixelImage shrink(const authoring::PixelImage& picture) {
+  Canvas canvas(GALLERY_THUMB_WIDTH, GALLERY_THUMB_HEIGHT);
+  for (int y = 0; y < GALLERY_THUMB_HEIGHT; ++y) {
+    for (int x = 0; x < GALLERY_THUMB_WIDTH; ++x) {
+      const int source_x = x * picture.width / GALLERY_THUMB_WIDTH;
+      const int source_y = y * picture.height / GALLERY_THUMB_HEIGHT;
+      const uint8_t* pixel = &picture.bgra[(static_cast<size_t>(source_y) * picture.width + source_x) * 4];
+      canvas.put(x, y, {pixel[2], pixel[1], pixel[0], 255});
+    }
+  }
+  return canvas.image;
+}
+
+// A night sky taller than the screen, for the viewer's upward slide: dark
+// at the top, dawn at the bottom, the moon near the top.
+authoring::PixelImage draw_gallery_tall() {
+  Canvas canvas(SCREEN_WIDTH, 1000);
+  fill_banded_gradient(canvas, 25, {5, 5, 30}, {230, 150, 110});
+  const authoring::PixelImage moon = draw_moon();
+  for (int y = 0; y < moon.height; ++y) {
+    for (int x = 0; x < moon.width; ++x) {
+      const uint8_t* pixel = &moon.bgra[(static_cast<size_t>(y) * moon.width + x) * 4];
+      if (pixel[3] != 0) canvas.put(600 + x, 80 + y, {pixel[2], pixel[1], pixel[0], 255});
+    }
+  }
+  return canvas.image;
+}
+
+// A panorama wider than the screen, shown fitted to its width.
+authoring::PixelImage draw_gallery_wide() {
+  Canvas canvas(1920, 1080);
+  fill_banded_gradient(canvas, 36, {90, 150, 230}, {250, 210, 160});
+  for (int x = 0; x < 1920; x += 240) canvas.fill(x, 760 - (x / 240 % 3) * 60, x + 200, 1080, {60, 110, 70});
+  return canvas.image;
+}
+
+// The character viewer's arrows (pointing left or right), row plate and
+// buttons; the "_on" pictures brighter.
+authoring::PixelImage draw_charview_arrow(bool right, bool on) {
+  Canvas canvas(40, 40);
+  for (int y = 4; y < 36; ++y) {
+    const int half = 16 - std::abs(y - 20);
+    // The flat side stays put; the longest row, mid-height, makes the tip.
+    const int base = right ? 4 : 36 - half * 2;
+    canvas.fill(base, y, base + half * 2, y + 1, on ? Colour{255, 240, 150} : Colour{170, 170, 210});
+  }
+  return canvas.image;
+}
+
+authoring::PixelImage draw_charview_plate(int width, bool on) {
+  return draw_plate(width, 40, on ? Colour{90, 110, 190, 230} : Colour{30, 40, 90, 210}, {170, 190, 240, 255});
+}
 
 }  // namespace
 
@@ -608,7 +737,25 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"SYS_LD_ON", draw_save_screen({10, 45, 30, 200}, 50)},
           {"SYS_SV3", draw_slot_frame(false)},
           {"SYS_SV4", draw_slot_frame(true)},
-          {"SYS_SV_LATEST", draw_latest_badge()}};
+          {"SYS_SV_LATEST", draw_latest_badge()},
+          {"GAL_PAGE", draw_gallery_page(false)},
+          {"GAL_LIT", draw_gallery_page(true)},
+          {"GAL_LOCK", draw_gallery_lock()},
+          {"GAL_DIGITS", draw_gallery_digits()},
+          {"GAL_T_TOWN", shrink(draw_town())},
+          {"GAL_T_SKY", shrink(draw_sky())},
+          {"GAL_TALL", draw_gallery_tall()},
+          {"GAL_WIDE", draw_gallery_wide()},
+          {"charview_left", draw_charview_arrow(false, false)},
+          {"charview_right", draw_charview_arrow(true, false)},
+          {"charview_left_on", draw_charview_arrow(false, true)},
+          {"charview_right_on", draw_charview_arrow(true, true)},
+          {"charview_item", draw_charview_plate(240, false)},
+          {"charview_item_on", draw_charview_plate(240, true)},
+          {"charview_hide", draw_charview_plate(120, false)},
+          {"charview_hide_on", draw_charview_plate(120, true)},
+          {"charview_back", draw_charview_plate(120, false)},
+          {"charview_back_on", draw_charview_plate(120, true)}};
 }
 
 }  // namespace demo

@@ -29,6 +29,9 @@
 <セーブとロード
 @CALL savedemo
 @GO TOP
+<ギャラリー
+@CALL gallery
+@GO TOP
 <終了
 @EXITGAME
 @GO TOP

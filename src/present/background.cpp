@@ -10,6 +10,7 @@
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
 #include "screens/cs_screen.h"
+#include "screens/gallery_list.h"
 #include "screens/screen_mode.h"
 #include "present/transitions.h"
 #include "script/banks.h"

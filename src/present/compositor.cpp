@@ -18,6 +18,7 @@
 #include "present/message_window.h"
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
+#include "screens/gallery.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
 #include "shell/placeholders.h"

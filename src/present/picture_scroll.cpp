@@ -8,6 +8,7 @@
 #include "present/background.h"
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
+#include "screens/gallery_list.h"
 #include "script/error_sink.h"
 #include "shell/game_frame.h"
 #include "shell/placeholders.h"

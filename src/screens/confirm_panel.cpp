@@ -11,6 +11,7 @@
 #include "screens/credit_roll.h"
 #include "present/sound.h"
 #include "present/transitions.h"
+#include "screens/gallery.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/operation_log.h"

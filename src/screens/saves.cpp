@@ -21,6 +21,7 @@
 #include "present/transitions.h"
 #include "screens/cs_screen.h"
 #include "screens/credit_roll.h"
+#include "screens/gallery.h"
 #include "screens/save_record.h"
 #include "screens/save_thumbnail.h"
 #include "screens/system_data.h"

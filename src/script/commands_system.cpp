@@ -7,6 +7,8 @@
 #include "screens/confirm_panel.h"
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
+#include "screens/gallery.h"
+#include "screens/gallery_list.h"
 #include "screens/saves.h"
 #include "script/banks.h"
 #include "script/commands.h"

@@ -3,6 +3,7 @@
 #include "present/message_window.h"
 #include "present/small_text.h"
 #include "present/text_engine.h"
+#include "screens/gallery.h"
 #include "script/interpreter.h"
 
 #include <algorithm>

@@ -13,6 +13,7 @@
 #include "screens/backlog.h"
 #include "screens/credit_roll.h"
 #include "screens/config_screen.h"
+#include "screens/gallery.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 
@@ -34,6 +35,7 @@ FrameHooks default_frame_hooks() {
       .hold_dictionary_scroll = hold_dictionary_scroll,
       .tick_cs_screen = tick_cs_screen,
       .tick_credit_roll = tick_credit_roll,
+      .gallery_hit_test = gallery_hit_test,
       .compose_frame = compose_frame,
   };
 }
@@ -149,12 +151,16 @@ void step_play_mode() {
   g_frame_hooks.text_display_step();
 }
 
-// The game mode's per-frame step. Choices and the gallery advance through
-// their input handlers and the compositor alone.
+// The game mode's per-frame step. Choices advance through their input
+// handlers and the compositor alone; the gallery tests the pointer every
+// frame, so a second click on a control without a move still hits it.
 void step_game_mode() {
   switch (g_words.GameMode) {
     case GAME_PLAY:
       step_play_mode();
+      break;
+    case GAME_GALLERY:
+      g_frame_hooks.gallery_hit_test();
       break;
     case GAME_CS_SCREEN:
       g_frame_hooks.tick_cs_screen();

@@ -19,6 +19,7 @@ struct FrameHooks {
   void (*hold_dictionary_scroll)();
   void (*tick_cs_screen)();
   void (*tick_credit_roll)();
+  void (*gallery_hit_test)();
   void (*compose_frame)();
 };
 

@@ -4,6 +4,7 @@
 #include "present/text_engine.h"
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
+#include "screens/gallery.h"
 #include "shell/input_routing.h"
 
 #include <chrono>

@@ -12,20 +12,8 @@
 // Presentation.
 // Layers and screens the compositor draws by name, and their parts of the
 // scene image (into a soft image of the game size).
-void draw_gallery();
 void refresh_history_text_graph();
 
 // System screens.
-void load_gallery_unlock_list();
 // Layers and transitions.
-void rebuild_gallery_graphs();
-
 // System screens.
-void return_to_gallery();
-void open_gallery(int n);
-void close_gallery();
-void gallery_input(int buttons);
-void end_gallery_drag();
-void gallery_hit_test();
-void gallery_wheel();
-void mark_cg_seen(const std::string& name);

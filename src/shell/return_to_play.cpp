@@ -3,6 +3,7 @@
 #include "present/text_engine.h"
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
+#include "screens/gallery.h"
 #include "shell/return_to_play.h"
 
 #include "present/background.h"

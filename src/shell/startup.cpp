@@ -2,6 +2,7 @@
 #include "present/message_window.h"
 #include "present/small_text.h"
 #include "screens/cs_screen.h"
+#include "screens/gallery_list.h"
 #include "shell/startup.h"
 
 #include <sys/stat.h>

@@ -40,6 +40,7 @@ FrameHooks recording_hooks() {
       .hold_dictionary_scroll = [] { note("dictionary"); },
       .tick_cs_screen = [] { note("cs_screen"); },
       .tick_credit_roll = [] { note("credit_roll"); },
+      .gallery_hit_test = [] { note("gallery_hover"); },
       .compose_frame = [] { note("compose"); recorder.on_compose(); },
   };
 }
@@ -177,7 +178,7 @@ TEST_F(FrameLoop, GameModeStepsByMode) {
       {GAME_STOPPED, 0, {"poll", "sound", "compose"}},
       {GAME_TEXT_CHOICE, 0, {"poll", "sound", "compose"}},
       {GAME_MAP_CHOICE, 0, {"poll", "sound", "compose"}},
-      {GAME_GALLERY, 0, {"poll", "sound", "compose"}},
+      {GAME_GALLERY, 0, {"poll", "sound", "gallery_hover", "compose"}},
       {GAME_CS_SCREEN, 0, {"poll", "sound", "cs_screen", "compose"}},
       {GAME_CREDIT_ROLL, 0, {"poll", "sound", "credit_roll", "compose"}},
       {GAME_CREDIT_ROLL, 1, {"poll", "sound", "script", "credit_roll", "compose"}},

@@ -1,0 +1,78 @@
+#RULE_VIEWER
+; The demo gallery, opened by "Gallery" in the title menu: four tabs over
+; one page picture (demo_pictures.cpp draws it to this layout).
+:VIEW_0
+{
+M1:40,20,240,70
+M2:260,20,460,70
+M3:480,20,680,70
+M4:700,20,900,70
+}
+; Pictures: the town, then a tall sky that slides up; the morning
+; composite, then a panorama fitted to the screen's width.
+:VIEW_1
+{
+TYPE:0
+GRA:GAL_PAGE,GAL_LIT
+PLATE:GAL_LOCK
+THM_SIZE:200,120
+PER_NUM:GAL_DIGITS
+PER_POS:1140,100
+MUSIC:1
+SET:1
+EXIT:560,640,720,690
+1:140,200
+2:540,200
+}
+{
+1:GAL_T_TOWN,TOWN,Å™GAL_TALL
+2:GAL_T_SKY,#OPENING,ÅùGAL_WIDE
+}
+; Two scenes replayed as recollections, with their captions.
+:VIEW_2
+{
+TYPE:1
+GRA:GAL_PAGE,GAL_LIT
+PLATE:GAL_LOCK
+THM_SIZE:200,120
+CAPTION:560,580,0,0
+PER_NUM:GAL_DIGITS
+PER_POS:1140,100
+SET:1
+EXIT:560,640,720,690
+1:140,200
+2:540,200
+}
+{
+1:100,gal_scene,í¨ÇÃñÈ,GAL_T_TOWN
+2:101,gal_scene.MORNING,í©ÇÃãu,GAL_T_SKY
+}
+; The music room: the demo's one track.
+:VIEW_3
+{
+TYPE:3
+GRA:GAL_PAGE,GAL_LIT
+THM_SIZE:200,120
+PREV:40,640,200,690
+PLAY:300,640,460,690
+EXIT:560,640,720,690
+PAUSE:820,640,980,690
+NEXT:1080,640,1240,690
+1:140,200
+}
+; The character viewer: Hana over three backgrounds.
+:VIEW_4
+{
+TYPE:4
+GRA:í¨,TOWN,ñÈ,#NIGHT,í©,#OPENING
+CHARA:ÉnÉi,#HANA
+SEL_X:40,100,360,40
+SEL_Y:420,50
+HIDE:1000,640,1120,680
+EXIT:1140,640,1260,680
+SET:1
+}
+{
+BODY:èŒäÁ,SMILE
+FACE:ÉäÉ{Éì,RIBBON
+}
