@@ -15,7 +15,6 @@
 #include "present/transitions.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 BackgroundLayer g_background;

@@ -12,7 +12,6 @@
 #include "script/error_sink.h"
 #include "shell/config.h"
 #include "present/transitions.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 CharacterLayer g_characters;

@@ -21,7 +21,6 @@
 #include "screens/gallery.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 #include "screens/save_screen.h"
 #include "screens/system_menus.h"

@@ -15,7 +15,6 @@
 #include "screens/backlog.h"
 #include "screens/credit_roll.h"
 #include "screens/gallery.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 #include "screens/save_screen.h"
 

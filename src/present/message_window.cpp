@@ -17,7 +17,6 @@
 #include "script/banks.h"
 #include "screens/cs_screen.h"
 #include "shell/config.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 MessageWindowPictures g_window_pictures;
@@ -462,6 +461,14 @@ void rebuild_page_glyph_graphs() {
   for (PageGlyph& glyph : g_page_glyphs) {
     glyph.graph = glyph.image == -1 ? -1 : kit::CreateGraphFromSoftImage(glyph.image);
   }
+}
+
+void refresh_history_text_graph() {
+  if (g_text.TextImageChanged == 0) return;
+  WindowPicture& text = g_window_pictures.text;
+  if (text.graph != -1) kit::DeleteGraph(text.graph);
+  make_graph(text);
+  g_text.TextImageChanged = 0;
 }
 
 void release_message_window_button() {}

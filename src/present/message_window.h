@@ -86,6 +86,9 @@ int message_window_height();
 // Graphs of every window picture, the name text and the quick buttons made
 // again after the kit dropped them.
 void rebuild_message_window_graphs();
+// In history replay: the text graph made again from the text image when the
+// text engine marked the image changed.
+void refresh_history_text_graph();
 void rebuild_page_glyph_graphs();
 // The mouse-button release on the window and the hook after a page ends or
 // the style changes: nothing to do in this engine.

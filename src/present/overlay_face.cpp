@@ -15,7 +15,6 @@
 #include "script/error_sink.h"
 #include "shell/config.h"
 #include "present/transitions.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 OverlayPicture g_overlay;

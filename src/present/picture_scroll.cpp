@@ -11,7 +11,6 @@
 #include "screens/gallery_list.h"
 #include "script/error_sink.h"
 #include "shell/game_frame.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 #include "screens/system_menus.h"
 

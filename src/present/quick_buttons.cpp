@@ -22,7 +22,6 @@
 #include "screens/config_screen.h"
 #include "screens/save_screen.h"
 #include "shell/config.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 QuickButtons g_quick_buttons;

@@ -15,7 +15,6 @@
 #include "present/sound.h"
 #include "present/overlay_face.h"
 #include "shell/config.h"
-#include "shell/placeholders.h"
 #include "shell/startup.h"
 #include "shell/state.h"
 

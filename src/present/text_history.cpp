@@ -9,7 +9,6 @@
 #include "script/commands.h"
 #include "script/error_sink.h"
 #include "present/characters.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 HistoryPage g_history;

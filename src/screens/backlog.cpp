@@ -17,7 +17,6 @@
 #include "script/operation_log.h"
 #include "screens/system_menus.h"
 #include "shell/config.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 BacklogScreen g_backlog;

@@ -22,7 +22,6 @@
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 ConfigScreen g_config_screen;

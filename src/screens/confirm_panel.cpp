@@ -21,7 +21,6 @@
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"
-#include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 #include "screens/save_screen.h"

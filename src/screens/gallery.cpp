@@ -28,7 +28,6 @@
 #include "screens/system_menus.h"
 #include "shell/archives.h"
 #include "shell/config.h"
-#include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 

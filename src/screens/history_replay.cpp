@@ -20,7 +20,6 @@
 #include "script/params.h"
 #include "screens/system_menus.h"
 #include "shell/config.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 HistoryView g_history_view;

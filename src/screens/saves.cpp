@@ -36,7 +36,6 @@
 #include "present/glyph_atlas.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"
-#include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 #include "screens/system_menus.h"

@@ -11,7 +11,6 @@
 #include "script/banks.h"
 #include "screens/system_menus.h"
 #include "shell/config.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 namespace {

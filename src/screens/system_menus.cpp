@@ -19,7 +19,6 @@
 #include "present/quick_buttons.h"
 #include "screens/screen_mode.h"
 #include "shell/config.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 SystemMenu g_system_menu;

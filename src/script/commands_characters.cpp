@@ -6,7 +6,6 @@
 #include "script/commands.h"
 #include "script/error_sink.h"
 #include "script/opcodes.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "script/opcodes.h"
 #include "shell/media_files.h"
 #include "present/sound.h"
-#include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 

@@ -3,7 +3,6 @@
 #include "script/commands.h"
 #include "script/opcodes.h"
 #include "present/sound.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 namespace {

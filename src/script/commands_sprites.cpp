@@ -7,7 +7,6 @@
 #include "script/opcodes.h"
 #include "script/variables.h"
 #include "platform/sjis.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 namespace {

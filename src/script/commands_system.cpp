@@ -18,7 +18,6 @@
 #include "shell/new_game.h"
 #include "present/sound.h"
 #include "screens/screen_mode.h"
-#include "shell/placeholders.h"
 #include "screens/credit_roll.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"

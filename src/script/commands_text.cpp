@@ -6,7 +6,6 @@
 #include "script/opcodes.h"
 #include "present/sound.h"
 #include "screens/credit_roll.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 namespace {

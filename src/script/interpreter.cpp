@@ -21,7 +21,6 @@
 #include "script/slot.h"
 #include "script/variables.h"
 #include "shell/config.h"
-#include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 

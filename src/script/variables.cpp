@@ -7,7 +7,6 @@
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/slot.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 namespace {

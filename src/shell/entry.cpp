@@ -20,7 +20,6 @@
 #include "shell/game_frame.h"
 #include "shell/headless_run.h"
 #include "screens/screen_mode.h"
-#include "shell/placeholders.h"
 #include "shell/startup.h"
 #include "shell/state.h"
 #include "screens/system_menus.h"

@@ -14,7 +14,6 @@
 #include "screens/credit_roll.h"
 #include "screens/config_screen.h"
 #include "screens/gallery.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 FrameHooks g_frame_hooks = default_frame_hooks();

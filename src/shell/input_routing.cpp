@@ -33,7 +33,6 @@
 #include "shell/media_files.h"
 #include "present/sound.h"
 #include "screens/screen_mode.h"
-#include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 #include "screens/save_screen.h"

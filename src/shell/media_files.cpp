@@ -11,7 +11,6 @@
 #include "script/error_sink.h"
 #include "shell/archives.h"
 #include "present/stream_player.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 MediaWords g_media;

@@ -8,7 +8,6 @@
 #include "script/variables.h"
 #include "shell/archives.h"
 #include "shell/config.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "screens/backlog.h"
 #include "screens/history_replay.h"
 #include "screens/config_screen.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 #include "screens/save_screen.h"
 

@@ -34,7 +34,6 @@
 #include "shell/font_setup.h"
 #include "shell/new_game.h"
 #include "present/sound.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 StartupHooks g_startup_hooks = default_startup_hooks();

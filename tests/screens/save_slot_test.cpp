@@ -16,7 +16,6 @@
 #include "script/interpreter.h"
 #include "script/operation_log.h"
 #include "script/slot.h"
-#include "shell/placeholders.h"
 
 namespace {
 

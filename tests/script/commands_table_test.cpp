@@ -15,7 +15,6 @@
 #include "script/interpreter_fixture.h"
 #include "script/slot.h"
 #include "script/variables.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "script/operation_log.h"
 #include "shell/config.h"
 #include "shell/input_routing.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 namespace {

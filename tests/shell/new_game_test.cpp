@@ -8,7 +8,6 @@
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/new_game.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 namespace {

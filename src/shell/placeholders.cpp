@@ -1,4 +1,0 @@
-#include "shell/placeholders.h"
-
-void refresh_history_text_graph() {}
-
