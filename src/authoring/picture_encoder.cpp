@@ -10,6 +10,10 @@
 #include "shell/archives.h"
 #include "shell/picture_decoder.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace authoring {
 
 namespace {
@@ -160,6 +164,9 @@ class MatchFinder {
 
   // Two to four bytes close by.
   Match find_near(size_t pos) const {
+#if defined(__SSE2__)
+    if (pos >= SHORT_DISTANCE && size_ - pos >= 16) return find_near_at_once(pos);
+#endif
     Match near;
     const size_t limit = std::min(SHORT_MAX_LENGTH, size_ - pos);
     for (size_t distance = 1; distance <= std::min(SHORT_DISTANCE, pos); ++distance) {
@@ -172,6 +179,36 @@ class MatchFinder {
     }
     return near;
   }
+
+#if defined(__SSE2__)
+  // Bit i: the byte SHORT_DISTANCE - i before pos, and the bytes after it,
+  // equal byte pos + offset; the 48 bytes from 32 before pos are compared
+  // at once.
+  uint64_t equal_bytes(size_t pos, size_t offset) const {
+    const __m128i byte = _mm_set1_epi8(char(data_[pos + offset]));
+    uint64_t mask = 0;
+    for (int part = 0; part < 3; ++part) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos - SHORT_DISTANCE + 16 * part));
+      mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))) << (16 * part);
+    }
+    return mask >> offset;
+  }
+
+  // The same as the loop of find_near for all 32 distances together: a
+  // mask of the distances still matching after each byte, the nearest of
+  // the longest kept.
+  Match find_near_at_once(size_t pos) const {
+    Match near;
+    uint64_t matching = 0xFFFFFFFFu;  // bit i: distance SHORT_DISTANCE - i
+    for (size_t offset = 0; offset < SHORT_MAX_LENGTH; ++offset) {
+      matching &= equal_bytes(pos, offset);
+      if (matching == 0) break;
+      if (offset >= 1) near = {SHORT_DISTANCE - size_t(63 - std::countl_zero(matching)), offset + 1};
+    }
+    return near;
+  }
+#endif
 
   // The first differing byte of two words is the lowest set byte of their
   // difference on a little-endian machine.

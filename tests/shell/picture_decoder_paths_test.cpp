@@ -61,7 +61,7 @@ class LzStream {
     }
     if (token) bytes_[control_] |= uint8_t(0x80 >> items_ % 8);
     ++items_;
-    bytes_.insert(bytes_.end(), item_bytes.begin(), item_bytes.end());
+    for (uint8_t byte : item_bytes) bytes_.push_back(byte);
   }
 
   Bytes bytes_;
