@@ -84,6 +84,15 @@ void sdl_draw(benchmark::State& state, int width, int height, Layer kind) {
   SDL_Surface* source = surface_over(pixels, width, height, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* target = surface_over(screen, kScreenWidth, kScreenHeight, SDL_PIXELFORMAT_RGB888);
   SDL_SetSurfaceBlendMode(source, kind == Layer::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (kind == Layer::Shaped) {
+    // SDL's run-length encoding skips transparent runs as the kit's run
+    // tables do. SDL encodes at the first blit, so one blit before the timed
+    // loop keeps the encoding out of it, as the kit's tables are.
+    SDL_SetSurfaceRLE(source, 1);
+    SDL_Rect place{0, 0, width, height};
+    SDL_BlitSurface(source, nullptr, target, &place);
+    if (!SDL_HasSurfaceRLE(source)) state.SkipWithError("SDL did not run-length encode the layer");
+  }
   for (auto _ : state) {
     SDL_Rect place{100 % (kScreenWidth - width + 1), 0, width, height};
     SDL_BlitSurface(source, nullptr, target, &place);

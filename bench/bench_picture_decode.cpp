@@ -25,9 +25,11 @@ void set_rate(benchmark::State& state, size_t bytes) {
 void BM_DecodePicture(benchmark::State& state) {
   const authoring::PixelImage image = make_picture(Kind(state.range(0)));
   const std::vector<uint8_t> entry = authoring::encode_picture_smallest(image);
-  const PictureHeader header = *parse_picture_header(entry.data(), entry.size());
-  std::vector<uint8_t> out(header.raw_size());
+  const PictureHeader first_header = *parse_picture_header(entry.data(), entry.size());
+  std::vector<uint8_t> out(first_header.raw_size());
+  // The header is parsed in the timed loop, as libpng parses its own below.
   for (auto _ : state) {
+    const PictureHeader header = *parse_picture_header(entry.data(), entry.size());
     decode_picture_pixels(entry.data(), header, out.data());
     benchmark::DoNotOptimize(out.data());
   }
@@ -35,7 +37,7 @@ void BM_DecodePicture(benchmark::State& state) {
   set_rate(state, out.size());
   state.counters["packed_percent"] = 100.0 * double(entry.size()) / double(out.size());
   state.counters["png9_percent"] = 100.0 * double(png9_file(image).size()) / double(out.size());
-  state.counters["flags"] = header.flags;
+  state.counters["flags"] = first_header.flags;
 }
 BENCHMARK(BM_DecodePicture)->Arg(PHOTO)->Arg(FLAT)->Arg(NOISY_PHOTO)->Unit(benchmark::kMillisecond);
 

@@ -41,3 +41,29 @@ add_custom_target(demo_game ALL
   DEPENDS ${DEMO_GAME_DIR}/_CONFIG.KRU ${DEMO_GAME_DIR}/kr_scr.kru ${DEMO_GAME_DIR}/kr_gra.kru)
 # The golden-frame tests play the demo game.
 add_dependencies(emaki_tests demo_game)
+
+# The demo's sounds are synthesised at build time, so no recording is kept in
+# the sources: the music encoded as stream music "M01" in "kr_bgm.kru", a
+# voice line in "kr_cv.kru" and a chime in "kr_se.kru".
+add_executable(emaki-demo-sounds ${CMAKE_SOURCE_DIR}/demo/make_demo_sounds.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/audio_writers.cpp)
+target_include_directories(emaki-demo-sounds PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(emaki-demo-sounds PRIVATE emaki_core)
+set(DEMO_SOUND_DIR ${CMAKE_BINARY_DIR}/demo-sounds)
+set(DEMO_SOUND_ARCHIVES ${DEMO_GAME_DIR}/kr_bgm.kru ${DEMO_GAME_DIR}/kr_cv.kru ${DEMO_GAME_DIR}/kr_se.kru)
+add_custom_command(
+  OUTPUT ${DEMO_SOUND_ARCHIVES}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_SOUND_DIR}
+  COMMAND $<TARGET_FILE:emaki-demo-sounds> ${DEMO_SOUND_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_SOUND_DIR}/bgm ${DEMO_GAME_DIR}
+  COMMAND $<TARGET_FILE:emaki-make> stream-audio ${DEMO_SOUND_DIR}/music.wav ${DEMO_SOUND_DIR}/bgm/M01.wady --loop-start 0
+  COMMAND $<TARGET_FILE:emaki-make> pack media ${DEMO_GAME_DIR}/kr_bgm.kru ${DEMO_SOUND_DIR}/bgm/M01.wady
+  COMMAND $<TARGET_FILE:emaki-make> kit-archive ${DEMO_GAME_DIR}/kr_cv.kru ${DEMO_SOUND_DIR}/cv
+  COMMAND $<TARGET_FILE:emaki-make> kit-archive ${DEMO_GAME_DIR}/kr_se.kru ${DEMO_SOUND_DIR}/se
+  DEPENDS emaki-demo-sounds emaki-make
+  COMMENT "Synthesising the demo game's music, voice and chime"
+  VERBATIM)
+add_custom_target(demo_sounds ALL DEPENDS ${DEMO_SOUND_ARCHIVES})
+add_dependencies(demo_game demo_sounds)
+# The demo movie has its own generator.
+include(${CMAKE_SOURCE_DIR}/demo/build-demo-movie.cmake)

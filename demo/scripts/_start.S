@@ -1,5 +1,8 @@
-; The Emaki demo: backgrounds, composites, zoom and pan, and shakes.
+; The Emaki demo: backgrounds, composites, zoom and pan, shakes, then the
+; characters, sprites and overlay of the garden scene, transitions, a movie
+; and talk.
 :TOP
+!S1=1;; a game in play: the history, quick save and the S key need it
 ; A composite morning: sky, sun and hills from the background definitions.
 @BG #OPENING,0
 @SLEEP 1500
@@ -11,6 +14,7 @@
 @BGZOOM 1500,1500,352,564
 @SLEEP 2000
 @BGZOOM 0,0,0,0
+@CALL _sound
 ; Night falls over the town, and the ground shakes.
 @BG #NIGHT,0
 @SLEEP 1000
@@ -29,4 +33,9 @@
 @SLEEP 700
 @BG TOWN,0
 @SLEEP 1000
-@GO TOP
+; Then the garden: characters, sprites and an overlay colour.
+@CALL GARDEN
+@CALL transitions
+@CALL MOVIE
+@CALL TALK
+@JMP stitle

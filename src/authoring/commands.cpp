@@ -6,6 +6,8 @@
 #include "authoring/archive_packer.h"
 #include "authoring/compile_command.h"
 #include "authoring/config_writer.h"
+#include "authoring/kit_archive_writer.h"
+#include "authoring/stream_audio_encoder.h"
 
 namespace authoring {
 
@@ -19,17 +21,25 @@ struct Subcommand {
 
 // One row per subcommand; each lives in its own file.
 const Subcommand subcommands[] = {
-    {"help", "help                      this text", nullptr},
+    {"help", "help, --help, -h          this text", nullptr},
     {"compile", "compile SRC_DIR [OPTION...] compile a folder's .S scripts to .CMP records", run_compile_command},
     {"config", "config DESCRIPTION OUT    write a game's _CONFIG.KRU from its description", run_config_command},
     {"pack", "pack KIND OUT FILE...      pack a resource archive (KIND: script, script-plain, patch, graphic, jpeg, media)",
      run_pack_command},
+    {"kit-archive", "kit-archive OUT DIR [--version N]  pack a folder tree into a kit archive (voices, effects)",
+     run_kit_archive_command},
+    {"stream-audio", "stream-audio IN.wav OUT [--loop-start FRAME]  encode 16-bit PCM as stream music",
+     run_stream_audio_command},
 };
 
 int print_usage(FILE* out) {
   std::fprintf(out, "usage: emaki-make COMMAND [ARGS]\n\ncommands:\n");
   for (const Subcommand& c : subcommands) std::fprintf(out, "  %s\n", c.usage);
   return 0;
+}
+
+bool asks_for_help(const char* argument) {
+  return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
 }
 
 }  // namespace
@@ -39,6 +49,7 @@ int run_tool(int argc, char** argv) {
     print_usage(stderr);
     return 2;
   }
+  if (asks_for_help(argv[1])) return print_usage(stdout);
   for (const Subcommand& c : subcommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
     if (c.run == nullptr) return print_usage(stdout);

@@ -24,7 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -153,7 +153,10 @@ int run_pack_command(int argc, char** argv) {
   const std::string out_path = argv[2];
   int32_t first_line_base = 0;
   std::vector<PackEntry> entries;
-  std::set<std::pair<std::string, uint8_t>> seen;
+  // The engine keeps the first entry of a name whatever its type, so a
+  // second one (a picture beside a script of the same name) could never be
+  // found: refused, naming the files of both.
+  std::map<std::string, std::string> file_of_entry;
   std::string error;
   std::vector<fs::path> files;
   for (int i = 3; i < argc; ++i) {
@@ -170,8 +173,10 @@ int run_pack_command(int argc, char** argv) {
   for (const fs::path& file : files) {
     PackEntry entry;
     if (!make_entry(kind->kind, file, entry, error)) return fail(error);
-    if (!seen.emplace(entry.name, entry.type).second)
-      return fail(file.string() + ": a second entry named " + entry.name);
+    const auto [first, added] = file_of_entry.emplace(entry.name, file.string());
+    if (!added)
+      return fail(first->second + " and " + file.string() + " both make the entry " +
+                  platform::cp932_to_utf8(entry.name));
     entries.push_back(std::move(entry));
     progress.packed(entries.size(), file);
   }

@@ -331,6 +331,16 @@ EMAKI_AVX2 size_t blend_row_avx2(uint32_t* dst, const uint32_t* src, size_t coun
   return i;
 }
 
+// Blends eight pixels, each with the opacity of its mask byte (one a word),
+// scaled by the draw's opacity and, when asked, the source's own alpha.
+template <bool kUseSourceAlpha, bool kScaled>
+EMAKI_AVX2 inline void blend8_masked_avx2(uint32_t* dst, __m256i s, __m256i mask_words, __m256i opacity_words) {
+  __m256i opacities = _mm256_add_epi32(mask_words, _mm256_srli_epi32(mask_words, 7));
+  if constexpr (kScaled) opacities = scale_words_avx2(opacities, opacity_words);
+  if constexpr (kUseSourceAlpha) opacities = scale_words_avx2(opacities, alpha_opacities_avx2(s));
+  store8(dst, blend8_avx2(s, load8(dst), opacities));
+}
+
 template <bool kUseSourceAlpha, bool kScaled>
 EMAKI_AVX2 size_t blend_row_masked_avx2(uint32_t* dst, const uint32_t* src, const uint8_t* mask, size_t count,
                                         int opacity) {
@@ -345,11 +355,37 @@ EMAKI_AVX2 size_t blend_row_masked_avx2(uint32_t* dst, const uint32_t* src, cons
       store8(dst + i, _mm256_or_si256(s, _mm256_set1_epi32(static_cast<int>(kAlphaMask))));
       continue;
     }
-    __m256i opacities = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(mask_bytes)));
-    opacities = _mm256_add_epi32(opacities, _mm256_srli_epi32(opacities, 7));
-    if constexpr (kScaled) opacities = scale_words_avx2(opacities, opacity_words);
-    if constexpr (kUseSourceAlpha) opacities = scale_words_avx2(opacities, alpha_opacities_avx2(s));
-    store8(dst + i, blend8_avx2(s, load8(dst + i), opacities));
+    const __m256i mask_words = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(mask_bytes)));
+    blend8_masked_avx2<kUseSourceAlpha, kScaled>(dst + i, s, mask_words, opacity_words);
+  }
+  return i;
+}
+
+// The mask bytes come from the rule levels through the ramp, eight at a
+// time, so no mask is written and read again.
+template <bool kUseSourceAlpha, bool kScaled>
+EMAKI_AVX2 size_t blend_row_ruled_avx2(uint32_t* dst, const uint32_t* src, const uint8_t* levels, size_t count,
+                                       int opacity, const RuleRamp& ramp) {
+  const __m256i opacity_words = _mm256_set1_epi32(opacity);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i start = _mm256_set1_epi32(ramp.start);
+  const __m256i band = _mm256_set1_epi32(ramp.band);
+  const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(ramp.multiplier));
+  const __m256i full = _mm256_set1_epi32(255);
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t level_bytes;
+    std::memcpy(&level_bytes, levels + i, sizeof level_bytes);
+    __m256i into = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(level_bytes))), start);
+    into = _mm256_min_epi32(_mm256_max_epi32(into, zero), band);
+    const __m256i mask_words = _mm256_srli_epi32(_mm256_mullo_epi32(into, multiplier), 24);
+    if (_mm256_testz_si256(mask_words, mask_words)) continue;
+    const __m256i s = load8(src + i);
+    if (!kScaled && !kUseSourceAlpha && _mm256_testc_si256(mask_words, full)) {
+      store8(dst + i, _mm256_or_si256(s, _mm256_set1_epi32(static_cast<int>(kAlphaMask))));
+      continue;
+    }
+    blend8_masked_avx2<kUseSourceAlpha, kScaled>(dst + i, s, mask_words, opacity_words);
   }
   return i;
 }
@@ -438,6 +474,37 @@ void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, s
   }
 #endif
   portable::blend_row_masked(dst + done, src + done, mask + done, count - done, opacity, use_source_alpha);
+}
+
+RuleRamp RuleRamp::below(int border, int range) {
+  RuleRamp ramp;
+  // A range of 1 or less is a hard edge: one level, clear right below the border.
+  ramp.band = range <= 1 ? 1 : std::min(range, 255) + 1;
+  ramp.start = border - ramp.band;
+  const uint32_t scaled_full = 255u << 24;
+  ramp.multiplier = scaled_full / ramp.band + (scaled_full % ramp.band != 0 ? 1 : 0);
+  return ramp;
+}
+
+void blend_row_ruled(uint32_t* dst, const uint32_t* src, const uint8_t* levels, size_t count, int opacity,
+                     bool use_source_alpha, const RuleRamp& ramp) {
+  size_t done = 0;
+#if defined(__SSE2__)
+  if (use_level(KernelLevel::Avx2)) {
+    done = for_settings(use_source_alpha, opacity, [&]<bool kSourceAlpha, bool kScaled>() {
+      return blend_row_ruled_avx2<kSourceAlpha, kScaled>(dst, src, levels, count, opacity, ramp);
+    });
+  }
+#endif
+  // The rest in pieces: their mask bytes, then the masked blend.
+  constexpr size_t piece = 256;
+  uint8_t mask[piece];
+  while (done < count) {
+    const size_t length = std::min(piece, count - done);
+    for (size_t i = 0; i < length; ++i) mask[i] = ramp.mask_byte(levels[done + i]);
+    blend_row_masked(dst + done, src + done, mask, length, opacity, use_source_alpha);
+    done += length;
+  }
 }
 
 void blend_row_premultiplied(uint32_t* dst, const uint32_t* src, size_t count, int opacity) {

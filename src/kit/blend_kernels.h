@@ -55,6 +55,29 @@ void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bo
 void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, size_t count, int opacity,
                       bool use_source_alpha);
 
+// The rule blend's mask byte for each rule level: 0 up to the ramp's start,
+// then 255 * (level - start) / band (truncated), 255 from start + band on.
+// The multiplier, ceil(255 * 2^24 / band), turns the division into a
+// multiply and a shift that give exactly those bytes for every level.
+struct RuleRamp {
+  int start = 0;
+  int band = 1;  // 1..256
+  uint32_t multiplier = 255u << 24;
+
+  // Full at and above the border, rising over the range + 1 levels below it
+  // (one level, a hard edge, for a range of 1 or less).
+  static RuleRamp below(int border, int range);
+  uint8_t mask_byte(uint8_t level) const {
+    const int into = level - start < 0 ? 0 : level - start > band ? band : level - start;
+    return static_cast<uint8_t>((static_cast<uint32_t>(into) * multiplier) >> 24);
+  }
+};
+
+// As blend_row_masked, each pixel's mask byte taken from the ramp at its rule
+// level.
+void blend_row_ruled(uint32_t* dst, const uint32_t* src, const uint8_t* levels, size_t count, int opacity,
+                     bool use_source_alpha, const RuleRamp& ramp);
+
 // Blends premultiplied source words over dst with the given opacity:
 // d * (1 - a) + s, both terms scaled by the opacity.
 void blend_row_premultiplied(uint32_t* dst, const uint32_t* src, size_t count, int opacity);

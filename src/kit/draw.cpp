@@ -1,7 +1,6 @@
 // Drawing into the back buffer: blend settings, clearing, graphs drawn 1:1,
 // the rule blend and boxes. Every draw is cut to the back buffer.
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "kit/blend_kernels.h"
@@ -39,19 +38,6 @@ void fill_rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t colour, 
       std::fill(dst, dst + width, colour);
     }
   }
-}
-
-// The rule blend's opacity byte for each rule level: full at or above the
-// border, rising linearly over the range + 1 levels below it, clear below.
-std::array<uint8_t, 256> rule_opacity_table(int border, int range) {
-  std::array<uint8_t, 256> table{};
-  const int band = std::clamp(range, 0, 255) + 1;
-  const int band_start = border - band;
-  for (int level = 0; level < 256; ++level) {
-    const int into_band = level - band_start;
-    table[level] = static_cast<uint8_t>(std::clamp(255 * into_band / band, 0, 255));
-  }
-  return table;
 }
 
 }  // namespace
@@ -147,7 +133,7 @@ int ClsDrawScreen() {
 }
 
 int DrawGraph(int x, int y, int graph_handle, int use_alpha) {
-  const Graph* graph = find_graph(graph_handle);
+  const Graph* graph = find_graph_to_draw(graph_handle);
   if (!graph) return -1;
   draw_graph_region(*graph, {0, 0, x, y, graph->width, graph->height}, use_alpha != 0, current_opacity());
   return 0;
@@ -157,7 +143,7 @@ int DrawGraph(int x, int y, int graph_handle, int use_alpha) {
 // dest_y); with turn, mirrored left to right.
 int DrawRectGraph(int dest_x, int dest_y, int src_x, int src_y, int width, int height, int graph_handle,
                   int use_alpha, int turn) {
-  const Graph* graph = find_graph(graph_handle);
+  const Graph* graph = find_graph_to_draw(graph_handle);
   if (!graph) return -1;
   if (!turn) {
     draw_graph_region(*graph, {src_x, src_y, dest_x, dest_y, width, height}, use_alpha != 0, current_opacity());
@@ -194,7 +180,7 @@ int DrawRectGraph(int dest_x, int dest_y, int src_x, int src_y, int width, int h
 // everything, 255 or more nothing; a rule graph smaller than the graph
 // draws nothing.
 int DrawBlendGraph(int x, int y, int graph_handle, int use_alpha, int rule_graph_handle, int border, int range) {
-  const Graph* graph = find_graph(graph_handle);
+  const Graph* graph = find_graph_to_draw(graph_handle);
   const Graph* rule = find_graph(rule_graph_handle);
   if (!graph || !rule || !rule->is_rule_graph()) return -1;
   if (rule->width < graph->width || rule->height < graph->height) return -1;
@@ -208,16 +194,14 @@ int DrawBlendGraph(int x, int y, int graph_handle, int use_alpha, int rule_graph
   if (border >= 255 || opacity == 0 || !screen.pixels) return 0;
   const CopyRect copy = clip_copy(whole, graph->width, graph->height, screen.width, screen.height);
   if (copy.empty()) return 0;
-  const std::array<uint8_t, 256> table = rule_opacity_table(border, range);
+  const kernels::RuleRamp ramp = kernels::RuleRamp::below(border, range);
   const size_t width = static_cast<size_t>(copy.width);
-  uint8_t* mask = scratch_of_size(draw_scratch().mask, width);
   for (int64_t j = 0; j < copy.height; ++j) {
     const int64_t source_y = copy.src_y + j;
     const uint8_t* levels = rule->rule_levels.data() + source_y * rule->width + copy.src_x;
-    for (size_t i = 0; i < width; ++i) mask[i] = table[levels[i]];
-    kernels::blend_row_masked(back_row(screen, copy.dst_y + j) + copy.dst_x,
-                              graph->row(static_cast<int>(source_y)) + copy.src_x, mask, width, opacity,
-                              use_alpha != 0 && !graph->opaque);
+    kernels::blend_row_ruled(back_row(screen, copy.dst_y + j) + copy.dst_x,
+                             graph->row(static_cast<int>(source_y)) + copy.src_x, levels, width, opacity,
+                             use_alpha != 0 && !graph->opaque, ramp);
   }
   return 0;
 }

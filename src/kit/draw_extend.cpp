@@ -102,7 +102,7 @@ void draw_bilinear(const Graph& graph, const StretchTarget& target, bool use_alp
 // excluded. A rectangle with no width or height, or an inverted one, draws
 // nothing.
 int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph_handle, int use_alpha) {
-  const Graph* graph = find_graph(graph_handle);
+  const Graph* graph = find_graph_to_draw(graph_handle);
   if (!graph) return -1;
   const BackBuffer screen = back_buffer();
   const int opacity = current_opacity();

@@ -27,7 +27,6 @@ int current_opacity();
 // have grown to the largest row drawn.
 struct DrawScratch {
   std::vector<uint32_t> pixels;
-  std::vector<uint8_t> mask;
   std::vector<int32_t> columns;
   std::vector<int32_t> rows;
   std::vector<kernels::BilinearTap> taps;

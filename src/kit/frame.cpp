@@ -2,13 +2,17 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <ctime>
 
 #include "kit/frame_state.h"
 #include "kit/headless.h"
+#include "kit/kit_file_layer.h"
+#include "kit/movie_internal.h"
 #include "kit/picture.h"
 #include "kit/picture_store.h"
 #include "kit/sdl_window.h"
+#include "kit/sound.h"
 #include "base/state_reset.h"
 
 namespace kit {
@@ -24,14 +28,21 @@ constexpr int kHeadlessDesktopHeight = 1080;
 constexpr int kHeadlessWorkAreaHeight = 1040;
 constexpr int kHeadlessFrameMs = 16;
 
+// Never put back: a movie compares it to know whether it already advanced
+// in this frame.
+uint64_t presented_frames = 0;
+
 bool display_available() { return !is_headless() && start_sdl_video(); }
 
 const bool frame_reset_registered = register_state_reset(reset_frame_state);
 
 }  // namespace
 
+// An extension of 1 to 63 characters is kept; anything else means the
+// default ("DXA").
 int SetDXArchiveExtension(const char* extension) {
-  g_frame_settings.archive_extension = extension ? extension : "";
+  const size_t length = extension ? std::strlen(extension) : 0;
+  g_frame_settings.archive_extension = length >= 1 && length <= 63 ? extension : "";
   return 0;
 }
 
@@ -107,10 +118,14 @@ int DxLib_Init() {
     return -1;
   }
   g_frame_settings.started = true;
+  start_sound_device();
   return 0;
 }
 
 int DxLib_End() {
+  close_all_movies();
+  stop_sound_device();
+  file_layer_shutdown();
   stop_sdl_video();
   g_frame_settings.started = false;
   return 0;
@@ -118,15 +133,21 @@ int DxLib_End() {
 
 int ProcessMessage() {
   if (window_is_open()) pump_window_events();
+  service_sounds();
   return g_input.close_requested ? -1 : 0;
 }
 
+uint64_t presented_frame_count() { return presented_frames; }
+
 int ScreenFlip() {
+  ++presented_frames;
   if (is_headless()) {
     g_virtual_clock_ms += kHeadlessFrameMs;
+    service_sounds();
     return 0;
   }
   present_window();
+  service_sounds();
   return 0;
 }
 

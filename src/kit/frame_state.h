@@ -44,6 +44,8 @@ struct InputState {
 extern FrameSettings g_frame_settings;
 extern InputState g_input;
 extern int g_virtual_clock_ms;
+// Frames presented by ScreenFlip since the start of the run.
+uint64_t presented_frame_count();
 
 // Entry points of every input event, real or injected.
 void input_mouse_moved(int x, int y);
@@ -53,6 +55,11 @@ void input_key(int key_code, bool down);
 void input_file_dropped(const std::string& cp932_path);
 void input_focus(bool active);
 void input_close_requested();
+// Typed text and input-method composition for the active text input.
+void input_text(const std::string& utf8);
+void input_composition(const std::string& utf8);
+// A key going down, as the active text input sees it.
+void text_input_key(int key_code);
 
 // Switches to headless mode for the rest of the run: there is no display.
 void fall_back_to_headless();

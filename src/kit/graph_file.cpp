@@ -1,6 +1,5 @@
-// LoadGraph: a graph from a plain picture file in the game folder.
+// LoadGraph: a graph from a picture file, read through the kit's file layer.
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -9,7 +8,8 @@
 #include "kit/picture.h"
 #include "kit/picture_file.h"
 #include "kit/picture_store.h"
-#include "platform/game_files.h"
+#include "kit/kit_file_layer.h"
+#include "kit/movie_internal.h"
 
 namespace kit {
 
@@ -18,27 +18,16 @@ namespace {
 // Larger files are refused unread: no picture the kit accepts needs more.
 constexpr long kLargestPictureFile = 256L << 20;
 
-bool ends_with_ignoring_case(const std::string& text, const std::string& lower_suffix) {
-  if (text.size() < lower_suffix.size()) return false;
-  const size_t start = text.size() - lower_suffix.size();
-  for (size_t i = 0; i < lower_suffix.size(); ++i) {
-    const char c = text[start + i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != lower_suffix[i]) return false;
-  }
-  return true;
-}
-
-bool read_whole_file(std::FILE* file, std::vector<uint8_t>& bytes, std::string& error) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(file);
+bool read_whole_file(FileHandle file, std::vector<uint8_t>& bytes, std::string& error) {
+  if (file_seek(file, 0, 2) != 0) return false;
+  const int64_t size = file_tell(file);
   if (size < 0 || size > kLargestPictureFile) {
     error = "file too large";
     return false;
   }
-  std::rewind(file);
+  file_seek(file, 0, 0);
   bytes.resize(static_cast<size_t>(size));
-  if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+  if (file_read(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
     error = "read failed";
     return false;
   }
@@ -47,19 +36,25 @@ bool read_whole_file(std::FILE* file, std::vector<uint8_t>& bytes, std::string& 
 
 }  // namespace
 
-// Movies (".mpg", ".mpeg") are not pictures and give -1. A missing file gives
-// -1 quietly; a damaged one -1 with a line on stderr.
+// Movies (".mpg", ".mpeg") go to the movie player. A missing file gives -1
+// quietly; a damaged one -1 with a line on stderr.
 int LoadGraph(const char* path) {
   if (!path) return -1;
-  const std::string name(path);
-  if (ends_with_ignoring_case(name, ".mpg") || ends_with_ignoring_case(name, ".mpeg")) return -1;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::open_game_file(name), std::fclose);
+  if (is_movie_path(path)) return load_movie_graph(path);
+  const FileHandle file = file_open(path);
   if (!file) return -1;
   std::vector<uint8_t> bytes;
   std::string error = "read failed";
+  bool read = false;
+  try {
+    read = read_whole_file(file, bytes, error);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  file_close(file);
   DecodedPicture picture;
   try {
-    if (read_whole_file(file.get(), bytes, error) && decode_picture_file(bytes, picture, error)) {
+    if (read && decode_picture_file(bytes, picture, error)) {
       Graph graph;
       graph.width = picture.width;
       graph.height = picture.height;

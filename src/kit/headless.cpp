@@ -60,6 +60,8 @@ void inject_click(int button_bits) {
 void inject_wheel(int notches) { input_wheel(notches); }
 
 void inject_key(int key_code, bool down) { input_key(key_code, down); }
+void inject_text(const std::string& utf8) { input_text(utf8); }
+void inject_composition(const std::string& utf8) { input_composition(utf8); }
 
 void inject_dropped_file(const std::string& cp932_path) { input_file_dropped(cp932_path); }
 

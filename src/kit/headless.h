@@ -28,6 +28,10 @@ void inject_wheel(int notches);
 void inject_key(int key_code, bool down);
 void inject_dropped_file(const std::string& cp932_path);
 void inject_active(bool active);
+// Text typed into the active text input (and, for composition, what the
+// input method is composing), UTF-8.
+void inject_text(const std::string& utf8);
+void inject_composition(const std::string& utf8);
 void inject_window_close();
 
 // Puts the kit's frame and input state back to its start values.

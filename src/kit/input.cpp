@@ -44,7 +44,10 @@ void input_key(int key_code, bool down) {
   if (!valid_key(key_code)) return;
   size_t index = static_cast<size_t>(key_code);
   g_input.held_keys[index] = down ? 1 : 0;
-  if (down) g_input.pressed_keys[index] = 1;
+  if (down) {
+    g_input.pressed_keys[index] = 1;
+    text_input_key(key_code);
+  }
 }
 
 void input_file_dropped(const std::string& cp932_path) {

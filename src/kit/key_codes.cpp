@@ -61,4 +61,8 @@ int key_code_from_scancode(int sdl_scancode) {
   return lookup[static_cast<size_t>(sdl_scancode)];
 }
 
+int key_code_from_name(const std::string& name) {
+  return key_code_from_scancode(SDL_GetScancodeFromName(name.c_str()));
+}
+
 }  // namespace kit

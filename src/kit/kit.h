@@ -5,4 +5,6 @@
 #pragma once
 
 #include "kit/frame.h"
+#include "kit/movie.h"
 #include "kit/picture.h"
+#include "kit/sound.h"

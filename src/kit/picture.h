@@ -21,6 +21,9 @@ int MakePAL8ColorSoftImage(int width, int height);
 int SetPaletteSoftImage(int handle, int index, int r, int g, int b, int a);
 void* GetImageAddressSoftImage(int handle);
 int GetSoftImageSize(int handle, int* width, int* height);
+// 4 for a 32-bit soft image (ARGB8 or XRGB8), 1 for a PAL8 one, -1 for an
+// invalid handle.
+int GetSoftImageBytesPerPixel(int handle);
 int FillSoftImage(int handle, int r, int g, int b, int a);
 int BltSoftImage(int src_x, int src_y, int width, int height, int src_handle, int dest_x, int dest_y,
                  int dest_handle);
@@ -32,7 +35,7 @@ int CreateGraphFromSoftImage(int soft_handle);
 int CreateBlendGraphFromSoftImage(int soft_handle);
 int MakeGraph(int width, int height);
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph_handle);
-int LoadGraph(const char* path);  // plain picture files; movies give -1
+int LoadGraph(const char* path);  // picture files, and movies (kit/movie.h)
 int GetGraphSize(int handle, int* width, int* height);
 int DeleteGraph(int handle);
 int InitGraph();

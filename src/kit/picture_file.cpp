@@ -222,6 +222,43 @@ void jpeg_warned(j_common_ptr info, int level) {
   if (level < 0) jpeg_failed(info);
 }
 
+// A progressive file may send its coefficients in many scans, each of which
+// walks the blocks of its components again: a small file can so ask for
+// minutes of work. Ordinary encoders write about ten scans, a tenth of a
+// pass to a few passes over the picture's blocks each; more than 64 scans,
+// or more block visits than 16 full passes, ends the decode as a bad file.
+constexpr int kJpegScanLimit = 64;
+constexpr int64_t kJpegFullPassBudget = 16;
+
+struct JpegWork {
+  jpeg_progress_mgr manager;
+  int scans_seen = 0;
+  int64_t blocks_visited = 0;
+};
+
+int64_t component_blocks(const jpeg_component_info& component) {
+  return int64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
+[[noreturn]] void jpeg_refuse(j_common_ptr info, const char* reason) {
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  std::snprintf(errors->message, sizeof errors->message, "%s", reason);
+  std::longjmp(errors->jump, 1);
+}
+
+// Called before each step of reading; counts each scan once as it starts.
+void jpeg_check_work(j_common_ptr common) {
+  auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  auto* work = reinterpret_cast<JpegWork*>(info->progress);
+  if (info->input_scan_number == work->scans_seen) return;
+  work->scans_seen = info->input_scan_number;
+  if (work->scans_seen > kJpegScanLimit) jpeg_refuse(common, "too many scans");
+  int64_t full_pass = 0;
+  for (int i = 0; i < info->num_components; ++i) full_pass += component_blocks(info->comp_info[i]);
+  for (int i = 0; i < info->comps_in_scan; ++i) work->blocks_visited += component_blocks(*info->cur_comp_info[i]);
+  if (work->blocks_visited > kJpegFullPassBudget * full_pass) jpeg_refuse(common, "too much work in its scans");
+}
+
 // Only trivially destructible objects live in this frame, so the jump back
 // from an error skips no destructor.
 bool decode_jpeg(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
@@ -230,15 +267,20 @@ bool decode_jpeg(const std::vector<uint8_t>& file, DecodedPicture& picture, std:
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = jpeg_failed;
   errors.manager.emit_message = jpeg_warned;
+  JpegWork work{};
+  work.manager.progress_monitor = jpeg_check_work;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
     error = std::string("bad JPEG: ") + errors.message;
     return false;
   }
   jpeg_create_decompress(&info);
+  info.progress = &work.manager;
   jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_EXT_BGRA;
+  // The size is checked before jpeg_start_decompress, which allocates the
+  // coefficients of a progressive picture.
   if (!allocate(picture, info.image_width, info.image_height, error)) {
     jpeg_destroy_decompress(&info);
     return false;

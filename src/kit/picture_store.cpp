@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "kit/movie_internal.h"
 #include "kit/picture.h"
 #include "base/state_reset.h"
 
@@ -76,6 +77,11 @@ int next_picture_handle() { return last_picture_handle == INT_MAX ? -1 : ++last_
 SoftImage* find_soft_image(int handle) { return find_in(soft_images(), handle); }
 Graph* find_graph(int handle) { return find_in(graphs(), handle); }
 
+const Graph* find_graph_to_draw(int handle) {
+  advance_movie_of_graph(handle);
+  return find_graph(handle);
+}
+
 int add_soft_image(SoftImage&& image) {
   const int handle = next_picture_handle();
   if (handle >= 0) soft_images().emplace(handle, std::move(image));
@@ -89,9 +95,13 @@ int add_graph(Graph&& graph) {
   return handle;
 }
 
-int DeleteGraph(int handle) { return graphs().erase(handle) > 0 ? 0 : -1; }
+int DeleteGraph(int handle) {
+  close_movie_of_graph(handle);
+  return graphs().erase(handle) > 0 ? 0 : -1;
+}
 
 int InitGraph() {
+  close_all_movies();
   graphs().clear();
   return 0;
 }

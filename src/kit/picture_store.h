@@ -76,6 +76,8 @@ struct Graph {
 };
 
 Graph* find_graph(int handle);
+// The graph about to be drawn: a movie graph first shows the present frame.
+const Graph* find_graph_to_draw(int handle);
 // Stores a finished graph (its runs are worked out here) and returns its handle.
 int add_graph(Graph&& graph);
 // Works out the opaque flag and the visible runs again after the pixels changed.

@@ -90,6 +90,8 @@ bool handle_event(const SDL_Event& event) {
     case SDL_KEYUP:
       if (int code = key_code_from_scancode(event.key.keysym.scancode)) input_key(code, event.type == SDL_KEYDOWN);
       return event.type == SDL_KEYDOWN;
+    case SDL_TEXTINPUT: input_text(event.text.text); break;
+    case SDL_TEXTEDITING: input_composition(event.edit.text); break;
     case SDL_DROPFILE:
       if (event.drop.file) input_file_dropped(platform::utf8_to_cp932(event.drop.file));
       SDL_free(event.drop.file);

@@ -86,6 +86,11 @@ int GetSoftImageSize(int handle, int* width, int* height) {
   return image ? 0 : -1;
 }
 
+int GetSoftImageBytesPerPixel(int handle) {
+  const SoftImage* image = find_soft_image(handle);
+  return image ? image->bytes_per_pixel() : -1;
+}
+
 int FillSoftImage(int handle, int r, int g, int b, int a) {
   SoftImage* image = find_soft_image(handle);
   if (!image || image->format == SoftImageFormat::PAL8) return -1;

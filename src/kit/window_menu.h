@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -17,5 +18,9 @@ int DeleteMenuItem_Name(const char* item_name);
 bool has_menu_item(const std::string& item_name);
 // Marks an item as chosen, as a click on it would (the test driver's way in).
 void inject_menu_selection(const std::string& item_name);
+// Chooses the item that a path of captions leads to, from the menu bar
+// down, through inject_menu_selection. False, choosing nothing, when the
+// path leads to no item.
+bool choose_menu_item(const std::vector<std::string>& caption_path);
 
 }  // namespace kit

@@ -174,7 +174,27 @@ std::FILE* open_game_file(const std::string& name) {
   return std::fopen(path->c_str(), "rb");
 }
 
+namespace {
+
+bool write_all(int fd, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool write_file_atomically(const std::string& path, const void* data, size_t size) {
+  return write_file_atomically(path, {FilePart{data, size}});
+}
+
+bool write_file_atomically(const std::string& path, std::initializer_list<FilePart> parts) {
   std::string folder = ".";
   if (size_t slash = path.rfind('/'); slash != std::string::npos) folder = slash == 0 ? "/" : path.substr(0, slash);
   std::string temp_path = path + ".tmpXXXXXX";
@@ -185,15 +205,8 @@ bool write_file_atomically(const std::string& path, const void* data, size_t siz
   struct stat old_info;
   fchmod(fd, stat(path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : 0644);
 
-  const char* bytes = static_cast<const char*>(data);
-  size_t done = 0;
   bool ok = true;
-  while (ok && done < size) {
-    ssize_t n = write(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
+  for (const FilePart& part : parts) ok = ok && write_all(fd, part.data, part.size);
   ok = ok && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
   ok = ok && rename(temp_path.c_str(), path.c_str()) == 0;

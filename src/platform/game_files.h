@@ -3,9 +3,12 @@
 // component without regard to case, and nothing may leave the game folder.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -27,5 +30,22 @@ std::FILE* open_game_file(const std::string& name);
 // Writes bytes to path through a temporary file in the same folder, flushed
 // and renamed over the old file, so a crash never loses the previous file.
 bool write_file_atomically(const std::string& path, const void* data, size_t size);
+// The same with the file's bytes given in parts, written one after another.
+struct FilePart {
+  const void* data;
+  size_t size;
+};
+bool write_file_atomically(const std::string& path, std::initializer_list<FilePart> parts);
+
+// Renames from onto to only when no file is named to; false (and nothing
+// moved) when one is, or when the rename fails.
+bool rename_no_replace(const std::string& from, const std::string& to);
+// Swaps the two files in one step; both must exist.
+bool exchange_files(const std::string& a, const std::string& b);
+// Copies from onto to as write_file_atomically writes: to is either its old
+// self or a whole copy. Copying a file onto itself is refused.
+bool copy_file_atomically(const std::string& from, const std::string& to);
+// Reads a whole regular file; nullopt when it cannot be read.
+std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path);
 
 }  // namespace platform

@@ -9,6 +9,9 @@
 #include "present/definitions.h"
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
+#include "screens/cs_screen.h"
+#include "screens/screen_mode.h"
+#include "present/transitions.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "shell/placeholders.h"
@@ -21,7 +24,6 @@ namespace {
 constexpr int PART_AGE_FRESH = 10;
 constexpr int COMPOSITE_LINES = 1 + BACKGROUND_PART_LINES;  // base and parts
 constexpr int FILTER_WORD = 15;                              // GameState S15
-constexpr int REFRESH_WORD = 16;                             // GameState S16
 
 int32_t& zoom_word(ZoomWord word) { return GameState()[word]; }
 
@@ -50,13 +52,6 @@ void free_part_slot(int slot) {
   delete_graph(g_background.parts[slot].graph);
 }
 
-void free_zoom_cache() {
-  for (ZoomCacheSlot& slot : g_background.zoom_cache) {
-    delete_soft_image(slot.image);
-    slot.name.clear();
-  }
-}
-
 bool is_solid_colour_name(const std::string& upper_name) {
   return upper_name[0] == 'S' && (upper_name.size() == 4 || upper_name.size() == 5);
 }
@@ -66,15 +61,11 @@ void report_missing_composite(const std::string& name) {
 }
 
 // The composite's picture lines (base first), or nothing with found = false.
-std::vector<std::string> composite_lines(const std::string& upper_name, bool* found) {
-  return find_definition(g_definitions.background_lines, upper_name, COMPOSITE_LINES, found);
-}
-
-bool same_size(int image, int width, int height) {
-  int image_width = 0;
-  int image_height = 0;
-  kit::GetSoftImageSize(image, &image_width, &image_height);
-  return image_width == width && image_height == height;
+std::vector<PictureLine> composite_lines(const std::string& upper_name, bool* found) {
+  std::vector<PictureLine> lines;
+  for (const std::string& line : find_definition(g_definitions.background_lines, upper_name, COMPOSITE_LINES, found))
+    lines.push_back(parse_picture_line(line));
+  return lines;
 }
 
 void set_zoom_size(int width, int height) {
@@ -82,73 +73,82 @@ void set_zoom_size(int width, int height) {
   zoom_word(ZOOM_HEIGHT) = height;
 }
 
-// Puts the base picture into the zoom image, through the zoom cache. A cached
-// copy is used only when it has the zoom image's size.
-bool load_zoom_base(const std::string& base_name) {
+// Makes the zoom image a copy of the picture, reusing it when it has the
+// picture's size.
+void copy_into_zoom_image(int picture) {
   BackgroundLayer& layer = g_background;
-  if (layer.zoom_image == -1) layer.zoom_image = load_picture_uncached(base_name);
-  if (layer.zoom_image == -1) return false;
-
-  for (const ZoomCacheSlot& slot : layer.zoom_cache) {
-    if (slot.image != -1 && slot.name == base_name && same_size(layer.zoom_image, slot.width, slot.height)) {
-      blit_soft_image(layer.zoom_image, 0, 0, slot.image);
-      set_zoom_size(slot.width, slot.height);
-      return true;
-    }
+  int width = 0;
+  int height = 0;
+  kit::GetSoftImageSize(picture, &width, &height);
+  int zoom_width = 0;
+  int zoom_height = 0;
+  kit::GetSoftImageSize(layer.zoom_image, &zoom_width, &zoom_height);
+  if (zoom_width == width && zoom_height == height) {
+    blit_soft_image(layer.zoom_image, 0, 0, picture);
+  } else {
+    delete_soft_image(layer.zoom_image);
+    layer.zoom_image = duplicate_soft_image(picture);
   }
+  set_zoom_size(width, height);
+}
 
+// The zoom-cache slot holding a copy of the base picture, loaded into the
+// next slot of the ring on a miss; nullptr when the picture is missing.
+const ZoomCacheSlot* cached_zoom_base(const std::string& base_name) {
+  BackgroundLayer& layer = g_background;
+  for (const ZoomCacheSlot& slot : layer.zoom_cache) {
+    if (slot.image != -1 && slot.name == base_name) return &slot;
+  }
   layer.zoom_ring = (layer.zoom_ring + 1) % ZOOM_CACHE_SLOTS;
   ZoomCacheSlot& slot = layer.zoom_cache[layer.zoom_ring];
   delete_soft_image(slot.image);
   slot.name.clear();
-  slot.image = load_picture_uncached(base_name);
-  if (slot.image == -1) return false;
-  kit::GetSoftImageSize(slot.image, &slot.width, &slot.height);
+  const int picture = load_picture_cached(base_name, &slot.width, &slot.height);
+  if (picture == -1) return nullptr;
+  slot.image = duplicate_soft_image(picture);
   slot.name = base_name;
-  if (same_size(layer.zoom_image, slot.width, slot.height)) {
-    blit_soft_image(layer.zoom_image, 0, 0, slot.image);
-  } else {
-    delete_soft_image(layer.zoom_image);
-    layer.zoom_image = duplicate_soft_image(slot.image);
-  }
-  set_zoom_size(slot.width, slot.height);
-  return true;
+  return &slot;
 }
 
-void blend_fresh_part(int target, const PictureLine& part) {
-  int picture = load_picture_uncached(part.name);
-  alpha_blend_soft_image(target, part.x, part.y, picture);
-  delete_soft_image(picture);
+// Blends the parts (the lines after the base) onto the zoom image. Each part
+// is drawn from the picture cache at once, before the next load can drop it.
+void blend_zoom_parts(const std::vector<PictureLine>& lines) {
+  for (size_t line = 1; line < lines.size(); ++line) {
+    const int part = load_picture_cached(lines[line].name, nullptr, nullptr);
+    alpha_blend_soft_image(g_background.zoom_image, lines[line].x, lines[line].y, part);
+  }
 }
 
 enum class ZoomedLoad { done, stop, fall_through };
 
-// A new background while zoomed: rebuilds the zoom image in place.
+// A new background while zoomed: rebuilds the zoom image in place. An
+// undefined composite leaves the zoomed layer as it was.
 ZoomedLoad load_zoomed_background(const std::string& upper_name) {
   BackgroundLayer& layer = g_background;
-  delete_graph(layer.zoom_graph);
   if (upper_name[0] == 'S') {
     clear_background();
     return ZoomedLoad::fall_through;
   }
-
-  std::string base_name = upper_name;
-  std::vector<std::string> part_lines;
+  std::vector<PictureLine> lines{PictureLine{upper_name}};
   if (upper_name[0] == '#') {
     bool found = false;
-    part_lines = composite_lines(upper_name, &found);
+    lines = composite_lines(upper_name, &found);
     if (!found) {
       report_missing_composite(upper_name);
       return ZoomedLoad::stop;
     }
-    base_name = part_lines.empty() ? std::string() : parse_picture_line(part_lines[0]).name;
-    if (!part_lines.empty()) part_lines.erase(part_lines.begin());
   }
-  if (base_name.empty() || !load_zoom_base(base_name)) {
+  delete_graph(layer.zoom_graph);
+  // The zoom cache is searched before any picture is requested, so a new
+  // filter word must empty it first.
+  follow_colour_filter_change();
+  const ZoomCacheSlot* base = lines.empty() ? nullptr : cached_zoom_base(lines[0].name);
+  if (!base) {
     delete_soft_image(layer.zoom_image);
     return ZoomedLoad::fall_through;
   }
-  for (const std::string& line : part_lines) blend_fresh_part(layer.zoom_image, parse_picture_line(line));
+  copy_into_zoom_image(base->image);
+  blend_zoom_parts(lines);
   layer.zoom_graph = kit::CreateGraphFromSoftImage(layer.zoom_image);
   return ZoomedLoad::done;
 }
@@ -171,36 +171,45 @@ void load_solid_colour(const std::string& written_name) {
   show_plain_image(layer.solid_image, false, true);
 }
 
-// Returns the base picture's name, or "" when the composite is not defined,
-// and the base's size. The size is taken as the base loads, since loading
-// the parts may push a large base out of the picture cache.
-std::string load_plain_composite(const std::string& upper_name, bool* found, int* width, int* height) {
+// Shows the composite's base on the plain layer and its parts through the
+// part cache, each part line keeping its own offset.
+void load_plain_composite(const std::vector<PictureLine>& lines) {
   BackgroundLayer& layer = g_background;
-  const std::vector<std::string> lines = composite_lines(upper_name, found);
-  if (!*found) return {};
   layer.part_count = 0;
-  if (lines.empty()) return {};
-
-  const std::string base = parse_picture_line(lines[0]).name;
-  const int image = load_picture_cached(base, width, height);
-  show_plain_image(image, GameState()[FILTER_WORD] != 0, false);
+  if (lines.empty()) return;
+  show_plain_image(load_picture_cached(lines[0].name, nullptr, nullptr), GameState()[FILTER_WORD] != 0, false);
   for (size_t line = 1; line < lines.size(); ++line) {
-    const PictureLine part = parse_picture_line(lines[line]);
-    const int slot = cache_background_part(part.name);
-    layer.part_slots[line - 1] = slot;
+    layer.part_lines[line - 1] = {cache_background_part(lines[line].name), lines[line].x, lines[line].y};
     layer.part_count = static_cast<int>(line);
-    if (slot != -1) {
-      layer.parts[slot].x = part.x;
-      layer.parts[slot].y = part.y;
-    }
   }
-  return base;
 }
 
 // Starts showing the zoom set for this background (state 1 or 2): an owned
-// copy of the base with the parts blended in.
-void start_zoom_view(const std::string& base_name, int width, int height) {
+// copy of the base with the parts blended in, all loaded by name through the
+// picture cache so that the colour filter applies alike. No lines stand for
+// a solid colour, whose own image is zoomed.
+void start_zoom_view(const std::vector<PictureLine>& lines) {
   BackgroundLayer& layer = g_background;
+  delete_soft_image(layer.zoom_image);
+  delete_graph(layer.zoom_graph);
+  layer.zoom_ring = 0;
+  ZoomCacheSlot& first = layer.zoom_cache[0];
+  delete_soft_image(first.image);
+  first.name.clear();
+  if (lines.empty()) {
+    layer.zoom_image = duplicate_soft_image(layer.solid_image);
+  } else if (const int base = load_picture_cached(lines[0].name, &first.width, &first.height); base != -1) {
+    // Copied before any part loads, since a part load may drop the base
+    // from the picture cache.
+    layer.zoom_image = duplicate_soft_image(base);
+    first.image = duplicate_soft_image(base);
+    first.name = lines[0].name;
+    blend_zoom_parts(lines);
+  }
+
+  int width = 0;
+  int height = 0;
+  kit::GetSoftImageSize(layer.zoom_image, &width, &height);
   zoom_word(ZOOM_STATE) = 2;
   if (zoom_word(ZOOM_CENTRE_X) == 0 && zoom_word(ZOOM_CENTRE_Y) == 0) {
     zoom_word(ZOOM_CENTRE_X) = to_fixed(width / 2);
@@ -208,31 +217,6 @@ void start_zoom_view(const std::string& base_name, int width, int height) {
   }
   set_zoom_size(width, height);
   zoom_word(ZOOM_FRAMES) = 0;
-  delete_soft_image(layer.zoom_image);
-  delete_graph(layer.zoom_graph);
-
-  layer.zoom_ring = 0;
-  ZoomCacheSlot& first = layer.zoom_cache[0];
-  delete_soft_image(first.image);
-  first.name.clear();
-  if (base_name.empty()) {
-    // A solid colour has no picture to load: its own image is zoomed.
-    layer.zoom_image = duplicate_soft_image(layer.solid_image);
-  } else {
-    layer.zoom_image = load_picture_uncached(base_name);
-    if (layer.zoom_image != -1) {
-      first.image = duplicate_soft_image(layer.zoom_image);
-      first.name = base_name;
-      first.width = width;
-      first.height = height;
-    }
-  }
-  for (int line = 0; line < layer.part_count; ++line) {
-    const int slot = layer.part_slots[line];
-    if (slot == -1) continue;
-    const BackgroundPartSlot& part = layer.parts[slot];
-    alpha_blend_soft_image(layer.zoom_image, part.x, part.y, part.image);
-  }
   layer.zoom_graph = kit::CreateGraphFromSoftImage(layer.zoom_image);
 }
 
@@ -240,10 +224,11 @@ void reset_background() {
   BackgroundLayer& layer = g_background;
   delete_graph(layer.graph);
   delete_soft_image(layer.solid_image);
+  delete_soft_image(layer.scroll_image);
   delete_soft_image(layer.zoom_image);
   delete_graph(layer.zoom_graph);
   for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) free_part_slot(slot);
-  free_zoom_cache();
+  flush_zoom_cache();
   g_background = BackgroundLayer{};
 }
 
@@ -269,7 +254,7 @@ void clear_background() {
   BackgroundLayer& layer = g_background;
   delete_soft_image(layer.zoom_image);
   delete_graph(layer.zoom_graph);
-  free_zoom_cache();
+  flush_zoom_cache();
   for (int word = ZOOM_STATE; word <= ZOOM_CENTRE_Y; ++word) GameState()[word] = 0;
 }
 
@@ -280,6 +265,7 @@ void load_background(const std::string& name, int transition) {
 
   BackgroundLayer& layer = g_background;
   delete_soft_image(layer.solid_image);
+  delete_soft_image(layer.scroll_image);
   mark_cg_seen(upper_name);
 
   if (zoom_word(ZOOM_STATE) == 2) {
@@ -291,30 +277,28 @@ void load_background(const std::string& name, int transition) {
     }
   }
 
-  std::string base_name;
-  int width = 0;
-  int height = 0;
+  // The pictures a zoom view is built from, base first; none for a solid colour.
+  std::vector<PictureLine> zoom_lines;
   if (is_solid_colour_name(upper_name)) {
     layer.part_count = 0;
     load_solid_colour(name);
-    width = g_system.game_width;
-    height = g_system.game_height;
   } else if (upper_name[0] == '#') {
     bool found = false;
-    base_name = load_plain_composite(upper_name, &found, &width, &height);
+    zoom_lines = composite_lines(upper_name, &found);
     if (!found) {
       report_missing_composite(upper_name);
       return;
     }
+    load_plain_composite(zoom_lines);
   } else {
     layer.part_count = 0;
-    base_name = upper_name;
-    show_plain_image(load_picture_cached(upper_name, &width, &height), false, true);
+    zoom_lines.push_back(PictureLine{upper_name});
+    show_plain_image(load_picture_cached(upper_name, nullptr, nullptr), false, true);
     if (layer.image == -1 && zoom_word(ZOOM_STATE) != 0) zoom_word(ZOOM_STATE) = 3;
   }
 
   const int zoom_state = zoom_word(ZOOM_STATE);
-  if (zoom_state == 1 || zoom_state == 2) start_zoom_view(base_name, width, height);
+  if (zoom_state == 1 || zoom_state == 2) start_zoom_view(zoom_lines);
   if (zoom_state == 3) clear_background();
 
   if (transition >= 0) start_transition(transition);
@@ -323,7 +307,7 @@ void load_background(const std::string& name, int transition) {
 void set_background_zoom(int scale, int time_ms, int x, int y) {
   if (scale == 0) {
     if (zoom_word(ZOOM_STATE) != 0) zoom_word(ZOOM_STATE) = 3;
-    free_zoom_cache();
+    flush_zoom_cache();
     return;
   }
   if (time_ms == 0 && zoom_word(ZOOM_STATE) != 2) {
@@ -341,10 +325,9 @@ void set_background_zoom(int scale, int time_ms, int x, int y) {
     zoom_word(ZOOM_CENTRE_X) = zoom_word(ZOOM_TARGET_X);
     zoom_word(ZOOM_CENTRE_Y) = zoom_word(ZOOM_TARGET_Y);
   }
-  // A refresh rate the display did not give (0) counts as 60, and one above
-  // 1000 Hz as one frame per millisecond, so the frame length never is 0.
-  const int refresh = GameState()[REFRESH_WORD] > 0 ? GameState()[REFRESH_WORD] : 60;
-  const int frame_ms = std::max(1, 1000 / refresh);
+  // A refresh rate above 1000 Hz counts as one frame per millisecond, so the
+  // frame length never is 0.
+  const int frame_ms = std::max(1, 1000 / game_refresh_rate());
   const int frames = time_ms / frame_ms;
 
   zoom_word(ZOOM_TARGET_X) = to_fixed(x);
@@ -385,7 +368,6 @@ int cache_background_part(const std::string& name) {
   if (image == -1) return -1;
   BackgroundPartSlot& part = layer.parts[oldest];
   replace_graph(part.graph, image);
-  part.image = image;
   part.width = width;
   part.height = height;
   part.age = PART_AGE_FRESH;
@@ -393,10 +375,71 @@ int cache_background_part(const std::string& name) {
   return oldest;
 }
 
+void flush_zoom_cache() {
+  for (ZoomCacheSlot& slot : g_background.zoom_cache) {
+    delete_soft_image(slot.image);
+    slot.name.clear();
+  }
+}
+
 void flush_background_part_cache() {
   for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) {
     free_part_slot(slot);
     g_background.parts[slot].age = 0;
+  }
+}
+
+void show_scrolled_background(int image) {
+  BackgroundLayer& layer = g_background;
+  clear_background();
+  delete_soft_image(layer.scroll_image);
+  layer.scroll_image = image;
+  layer.part_count = 0;
+  show_plain_image(image, true, false);
+}
+
+namespace {
+
+bool is_live(int image) { return kit::GetSoftImageSize(image, nullptr, nullptr) == 0; }
+
+// The plain picture of the background's name: a composite's base.
+std::string background_base_name() {
+  const std::string upper_name = normalise_picture_name(platform::sjis_upper(g_strings.background_name));
+  if (upper_name.empty() || upper_name[0] != '#') return upper_name;
+  bool found = false;
+  const std::vector<PictureLine> lines = composite_lines(upper_name, &found);
+  return lines.empty() ? std::string() : lines[0].name;
+}
+
+// The plain layer's picture: an image the layer owns, else the picture it
+// showed, fetched again by name when the cache has dropped it.
+int plain_layer_picture() {
+  const BackgroundLayer& layer = g_background;
+  if (layer.scroll_image != -1) return layer.scroll_image;
+  if (layer.solid_image != -1) return layer.solid_image;
+  if (is_live(layer.image)) return layer.image;
+  return load_picture_cached(background_base_name(), nullptr, nullptr);
+}
+
+}  // namespace
+
+void rebuild_background_graphs(int full) {
+  BackgroundLayer& layer = g_background;
+  layer.graph = -1;
+  layer.zoom_graph = -1;
+  for (BackgroundPartSlot& part : layer.parts) part.graph = -1;
+  if (full != 1) {
+    layer.image = -1;
+    flush_background_part_cache();
+    return;
+  }
+  layer.image = plain_layer_picture();
+  layer.graph = kit::CreateGraphFromSoftImage(layer.image);
+  if (layer.zoom_image != -1) layer.zoom_graph = kit::CreateGraphFromSoftImage(layer.zoom_image);
+  for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) {
+    const std::string& name = g_strings.background_part_cache_names[slot];
+    if (name.empty()) continue;
+    layer.parts[slot].graph = kit::CreateGraphFromSoftImage(load_picture_cached(name, nullptr, nullptr));
   }
 }
 
@@ -447,10 +490,8 @@ void draw_background_layer(int dx, int dy) {
   }
   kit::DrawGraph(dx, dy, layer.graph, 0);
   for (int line = 0; line < layer.part_count; ++line) {
-    const int slot = layer.part_slots[line];
-    if (slot == -1) continue;
-    const BackgroundPartSlot& part = layer.parts[slot];
-    kit::DrawGraph(dx + part.x, dy + part.y, part.graph, 1);
+    const BackgroundPartLine& part = layer.part_lines[line];
+    if (part.slot != -1) kit::DrawGraph(dx + part.x, dy + part.y, layer.parts[part.slot].graph, 1);
   }
 }
 
@@ -467,13 +508,13 @@ bool compose_background_into(int image, const std::string& name) {
     return true;
   }
   bool found = false;
-  const std::vector<std::string> lines = composite_lines(upper_name, &found);
+  const std::vector<PictureLine> lines = composite_lines(upper_name, &found);
   if (!found) {
     report_missing_composite(upper_name);
     return false;
   }
   for (size_t line = 0; line < lines.size(); ++line) {
-    const PictureLine picture = parse_picture_line(lines[line]);
+    const PictureLine& picture = lines[line];
     const int source = load_picture_cached(picture.name, nullptr, nullptr);
     if (line == 0) {
       blit_soft_image(image, 0, 0, source);

@@ -29,14 +29,21 @@ enum ZoomWord : int {
 };
 
 struct BackgroundPartSlot {
-  // The slot's name lives in g_strings.background_part_cache_names.
+  // The slot's name lives in g_strings.background_part_cache_names. The
+  // picture's soft image is the picture cache's and may go at any load, so
+  // the slot keeps only its own graph of it.
   int graph = -1;  // owned
-  int image = -1;  // a picture-cache image
   int width = 0;
   int height = 0;
+  int age = 0;  // 0: free
+};
+
+// One part line of the shown composite: its part-cache slot (-1 none) and
+// the line's own offset, since one part picture may be placed twice.
+struct BackgroundPartLine {
+  int slot = -1;
   int x = 0;
   int y = 0;
-  int age = 0;  // 0: free
 };
 
 struct ZoomCacheSlot {
@@ -51,8 +58,9 @@ struct BackgroundLayer {
   int graph = -1;        // the plain layer's graph, owned
   int image = -1;        // what the graph was made from: a cached picture or the solid image
   int solid_image = -1;  // the solid-colour image, owned
+  int scroll_image = -1;  // the picture scroll's last position, owned
   int part_count = 0;
-  std::array<int, BACKGROUND_PART_LINES> part_slots{-1, -1, -1, -1};
+  std::array<BackgroundPartLine, BACKGROUND_PART_LINES> part_lines;
   int zoom_image = -1;  // base with its parts blended in, owned
   int zoom_graph = -1;
   std::array<BackgroundPartSlot, BACKGROUND_PART_SLOTS> parts;
@@ -72,9 +80,23 @@ void clear_background();
 // The part-cache slot holding the named picture, or -1 (also for an empty name).
 int cache_background_part(const std::string& name);
 void flush_background_part_cache();
+// Frees the four zoom-cache images; the picture cache calls it when the
+// colour filter changes, as the zoom cache holds filtered copies.
+void flush_zoom_cache();
 // 0x00RRGGBB from the text's first three characters: '0'-'9' and 'A'-'F'
 // give the digit * 16, anything else (lower case included) 255.
 uint32_t parse_hex_rgb3(const std::string& text);
+
+// The picture scroll's last position becomes the layer's picture: the layer
+// owns the image until the next background, the zoom ends and a composite's
+// parts are no longer drawn over it. The name stays.
+void show_scrolled_background(int image);
+
+// After the kit dropped every graph. full = 1 remakes the graphs in place
+// from the layer's images and names (the plain layer, the zoom, the part
+// cache), changing no word; full = 0 drops the graphs and the part cache, so
+// the next load_background makes everything anew.
+void rebuild_background_graphs(int full);
 
 // Draws the layer for one frame, advancing the zoom animation; (dx, dy) is
 // the drawing offset plus the shake.

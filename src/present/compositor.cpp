@@ -2,8 +2,17 @@
 
 #include <cstdlib>
 
+#include "kit/movie.h"
 #include "kit/picture.h"
 #include "present/background.h"
+#include "present/characters.h"
+#include "present/overlay_face.h"
+#include "present/sprites.h"
+#include "present/transitions.h"
+#include "screens/confirm_panel.h"
+#include "present/message_window.h"
+#include "screens/cs_screen.h"
+#include "screens/dictionary.h"
 #include "script/banks.h"
 #include "shell/media_files.h"
 #include "shell/placeholders.h"
@@ -16,14 +25,13 @@ namespace {
 
 std::vector<std::string>* compose_log = nullptr;
 
+constexpr int WINDOW_SHOWN_WORD = 14;   // GameState S14
 constexpr int OVERLAY_DEPTH_WORD = 18;  // GameState S18
 constexpr int OVERLAY_UNDER_SPRITES = 1;
 constexpr int OVERLAY_OVER_CHARACTERS = 0;
 constexpr int OVERLAY_OVER_WINDOW = 2;
 
-void log_step(const char* name) {
-  if (compose_log) compose_log->push_back(name);
-}
+void log_step(const char* name) { log_compose_step(name); }
 
 // One shaken offset: the amplitude fading with the steps left.
 int shake_offset(int swing) {
@@ -73,7 +81,8 @@ void draw_sprites(int state) {
   draw_sprites_in_state(state);
 }
 
-// Returns true while a movie fills the screen.
+// Returns true while a movie fills the screen. The movie fills the game
+// picture at the drawing offset, beside the letterbox bars, not under them.
 bool draw_movie() {
   int& movie_graph = g_compositor.movie_graph;
   if (movie_graph == -1) return false;
@@ -84,7 +93,9 @@ bool draw_movie() {
     delete_temp_media_files();
   }
   log_step("movie");
-  kit::DrawExtendGraph(0, 0, g_system.game_width, g_system.game_height, movie_graph, 0);
+  const int x = g_system.draw_offset_x;
+  const int y = g_system.draw_offset_y;
+  kit::DrawExtendGraph(x, y, x + g_system.game_width, y + g_system.game_height, movie_graph, 0);
   return true;
 }
 
@@ -104,6 +115,7 @@ bool draw_scene() {
 
   log_step("message window");
   draw_message_window();
+  if (GameState()[WINDOW_SHOWN_WORD] == 1) draw_face_picture();
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
   log_step("click-wait icon");
   draw_click_wait_icon();
@@ -194,6 +206,10 @@ std::vector<std::string>* set_compose_log(std::vector<std::string>* log) {
   std::vector<std::string>* previous = compose_log;
   compose_log = log;
   return previous;
+}
+
+void log_compose_step(const std::string& step) {
+  if (compose_log) compose_log->push_back(step);
 }
 
 void compose_frame() {

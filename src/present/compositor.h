@@ -40,3 +40,6 @@ void compose_scene_image();
 // takes, in order, so the draw order can be checked and traced. Returns the
 // previous log.
 std::vector<std::string>* set_compose_log(std::vector<std::string>* log);
+// Appends a step to the compose log while one is set; layers name what they
+// draw inside their step this way.
+void log_compose_step(const std::string& step);

@@ -37,7 +37,9 @@ struct Expansion {
 };
 
 // Adds the lines whole or not at all: a definition is never cut at a limit,
-// and once one is reached every later line is dropped too.
+// and once one is reached every later line is dropped too. Lines are
+// upper-cased as joined: a piece ending in a lone Shift-JIS lead byte pairs
+// it with the next piece's first byte, which changes what follows.
 void emit_lines(Expansion& expansion, std::vector<std::string> lines) {
   size_t bytes = 0;
   for (const std::string& line : lines) bytes += line.size();
@@ -48,7 +50,7 @@ void emit_lines(Expansion& expansion, std::vector<std::string> lines) {
   }
   if (expansion.output_full) return;
   expansion.output_bytes += bytes;
-  for (std::string& line : lines) expansion.output.push_back(std::move(line));
+  for (const std::string& line : lines) expansion.output.push_back(platform::sjis_upper(line));
 }
 
 std::string picture_line(const Expansion& expansion, const BlockEntry& entry) {
@@ -193,4 +195,23 @@ bool composite_definition_listed(const std::string& name) {
 
 PictureLine parse_picture_line(const std::string& line) {
   return PictureLine{get_param(line, 0), get_param_number(line, 1), get_param_number(line, 2)};
+}
+
+namespace {
+
+int32_t strict_offset(const std::string& line, int field) {
+  const std::optional<int32_t> value = parse_integer_strict(get_param(line, field));
+  if (value) return *value;
+  report_script_problem("数値ではない:", line);
+  return 0;
+}
+
+}  // namespace
+
+PictureLine parse_part_line(const std::string& line) {
+  PictureLine part{get_param(line, 0)};
+  if (get_param_eol(line, 1) == "_EOL_") return part;
+  part.x = strict_offset(line, 1);
+  part.y = strict_offset(line, 2);
+  return part;
 }

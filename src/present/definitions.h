@@ -48,3 +48,7 @@ struct PictureLine {
   int y = 0;
 };
 PictureLine parse_picture_line(const std::string& line);
+// A part line of a character or a face: a name alone sits at (0, 0);
+// otherwise x and y must be whole numbers, and one that is not reads 0 with
+// a content error.
+PictureLine parse_part_line(const std::string& line);

@@ -2,9 +2,9 @@
 
 #include "kit/picture.h"
 #include "present/background.h"
+#include "present/characters.h"
 #include "script/banks.h"
 #include "shell/graphic_loader.h"
-#include "shell/placeholders.h"
 #include "shell/state.h"
 
 PictureCache g_picture_cache;
@@ -89,17 +89,6 @@ void store_picture(const std::string& name, int image, int width, int height) {
   }
 }
 
-// A new filter word makes every cached picture and part graph stale.
-void follow_filter_change() {
-  const int filter = GameState()[FILTER_WORD];
-  if (filter == g_picture_cache.last_filter) return;
-  g_picture_cache.last_filter = filter;
-  load_picture_cached_flush();
-  flush_character_part_cache();
-  flush_background_part_cache();
-  flush_character_picture_cache();
-}
-
 int find_cached(const std::string& name) {
   const PictureCache& cache = g_picture_cache;
   for (int slot = 0; slot < cache.count; ++slot) {
@@ -161,10 +150,21 @@ void load_picture_cached_flush() {
   cache.write_index = 0;
 }
 
-int load_picture_uncached(const std::string& name) { return picture_source(name); }
+// A new filter word makes every cached picture and every copy made from one
+// stale.
+void follow_colour_filter_change() {
+  const int filter = GameState()[FILTER_WORD];
+  if (filter == g_picture_cache.last_filter) return;
+  g_picture_cache.last_filter = filter;
+  load_picture_cached_flush();
+  flush_character_part_cache();
+  flush_background_part_cache();
+  flush_character_picture_cache();
+  flush_zoom_cache();
+}
 
 int load_picture_cached(const std::string& name, int* width, int* height) {
-  follow_filter_change();
+  follow_colour_filter_change();
   if (name.empty()) return -1;
 
   const int filter = GameState()[FILTER_WORD];
@@ -189,6 +189,8 @@ int load_picture_cached(const std::string& name, int* width, int* height) {
   report_size(slot, width, height);
   return image;
 }
+
+int load_picture_uncached(const std::string& name) { return picture_source(name); }
 
 PictureSource set_picture_source(PictureSource source) {
   PictureSource previous = picture_source;

@@ -39,6 +39,12 @@ int load_picture_cached(const std::string& name, int* width, int* height);
 // Empties the cache, deleting every image it holds.
 void load_picture_cached_flush();
 
+// When the filter word S15 changed since the last request, flushes this cache
+// and every cache built from its pictures (the character and background part
+// caches, the character picture cache, the zoom cache). Every request does
+// this first; a cache that is searched before any request calls it itself.
+void follow_colour_filter_change();
+
 // Rewrites the colour bytes of a 32-bit soft image by the filter word:
 // bits 24-26 mode (0 grey with tint, 1 multiply, others nothing), bits 16-23
 // red, 8-15 green, 0-7 blue factor. Alpha bytes are never changed.

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "kit/picture.h"
+#include "script/error_sink.h"
 #include "shell/placeholders.h"
+#include "present/transitions.h"
 
 namespace {
 
@@ -18,12 +21,18 @@ struct ImageView {
   uint8_t* at(int x, int y) const { return pixels + (size_t(y) * size_t(width) + size_t(x)) * 4; }
 };
 
-// The image's pixels, or nullopt for an invalid handle or an image without size.
+// The image's pixels, or nullopt for an invalid handle or an image without
+// size. A palette image is refused as a content error: its pixels are one
+// byte each.
 std::optional<ImageView> view_of(int handle) {
   if (handle == -1) return std::nullopt;
   ImageView view;
   if (kit::GetSoftImageSize(handle, &view.width, &view.height) != 0 || view.width <= 0 || view.height <= 0)
     return std::nullopt;
+  if (kit::GetSoftImageBytesPerPixel(handle) != 4) {
+    report_script_error(ERROR_SCRIPT, "soft image " + std::to_string(handle) + " is not a 32-bit picture");
+    return std::nullopt;
+  }
   view.pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(handle));
   if (view.pixels == nullptr) return std::nullopt;
   return view;
@@ -60,16 +69,6 @@ std::optional<Placement> clip(Placement p, const ImageView& source, const ImageV
       !clip_axis(p.dest_y, p.source_y, p.height, source.height, dest.height))
     return std::nullopt;
   return p;
-}
-
-void copy_rect(int dest, int dest_x, int dest_y, int source, int source_x, int source_y, int width, int height) {
-  const std::optional<ImageView> d = view_of(dest);
-  const std::optional<ImageView> s = view_of(source);
-  if (!d || !s) return;
-  const std::optional<Placement> p = clip({dest_x, dest_y, source_x, source_y, width, height}, *s, *d);
-  if (!p) return;
-  for (int row = 0; row < p->height; ++row)
-    std::memmove(d->at(p->dest_x, p->dest_y + row), s->at(p->source_x, p->source_y + row), size_t(p->width) * 4);
 }
 
 void blend_row(uint8_t* d, const uint8_t* s, int pixels) {
@@ -127,14 +126,17 @@ int duplicate_soft_image(int source) {
   return copy;
 }
 
+// Copies go through the kit, which cuts them to both images and takes a
+// palette source through its palette.
 void blit_soft_image(int dest, int x, int y, int source) {
-  const std::optional<ImageView> s = view_of(source);
-  if (s) copy_rect(dest, x, y, source, 0, 0, s->width, s->height);
+  int width = 0;
+  int height = 0;
+  if (kit::GetSoftImageSize(source, &width, &height) == 0) kit::BltSoftImage(0, 0, width, height, source, x, y, dest);
 }
 
 void blit_soft_image_rect(int dest, int dest_x, int dest_y, int source, int source_x, int source_y, int width,
                           int height) {
-  copy_rect(dest, dest_x, dest_y, source, source_x, source_y, width, height);
+  kit::BltSoftImage(source_x, source_y, width, height, source, dest_x, dest_y, dest);
 }
 
 void alpha_blend_soft_image(int dest, int x, int y, int source) { blend_soft_image_clipped(dest, x, y, source); }

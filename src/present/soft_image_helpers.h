@@ -1,6 +1,8 @@
 // Pixel operations on the kit's 32-bit soft images (B, G, R, A bytes, rows
 // of width * 4 bytes, top-down), used to compose pictures in memory. Every
-// helper clips to its images, since positions come from game data.
+// helper clips to its images, since positions come from game data. A palette
+// image given to a blend, fill or outline is refused as a content error; as
+// the source of a copy it goes through its palette.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
-// Commands on the character layer: the layout of up to 15 characters and
+// Commands on the character layer: the layout of up to five characters and
 // single character slots.
+#include "present/characters.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/error_sink.h"
@@ -9,7 +11,6 @@
 
 namespace {
 
-constexpr int CHARACTER_SLOTS = 15;
 constexpr int ALL_SLOTS = 255;
 constexpr int NATURAL_ZOOM = 256;
 
@@ -19,12 +20,23 @@ bool character_slot_valid(int slot) {
   return false;
 }
 
+// Moves and fades reach only the characters of a layout.
+bool layout_character_valid(int i) {
+  if (i >= 0 && i < LAYOUT_CHARACTERS) return true;
+  report_script_problem("キャラクタ番号範囲外");
+  return false;
+}
+
 StepFlow run_layout(const DecodedInstruction& ins, ScriptSlot& slot) {
   const int count = ins[1];
-  if (count > CHARACTER_SLOTS) {
+  if (count > LAYOUT_CHARACTERS) {
     report_script_problem("キャラクタ数範囲外");
     return StepFlow::go;
   }
+  // A layout after slot mode starts from empty slots, as leaving slot mode
+  // must: the slot-mode characters would otherwise come back with the next
+  // CHAR, wearing whatever their cache slots hold by then.
+  if (g_characters.count == SLOT_MODE) RUN_OPERATION(clear_characters, 0);
   g_command_words.CharacterLayoutLine = slot.current_line;
   g_text.SpeakerState = 0;
   g_strings.SpeakerName.clear();
@@ -58,7 +70,7 @@ StepFlow run_bring(const DecodedInstruction& ins) {
 }
 
 StepFlow run_move(const DecodedInstruction& ins) {
-  if (!character_slot_valid(ins[0])) return StepFlow::end;
+  if (!layout_character_valid(ins[0])) return StepFlow::end;
   RUN_OPERATION(move_character, ins.opcode - OP_IN_SPR, ins[0], ins[1], ins[2], ins[3]);
   return StepFlow::end;
 }

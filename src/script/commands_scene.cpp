@@ -2,14 +2,21 @@
 // transitions, the shake and movies.
 #include <algorithm>
 
+#include "kit/movie.h"
 #include "kit/picture.h"
 #include "present/background.h"
+#include "present/characters.h"
 #include "present/compositor.h"
+#include "present/overlay_face.h"
+#include "present/graph_restore.h"
+#include "present/picture_scroll.h"
+#include "present/transitions.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/opcodes.h"
-#include "shell/graphic_loader.h"
 #include "shell/media_files.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
@@ -56,22 +63,12 @@ StepFlow run_shake(const DecodedInstruction& ins) {
   return StepFlow::go;
 }
 
-void delete_mask_image() {
-  if (g_transition.mask_image != -1) kit::DeleteSoftImage(g_transition.mask_image);
-  g_transition.mask_image = -1;
-}
-
 StepFlow run_mask(const DecodedInstruction& ins, ScriptSlot& slot) {
   if (ins[0] < 0) {
-    g_strings.rule_picture_name.clear();
-    delete_mask_image();
-    return StepFlow::end;
+    RUN_OPERATION(drop_rule_mask_picture);
+  } else {
+    RUN_OPERATION(load_rule_mask_picture, slot_string(slot, ins[0]));
   }
-  g_strings.rule_picture_name = slot_string(slot, ins[0]);
-  delete_mask_image();
-  g_transition.mask_image = load_graphic(g_strings.rule_picture_name);
-  if (g_transition.mask_graph != -1) kit::DeleteGraph(g_transition.mask_graph);
-  g_transition.mask_graph = kit::CreateBlendGraphFromSoftImage(g_transition.mask_image);
   return StepFlow::end;
 }
 

@@ -2,6 +2,7 @@
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/opcodes.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

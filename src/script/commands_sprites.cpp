@@ -1,5 +1,6 @@
 // Commands on the 32 free sprites and their words in the game state.
-#include "kit/picture.h"
+#include "present/layer_common.h"
+#include "present/sprites.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/error_sink.h"
@@ -11,14 +12,11 @@
 
 namespace {
 
-constexpr int SPRITES = 32;
 constexpr int ALL_SPRITES = 255;
-constexpr int SPRITE_WORDS = 8;  // S(200 + 8k) to S(207 + 8k)
-constexpr int FIRST_SPRITE_WORD = 200;
 constexpr int SPRITE_POINT_WORD = 400;  // S(400 + 20k) to S(402 + 20k)
 
 bool sprite_valid(int k) {
-  if (k >= 0 && k < SPRITES) return true;
+  if (k >= 0 && k < SPRITE_COUNT) return true;
   report_script_problem("スプライト番号範囲外");
   return false;
 }
@@ -28,12 +26,8 @@ bool sprite_valid(int k) {
 StepFlow run_sprite_reset(int n) {
   auto& state = GameState();
   if (n > 3) {
-    for (int k = 0; k < SPRITES; ++k) {
-      g_strings.sprite_names[k].clear();
-      if (g_sprites[k].graph != -1) kit::DeleteGraph(g_sprites[k].graph);
-      g_sprites[k].graph = -1;
-    }
-    std::fill(state.begin() + FIRST_SPRITE_WORD, state.begin() + FIRST_SPRITE_WORD + SPRITES * SPRITE_WORDS, 0);
+    hide_sprite(ALL_SPRITES);
+    std::fill(state.begin() + SPRITE_WORD_BASE, state.begin() + SPRITE_WORD_BASE + SPRITE_COUNT * SPRITE_WORDS, 0);
     state[199] = 0;
     return StepFlow::go;
   }
@@ -63,7 +57,7 @@ StepFlow run_sprite_words(const DecodedInstruction& ins) {
     report_script_problem("スプライト変数が多すぎる");
     return StepFlow::go;
   }
-  for (int i = 1; i < n; ++i) GameState()[FIRST_SPRITE_WORD + SPRITE_WORDS * k + i] = get_variable(ins[1 + i]);
+  for (int i = 1; i < n; ++i) GameState()[SPRITE_WORD_BASE + SPRITE_WORDS * k + i] = get_variable(ins[1 + i]);
   return StepFlow::go;
 }
 
@@ -80,6 +74,10 @@ StepFlow run_sprite_command(const DecodedInstruction& ins, ScriptSlot& slot) {
       if (ins[0] == ALL_SPRITES || sprite_valid(ins[0])) RUN_OPERATION(hide_sprite, ins[0]);
       return rerun();
     case OP_OBJ_MOVE:
+      if (ins[0] < MOTION_FADE_IN || ins[0] > MOTION_MOVE) {
+        report_script_problem("スプライト動作種別範囲外");
+        return StepFlow::go;
+      }
       if (sprite_valid(ins[1])) RUN_OPERATION(move_sprite, ins[0], ins[1], ins[2], ins[3], ins[4]);
       return StepFlow::go;
     case OP_SPRITE_POINT:

@@ -1,7 +1,9 @@
 // Commands on the message window, the text page and the script's waits.
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/opcodes.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 

@@ -1,8 +1,13 @@
+#include "present/glyph_atlas.h"
+#include "present/small_text.h"
+#include "present/text_engine.h"
 #include "script/interpreter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/sjis.h"
+#include "present/graph_restore.h"
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/error_sink.h"
@@ -474,3 +479,55 @@ bool pick_choice_item(int listed_position) {
 }
 
 bool pick_choice_cancel() { return take_choice(g_choices.ChoiceCancelTarget); }
+
+namespace {
+
+struct EnclosingBlock {
+  int32_t kind = OPEN_BLOCK_PLAIN;
+  int32_t exit = 0;  // the record after the block's close
+};
+
+bool opens_choice(int32_t opcode) { return opcode == OP_SELECT || opcode == OP_SWITCH || opcode == OP_CLICKMAP; }
+
+// The blocks of slot 0's code that enclose pc, outermost first: every block
+// open record before pc whose matching close lies after it. The block that
+// follows a choice opening is that choice's block.
+std::vector<EnclosingBlock> blocks_enclosing(int32_t pc) {
+  const ScriptSlot& slot = g_script.slots[0];
+  std::vector<EnclosingBlock> blocks;
+  DecodedInstruction ins;
+  int32_t previous_opcode = -1;
+  for (int32_t offset = 0; offset < pc; offset = ins.next) {
+    if (decode_instruction(slot, offset, ins) != DecodeResult::ok) break;
+    if (ins.opcode == OP_BLOCK_OPEN && ins[1] > pc) {
+      const int32_t kind = opens_choice(previous_opcode) ? OPEN_BLOCK_CHOICE
+                           : ins[0] == BLOCK_LOOP        ? OPEN_BLOCK_LOOP
+                                                         : OPEN_BLOCK_PLAIN;
+      blocks.push_back({kind, ins[1]});
+    }
+    previous_opcode = ins.opcode;
+  }
+  return blocks;
+}
+
+}  // namespace
+
+bool starts_record(int32_t pc) {
+  const ScriptSlot& slot = g_script.slots[0];
+  DecodedInstruction ins;
+  int32_t offset = 0;
+  while (offset < pc && decode_instruction(slot, offset, ins) == DecodeResult::ok) offset = ins.next;
+  return offset == pc;
+}
+
+void rebuild_open_blocks(int32_t pc) {
+  g_interpreter.open_block_kinds = {};
+  g_interpreter.loop_exits = {};
+  const std::vector<EnclosingBlock> blocks = blocks_enclosing(pc);
+  const int32_t floor = own_blocks_floor();
+  int32_t depth = std::min(g_interpreter.BlockDepth, BLOCK_DEPTH_LIMIT - 1);
+  for (auto block = blocks.rbegin(); block != blocks.rend() && depth > floor; ++block, --depth) {
+    g_interpreter.open_block_kinds[depth] = block->kind;
+    if (block->kind == OPEN_BLOCK_LOOP) g_interpreter.loop_exits[depth] = block->exit;
+  }
+}

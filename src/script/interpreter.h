@@ -54,3 +54,9 @@ int script_step(int slot);
 // for an item that is not listed or a block without a CANCEL item.
 bool pick_choice_item(int listed_position);
 bool pick_choice_cancel();
+
+// For a saved game resumed in slot 0: whether pc starts one of its records,
+// and the kinds of the blocks open around pc, found from the code, at the
+// depths from BlockDepth down to the running script's floor.
+bool starts_record(int32_t pc);
+void rebuild_open_blocks(int32_t pc);

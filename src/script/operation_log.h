@@ -16,6 +16,12 @@ void log_operation(std::string entry);
 inline std::string operation_argument(const std::string& text) { return text; }
 inline std::string operation_argument(const char* text) { return text; }
 inline std::string operation_argument(int value) { return std::to_string(value); }
+// A list of texts as "[a|b]".
+inline std::string operation_argument(const std::vector<std::string>& texts) {
+  std::string joined = "[";
+  for (size_t i = 0; i < texts.size(); ++i) joined += (i == 0 ? "" : "|") + texts[i];
+  return joined + "]";
+}
 
 template <typename... Args>
 std::string describe_operation(const char* name, const Args&... args) {

@@ -82,6 +82,26 @@ int32_t parse_integer(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+std::optional<int32_t> parse_integer_strict(std::string_view text) {
+  text = skip_blanks(text);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  const bool hexadecimal = !text.empty() && text.front() == '$';
+  if (hexadecimal) text.remove_prefix(1);
+  const int base = hexadecimal ? 16 : 10;
+  const uint64_t limit = hexadecimal ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    const int digit = digit_value(c);
+    if (digit >= base) return std::nullopt;
+    value = value * base + digit;
+    if (value > limit) return std::nullopt;
+  }
+  const uint32_t bits = static_cast<uint32_t>(value);
+  return static_cast<int32_t>(negative ? 0u - bits : bits);
+}
+
 std::string long_path_name(const std::string& path) { return path; }
 
 std::string normalize_dir_path(const std::string& path) {

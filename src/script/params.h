@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ int32_t get_param_number(std::string_view text, int n);
 // Leading blanks, an optional '-', an optional '$' for hexadecimal, then
 // digits up to the first other character; 0 when no digit comes first.
 int32_t parse_integer(std::string_view text);
+// The whole text as one integer: leading blanks, an optional '-' or '+', an
+// optional '$' for hexadecimal, then at least one digit and nothing else.
+// Nothing when the text is not such a number or does not fit 32 bits
+// (hexadecimal up to 8 digits, which may set the sign bit).
+std::optional<int32_t> parse_integer_strict(std::string_view text);
 
 // Linux keeps one name per file, so a path is already in its long form.
 std::string long_path_name(const std::string& path);

@@ -180,6 +180,11 @@ std::optional<ArchiveHit> find_newest_first(const std::array<ArchiveDirectory, N
   return std::nullopt;
 }
 
+int required_archive_missing(const ArchiveDirectory& archive) {
+  g_archives.missing_required = archive.path;
+  return 1;
+}
+
 }  // namespace
 
 bool read_archive_file(std::FILE* file, ArchiveFamily family, ArchiveDirectory& archive) {
@@ -203,13 +208,13 @@ int mount_archives() {
     if (mount_one(g_archives.script[i], family_member_name("kr_scr", i), ArchiveFamily::Script) ==
             MountResult::Missing &&
         i == 0)
-      return 1;
+      return required_archive_missing(g_archives.script[i]);
   }
   for (int i = 0; i < GRAPHIC_ARCHIVE_COUNT; ++i) {
     if (mount_one(g_archives.graphic[i], family_member_name("kr_gra", i), ArchiveFamily::Graphic) ==
             MountResult::Missing &&
         i == 0)
-      return 1;
+      return required_archive_missing(g_archives.graphic[i]);
   }
   mount_one(g_archives.jpeg, "kr_jpg.kru", ArchiveFamily::Jpeg);
   if (mount_one(g_archives.stream_music, "kr_bgm.kru", ArchiveFamily::Unchecked) != MountResult::Missing)

@@ -78,13 +78,14 @@ struct ArchiveWords {
   ArchiveDirectory movie;
   std::array<int32_t, PATCH_ARCHIVE_COUNT + 1> patch_present{};  // word 0 never set
   int32_t stream_music_mode = 0;
+  std::string missing_required;  // the archive whose absence failed the mounting
 };
 
 extern ArchiveWords g_archives;
 
 // Mounts every archive of the game folder and builds the voice and effect
 // folder prefixes. 0 on success, 1 when "kr_scr.kru" or "kr_gra.kru" cannot
-// be opened (later archives are then not mounted).
+// be opened (later archives are then not mounted; missing_required names it).
 int mount_archives();
 
 // Whether a picture of that name can be had; reads nothing from disk.

@@ -97,6 +97,7 @@ void derive_numeric_entries() {
   }
   if (g_config.slot_columns == 0) g_config.slot_columns = 2;
   if (g_config.slot_rows == 0) g_config.slot_rows = 5;
+  if (g_config.save_pages == 0) g_config.save_pages = 10;
   g_config.slot_time_size = g_config.slot_date_size;
   g_config.string_sharing_off = 0;
   for (int32_t& scale : g_config.voice_volume_scale) {
@@ -155,11 +156,8 @@ int usable_screen_mode(int mode) { return mode >= 0 && mode <= 3 ? mode : 0; }
 // FONT_ADJ: 0 none, 1 two pixels larger, 2 two smaller; other values read as 0.
 int usable_font_adjust(int adjust) { return adjust >= 0 && adjust <= 2 ? adjust : 0; }
 
-constexpr int kMinTextFontSize = 8;
-
 int text_font_size_for(int font_size, int adjust) {
-  const int size = font_size + (adjust == 1 ? 2 : adjust == 2 ? -2 : 0);
-  return size < kMinTextFontSize ? kMinTextFontSize : size;
+  return clamp_text_font_size(font_size + (adjust == 1 ? 2 : adjust == 2 ? -2 : 0));
 }
 
 void read_player_values() {
@@ -204,6 +202,16 @@ void copy_setting_defaults() {
 }
 
 }  // namespace
+
+int clamp_text_font_size(int size) {
+  constexpr int MIN_TEXT_FONT_SIZE = 8;
+  constexpr int MAX_TEXT_FONT_SIZE = 64;
+  if (size > MAX_TEXT_FONT_SIZE) {
+    std::fprintf(stderr, "emaki: a text font size of %d is drawn at %d\n", size, MAX_TEXT_FONT_SIZE);
+    return MAX_TEXT_FONT_SIZE;
+  }
+  return size < MIN_TEXT_FONT_SIZE ? MIN_TEXT_FONT_SIZE : size;
+}
 
 std::string player_values_key() { return "Software\\" + g_strings.registry_key; }
 

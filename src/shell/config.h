@@ -174,13 +174,17 @@ struct GameConfig {
   bool game_folder_given = false;
 };
 
-// The face-picture words of the layout table.
+// The face-picture words of the layout table, and the text's left margin
+// (added to every glyph's x).
 struct LayoutTable {
   int32_t face_anchor_x = 0;
   int32_t face_anchor_y = 0;
   int32_t face_offset_x = 0;
   int32_t face_offset_y = 0;
   int32_t face_shifts_text = 0;
+  // Left margin of the text in pixels, added to every glyph's x: the face
+  // picture's width while it shifts the text. Set by the face picture.
+  int32_t text_margin = 0;
 };
 
 // One clickable item of the configuration screen: x1 <= x < x2, y1 <= y < y2.
@@ -213,6 +217,11 @@ enum LoadSettingsResult : int {
 // command line named the folder), the player values from the text store,
 // and copies the setting defaults into the settings block.
 int load_settings();
+
+// The text font size kept within 8 to 64 pixels: glyphs outgrow their
+// cells well before 64, and the glyph cache keeps cell sizes in one byte.
+// A size above 64 is reported on stderr.
+int clamp_text_font_size(int size);
 
 // The registry key and section of the player values, as the loader settled
 // them; parts that write player values back use the same place.

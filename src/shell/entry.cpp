@@ -5,12 +5,17 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "platform/instance_lock.h"
 #include "platform/text_store.h"
+#include "present/graph_restore.h"
+#include "screens/saves.h"
 #include "shell/config.h"
 #include "shell/game_frame.h"
 #include "shell/headless_run.h"
@@ -82,8 +87,10 @@ void leave_full_screen() {
 }
 
 struct CommandLine {
+  bool help = false;
   bool headless = false;
   HeadlessRun run;
+  std::string input_file;
   std::string game_dir;
 };
 
@@ -101,7 +108,9 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     const bool has_value = i + 1 < argc;
-    if (arg == "--headless") {
+    if (arg == "--help" || arg == "-h") {
+      line.help = true;
+    } else if (arg == "--headless") {
       line.headless = true;
     } else if (arg == "--frames" && has_value) {
       if (!parse_count(argv[++i], &line.run.frames)) return std::nullopt;
@@ -109,6 +118,8 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
       if (!parse_count(argv[++i], &line.run.click_every)) return std::nullopt;
     } else if (arg == "--screenshot" && has_value) {
       line.run.screenshot = argv[++i];
+    } else if (arg == "--input" && has_value) {
+      line.input_file = argv[++i];
     } else if (!arg.starts_with("--") && line.game_dir.empty()) {
       line.game_dir = arg;
     } else {
@@ -117,15 +128,42 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   }
   // Frames, clicks and screenshots belong to a headless run, which needs an
   // end: without a person nothing would close the engine.
-  const bool headless_options = line.run.frames > 0 || line.run.click_every > 0 || !line.run.screenshot.empty();
+  const bool headless_options = line.run.frames > 0 || line.run.click_every > 0 || !line.run.screenshot.empty() ||
+                                !line.input_file.empty();
+  if (line.help) return line;
   if (line.headless != (line.run.frames > 0) || (!line.headless && headless_options)) return std::nullopt;
   return line;
 }
 
-void print_usage() {
-  std::fprintf(stderr,
+void print_usage(std::FILE* out) {
+  std::fprintf(out,
                "usage: emaki [GAME_DIR]\n"
-               "       emaki --headless --frames N [--click-every K] [--screenshot out.png] GAME_DIR\n");
+               "       emaki --headless --frames N [--click-every K] [--input EVENTS.txt] [--screenshot out.png]"
+               " GAME_DIR\n"
+               "       emaki --help\n");
+}
+
+// Paths given on the command line are taken from the folder the program
+// was started in, before it enters the game folder.
+std::string from_start_folder(const std::string& path) {
+  return path.empty() ? path : (std::filesystem::path(current_folder()) / path).string();
+}
+
+// Reads the timed events of the input file; false, with one line on stderr
+// naming the file's line, when it cannot be read or a line is malformed.
+bool read_input_file(CommandLine& line) {
+  line.run.input_name = line.input_file;
+  std::ifstream in(line.input_file, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in) {
+    std::fprintf(stderr, "emaki: cannot read the input file %s\n", line.input_file.c_str());
+    return false;
+  }
+  std::string error;
+  if (parse_input_script(text.str(), line.run.frames, current_folder(), line.run.input, error)) return true;
+  std::fprintf(stderr, "emaki: %s: %s\n", line.input_file.c_str(), error.c_str());
+  return false;
 }
 
 int run_engine(const CommandLine& line) {
@@ -141,7 +179,7 @@ int run_engine(const CommandLine& line) {
   if (how == EngineStart::BAD_CONFIG) return 1;  // the loader said why
   if (how == EngineStart::START_FAILED) {
     end_engine(how);
-    std::fprintf(stderr, "emaki: the game could not start\n");
+    std::fprintf(stderr, "emaki: the game could not start: %s\n", g_startup.failure.c_str());
     return 1;
   }
   bool finished_well = true;
@@ -205,11 +243,17 @@ void end_engine(EngineStart how) {
 }
 
 int engine_main(int argc, char** argv) {
-  const std::optional<CommandLine> line = parse_command_line(argc, argv);
+  std::optional<CommandLine> line = parse_command_line(argc, argv);
   if (!line) {
-    print_usage();
+    print_usage(stderr);
     return 2;
   }
+  if (line->help) {
+    print_usage(stdout);
+    return 0;
+  }
+  if (!line->input_file.empty() && !read_input_file(*line)) return 1;
+  line->run.screenshot = from_start_folder(line->run.screenshot);
   if (line->headless) kit::set_headless(true);
   if (!line->game_dir.empty() && !enter_game_folder(line->game_dir)) return 1;
   try {

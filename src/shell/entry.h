@@ -41,5 +41,7 @@ void end_engine(EngineStart how);
 
 // The program's entry: `emaki [GAME_DIR]` plays the game in GAME_DIR (else the
 // current folder); `emaki --headless --frames N [--click-every K]
-// [--screenshot out.png] GAME_DIR` runs N frames without a window.
+// [--input EVENTS.txt] [--screenshot out.png] GAME_DIR` runs N frames without
+// a window (shell/input_script.h describes the input file); `emaki --help`
+// prints the usage.
 int engine_main(int argc, char** argv);

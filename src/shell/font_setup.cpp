@@ -79,7 +79,7 @@ void set_up_text_font() {
   g_startup.InstalledFonts = platform::japanese_font_names(g_startup_hooks.installed_font_families());
   g_strings.default_font_name = default_font_name();
   if (g_strings.font_name.empty()) g_strings.font_name = g_strings.default_font_name;
-  if (g_strings.font_name == meiryo()) g_config.text_font_size += 1;
+  if (g_strings.font_name == meiryo()) g_config.text_font_size = clamp_text_font_size(g_config.text_font_size + 1);
   size_atlas_cells();
   if (!read_glyph_cache()) g_startup_hooks.build_font_atlas();
 }

@@ -1,9 +1,13 @@
+#include "present/text_engine.h"
+#include "screens/cs_screen.h"
+#include "screens/dictionary.h"
 #include "shell/game_frame.h"
 
 #include "kit/frame.h"
 #include "script/interpreter.h"
 #include "present/compositor.h"
 #include "shell/input_routing.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 
@@ -77,17 +81,19 @@ bool step_overlay_screen() {
 
 // The script's turn: instructions run until one asks to stop, a blocking
 // effect starts, or the frame's script budget is spent. An instruction that
-// sets ScriptRerunFlag gets the next one run at once, even past the budget;
-// a chained instruction that asks to stop (a wait, a click wait, a choice)
-// still ends the turn.
+// sets ScriptRerunFlag gets the next one run at once, even past the budget,
+// and the chain goes on while the flag is set again, so the flag never
+// outlives the turn (it would run the instruction after a wait in the next
+// frame). A step of the chain that asks to stop (a wait, a click wait, a
+// choice, a comment) ends the turn once the chain is done.
 void run_script_turn() {
   while (true) {
-    const int result = g_frame_hooks.script_step(0);
+    bool stop = g_frame_hooks.script_step(0) == 1;
     while (g_words.ScriptRerunFlag != 0) {
       g_words.ScriptRerunFlag = 0;
-      if (g_frame_hooks.script_step(0) == 1) return;
+      if (g_frame_hooks.script_step(0) == 1) stop = true;
     }
-    if (g_words.BlockingEffect != 0 || result == 1) return;
+    if (g_words.BlockingEffect != 0 || stop) return;
     if (elapsed_since_frame_start() > SCRIPT_BUDGET_MS) return;
   }
 }

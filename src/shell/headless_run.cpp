@@ -9,6 +9,8 @@
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
+#include "kit/window_menu.h"
+#include "platform/sjis.h"
 #include "shell/game_frame.h"
 #include "shell/state.h"
 
@@ -40,12 +42,94 @@ bool write_back_buffer_png(const std::string& path) {
   return true;
 }
 
+namespace {
+
+void report_event(const HeadlessRun& run, const InputEvent& event, const std::string& what) {
+  std::fprintf(stderr, "emaki: %s:%d: %s\n", run.input_name.c_str(), event.line, what.c_str());
+}
+
+std::string joined_captions(const std::vector<std::string>& captions) {
+  std::string path;
+  for (const std::string& caption : captions) path += (path.empty() ? "" : "/") + caption;
+  return path;
+}
+
+void choose_menu_item(const HeadlessRun& run, const InputEvent& event) {
+  std::vector<std::string> captions;
+  for (const std::string& caption : event.captions) captions.push_back(platform::utf8_to_cp932(caption));
+  if (!kit::choose_menu_item(captions)) {
+    report_event(run, event, "no menu item " + joined_captions(event.captions) + " to choose");
+  }
+}
+
+// The pointer moves to the point first, so the press lands there.
+void press_at(const InputEvent& event, int button_bits, bool press, bool release) {
+  kit::inject_mouse_move(event.x, event.y);
+  if (press) kit::inject_mouse_button(button_bits, true);
+  if (release) kit::inject_mouse_button(button_bits, false);
+}
+
+void inject_event(const HeadlessRun& run, const InputEvent& event) {
+  switch (event.kind) {
+    case InputEventKind::Move:
+      return press_at(event, 0, false, false);
+    case InputEventKind::Click:
+      return press_at(event, kit::MOUSE_INPUT_LEFT, true, true);
+    case InputEventKind::RightClick:
+      return press_at(event, kit::MOUSE_INPUT_RIGHT, true, true);
+    case InputEventKind::Press:
+      return press_at(event, kit::MOUSE_INPUT_LEFT, true, false);
+    case InputEventKind::Release:
+      return press_at(event, kit::MOUSE_INPUT_LEFT, false, true);
+    case InputEventKind::Wheel:
+      return kit::inject_wheel(event.amount);
+    case InputEventKind::Menu:
+      return choose_menu_item(run, event);
+    case InputEventKind::Key:
+      kit::inject_key(event.amount, true);
+      return kit::inject_key(event.amount, false);
+    case InputEventKind::Text:
+      // The kit has no text input yet: nothing would receive the text.
+      return report_event(run, event, "text input is not available yet; the text is not typed");
+    case InputEventKind::Screenshot:
+      return;
+  }
+}
+
+// The events of one frame: [first, end) of run.input.
+struct FrameEvents {
+  InputScript::const_iterator first;
+  InputScript::const_iterator end;
+};
+
+FrameEvents events_of_frame(const InputScript& input, InputScript::const_iterator from, int frame) {
+  while (from != input.end() && from->frame < frame) ++from;
+  auto end = from;
+  while (end != input.end() && end->frame == frame) ++end;
+  return {from, end};
+}
+
+bool take_screenshots(const FrameEvents& events) {
+  bool written = true;
+  for (auto event = events.first; event != events.end; ++event) {
+    if (event->kind == InputEventKind::Screenshot) written = write_back_buffer_png(event->text) && written;
+  }
+  return written;
+}
+
+}  // namespace
+
 bool run_headless_frames(const HeadlessRun& run) {
-  for (int frame = 0; frame < run.frames && g_words.QuitFlag == 0; ++frame) {
-    if (run.click_every > 0 && frame > 0 && frame % run.click_every == 0) {
+  bool written = true;
+  FrameEvents events{run.input.begin(), run.input.begin()};
+  for (int frame = 1; frame <= run.frames && g_words.QuitFlag == 0; ++frame) {
+    if (run.click_every > 0 && frame > 1 && (frame - 1) % run.click_every == 0) {
       kit::inject_click(kit::MOUSE_INPUT_LEFT);
     }
+    events = events_of_frame(run.input, events.end, frame);
+    for (auto event = events.first; event != events.end; ++event) inject_event(run, *event);
     if (!run_frame_pass()) break;
+    written = take_screenshots(events) && written;
   }
-  return run.screenshot.empty() || write_back_buffer_png(run.screenshot);
+  return (run.screenshot.empty() || write_back_buffer_png(run.screenshot)) && written;
 }

@@ -4,15 +4,20 @@
 
 #include <string>
 
+#include "shell/input_script.h"
+
 struct HeadlessRun {
   int frames = 0;
   int click_every = 0;     // 0: no clicks; else a left click before every K-th frame
   std::string screenshot;  // empty: none; else the back buffer is written here as PNG
+  std::string input_name;  // the input file as given, for messages
+  InputScript input;       // timed events
 };
 
 // Runs up to run.frames passes of the frame loop (fewer when QuitFlag is set
-// or the window closes), then writes the screenshot. Returns false when the
-// screenshot could not be written.
+// or the window closes), then writes the screenshot. A frame's input events
+// are injected before it runs, its screenshots taken after it is presented.
+// Returns false when a screenshot could not be written.
 bool run_headless_frames(const HeadlessRun& run);
 
 // Writes the kit's back buffer as an RGB PNG file. False (with a line on

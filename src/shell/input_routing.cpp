@@ -1,3 +1,6 @@
+#include "present/text_engine.h"
+#include "screens/cs_screen.h"
+#include "screens/dictionary.h"
 #include "shell/input_routing.h"
 
 #include <chrono>
@@ -6,10 +9,13 @@
 
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "kit/movie.h"
 #include "kit/picture.h"
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/compositor.h"
+#include "present/transitions.h"
+#include "screens/confirm_panel.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
@@ -17,6 +23,7 @@
 #include "script/slot.h"
 #include "shell/config.h"
 #include "shell/media_files.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
@@ -289,13 +296,11 @@ void stop_movie() {
   RUN_OPERATION(delete_temp_media_files);
 }
 
+// A click ends the transition fully, as its last frame would, and says so
+// in S19.
 void end_transition_by_click() {
+  RUN_OPERATION(end_transition);
   GameState()[19] = 1;
-  g_transition.value = 0;
-  g_words.BlockingEffect = 0;
-  kit::DeleteGraph(g_transition.capture_graph);
-  g_transition.capture_graph = -1;
-  GameState()[11] = 0;
 }
 
 // The overlay screen takes the click; false when none is open.
@@ -447,6 +452,9 @@ bool poll_input() {
 
 bool on_key_down(int key) {
   if (g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY) return true;
+  // Under an open panel only Escape and Enter act, as its two answers.
+  const bool panel_answer = key == kit::KEY_ESCAPE || key == kit::KEY_RETURN || key == kit::KEY_NUMPADENTER;
+  if (g_words.ConfirmKind != 0 && !panel_answer) return true;
   switch (key) {
     case kit::KEY_ESCAPE:
       on_mouse_down(BUTTON_RIGHT);

@@ -10,6 +10,7 @@
 #include "platform/temp_folder.h"
 #include "script/error_sink.h"
 #include "shell/archives.h"
+#include "present/stream_player.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 
@@ -111,6 +112,6 @@ int play_bgm_by_number(int number) {
   std::snprintf(name, sizeof name, "M%02d", number);
   const std::optional<ArchiveHit> hit = find_in_archive(g_archives.stream_music, name);
   if (!hit) return 1;
-  open_wady_stream(hit->archive->path, hit->offset());
+  open_wady_stream(hit->archive->path, hit->offset(), hit->size(), name);
   return 0;
 }

@@ -1,7 +1,9 @@
+#include "present/text_engine.h"
 #include "shell/new_game.h"
 
 #include <algorithm>
 
+#include "screens/screen_mode.h"
 #include "script/banks.h"
 #include "script/variables.h"
 #include "shell/archives.h"
@@ -12,7 +14,6 @@
 namespace {
 
 constexpr int PER_GAME_B_BYTES = 20000;  // B 10000 to 29999; the rest persists
-constexpr int TYPING_SPEED_ITEM = 81;    // the configuration screen's speed slider
 
 void clear_per_game_banks() {
   VariableBank& banks = g_banks;
@@ -59,13 +60,6 @@ void set_window_layout() {
   std::copy(layout.begin(), layout.end(), GameState().begin() + 184);
 }
 
-int typing_speed() {
-  const auto& settings = SettingsBlock();
-  if (g_config_items[TYPING_SPEED_ITEM].type == 0) return settings[61] == 0 ? 2 : 0;
-  const int k = settings[58] / 52;
-  return k == 4 ? 0 : k + 1;
-}
-
 }  // namespace
 
 void reset_game_variables() {
@@ -80,6 +74,6 @@ void reset_game_variables() {
   query_refresh_rate();
   // Every option is written, also one whose variable is 0 (V0).
   for (int i = 0; i < 4; ++i) set_variable(g_config.option_variable[i], SettingsBlock()[86 + i]);
-  g_text.TypeSpeed = typing_speed();
+  set_typing_speed();
   clear_history();
 }

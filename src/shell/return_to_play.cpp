@@ -1,10 +1,17 @@
+#include "present/text_engine.h"
+#include "screens/cs_screen.h"
+#include "screens/dictionary.h"
 #include "shell/return_to_play.h"
 
 #include "present/background.h"
+#include "present/characters.h"
+#include "present/overlay_face.h"
+#include "present/sprites.h"
 #include "present/picture_cache.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 
@@ -70,6 +77,7 @@ void return_to_script_mode() {
   RUN_OPERATION(hide_character, -1);
   g_words.ScriptRerunFlag = 0;
   RUN_OPERATION(hide_sprite, -1);
+  RUN_OPERATION(load_overlay_picture, "", -1);
   RUN_OPERATION(load_face, "", 0);
   stop_every_sound();
   auto& state = GameState();

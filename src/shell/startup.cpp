@@ -1,3 +1,7 @@
+#include "present/glyph_atlas.h"
+#include "present/message_window.h"
+#include "present/small_text.h"
+#include "screens/cs_screen.h"
 #include "shell/startup.h"
 
 #include <sys/stat.h>
@@ -16,13 +20,19 @@
 #include "platform/sjis.h"
 #include "platform/temp_folder.h"
 #include "present/definitions.h"
+#include "present/graph_restore.h"
 #include "present/picture_cache.h"
+#include "screens/screen_mode.h"
+#include "script/error_sink.h"
+#include "screens/confirm_panel.h"
+#include "screens/saves.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/font_setup.h"
 #include "shell/new_game.h"
+#include "present/sound.h"
 #include "shell/placeholders.h"
 #include "shell/state.h"
 
@@ -66,9 +76,54 @@ void settle_screen_mode() {
   g_startup_hooks.set_screen_mode(wanted);
 }
 
-void quit_with_missing_files_notice() {
-  g_startup_hooks.show_notice(missing_files_notice());
+void quit_start(const std::string& failure) {
+  g_startup.failure = failure;
   g_words.QuitFlag = 1;
+}
+
+void quit_with_missing_files_notice(const std::string& failure) {
+  g_startup_hooks.show_notice(missing_files_notice());
+  quit_start(failure);
+}
+
+std::string archives_failure() {
+  const std::string& missing = g_archives.missing_required;
+  return missing.empty() ? "the game's archives cannot be mounted" : "cannot open " + missing;
+}
+
+// The first error the engine reports while the object lives; every report
+// still reaches the capture installed before it.
+class FirstReport {
+ public:
+  FirstReport() {
+    previous_ = set_error_capture([this](int kind, const std::string& message) {
+      if (first_.empty()) first_ = message;
+      if (previous_) previous_(kind, message);
+    });
+  }
+  ~FirstReport() { set_error_capture(std::move(previous_)); }
+  FirstReport(const FirstReport&) = delete;
+  FirstReport& operator=(const FirstReport&) = delete;
+
+  std::string utf8() const { return platform::cp932_to_utf8(first_); }
+
+ private:
+  ErrorCapture previous_;
+  std::string first_;
+};
+
+// Loads the first script into slot 0; false, with the reason kept, when
+// there is none or its entry cannot be used.
+bool load_first_script() {
+  FirstReport report;
+  if (g_startup_hooks.load_script("_start", 0) == 0) return true;
+  if (!find_script_entry("_start")) {
+    quit_with_missing_files_notice("no script \"_start\" in the game's archives");
+  } else {
+    const std::string why = report.utf8();
+    quit_with_missing_files_notice("the script \"_start\" cannot be used" + (why.empty() ? "" : ": " + why));
+  }
+  return false;
 }
 
 // Definition scripts are optional: a missing one leaves its list empty.
@@ -128,10 +183,7 @@ void start_up_engine() {
   // second copy.
   kit::SetOutApplicationLogValidFlag(0);
   kit::SetDoubleStartValidFlag(0);
-  if (g_startup_hooks.kit_init() == -1) {
-    g_words.QuitFlag = 1;
-    return;
-  }
+  if (g_startup_hooks.kit_init() == -1) return quit_start("the multimedia kit cannot start");
   g_startup_hooks.query_refresh_rate();
   kit::SetDrawMode(kit::DX_DRAWMODE_BILINEAR);
   find_game_folders();
@@ -139,10 +191,10 @@ void start_up_engine() {
   settle_screen_mode();
   g_strings.TempFolder = platform::temp_folder();
   g_startup_hooks.init_sound();
-  if (g_startup_hooks.mount_archives() != 0) return quit_with_missing_files_notice();
+  if (g_startup_hooks.mount_archives() != 0) return quit_with_missing_files_notice(archives_failure());
   allocate_script_slots();
   g_startup_hooks.load_system_messages();
-  if (g_startup_hooks.load_script("_start", 0) != 0) return quit_with_missing_files_notice();
+  if (!load_first_script()) return;
   g_startup_hooks.load_window_graphics();
   set_up_text_font();
   g_startup_hooks.load_gallery_unlock_list();

@@ -56,6 +56,9 @@ struct StartupObjects {
   // font chooser.
   std::vector<std::string> InstalledFonts;
   GlyphAtlas atlas;
+  // Why the start ended (UTF-8), for the one line the entry prints; empty
+  // while the start goes on.
+  std::string failure;
 };
 
 extern StartupObjects g_startup;

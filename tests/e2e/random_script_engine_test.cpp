@@ -268,15 +268,6 @@ class ScriptWriter {
   std::string text_;
 };
 
-authoring::PixelImage solid_picture(int width, int height, uint32_t bgra) {
-  authoring::PixelImage image{width, height, {}};
-  image.bgra.resize(static_cast<size_t>(width) * height * 4);
-  for (size_t i = 0; i < image.bgra.size(); i += 4) {
-    for (int c = 0; c < 4; ++c) image.bgra[i + c] = static_cast<uint8_t>(bgra >> (8 * c));
-  }
-  return image;
-}
-
 // The game's pictures, encoded once: the game's size, a wide one to pan,
 // a single pixel, a translucent tall one and a large one to zoom.
 const std::vector<authoring::PackEntry>& game_pictures() {
@@ -294,8 +285,7 @@ const std::vector<authoring::PackEntry>& game_pictures() {
                               {"HUGE", 1600, 1200, 0xFF808080u}};
     std::vector<authoring::PackEntry> encoded;
     for (const Named& p : pictures)
-      encoded.push_back(
-          test_support::pack_entry(p.name, authoring::encode_picture(solid_picture(p.width, p.height, p.bgra), 0)));
+      encoded.push_back(test_support::solid_picture_entry(p.name, p.width, p.height, p.bgra));
     return encoded;
   }();
   return entries;

@@ -4,6 +4,7 @@
 // it, through the emaki program with a click every few frames.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "authoring/picture_encoder.h"
@@ -113,11 +114,34 @@ TEST_F(ScriptFlowTest, PlaysThroughCallsAChoiceAndAJump) {
   EXPECT_TRUE(test_read_line_flag(scene2_base + 1));
 }
 
+// The emaki program run headless on the built game.
+class ProgramRunTest : public BuiltGame {
+ protected:
+  test_support::ProgramRun run_engine(const std::vector<std::string>& arguments) const {
+    return test_support::run_program(
+        arguments, {.set = {"XDG_RUNTIME_DIR=" + private_.path(), "XDG_CONFIG_HOME=" + private_.path()}});
+  }
+
+  // The colour of a PNG picture's centre pixel.
+  static uint32_t centre_colour_of(const std::string& picture) {
+    authoring::PixelImage image;
+    std::string error;
+    if (!authoring::read_png_file(picture, image, error)) {
+      ADD_FAILURE() << error;
+      return 0;
+    }
+    const size_t at = (static_cast<size_t>(image.height / 2) * image.width + image.width / 2) * 4;
+    return uint32_t{image.bgra[at + 2]} << 16 | uint32_t{image.bgra[at + 1]} << 8 | image.bgra[at];
+  }
+
+  TempFolder private_;  // the program's lock and text store
+};
+
 // The emaki program itself, as `emaki --headless --frames N --click-every K`
 // runs it: a story over three scripts, with page waits that only clicks end,
 // a call, a timed wait and a jump, ends on a red background. The picture of
 // the last frame shows whether the story got there.
-class ProgramPlayTest : public BuiltGame {
+class ProgramPlayTest : public ProgramRunTest {
  protected:
   void SetUp() override {
     write_source(scripts_, "_start",
@@ -141,26 +165,51 @@ class ProgramPlayTest : public BuiltGame {
     std::vector<std::string> arguments = {EMAKI_ENGINE_PATH, "--headless", "--frames", "150"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {"--screenshot", picture, game_.path()});
-    const test_support::ProgramRun run = test_support::run_program(
-        arguments, {.set = {"XDG_RUNTIME_DIR=" + private_.path(), "XDG_CONFIG_HOME=" + private_.path()}});
+    const test_support::ProgramRun run = run_engine(arguments);
     EXPECT_EQ(run.exit_code, 0) << run.all_text();
-    authoring::PixelImage image;
-    std::string error;
-    if (!authoring::read_png_file(picture, image, error)) {
-      ADD_FAILURE() << error;
-      return 0;
-    }
-    const size_t at = (static_cast<size_t>(image.height / 2) * image.width + image.width / 2) * 4;
-    return uint32_t{image.bgra[at + 2]} << 16 | uint32_t{image.bgra[at + 1]} << 8 | image.bgra[at];
+    return centre_colour_of(picture);
   }
-
-  TempFolder private_;  // the program's lock and text store
 };
 
 TEST_F(ProgramPlayTest, ClicksCarryTheStoryToItsEnd) {
   const uint32_t red = parse_hex_rgb3("F00");
   EXPECT_NE(centre_colour_after({}), red);  // without clicks it waits on its first page
   EXPECT_EQ(centre_colour_after({"--click-every", "5"}), red);
+}
+
+// An input file clicks at its frames and takes its screenshots, paths taken
+// from the folder the program started in; a malformed line stops the run
+// before its first frame.
+TEST_F(ProgramRunTest, AnInputFileClicksAndTakesScreenshots) {
+  write_source(scripts_, "_start", "@BG SF00,0\n@CLICK\n@BG S0F0,0\n@CLICK\n@BG S00F,0\n");
+  build(false);
+  std::ofstream(private_.file("events.txt")) << "# two pages\n"
+                                                "3 screenshot shots/red.png\n"
+                                                "\n"
+                                                "4 click 100 100\n"
+                                                "8 screenshot shots/green.png\n"
+                                                "9 click 100 100\n"
+                                                "12 screenshot shots/blue.png\n";
+  std::filesystem::create_directory(private_.file("shots"));
+  const std::vector<std::string> arguments = {EMAKI_ENGINE_PATH, "--headless", "--frames", "12", "--input",
+                                              "events.txt", game_.path()};
+  test_support::ProgramRun run;
+  {
+    test_support::InFolder in_private(private_.path());
+    run = run_engine(arguments);
+  }
+  EXPECT_EQ(run.exit_code, 0) << run.all_text();
+  EXPECT_EQ(centre_colour_of(private_.file("shots/red.png")), parse_hex_rgb3("F00"));
+  EXPECT_EQ(centre_colour_of(private_.file("shots/green.png")), parse_hex_rgb3("0F0"));
+  EXPECT_EQ(centre_colour_of(private_.file("shots/blue.png")), parse_hex_rgb3("00F"));
+
+  std::ofstream(private_.file("bad.txt")) << "1 screenshot early.png\n2 click 100\n";
+  run = run_engine({EMAKI_ENGINE_PATH, "--headless", "--frames", "12", "--input", private_.file("bad.txt"),
+                    game_.path()});
+  EXPECT_EQ(run.exit_code, 1);
+  ASSERT_EQ(run.error_lines.size(), 1u) << run.all_text();
+  EXPECT_EQ(run.error_lines[0], "emaki: " + private_.file("bad.txt") + ": line 2: click needs a point X Y");
+  EXPECT_FALSE(std::filesystem::exists(private_.file("early.png")));
 }
 
 }  // namespace

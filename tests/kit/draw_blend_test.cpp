@@ -1,6 +1,7 @@
 // DrawBlendGraph: a graph drawn through a rule graph's levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -58,11 +59,20 @@ TEST_F(DrawBlendTest, SoftBandBelowTheBorderRisesMonotonically) {
     const int band_start = 128 - std::min(range, 255) - 1;
     for (int x = 0; x <= std::max(band_start, -1); ++x) EXPECT_EQ(levels[x], 0) << "below the band: clear";
   }
-  // A range of 1 leaves a hard edge: one level between clear and opaque.
-  const std::vector<int> hard = drawn_levels(100, 1);
-  EXPECT_EQ(hard[98], 0);
-  EXPECT_GT(hard[99], 0);
-  EXPECT_LT(hard[99], 255);
+  // A range of 2 keeps its three levels: two partly drawn between clear and opaque.
+  const std::vector<int> soft = drawn_levels(100, 2);
+  EXPECT_EQ(soft[97], 0);
+  EXPECT_GT(soft[98], 0);
+  EXPECT_LT(soft[99], 255);
+  EXPECT_EQ(soft[100], 255);
+}
+
+// A range of 1 or less is a hard edge: every level below the border clear,
+// the border and above opaque.
+TEST_F(DrawBlendTest, RangeOfOneOrLessIsAHardEdge) {
+  std::vector<int> hard(256, 0);
+  std::fill(hard.begin() + 100, hard.end(), 255);
+  for (int range : {1, 0, -7}) EXPECT_EQ(drawn_levels(100, range), hard) << "range " << range;
 }
 
 TEST_F(DrawBlendTest, RuleLevelsFromGreyPictures) {

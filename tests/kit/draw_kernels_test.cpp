@@ -2,6 +2,7 @@
 // portable one, and all must be exact at the ends of the opacity scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -79,6 +80,13 @@ TEST(DrawKernels, VectorAndPortableAgree) {
         kernels::blend_row_masked(out.data(), src.data(), mask.data(), kCount, opacity, use_alpha);
         return out;
       });
+      // The mask's bytes read as rule levels, with runs below and above the ramp.
+      const kernels::RuleRamp ramp = kernels::RuleRamp::below(128, 64);
+      expect_same_at_every_level<Words>("blend_row_ruled", [&] {
+        Words out = start;
+        kernels::blend_row_ruled(out.data(), src.data(), mask.data(), kCount, opacity, use_alpha, ramp);
+        return out;
+      });
     }
     const Words premultiplied = premultiplied_words(random);
     const Words start = opaque_words(random);
@@ -94,6 +102,22 @@ TEST(DrawKernels, VectorAndPortableAgree) {
     kernels::copy_row_opaque(out.data(), src.data(), kCount);
     return out;
   });
+}
+
+// The ramp's multiply gives the truncated division for every level, border
+// and range.
+TEST(DrawKernels, RuleRampIsTheLinearRiseBelowTheBorder) {
+  for (int border = -300; border <= 300; border += 7) {
+    for (int range : {-3, 0, 1, 2, 63, 64, 200, 254, 255, 999}) {
+      const kernels::RuleRamp ramp = kernels::RuleRamp::below(border, range);
+      const int band = range <= 1 ? 1 : std::min(range, 255) + 1;  // a hard edge at 1 or less
+      for (int level = 0; level < 256; ++level) {
+        const int expected = std::clamp(255 * (level - (border - band)) / band, 0, 255);
+        ASSERT_EQ(ramp.mask_byte(static_cast<uint8_t>(level)), expected)
+            << "border " << border << ", range " << range << ", level " << level;
+      }
+    }
+  }
 }
 
 TEST(DrawKernels, BilinearVectorAndPortableAgree) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "kit/picture.h"
 #include "platform/sjis.h"
@@ -100,13 +101,73 @@ TEST_F(BackgroundTest, MissingCompositeIsReportedAndChangesNothing) {
   define_room();
   load_background("#ROOM", -1);
   load_background("#nowhere", 3);
-  set_error_capture(previous);
   ASSERT_EQ(reports.size(), 1u);
   // Reports are Shift-JIS like every text of the engine.
   EXPECT_EQ(reports[0], platform::utf8_to_cp932("GRA:#NOWHERE がない"));
   draw();
   EXPECT_EQ(test_pictures::screen_rgb(1, 1), 0xFF0000u);
   EXPECT_EQ(test_pictures::screen_rgb(305, 205), 0x0000FFu);
+
+  // Zoomed, the layer stays as it was too.
+  set_background_zoom(1000, 0, 400, 300);
+  load_background("#ROOM", -1);
+  load_background("#nowhere", 3);
+  set_error_capture(previous);
+  EXPECT_EQ(reports.size(), 2u);
+  EXPECT_EQ(word(ZOOM_STATE), 2);
+  draw();
+  EXPECT_EQ(test_pictures::screen_rgb(1, 1), 0xFF0000u);
+  EXPECT_EQ(test_pictures::screen_rgb(305, 205), 0x0000FEu);
+}
+
+// One part picture placed twice: each line keeps its own offset, on the
+// screen as in the scene image of a save thumbnail.
+TEST_F(BackgroundTest, OnePartPictureTwiceInAComposite) {
+  test_pictures::add("ROOM_BASE", 800, 600, RED);
+  test_pictures::add("DOT", 20, 20, GREEN);
+  expand_sprite_set({"#RULE_BG2", "#TWICE", "ROOM_BASE", "DOT,100,50", "DOT,300,200"}, 1);
+  load_background("#TWICE", -1);
+  draw();
+  const int scene = kit::MakeXRGB8ColorSoftImage(800, 600);
+  ASSERT_TRUE(compose_background_into(scene, "#TWICE"));
+  for (const auto& [x, y] : {std::pair{105, 55}, std::pair{305, 205}}) {
+    EXPECT_EQ(test_pictures::screen_rgb(x, y), 0x00FF00u) << x;
+    EXPECT_EQ(test_pictures::image_argb(scene, x, y) & 0xFFFFFFu, 0x00FE00u) << x;  // blended: 255 becomes 254
+  }
+  kit::DeleteSoftImage(scene);
+}
+
+// A jump or a load flushes the picture cache while the part cache still
+// names its pictures: the zoomed composite must still show its parts.
+TEST_F(BackgroundTest, ZoomedCompositeKeepsItsPartsAfterAFlush) {
+  define_room();
+  load_background("#ROOM", -1);
+  load_picture_cached_flush();
+  set_background_zoom(1000, 0, 400, 300);
+  load_background("#ROOM", -1);
+  draw();
+  EXPECT_EQ(test_pictures::screen_rgb(105, 55), 0x00FE00u);
+  EXPECT_EQ(test_pictures::screen_rgb(305, 205), 0x0000FEu);
+  EXPECT_EQ(test_pictures::screen_rgb(1, 1), 0xFF0000u);
+}
+
+// The colour filter applies to every picture of the zoom view, base and
+// parts alike, and a new filter word is followed while zoomed too.
+TEST_F(BackgroundTest, ColourFilterAppliesToTheWholeZoomView) {
+  define_room();
+  test_pictures::add("VIEW", 800, 600, WHITE);
+  GameState()[15] = 0x01FF8040;  // multiply: red 255, green 128, blue 64
+  set_background_zoom(1000, 0, 400, 300);
+  load_background("#ROOM", -1);
+  draw();
+  EXPECT_EQ(test_pictures::screen_rgb(1, 1), 0xFE0000u);     // base: 255 * 255 >> 8, filtered
+  EXPECT_EQ(test_pictures::screen_rgb(105, 55), 0x007E00u);  // part: 255 * 128 >> 8, blended
+
+  load_background("VIEW", -1);
+  GameState()[15] = 0;
+  load_background("VIEW", -1);  // the zoom cache holds a filtered copy of VIEW
+  draw();
+  EXPECT_EQ(test_pictures::screen_rgb(1, 1), 0xFFFFFFu);
 }
 
 // The picture point (400, 300) sits at the screen's centre, doubled.

@@ -69,6 +69,15 @@ TEST_F(DefinitionsTest, BlocksShareThePrefixAndTheLastEntries) {
   EXPECT_EQ(expand({"BODY:1,B", "FACE:X,F", "}", "{", "BODY:2,C", "FACE:Y,G"}), (Lines{"#1X", "B", "F"}));
 }
 
+// A prefix ending in a lone Shift-JIS lead byte pairs it with the next
+// piece's first byte, and the letter after that pair must be upper-cased
+// too, or no lookup (which upper-cases the name) can find it.
+TEST_F(DefinitionsTest, JoinedLinesAreUpperCasedWhole) {
+  EXPECT_EQ(expand({"PREFIX:\xF6,\xF6", "{", "BODY:\x8Co,\x8C" "b", "FACE:a,f", "}"}, 1),
+            (Lines{"#\xF6\x8COA", "\xF6\x8C" "B", "\xF6" "F"}));
+  EXPECT_TRUE(composite_definition_listed("#\xF6\x8Coa"));
+}
+
 TEST_F(DefinitionsTest, EntriesPastTheLimitAreDroppedWithAnError) {
   int errors = 0;
   ErrorCapture previous = set_error_capture([&](int, const std::string&) { ++errors; });

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "kit/picture.h"
+#include "platform/sjis.h"
 #include "present/picture_cache.h"
+#include "script/banks.h"
+#include "script/error_sink.h"
 #include "shell/state.h"
 
 namespace test_pictures {
@@ -98,5 +103,35 @@ inline uint32_t image_argb(int image, int x, int y) {
                      (static_cast<size_t>(y) * width + x) * 4;
   return uint32_t(bgra[3]) << 24 | uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0];
 }
+
+// Collects what the error sink receives, in UTF-8, for its life.
+class ReportLog {
+ public:
+  ReportLog()
+      : previous_(set_error_capture(
+            [this](int, const std::string& message) { lines.push_back(platform::cp932_to_utf8(message)); })) {}
+  ~ReportLog() { set_error_capture(previous_); }
+  ReportLog(const ReportLog&) = delete;
+  ReportLog& operator=(const ReportLog&) = delete;
+
+  std::vector<std::string> lines;
+
+ private:
+  ErrorCapture previous_;
+};
+
+// A scene in play on an 800x600 game with pictures from the generator and
+// no overlay picture step, for the layer tests.
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start(800, 600);
+    g_words.GameMode = GAME_PLAY;
+    GameState()[18] = -1;
+  }
+  void TearDown() override { finish(); }
+
+  ReportLog reports;
+};
 
 }  // namespace test_pictures

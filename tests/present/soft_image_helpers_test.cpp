@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "kit/picture.h"
+#include "script/error_sink.h"
 #include "shell/placeholders.h"
+#include "present/transitions.h"
 #include "shell/state.h"
 
 namespace {
@@ -176,6 +178,37 @@ TEST(SoftImageHelpersTest, InvalidHandlesDoNothing) {
   fill_soft_image_rect(-1, 0, 0, 2, 2, 0);
   draw_soft_image_frame(-1, 0, 0, 2, 2, 0);
   EXPECT_EQ(image.get(1, 1), (Pixel{5, 5, 5, 5}));
+}
+
+// A palette image is one byte a pixel: copies take it through its palette,
+// the 32-bit operations refuse it with a content error and touch nothing.
+TEST(SoftImageHelpersTest, PaletteImagesAreCopiedThroughThePaletteOrRefused) {
+  int errors = 0;
+  ErrorCapture previous = set_error_capture([&](int kind, const std::string&) { errors += kind == ERROR_SCRIPT; });
+  const int palette_image = kit::MakePAL8ColorSoftImage(64, 64);
+  kit::SetPaletteSoftImage(palette_image, 0, 10, 20, 30, 255);
+  Image image(64, 64, {5, 5, 5, 5});
+
+  blit_soft_image(image.handle(), 0, 0, palette_image);
+  EXPECT_EQ(image.get(63, 63), (Pixel{30, 20, 10, 255}));
+  const int copy = duplicate_soft_image(palette_image);
+  EXPECT_EQ(kit::GetSoftImageBytesPerPixel(copy), 4);
+  EXPECT_EQ(static_cast<const uint8_t*>(kit::GetImageAddressSoftImage(copy))[64 * 64 * 4 - 2], 10);
+  EXPECT_EQ(errors, 0);
+
+  Image before(64, 64, {5, 5, 5, 5});
+  blit_soft_image(before.handle(), 0, 0, image.handle());
+  EXPECT_TRUE(blend_soft_image_clipped(image.handle(), 0, 0, palette_image));
+  alpha_blend_soft_image(palette_image, 0, 0, image.handle());
+  fill_soft_image_rect(palette_image, 0, 0, 64, 64, 0xFFFFFFFFu);
+  draw_soft_image_frame(palette_image, 0, 0, 64, 64, 0xFFFFFFFFu);
+  EXPECT_EQ(errors, 4);
+  EXPECT_TRUE(image.all() == before.all());
+  const auto* indices = static_cast<const uint8_t*>(kit::GetImageAddressSoftImage(palette_image));
+  EXPECT_TRUE(std::vector<uint8_t>(indices, indices + 64 * 64) == std::vector<uint8_t>(64 * 64, 0));
+  kit::DeleteSoftImage(copy);
+  kit::DeleteSoftImage(palette_image);
+  set_error_capture(previous);
 }
 
 // The rule mask as text, one character a byte: '.' for 0, else '0' + byte.

@@ -5,8 +5,12 @@
 #include <functional>
 
 #include "present/compositor.h"
+#include "present/characters.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"
+#include "script/instruction_decoder.h"
+#include "script/opcodes.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
 #include "script/slot.h"
@@ -53,7 +57,7 @@ TEST_P(CommandTableTest, CallsItsOperationsAndEndsTheStepAsItShould) {
 int S(int n) { return GameState()[n]; }
 
 const CommandCase CASES[] = {
-    {"BgWithoutTransitionGoesOn", "@BG BG01,0", {"load_background(BG01,0)"}, GO},
+    {"BgWithoutTransitionCapturesAndReRuns", "@BG BG01,0", {"load_background(BG01,0)"}, RERUN},
     {"BgWithATransitionEnds", "@BG bg01,500", {"load_background(BG01,132)"}, END},
     {"BgUnderSkipEffectsShowsNoTransition",
      "@BG BG01,7",
@@ -63,7 +67,7 @@ const CommandCase CASES[] = {
     {"BgClearsLaidOutCharacters",
      "@BG BG01,0",
      {"clear_characters(0)", "load_background(BG01,0)"},
-     GO,
+     RERUN,
      [] {
        g_characters.count = 2;
        g_text.SpeakerState = 1;
@@ -73,7 +77,7 @@ const CommandCase CASES[] = {
        EXPECT_EQ(g_text.SpeakerState, 0);
        EXPECT_EQ(g_strings.SpeakerName, "");
      }},
-    {"BgKeepLeavesTheCharacters", "@BGKEEP BG01,0", {"load_background(BG01,0)"}, GO,
+    {"BgKeepLeavesTheCharacters", "@BGKEEP BG01,0", {"load_background(BG01,0)"}, RERUN,
      [] { g_characters.count = 2; }},
     {"BgInTheCreditRollShowsARollPicture", "@BG BG01,0", {"show_credit_picture(BG01)"}, END,
      [] { g_words.GameMode = GAME_CREDIT_ROLL; }},
@@ -89,7 +93,9 @@ const CommandCase CASES[] = {
        EXPECT_EQ(g_characters.count, 3);
        EXPECT_EQ(g_command_words.CharacterLayoutLine, 0);
      }},
-    {"ClrsPassesItsTransition", "@CLRS 0", {"clear_characters(0)"}, GO},
+    {"ClrsPassesItsTransition", "@CLRS 0", {"clear_characters(0)"}, RERUN},
+    {"SprAfterSlotModeEmptiesTheSlotsFirst", "@SPR a", {"clear_characters(0)", "set_characters(1)"}, GO,
+     [] { g_characters.count = SLOT_MODE; }},
     {"CvPlaysAndKeepsTheVoice",
      "@CV v001",
      {"play_voice(V001)"},
@@ -208,6 +214,7 @@ const CommandCase CASES[] = {
      }},
     {"InSprFadesACharacterIn", "@IN_SPR 1,500,10,20", {"move_character(0,1,500,10,20)"}, END},
     {"MovSprMovesACharacter", "@MOV_SPR 1,500,10,20", {"move_character(2,1,500,10,20)"}, END},
+    {"InSprBeyondTheLayoutIsRefused", "@IN_SPR 5,500,10,20", {}, END},
     {"UpdateStartsATransition", "@UPDATE 5", {"start_transition(5)"}, END},
     {"MfadeStartsARuleDissolve", "@MFADE 800,rule1", {"load_rule_transition(800,RULE1)"}, END},
     {"MfadeWhileSkippingGoesOn", "@MFADE 800,rule1", {}, GO, [] { g_words.SkipFlag = 1; }},
@@ -219,7 +226,7 @@ const CommandCase CASES[] = {
     {"ScrollRunsItsOwnFrames", "@SCROLL pic,1,2", {"scroll_picture(PIC,1,2)"}, GO},
     {"MovieThatCannotPlayLetsTheScriptGoOn", "@ANIM #op", {"stop_voice()", "stop_se()", "extract_media_file(OP,0)"},
      END, [] {}, [] { EXPECT_EQ(g_words.BlockingEffect, 0); }},
-    {"MaskWithoutAPictureEmptiesTheName", "@MASK", {}, END, [] { g_strings.rule_picture_name = "R"; },
+    {"MaskWithoutAPictureEmptiesTheName", "@MASK", {"drop_rule_mask_picture()"}, END, [] { g_strings.rule_picture_name = "R"; },
      [] { EXPECT_EQ(g_strings.rule_picture_name, ""); }},
 };
 
@@ -227,6 +234,27 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTableTest, ::testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class CommandTest : public script_test::ScriptFixture {};
+
+// Operands no compiled line can carry, handed to the commands directly.
+TEST_F(CommandTest, LayoutsAndSpriteMovesOutsideTheirBoundsChangeNothing) {
+  start({"@STOP"});
+  DecodedInstruction layout;
+  layout.opcode = OP_SPR;
+  layout.count = 8;
+  layout.values = {1, 6, -1, -1, -1, -1, -1, -1};
+  DecodedInstruction sprite_move;
+  sprite_move.opcode = OP_OBJ_MOVE;
+  sprite_move.count = 6;
+  sprite_move.values = {3, 0, 100, 0, 0, 0};
+  std::vector<std::string> log;
+  set_operation_log(&log);
+  run_character_command(layout, g_script.slots[0]);
+  run_sprite_command(sprite_move, g_script.slots[0]);
+  set_operation_log(nullptr);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(has_error("キャラクタ数範囲外"));
+}
 
 TEST_F(CommandTest, WhipperHoldsTheScriptOnItsRecord) {
   start({"!V1=1", "@WHIPPER 0", "!V1=2"});

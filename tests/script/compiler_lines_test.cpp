@@ -58,10 +58,15 @@ TEST_F(LineCompiler, TextLinesAndTheirWaits) {
             (std::vector<std::string>{"01 00 00", "00", "04", "03", "01 01 00", "00", "1F"}));
 }
 
-TEST_F(LineCompiler, SharedStringsKeepTheFirstCase) {
-  CompiledScript c = compile_script_text("t", "Hello\\\nHELLO\\\n@SE hello\n@WEB http://Example.com/x\n");
-  EXPECT_EQ(c.strings, (std::vector<std::string>{"Hello", "http://Example.com/x"}));
-  EXPECT_EQ(record_texts(c.code), (std::vector<std::string>{"01 00 00", "01 00 00", "15 00 00", "46 01 00", "1F"}));
+TEST_F(LineCompiler, SharedStringsMatchByteForByte) {
+  // Texts keep their case and share only with the very same bytes; an
+  // upper-cased operand shares only with an upper-cased entry.
+  CompiledScript c = compile_script_text("t", "@SE hello\nHello\\\nHELLO\\\n@WEB Hello\n@SE HELLO\n");
+  EXPECT_EQ(c.strings, (std::vector<std::string>{"HELLO", "Hello"}));
+  EXPECT_EQ(record_texts(c.code),
+            (std::vector<std::string>{"15 00 00", "01 01 00", "01 00 00", "46 01 00", "15 00 00", "1F"}));
+  c = compile_script_text("t", "Hello\\\n@SE hello\n@SELECT\n{\n<hello\n}\n");
+  EXPECT_EQ(c.strings, (std::vector<std::string>{"Hello", "HELLO", "hello"}));
 }
 
 TEST_F(LineCompiler, CommentsEmptyLinesAndMacros) {
@@ -136,6 +141,15 @@ TEST_F(LineCompiler, BlocksConditionsAndLoops) {
                                        "08 01 2E 00", "09 01 27 00", "29 00 02 F9 EB 03 FF", "08 02 53 00",
                                        "06 00 02 F5 00 02 EE EB 01 FF", "09 02 2E 00", "1F"}));
   EXPECT_TRUE(c.errors.empty());
+
+  // A header's kind goes to its own block only: the bare block after a loop
+  // at the same depth is plain, and each close takes its own open's kind.
+  c = compile_script_text("t", "@LOOP V1<3\n{\n@IF V1=1\n{\n}\n}\n{\n}\n");
+  std::vector<std::string> block_kinds;
+  for (const auto& r : records(c.code))
+    if (r.bytes[0] == OP_BLOCK_OPEN || r.bytes[0] == OP_BLOCK_CLOSE)
+      block_kinds.push_back(compiled_code::to_hex({r.bytes[0], r.bytes[1]}));
+  EXPECT_EQ(block_kinds, (std::vector<std::string>{"08 02", "08 01", "09 01", "09 02", "08 00", "09 00"}));
 }
 
 TEST_F(LineCompiler, BadBlocksAreReported) {

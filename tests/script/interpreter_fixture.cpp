@@ -65,12 +65,12 @@ void ScriptFixture::start(const Source& main_lines) {
 
 int ScriptFixture::run_turn(int max_steps) {
   for (int steps = 1; steps <= max_steps; ++steps) {
-    const int result = script_step(0);
+    bool stop = script_step(0) == 1;
     while (g_words.ScriptRerunFlag != 0) {
       g_words.ScriptRerunFlag = 0;
-      if (script_step(0) == 1) break;
+      if (script_step(0) == 1) stop = true;
     }
-    if (result == 1 || g_words.BlockingEffect != 0) return steps;
+    if (stop || g_words.BlockingEffect != 0) return steps;
   }
   return max_steps;
 }

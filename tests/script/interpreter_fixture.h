@@ -33,7 +33,7 @@ class ScriptFixture : public ::testing::Test {
 
   // One frame's script turn as the game frame runs it: steps until one asks
   // to stop, a blocking effect starts, or max_steps (the budget) pass. A
-  // re-run chain stops at a step that returns 1. Returns the steps run.
+  // re-run chain goes on while the flag is set. Returns the steps run.
   int run_turn(int max_steps = 1000);
   // Turns until the story waits (a text state, a choice, a stopped game) or
   // max_turns pass; each turn ends the text typing at once.

@@ -4,6 +4,7 @@
 
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
@@ -57,6 +58,14 @@ TEST_F(InterpreterTest, LoopsCountAndBreakLeavesTheLoop) {
   EXPECT_EQ(V(3), 3);
   EXPECT_EQ(V(4), 1);
   EXPECT_EQ(g_interpreter.BlockDepth, 0);
+}
+
+TEST_F(InterpreterTest, ABareBlockAfterALoopRunsOnce) {
+  start({"@LOOP V1<3", "{", "!V1=V1+1", "}", "{", "!V2=V2+1", "}", "!V3=1", "@STOP"});
+  run_turns(5);
+  EXPECT_EQ(V(1), 3);
+  EXPECT_EQ(V(2), 1);
+  EXPECT_EQ(V(3), 1);
 }
 
 TEST_F(InterpreterTest, BreakOrAnItemInACalledScriptNeverLeavesTheCallersBlocks) {
@@ -248,7 +257,8 @@ TEST_F(InterpreterTest, AMalformedRecordIsPassedOver) {
 TEST_F(InterpreterTest, CommentThenTextRunInOneChainAndEndTheTurn) {
   start({"; a comment", "Hello", "!V1=1"});
   EXPECT_EQ(run_turn(), 1);
-  EXPECT_EQ(g_strings.PendingLine, "Hello");
+  // The line is handed over and starts typing at once.
+  EXPECT_EQ(g_text.PageLines, std::vector<std::string>{"Hello"});
   EXPECT_EQ(V(1), 0);
 }
 
@@ -285,12 +295,32 @@ class FrameTurnTest : public InterpreterTest {
  protected:
   void SetUp() override {
     kit::set_headless(true);
+    quiet_frame_hooks();
+  }
+  static void quiet_frame_hooks() {
     g_frame_hooks.poll_input = [] { return false; };
     g_frame_hooks.compose_frame = [] {};
+  }
+  // A fresh engine running these lines, for one case of a table.
+  void restart(const Source& lines) {
+    reset_engine_state();
+    allocate_script_slots();
+    quiet_frame_hooks();
+    start(lines);
   }
   void run_frame() {
     g_system.frame_start_ms = kit::GetNowCount();
     run_game_frame();
+  }
+  // The code offset of the first record compiled from that source line of
+  // slot 0's script.
+  static int record_offset_of_line(int line) {
+    const ScriptSlot& slot = g_script.slots[0];
+    for (int at = 0; at + 3 <= slot.code_size; at += 3 + slot.code[at + 2]) {
+      if (slot.code[at] + slot.code[at + 1] * 256 == line) return at;
+    }
+    ADD_FAILURE() << "no record of line " << line;
+    return slot.code_size;
   }
 };
 
@@ -317,6 +347,42 @@ TEST_F(FrameTurnTest, AReRunChainStopsAtAChoice) {
   run_frame();
   EXPECT_EQ(g_interpreter.BlockDepth, 1);
   EXPECT_EQ(V(6), 0);
+}
+
+// A re-run chain that ends on a step asking to stop leaves no re-run flag
+// behind: whatever came before a wait, the instruction after it never runs in
+// the frame in which the wait began, and a choice opens at depth 1.
+TEST_F(FrameTurnTest, NothingRunsPastAWaitReachedThroughAReRunChain) {
+  const struct {
+    const char* what;
+    Source lines;
+    bool skip;
+  } prefixes[] = {
+      {"two comments", {"; one", "; two"}, false},
+      {"a re-run command then a comment", {"@CHAR 0,A,0,0", "; c"}, false},
+      {"skip mode", {"@CHAR 0,A,0,0", "Skipped.\\"}, true},
+  };
+  const Source waits[] = {{"@SLEEP 2000"}, {"@CLICK"}, {"="}, {"\\"}, {"@UNTIL"},
+                          {"@SELECT", "{", "<a", "!V1=1", "<b", "!V1=1", "}"}};
+  for (const auto& prefix : prefixes) {
+    for (const Source& wait : waits) {
+      const std::string what = std::string(prefix.what) + " before " + wait[0];
+      Source lines = prefix.lines;
+      lines.insert(lines.end(), wait.begin(), wait.end());
+      lines.insert(lines.end(), {"!V1=1", "@STOP"});
+      restart(lines);
+      g_words.SkipFlag = prefix.skip ? 1 : 0;
+      const int wait_at = record_offset_of_line(static_cast<int>(prefix.lines.size()));
+      int frames = 0;
+      while (g_script.slots[0].pc <= wait_at && frames++ < 5) run_frame();
+      ASSERT_GT(g_script.slots[0].pc, wait_at) << what << ": the wait never ran";
+      EXPECT_EQ(V(1), 0) << what;
+      if (wait[0] == "@SELECT") {
+        EXPECT_EQ(g_words.GameMode, GAME_TEXT_CHOICE) << what;
+        EXPECT_EQ(g_interpreter.BlockDepth, 1) << what;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "script/error_sink.h"
 #include "script/params.h"
 
@@ -43,6 +45,17 @@ TEST(Params, Integers) {
   EXPECT_EQ(get_param_number("1,-$10,zz", 1), -16);
   EXPECT_EQ(get_param_number("1,2", 4), 0);
   EXPECT_EQ(get_param_number(" \t", 0), 0);
+}
+
+TEST(Params, StrictIntegers) {
+  const std::pair<const char*, int32_t> numbers[] = {
+      {"9", 9}, {" -12", -12}, {"+7", 7}, {"$1F", 31}, {"-$10", -16}, {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN}, {"$FFFFFFFF", -1},
+  };
+  for (auto [text, value] : numbers) EXPECT_EQ(parse_integer_strict(text), value) << "text '" << text << "'";
+  for (const char* text : {"", "9x", "x", "-", "$", "1 ", "2147483648", "$100000000", "--1", "$G"}) {
+    EXPECT_EQ(parse_integer_strict(text), std::nullopt) << "text '" << text << "'";
+  }
 }
 
 TEST(Params, ChecksumWithoutInversions) {

@@ -71,6 +71,22 @@ TEST_F(ArchivesToolTest, CompiledScriptsPackWithLineBases) {
   EXPECT_EQ(g_script.LineBase, g_archives.patch[1].line_bases[0]);
 }
 
+// The engine finds only the first entry of a name, whatever its type, so a
+// patch never holds two: the packer names both files and writes nothing.
+TEST_F(ArchivesToolTest, APatchRefusesTwoEntriesOfOneName) {
+  const std::string patch = folder() + "/patch";
+  write_source(patch, "op", 1);
+  ASSERT_EQ(make({"compile", patch, "--force"}), 0);
+  std::ofstream(patch + "/Op.ogg") << "not really a voice";
+  const std::string archive = folder() + "/kr_apnd1.kru";
+  const test_support::ProgramRun run = test_support::run_emaki_make({"pack", "patch", archive, patch});
+  EXPECT_EQ(run.exit_code, 1);
+  ASSERT_EQ(run.error_lines.size(), 1u) << run.all_text();
+  EXPECT_NE(run.error_lines[0].find(patch + "/op.CMP"), std::string::npos) << run.error_lines[0];
+  EXPECT_NE(run.error_lines[0].find(patch + "/Op.ogg"), std::string::npos) << run.error_lines[0];
+  EXPECT_FALSE(fs::exists(archive));
+}
+
 // The demo game, built by the tool at build time, mounts, its scripts load
 // and every picture decodes to exactly its source pixels.
 TEST_F(ArchivesToolTest, DemoGameMountsAndPicturesMatchTheirSources) {

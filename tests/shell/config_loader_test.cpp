@@ -100,6 +100,7 @@ TEST_F(ConfigLoaderTest, EdgeCases) {
        [&] {
          EXPECT_EQ(g_config.slot_columns, 2);
          EXPECT_EQ(g_config.slot_rows, 5);
+         EXPECT_EQ(g_config.save_pages, 10);
          EXPECT_EQ(g_config.voice_volume_scale[15], 256);
          EXPECT_EQ(g_config.default_auto_speed, 127);
          EXPECT_EQ(settings[69], 127);
@@ -162,6 +163,10 @@ TEST_F(ConfigLoaderTest, EdgeCases) {
        "font_size = 4\n",
        {{"FONT_ADJ", "2"}},
        [] { EXPECT_EQ(g_config.text_font_size, 8); }},
+      {"a huge font is drawn at 64 pixels",
+       "font_size = 200\n",
+       {{"FONT_ADJ", "1"}},
+       [] { EXPECT_EQ(g_config.text_font_size, 64); }},
       {"a hidden voice switch drops its pattern",
        "voice_pattern[0] = \"ab\"\n" + item(32, "0, 10, 20, 30") + "voice_pattern[1] = \"abcd\"\n" +
            item(33, "1, 10, 20, 30") + item(34, "1, 10, 20, 30"),

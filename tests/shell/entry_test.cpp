@@ -82,12 +82,60 @@ TEST(EngineProgram, RefusesABadCommandLine) {
       {"--headless", "--frames", "3x", folder.path()},       // not a number
       {"--headless", "--frames", "3", "--click-every"},      // missing value
       {"--headless", "--frames", "3", folder.path(), "b"},   // two folders
+      {"--input", "events.txt", folder.path()},             // input without a headless run
   };
   for (const auto& line : bad_lines) {
     const ProgramRun run = run_engine_program(line, folder);
     EXPECT_EQ(run.exit_code, 2) << line[0];
     ASSERT_FALSE(run.error_lines.empty());
     EXPECT_EQ(run.error_lines[0].rfind("usage:", 0), 0u);
+  }
+}
+
+TEST(EngineProgram, HelpGoesToStandardOutput) {
+  TempFolder folder;
+  for (const char* help : {"--help", "-h"}) {
+    for (const bool engine : {true, false}) {
+      const ProgramRun run = engine ? run_engine_program({help}, folder) : test_support::run_emaki_make({help});
+      EXPECT_EQ(run.exit_code, 0) << help;
+      ASSERT_FALSE(run.output_lines.empty()) << help;
+      EXPECT_EQ(run.output_lines[0].rfind("usage:", 0), 0u) << help;
+      EXPECT_TRUE(run.error_lines.empty()) << help;
+    }
+  }
+}
+
+// Each start that fails says why in one line.
+TEST(EngineProgram, AFailedStartNamesItsCause) {
+  const auto damaged_start = [](const TempFolder& game) {
+    test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
+                               {test_support::pack_entry("_START", {1, 2, 3})});
+    test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
+  };
+  const struct {
+    const char* what;
+    void (*archives)(const TempFolder& game);
+    const char* cause;
+  } cases[] = {
+      {"no kr_gra.kru",
+       [](const TempFolder& game) {
+         test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script, {});
+       },
+       "cannot open kr_gra.kru"},
+      {"no _start", [](const TempFolder& game) { test_support::pack_required_archives(game.path()); },
+       "no script \"_start\""},
+      {"a damaged _start", damaged_start, "the script \"_start\" cannot be used: script _START in kr_scr.kru"},
+  };
+  for (const auto& c : cases) {
+    TempFolder game;
+    TempFolder private_folder;
+    ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
+    c.archives(game);
+    const ProgramRun run = run_engine_program({"--headless", "--frames", "3", game.path()}, private_folder);
+    EXPECT_EQ(run.exit_code, 1) << c.what;
+    ASSERT_EQ(run.error_lines.size(), 1u) << c.what << "\n" << run.all_text();
+    EXPECT_EQ(run.error_lines[0].rfind("emaki: the game could not start: ", 0), 0u) << run.error_lines[0];
+    EXPECT_NE(run.error_lines[0].find(c.cause), std::string::npos) << run.error_lines[0];
   }
 }
 

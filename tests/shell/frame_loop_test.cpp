@@ -229,6 +229,7 @@ TEST_F(FrameLoop, ScriptTurnEndsOnStopBudgetOrBlockingEffect) {
       {"a re-run after a stop still runs", {{1, true}, {0}}, 2},
       {"a chained step that asks to stop ends the turn", {{0, true}, {1}, {0}}, 2},
       {"re-runs chain", {{0, true}, {0, true}, {0}, {1}}, 4},
+      {"a chained stop that sets the flag again goes on, then ends", {{1, true}, {1, true}, {0}, {0}}, 3},
   };
   for (const auto& c : cases) {
     g_words.BlockingEffect = 0;

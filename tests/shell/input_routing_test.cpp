@@ -10,6 +10,8 @@
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/compositor.h"
+#include "present/transitions.h"
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"

@@ -2,6 +2,7 @@
 // from the configuration.
 #include <gtest/gtest.h>
 
+#include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/variables.h"
 #include "shell/archives.h"
@@ -112,6 +113,13 @@ TEST_F(NewGameTest, WindowLayoutOptionsAndTypingSpeed) {
   SettingsBlock()[58] = 208;
   reset_game_variables();
   EXPECT_EQ(g_text.TypeSpeed, 0);
+  // Settings out of their range count as the nearest end.
+  SettingsBlock()[58] = 100000;
+  reset_game_variables();
+  EXPECT_EQ(g_text.TypeSpeed, 0);
+  SettingsBlock()[58] = -60;
+  reset_game_variables();
+  EXPECT_EQ(g_text.TypeSpeed, 1);
 }
 
 }  // namespace

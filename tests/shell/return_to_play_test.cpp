@@ -72,9 +72,10 @@ TEST_F(ReturnToPlayTest, ClearsTheSceneAndTheWords) {
   g_words.ScriptRerunFlag = 1;
   g_words.TextState = 2;
   return_to_script_mode();
-  for (const char* operation : {"clear_background()", "hide_character(-1)", "hide_sprite(-1)", "load_face(,0)",
-                                "stop_voice()", "stop_se()", "play_bgm(0)", "stop_loop_se(0)", "set_window_style(0)",
-                                "close_gallery()", "end_text_page()"})
+  for (const char* operation :
+       {"clear_background()", "hide_character(-1)", "hide_sprite(-1)", "load_overlay_picture(,-1)", "load_face(,0)",
+        "stop_voice()", "stop_se()", "play_bgm(0)", "stop_loop_se(0)", "set_window_style(0)", "close_gallery()",
+        "end_text_page()"})
     EXPECT_TRUE(called(operation)) << operation;
   EXPECT_EQ(state[1], 0);
   EXPECT_EQ(state[14], 0);

@@ -31,6 +31,15 @@ std::vector<uint8_t> make_script_record(const RecordParts& parts) {
   return record;
 }
 
+authoring::PackEntry solid_picture_entry(const std::string& name, int width, int height, uint32_t argb) {
+  authoring::PixelImage image{width, height, {}};
+  image.bgra.resize(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < image.bgra.size(); i += 4) {
+    for (int c = 0; c < 4; ++c) image.bgra[i + c] = static_cast<uint8_t>(argb >> (8 * c));
+  }
+  return pack_entry(name, authoring::encode_picture(image, 0));
+}
+
 authoring::PackEntry pack_entry(const std::string& name, std::vector<uint8_t> data, uint8_t type) {
   authoring::PackEntry entry;
   entry.name = name;

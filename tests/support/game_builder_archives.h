@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "authoring/archive_packer.h"
+#include "authoring/picture_encoder.h"
 #include "script/error_sink.h"
 #include "support/game_builder.h"
 
@@ -24,6 +25,9 @@ struct RecordParts {
   uint16_t source_lines = 0;
 };
 std::vector<uint8_t> make_script_record(const RecordParts& parts);
+
+// A picture of one colour, 0xAARRGGBB, encoded as a picture entry.
+authoring::PackEntry solid_picture_entry(const std::string& name, int width, int height, uint32_t argb);
 
 // An entry of the packer's input.
 authoring::PackEntry pack_entry(const std::string& name, std::vector<uint8_t> data, uint8_t type = 0);

@@ -8,7 +8,26 @@
 
 namespace test_support {
 
-std::vector<uint8_t> encode_test_jpeg(int width, int height, uint8_t red, uint8_t green, uint8_t blue) {
+namespace {
+
+std::vector<jpeg_scan_info> scan_script(const std::vector<JpegScan>& scans) {
+  std::vector<jpeg_scan_info> script;
+  for (const JpegScan& scan : scans) {
+    jpeg_scan_info info{};
+    info.comps_in_scan = static_cast<int>(scan.components.size());
+    for (size_t i = 0; i < scan.components.size(); ++i) info.component_index[i] = scan.components[i];
+    info.Ss = scan.first;
+    info.Se = scan.last;
+    info.Ah = scan.high_bit;
+    info.Al = scan.low_bit;
+    script.push_back(info);
+  }
+  return script;
+}
+
+// No scans: a baseline JPEG.
+std::vector<uint8_t> encode(int width, int height, uint8_t red, uint8_t green, uint8_t blue,
+                            const std::vector<JpegScan>& scans) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -22,6 +41,11 @@ std::vector<uint8_t> encode_test_jpeg(int width, int height, uint8_t red, uint8_
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
+  const std::vector<jpeg_scan_info> script = scan_script(scans);
+  if (!script.empty()) {
+    info.scan_info = script.data();
+    info.num_scans = static_cast<int>(script.size());
+  }
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(size_t(width) * 3);
   for (size_t x = 0; x < size_t(width); ++x) {
@@ -38,6 +62,17 @@ std::vector<uint8_t> encode_test_jpeg(int width, int height, uint8_t red, uint8_
   std::vector<uint8_t> jpeg(buffer, buffer + size);
   std::free(buffer);
   return jpeg;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_test_jpeg(int width, int height, uint8_t red, uint8_t green, uint8_t blue) {
+  return encode(width, height, red, green, blue, {});
+}
+
+std::vector<uint8_t> encode_progressive_test_jpeg(int width, int height, uint8_t red, uint8_t green, uint8_t blue,
+                                                  const std::vector<JpegScan>& scans) {
+  return encode(width, height, red, green, blue, scans);
 }
 
 }  // namespace test_support

@@ -50,12 +50,11 @@ void put_u16_at(int offset, int value) {
 void emit_bytes(const uint8_t* bytes, size_t count) { g_compile.code.insert(g_compile.code.end(), bytes, bytes + count); }
 
 uint16_t string_index(const std::string& text) {
-  std::string key = platform::sjis_upper(text);
-  auto found = g_compile.string_index.find(key);
+  auto found = g_compile.string_index.find(text);
   if (found != g_compile.string_index.end()) return found->second;
   uint16_t index = static_cast<uint16_t>(g_compile.strings.size());
   g_compile.strings.push_back(text);
-  g_compile.string_index.emplace(std::move(key), index);
+  g_compile.string_index.emplace(text, index);
   return index;
 }
 
@@ -96,8 +95,7 @@ const std::string& current_source_line() {
 }
 
 void append_string_unshared(const std::string& text) {
-  std::string key = platform::sjis_upper(text);
-  g_compile.string_index.emplace(std::move(key), static_cast<uint16_t>(g_compile.strings.size()));
+  g_compile.string_index.emplace(text, static_cast<uint16_t>(g_compile.strings.size()));
   g_compile.strings.push_back(text);
 }
 

@@ -55,7 +55,7 @@ struct CompileState {
   std::string script_name;
   std::vector<uint8_t> code;  // the write position is code.size()
   std::vector<std::string> strings;
-  std::unordered_map<std::string, uint16_t> string_index;  // upper-cased text -> index
+  std::unordered_map<std::string, uint16_t> string_index;  // text as stored -> index
   std::vector<std::string> labels;
   std::vector<uint16_t> label_offsets;
   std::vector<Macro> global_macros;
@@ -64,7 +64,10 @@ struct CompileState {
   int current_line = 0;
   int source_line_count = 0;
   int block_depth = 0;
+  // The kind the next '{' at a depth opens, set by the last header there
+  // and used up by that '{'; the kind each open block took, for its '}'.
   std::array<int, BLOCK_LIMIT> next_block_kind{};
+  std::array<int, BLOCK_LIMIT> open_block_kind{};
   std::array<int, BLOCK_LIMIT> block_body_start{};
   std::array<int, BLOCK_LIMIT> loop_start{};
   std::vector<PendingTarget> pending_targets;
@@ -99,10 +102,12 @@ void emit_u16(int value);
 void put_u16_at(int offset, int value);
 void emit_bytes(const uint8_t* bytes, size_t count);
 
-// Index of a text in the string table, looked up without regard to case and
-// appended when absent (the first-stored form wins).
+// Index of a text in the string table, matched byte for byte and appended
+// when absent. A text keeps the case it was written in: what the player
+// reads is what the script says, so "Hello" never shares with "HELLO".
 uint16_t string_index(const std::string& text);
-// Upper-cased and shared; an empty text gives 0xFFFF.
+// Upper-cased, so shared only with upper-cased entries; an empty text gives
+// 0xFFFF.
 void emit_string_ref(const std::string& text);
 // Shared, letter case kept; an empty text gives 0xFFFF.
 void emit_text_ref(const std::string& text);

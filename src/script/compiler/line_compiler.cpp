@@ -93,8 +93,12 @@ void compile_block_open(const std::string& line) {
     return;
   }
   int depth = st.block_depth;
+  // A header's kind belongs to the one block after it: a later bare block at
+  // this depth is plain again (else it would loop back to an old LOOP).
+  st.open_block_kind[depth] = st.next_block_kind[depth];
+  st.next_block_kind[depth] = BLOCK_PLAIN;
   emit_byte(OP_BLOCK_OPEN);
-  emit_byte(st.next_block_kind[depth]);
+  emit_byte(st.open_block_kind[depth]);
   emit_u16(0);  // the offset after the matching close, filled in there
   st.block_body_start[depth] = write_position();
   st.block_depth = depth + 1;
@@ -107,7 +111,7 @@ void compile_block_close(const std::string& line) {
     return;
   }
   int depth = --st.block_depth;
-  int kind = st.next_block_kind[depth];
+  int kind = st.open_block_kind[depth];
   emit_byte(OP_BLOCK_CLOSE);
   emit_byte(kind);
   emit_u16(kind == BLOCK_LOOP ? st.loop_start[depth] : st.block_body_start[depth]);

@@ -1,0 +1,8 @@
+; A spoken scene in the town: a speaker, ruby, a click wait inside a line,
+; a colour tag, and a page wait after every line.
+>案内人
+ようこそ、[~えまき]絵巻の町へ。[=]ここでは文字が一文字ずつ現れます。
+>案内人
+言葉の[C f80]色[C fff]を変えたり、漢字にルビを振ったりできます。
+長い行は窓の幅で折り返され、句読点は行の頭に来ないように送られます。
+@RETURN

@@ -1,0 +1,286 @@
+// emaki-make kit-archive OUT DIR [--version N]
+//
+// Packs every file under DIR, nested folders included, into a kit archive
+// (the voice and sound-effect archives "kr_cv.kru", "kr_se.kru"). Names are
+// converted from UTF-8 to Shift-JIS; entries are packed when that makes
+// them smaller (versions 2 to 4; the default is 4).
+#include "authoring/kit_archive_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "kit/kit_archive.h"
+#include "platform/game_files.h"
+#include "platform/sjis.h"
+
+namespace authoring {
+
+namespace {
+
+constexpr uint32_t kCodePage = 932;
+constexpr size_t kLongestMatch = 8191 + 4;
+constexpr size_t kFarthestMatch = 1u << 24;
+constexpr int kHashBits = 16;
+
+void put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  put16(out, v);
+  put16(out, v >> 16);
+}
+void put64(std::vector<uint8_t>& out, uint64_t v) {
+  put32(out, uint32_t(v));
+  put32(out, uint32_t(v >> 32));
+}
+
+uint8_t rarest_byte(const std::vector<uint8_t>& data) {
+  std::array<size_t, 256> counts{};
+  for (uint8_t b : data) ++counts[b];
+  return static_cast<uint8_t>(std::min_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+void put_match(std::vector<uint8_t>& out, uint8_t escape, size_t length, size_t distance) {
+  const size_t extra = length - 4;
+  const size_t d = distance - 1;
+  const uint32_t distance_mode = d < 0x100 ? 0 : d < 0x10000 ? 1 : 2;
+  uint32_t m = uint32_t(extra & 31) << 3 | distance_mode;
+  if (extra >= 32) m |= 4;
+  out.push_back(escape);
+  out.push_back(static_cast<uint8_t>(m < escape ? m : m + 1));
+  if (m & 4) out.push_back(static_cast<uint8_t>(extra >> 5));
+  out.push_back(uint8_t(d));
+  if (distance_mode >= 1) out.push_back(uint8_t(d >> 8));
+  if (distance_mode == 2) out.push_back(uint8_t(d >> 16));
+}
+
+uint32_t hash4(const uint8_t* p) {
+  const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+struct Folder {
+  std::string name;
+  int parent = -1;
+  std::map<std::string, int> folders;              // upper-cased name -> folder index
+  std::map<std::string, const KitArchiveFile*> files;  // upper-cased name -> file
+  std::map<std::string, std::string> written;      // upper-cased name -> name as written
+  uint32_t directory_offset = 0;
+  uint32_t first_record = 0;
+};
+
+// The folder tree of the files, folders in breadth-first order (root first).
+std::vector<Folder> build_tree(const std::vector<KitArchiveFile>& files) {
+  std::vector<Folder> folders(1);
+  for (const KitArchiveFile& file : files) {
+    std::vector<std::string> parts = kit::dxa_split_path(file.path, kCodePage);
+    std::erase(parts, std::string());
+    if (parts.empty()) continue;
+    int at = 0;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      const std::string key = kit::dxa_upper_name(parts[i], kCodePage);
+      auto found = folders[at].folders.find(key);
+      if (found == folders[at].folders.end()) {
+        Folder child;
+        child.name = parts[i];
+        child.parent = at;
+        folders.push_back(std::move(child));
+        found = folders[at].folders.emplace(key, int(folders.size()) - 1).first;
+        folders[at].written[key] = parts[i];
+      }
+      at = found->second;
+    }
+    const std::string key = kit::dxa_upper_name(parts.back(), kCodePage);
+    folders[at].files[key] = &file;
+    folders[at].written[key] = parts.back();
+  }
+  // Breadth-first order: each folder's subfolders after all folders before it.
+  std::vector<Folder> ordered;
+  std::vector<int> queue = {0}, new_index(folders.size());
+  for (size_t i = 0; i < queue.size(); ++i) {
+    new_index[queue[i]] = static_cast<int>(i);
+    for (const auto& [key, child] : folders[queue[i]].folders) queue.push_back(child);
+  }
+  for (int old : queue) {
+    Folder folder = folders[old];
+    if (folder.parent >= 0) folder.parent = new_index[folder.parent];
+    for (auto& [key, child] : folder.folders) child = new_index[child];
+    ordered.push_back(std::move(folder));
+  }
+  return ordered;
+}
+
+uint32_t add_name(std::vector<uint8_t>& names, const std::string& name) {
+  const uint32_t offset = static_cast<uint32_t>(names.size());
+  const kit::DxaSearchName search = kit::dxa_search_name(name, kCodePage);
+  put16(names, search.word_count());
+  put16(names, search.parity);
+  names.insert(names.end(), search.bytes.begin(), search.bytes.end());
+  names.insert(names.end(), name.begin(), name.end());
+  names.push_back(0);
+  while (names.size() % 4) names.push_back(0);
+  return offset;
+}
+
+struct Tables {
+  std::vector<uint8_t> names, records, directories;
+};
+
+void add_record(Tables& tables, int version, uint32_t name_offset, bool folder, uint32_t data_offset,
+                uint32_t data_size, uint32_t packed_size) {
+  put32(tables.records, name_offset);
+  put32(tables.records, folder ? kit::DXA_FOLDER_ATTRIBUTE : 0x20);
+  put64(tables.records, 0);  // creation time
+  put64(tables.records, 0);  // access time
+  put64(tables.records, 0);  // write time
+  put32(tables.records, data_offset);
+  put32(tables.records, data_size);
+  if (version >= 2) put32(tables.records, packed_size);
+}
+
+}  // namespace
+
+std::vector<uint8_t> pack_kit_entry(const std::vector<uint8_t>& data) {
+  const uint8_t escape = rarest_byte(data);
+  std::vector<uint8_t> out(kit::DXA_PACKED_HEADER_SIZE);
+  std::vector<int64_t> last(size_t(1) << kHashBits, -1);
+  size_t i = 0;
+  while (i < data.size()) {
+    size_t best_length = 0, best_distance = 0;
+    if (i + 4 <= data.size()) {
+      const uint32_t h = hash4(&data[i]);
+      const int64_t candidate = last[h];
+      last[h] = static_cast<int64_t>(i);
+      if (candidate >= 0 && i - candidate <= kFarthestMatch) {
+        size_t length = 0;
+        const size_t limit = std::min(kLongestMatch, data.size() - i);
+        while (length < limit && data[candidate + length] == data[i + length]) ++length;
+        if (length >= 4) best_length = length, best_distance = i - candidate;
+      }
+    }
+    if (best_length) {
+      put_match(out, escape, best_length, best_distance);
+      i += best_length;
+      continue;
+    }
+    out.push_back(data[i]);
+    if (data[i] == escape) out.push_back(escape);
+    ++i;
+  }
+  std::vector<uint8_t> header;
+  put32(header, static_cast<uint32_t>(data.size()));
+  put32(header, static_cast<uint32_t>(out.size()));
+  header.push_back(escape);
+  std::copy(header.begin(), header.end(), out.begin());
+  return out;
+}
+
+std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files, const KitArchiveOptions& options) {
+  const int version = std::clamp(options.version, 0, kit::DXA_LAST_VERSION);
+  const int header_size = version == kit::DXA_LAST_VERSION ? kit::DXA_HEADER_SIZE_V4 : kit::DXA_HEADER_SIZE;
+  const uint32_t record_size = version >= 2 ? kit::DXA_FILE_RECORD_SIZE_V2 : kit::DXA_FILE_RECORD_SIZE_V0;
+  std::vector<Folder> folders = build_tree(files);
+  uint32_t records = 0;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    folders[i].directory_offset = static_cast<uint32_t>(i * kit::DXA_DIRECTORY_RECORD_SIZE);
+    folders[i].first_record = records * record_size;
+    records += static_cast<uint32_t>(folders[i].folders.size() + folders[i].files.size());
+  }
+  Tables tables;
+  std::vector<uint8_t> data;
+  for (const Folder& folder : folders) {
+    put32(tables.directories, folder.directory_offset);
+    put32(tables.directories, folder.parent < 0 ? kit::DXA_NO_PARENT : folders[folder.parent].directory_offset);
+    put32(tables.directories, static_cast<uint32_t>(folder.folders.size() + folder.files.size()));
+    put32(tables.directories, folder.first_record);
+    for (const auto& [key, child] : folder.folders)
+      add_record(tables, version, add_name(tables.names, folder.written.at(key)), true, folders[child].directory_offset,
+                 0, kit::DXA_NOT_PACKED);
+    for (const auto& [key, file] : folder.files) {
+      const uint32_t offset = static_cast<uint32_t>(data.size());
+      std::vector<uint8_t> packed;
+      if (version >= 2) packed = pack_kit_entry(file->data);
+      const bool use_packed = version >= 2 && packed.size() < file->data.size();
+      const std::vector<uint8_t>& stored = use_packed ? packed : file->data;
+      data.insert(data.end(), stored.begin(), stored.end());
+      add_record(tables, version, add_name(tables.names, folder.written.at(key)), false, offset,
+                 static_cast<uint32_t>(file->data.size()),
+                 use_packed ? static_cast<uint32_t>(packed.size()) : kit::DXA_NOT_PACKED);
+    }
+  }
+  std::vector<uint8_t> out;
+  const uint32_t file_table = static_cast<uint32_t>(tables.names.size());
+  const uint32_t directory_table = file_table + static_cast<uint32_t>(tables.records.size());
+  const uint32_t tables_size = directory_table + static_cast<uint32_t>(tables.directories.size());
+  out.push_back('D');
+  out.push_back('X');
+  put16(out, static_cast<uint32_t>(version));
+  put32(out, tables_size);
+  put32(out, static_cast<uint32_t>(header_size));
+  put32(out, static_cast<uint32_t>(header_size + data.size()));
+  put32(out, file_table);
+  put32(out, directory_table);
+  if (version == kit::DXA_LAST_VERSION) put32(out, kCodePage);
+  out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), tables.names.begin(), tables.names.end());
+  out.insert(out.end(), tables.records.begin(), tables.records.end());
+  out.insert(out.end(), tables.directories.begin(), tables.directories.end());
+  const kit::DxaKey key = options.second_key ? kit::dxa_second_key() : kit::dxa_build_key(nullptr);
+  kit::dxa_scramble(out.data(), out.size(), 0, key);
+  return out;
+}
+
+int run_kit_archive_command(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: emaki-make kit-archive OUT DIR [--version N]\n");
+    return 2;
+  }
+  KitArchiveOptions options;
+  for (int i = 3; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--version") == 0) options.version = std::atoi(argv[i + 1]);
+  }
+  if (options.version < 0 || options.version > kit::DXA_LAST_VERSION) {
+    std::fprintf(stderr, "kit-archive: version must be 0 to 4\n");
+    return 2;
+  }
+  const fs::path root = argv[2];
+  std::vector<fs::path> paths;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error))
+    if (it->is_regular_file()) paths.push_back(it->path());
+  if (error) {
+    std::fprintf(stderr, "kit-archive: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<KitArchiveFile> files;
+  for (const fs::path& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    KitArchiveFile file;
+    file.path = platform::utf8_to_cp932(fs::relative(path, root).generic_string());
+    file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+      std::fprintf(stderr, "kit-archive: cannot read %s\n", path.c_str());
+      return 1;
+    }
+    files.push_back(std::move(file));
+  }
+  const std::vector<uint8_t> archive = write_kit_archive(files, options);
+  if (!platform::write_file_atomically(argv[1], archive.data(), archive.size())) {
+    std::fprintf(stderr, "kit-archive: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace authoring

@@ -1,0 +1,399 @@
+// The kit's sound handles: Ogg Vorbis sounds read through the kit's file
+// layer and stream sounds written by kit code, played on the mixer's voices.
+// Short sounds are decoded whole at loading; long ones keep their file open
+// and are decoded a couple of seconds ahead of play into a cyclic buffer.
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/state_reset.h"
+#include "kit/kit_file_layer.h"
+#include "kit/sound.h"
+#include "kit/sound_internal.h"
+#include "kit/sound_mixer.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int kShortSoundSeconds = 15;  // longer sounds are decoded ahead of play
+constexpr int kAheadSeconds = 2;        // how far ahead a long sound is decoded
+constexpr int kDecodePiece = 4096;      // frames decoded between copies into the buffer
+constexpr int kLargestRate = 192000;
+constexpr float kFadeFloor = 1e-6f;
+
+struct OggSource {
+  OggVorbis_File file{};
+  bool opened = false;  // ov_clear closes the file through the file layer
+  ~OggSource() {
+    if (opened) ov_clear(&file);
+  }
+};
+
+struct Sound {
+  int rate = 0;
+  int channels = 0;
+  std::vector<int16_t> pcm;  // the whole sound, or the cyclic buffer of a long or stream sound
+  uint32_t frames = 0;       // frames in pcm
+  std::unique_ptr<OggSource> ogg;  // long sounds
+  int voice = -1;
+  int play_type = DX_PLAYTYPE_BACK;
+  uint32_t loop_start_ms = 0;
+  int hundredths = 0;
+  uint32_t stopped_at = 0;  // the frame a stream sound resumes from
+  uint64_t decoded = 0;     // long sounds: frames written since play started
+  bool decode_finished = false;
+};
+
+std::map<int, std::unique_ptr<Sound>> sounds;
+std::vector<std::unique_ptr<Sound>> fading;  // handed to the mixer to fade out and free
+int next_handle = 1;
+
+Sound* sound_of(int handle) {
+  const auto it = sounds.find(handle);
+  return it == sounds.end() ? nullptr : it->second.get();
+}
+
+float gain_of(int hundredths) {
+  if (hundredths <= SOUND_SILENT_HUNDREDTHS) return 0.0f;
+  return static_cast<float>(std::pow(10.0, hundredths / 2000.0));
+}
+
+uint32_t loop_start_frame(const Sound& sound, uint32_t total_frames) {
+  const uint64_t frame = uint64_t(sound.loop_start_ms) * sound.rate / 1000;
+  return frame < total_frames ? static_cast<uint32_t>(frame) : 0;
+}
+
+// The file layer behind libvorbisfile.
+size_t read_callback(void* buffer, size_t size, size_t count, void* source) {
+  return file_read(buffer, size, count, static_cast<FileHandle>(reinterpret_cast<uintptr_t>(source)));
+}
+int seek_callback(void* source, ogg_int64_t offset, int whence) {
+  const int origin = whence == SEEK_CUR ? 1 : whence == SEEK_END ? 2 : 0;
+  return file_seek(static_cast<FileHandle>(reinterpret_cast<uintptr_t>(source)), offset, origin);
+}
+int close_callback(void* source) { return file_close(static_cast<FileHandle>(reinterpret_cast<uintptr_t>(source))); }
+long tell_callback(void* source) {
+  return static_cast<long>(file_tell(static_cast<FileHandle>(reinterpret_cast<uintptr_t>(source))));
+}
+const ov_callbacks kFileLayerCallbacks = {read_callback, seek_callback, close_callback, tell_callback};
+
+// Decodes up to frames frames; the frames got, 0 at the end, -1 when the
+// data is damaged or changes its channel count.
+long decode_frames(OggSource& ogg, int channels, int16_t* out, long frames) {
+  long got = 0;
+  while (got < frames) {
+    int link = 0;
+    const long bytes = ov_read(&ogg.file, reinterpret_cast<char*>(out + got * channels),
+                               static_cast<int>((frames - got) * channels * 2), 0, 2, 1, &link);
+    if (bytes == OV_HOLE) continue;
+    if (bytes < 0) return -1;
+    if (bytes == 0) break;
+    const vorbis_info* info = ov_info(&ogg.file, link);
+    if (!info || info->channels != channels) return -1;
+    got += bytes / (2 * channels);
+  }
+  return got;
+}
+
+bool decode_whole(Sound& sound, OggSource& ogg, int64_t total, std::string& error) {
+  sound.pcm.resize(size_t(total) * sound.channels);
+  const long got = decode_frames(ogg, sound.channels, sound.pcm.data(), static_cast<long>(total));
+  if (got < 0) {
+    error = "damaged audio data";
+    return false;
+  }
+  sound.frames = static_cast<uint32_t>(got);
+  sound.pcm.resize(size_t(got) * sound.channels);
+  return true;
+}
+
+// Opens and checks an Ogg file; the sound, or nullptr with the reason.
+std::unique_ptr<Sound> load_ogg(FileHandle file, std::string& error) {
+  auto ogg = std::make_unique<OggSource>();
+  if (ov_open_callbacks(reinterpret_cast<void*>(uintptr_t(file)), &ogg->file, nullptr, 0, kFileLayerCallbacks) != 0) {
+    file_close(file);
+    error = "not an Ogg Vorbis file";
+    return nullptr;
+  }
+  ogg->opened = true;
+  const vorbis_info* info = ov_info(&ogg->file, -1);
+  const int64_t total = ov_pcm_total(&ogg->file, -1);
+  if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1 || info->rate > kLargestRate ||
+      total < 0 || total > INT32_MAX) {
+    error = "unsupported stream";
+    return nullptr;
+  }
+  auto sound = std::make_unique<Sound>();
+  sound->rate = static_cast<int>(info->rate);
+  sound->channels = info->channels;
+  if (total <= int64_t(kShortSoundSeconds) * sound->rate) {
+    if (!decode_whole(*sound, *ogg, total, error)) return nullptr;
+    return sound;
+  }
+  sound->frames = static_cast<uint32_t>(sound->rate * kAheadSeconds);
+  sound->pcm.assign(size_t(sound->frames) * sound->channels, 0);
+  sound->ogg = std::move(ogg);
+  return sound;
+}
+
+int add_sound(std::unique_ptr<Sound> sound) {
+  const int handle = next_handle++;
+  sounds.emplace(handle, std::move(sound));
+  return handle;
+}
+
+void release_voice(Sound& sound) {
+  if (sound.voice < 0) return;
+  MixerLock lock;
+  mixer_voice(sound.voice).state = VoiceState::free;
+  sound.voice = -1;
+}
+
+// Decodes a long sound on until its buffer is full, wrapping to the loop
+// start at the end when it loops.
+void decode_ahead(Sound& sound) {
+  if (!sound.ogg || sound.voice < 0 || sound.decode_finished) return;
+  uint64_t consumed;
+  {
+    MixerLock lock;
+    consumed = mixer_voice(sound.voice).consumed;
+  }
+  int16_t piece[kDecodePiece * 2];
+  while (!sound.decode_finished && sound.decoded + 1 < consumed + sound.frames) {
+    const long room = static_cast<long>(std::min<uint64_t>(kDecodePiece, consumed + sound.frames - 1 - sound.decoded));
+    long got = decode_frames(*sound.ogg, sound.channels, piece, room);
+    if (got == 0 && sound.play_type == DX_PLAYTYPE_LOOP) {
+      const int64_t total = ov_pcm_total(&sound.ogg->file, -1);
+      if (ov_pcm_seek(&sound.ogg->file, loop_start_frame(sound, static_cast<uint32_t>(total))) == 0)
+        got = decode_frames(*sound.ogg, sound.channels, piece, room);
+    }
+    MixerLock lock;
+    if (got <= 0) {
+      // The end, or damaged data: the sound stops where the good data ends.
+      sound.decode_finished = true;
+      mixer_voice(sound.voice).end_after = sound.decoded;
+      break;
+    }
+    for (long i = 0; i < got; ++i) {
+      const size_t at = (sound.decoded + i) % sound.frames;
+      std::memcpy(&sound.pcm[at * sound.channels], &piece[i * sound.channels], sizeof(int16_t) * sound.channels);
+    }
+    sound.decoded += got;
+  }
+}
+
+void decode_all_ahead() {
+  for (auto& [handle, sound] : sounds) decode_ahead(*sound);
+}
+
+void collect_finished_voices() {
+  MixerLock lock;
+  for (auto& [handle, sound] : sounds) {
+    if (sound->voice >= 0 && mixer_voice(sound->voice).state == VoiceState::ended) {
+      mixer_voice(sound->voice).state = VoiceState::free;
+      sound->voice = -1;
+      sound->stopped_at = 0;
+    }
+  }
+  std::erase_if(fading, [](const std::unique_ptr<Sound>& sound) {
+    if (mixer_voice(sound->voice).state != VoiceState::ended) return false;
+    mixer_voice(sound->voice).state = VoiceState::free;
+    return true;
+  });
+}
+
+bool start_playing(Sound& sound, int play_type, uint32_t start_frame) {
+  sound.play_type = play_type;
+  if (sound.ogg) {
+    if (ov_pcm_seek(&sound.ogg->file, 0) != 0) return false;
+    sound.decoded = 0;
+    sound.decode_finished = false;
+    start_frame = 0;
+  }
+  MixerLock lock;
+  const int voice = start_voice(sound.pcm.data(), sound.frames, sound.channels, sound.rate, start_frame);
+  if (voice < 0) return false;
+  Voice& v = mixer_voice(voice);
+  // A long sound's buffer is cyclic; it ends where its decoding ends.
+  v.loop = sound.ogg || play_type == DX_PLAYTYPE_LOOP;
+  v.loop_start = sound.ogg ? 0 : loop_start_frame(sound, sound.frames);
+  v.gain = v.target_gain = gain_of(sound.hundredths);
+  sound.voice = voice;
+  return true;
+}
+
+void reset_sounds() {
+  reset_mixer();
+  sounds.clear();
+  fading.clear();
+}
+
+const bool sounds_reset_registered = register_state_reset(reset_sounds);
+
+}  // namespace
+
+void service_sounds() {
+  decode_all_ahead();
+  advance_silent_mix(decode_all_ahead);
+  collect_finished_voices();
+}
+
+int LoadSoundMem(const char* path, int, int) {
+  if (!path) return -1;
+  const FileHandle file = file_open(path);
+  if (!file) return -1;
+  std::string error;
+  try {
+    std::unique_ptr<Sound> sound = load_ogg(file, error);
+    if (sound) return add_sound(std::move(sound));
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  std::fprintf(stderr, "LoadSoundMem: %s: %s\n", path, error.c_str());
+  return -1;
+}
+
+int PlaySoundMem(int handle, int play_type, int top_position_flag) {
+  Sound* sound = sound_of(handle);
+  if (!sound || (play_type != DX_PLAYTYPE_BACK && play_type != DX_PLAYTYPE_LOOP)) return -1;
+  const uint32_t start = top_position_flag ? 0 : sound->stopped_at;
+  release_voice(*sound);
+  if (sound->frames == 0) return 0;  // nothing to hear
+  if (!start_playing(*sound, play_type, start)) return -1;
+  decode_ahead(*sound);
+  return 0;
+}
+
+int StopSoundMem(int handle) {
+  Sound* sound = sound_of(handle);
+  if (!sound) return -1;
+  if (sound->voice >= 0) {
+    MixerLock lock;
+    sound->stopped_at = static_cast<uint32_t>(mixer_voice(sound->voice).position >> 32);
+  }
+  release_voice(*sound);
+  return 0;
+}
+
+int CheckSoundMem(int handle) {
+  service_sounds();
+  const Sound* sound = sound_of(handle);
+  if (!sound) return -1;
+  return sound->voice >= 0 ? 1 : 0;
+}
+
+int ChangeVolumeSoundMem(int level, int handle) {
+  level = std::clamp(level, 0, 255);
+  const int hundredths =
+      level == 0 ? SOUND_SILENT_HUNDREDTHS : static_cast<int>(std::trunc(1000.0 * std::log10(level / 255.0)));
+  return SetVolumeSoundMem(hundredths, handle);
+}
+
+int SetVolumeSoundMem(int hundredths, int handle) {
+  Sound* sound = sound_of(handle);
+  if (!sound) return -1;
+  sound->hundredths = std::clamp(hundredths, SOUND_SILENT_HUNDREDTHS, 0);
+  if (sound->voice >= 0) {
+    MixerLock lock;
+    set_voice_gain(mixer_voice(sound->voice), gain_of(sound->hundredths));
+  }
+  return 0;
+}
+
+int GetVolumeSoundMem(int handle) {
+  const Sound* sound = sound_of(handle);
+  return sound ? sound->hundredths : SOUND_SILENT_HUNDREDTHS;
+}
+
+int SetLoopPosSoundMem(int milliseconds, int handle) {
+  Sound* sound = sound_of(handle);
+  if (!sound || milliseconds < 0) return -1;
+  sound->loop_start_ms = static_cast<uint32_t>(milliseconds);
+  if (sound->voice >= 0 && !sound->ogg) {
+    MixerLock lock;
+    mixer_voice(sound->voice).loop_start = loop_start_frame(*sound, sound->frames);
+  }
+  return 0;
+}
+
+int DeleteSoundMem(int handle, int) {
+  Sound* sound = sound_of(handle);
+  if (!sound) return -1;
+  release_voice(*sound);
+  sounds.erase(handle);
+  return 0;
+}
+
+int FadeOutAndDeleteSoundMem(int handle, int milliseconds) {
+  const auto it = sounds.find(handle);
+  if (it == sounds.end()) return -1;
+  Sound& sound = *it->second;
+  if (sound.voice < 0 || milliseconds <= 0) return DeleteSoundMem(handle);
+  {
+    MixerLock lock;
+    Voice& voice = mixer_voice(sound.voice);
+    voice.target_gain = 0.0f;
+    voice.ramp_step = std::max(voice.gain, kFadeFloor) / (float(milliseconds) * (MIXER_RATE / 1000));
+    voice.free_when_silent = true;
+  }
+  fading.push_back(std::move(it->second));
+  sounds.erase(it);
+  return 0;
+}
+
+int InitSoundMem() {
+  reset_sounds();
+  return 0;
+}
+
+int MakeStreamSoundMem(int rate, int channels, int frames) {
+  if (rate < 1 || rate > kLargestRate || channels < 1 || channels > 2 || frames < 1 || frames > rate * 60) return -1;
+  auto sound = std::make_unique<Sound>();
+  sound->rate = rate;
+  sound->channels = channels;
+  sound->frames = static_cast<uint32_t>(frames);
+  sound->pcm.assign(size_t(frames) * channels, 0);
+  return add_sound(std::move(sound));
+}
+
+int WriteStreamSoundMem(int handle, int frame_offset, const int16_t* samples, int frames) {
+  Sound* sound = sound_of(handle);
+  if (!sound || sound->ogg || !samples || frames < 0 || frame_offset < 0) return -1;
+  MixerLock lock;
+  for (int i = 0; i < frames; ++i) {
+    const size_t at = (size_t(frame_offset) + i) % sound->frames;
+    std::memcpy(&sound->pcm[at * sound->channels], samples + size_t(i) * sound->channels,
+                sizeof(int16_t) * sound->channels);
+  }
+  return 0;
+}
+
+int GetStreamSoundPosition(int handle) {
+  const Sound* sound = sound_of(handle);
+  if (!sound) return -1;
+  if (sound->voice < 0) return static_cast<int>(sound->stopped_at);
+  MixerLock lock;
+  return static_cast<int>(mixer_voice(sound->voice).position >> 32);
+}
+
+int SetStreamSoundPosition(int handle, int frame) {
+  Sound* sound = sound_of(handle);
+  if (!sound || frame < 0 || uint32_t(frame) >= sound->frames) return -1;
+  sound->stopped_at = static_cast<uint32_t>(frame);
+  if (sound->voice >= 0) {
+    MixerLock lock;
+    mixer_voice(sound->voice).position = uint64_t(frame) << 32;
+  }
+  return 0;
+}
+
+}  // namespace kit

@@ -1,0 +1,87 @@
+// Renames that must not replace a file, swaps, and whole-file copies and
+// reads, beside write_file_atomically: the save files rotate and copy
+// through these, so no crash leaves a slot half written or lost.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/game_files.h"
+
+namespace platform {
+
+namespace {
+
+int rename_with_flags(const std::string& from, const std::string& to, unsigned flags) {
+  return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags));
+}
+
+// The folder of a path, for making a rename durable.
+void sync_folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Where the file system has no renameat2 flags, a hard link refuses an
+// existing name just as well; the old name is then removed.
+bool link_then_unlink(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool rename_no_replace(const std::string& from, const std::string& to) {
+  bool ok = rename_with_flags(from, to, RENAME_NOREPLACE) == 0;
+  if (!ok && (errno == EINVAL || errno == ENOSYS)) ok = link_then_unlink(from, to);
+  if (ok) sync_folder_of(to);
+  return ok;
+}
+
+bool exchange_files(const std::string& a, const std::string& b) {
+  if (rename_with_flags(a, b, RENAME_EXCHANGE) != 0) return false;
+  sync_folder_of(a);
+  sync_folder_of(b);
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (done != bytes.size()) return std::nullopt;  // the file changed under us
+  return bytes;
+}
+
+bool copy_file_atomically(const std::string& from, const std::string& to) {
+  struct stat from_info;
+  struct stat to_info;
+  if (stat(from.c_str(), &from_info) != 0) return false;
+  if (stat(to.c_str(), &to_info) == 0 && from_info.st_dev == to_info.st_dev && from_info.st_ino == to_info.st_ino)
+    return false;
+  const std::optional<std::vector<uint8_t>> bytes = read_whole_file(from);
+  return bytes && write_file_atomically(to, bytes->data(), bytes->size());
+}
+
+}  // namespace platform

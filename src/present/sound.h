@@ -1,0 +1,67 @@
+// The engine's sound layer: a voice channel, a sound-effect channel, a
+// system-sound channel, background music, eight looped-effect channels with
+// timed fades and a crossfade, and a pool of eight one-shot sounds. Levels
+// follow the player's volume settings through a fixed 32-step curve.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+constexpr int LOOP_SE_CHANNELS = 8;
+constexpr int SOUND_POOL_SIZE = 8;
+constexpr int LOOP_SE_FULL = 65536;
+constexpr int BGM_FADE_START = 3000;
+
+struct LoopSeChannel {
+  int handle = -1;
+  int32_t volume = 0;  // 0-65536
+  int32_t step = 0;    // added each frame; 0 steady
+};
+
+struct SoundChannels {
+  int voice = -1;
+  int se = -1;
+  int system_se = -1;
+  int bgm = -1;
+  int32_t bgm_fade_counter = 0;
+  int32_t bgm_fade_step = 0;
+  int32_t sound_active = 0;
+  uint8_t sound_ready = 0;
+  std::array<LoopSeChannel, LOOP_SE_CHANNELS> loop{};
+  int32_t crossfade_index = 0;
+  std::array<int, SOUND_POOL_SIZE> pool{-1, -1, -1, -1, -1, -1, -1, -1};
+  // After the window regains the focus the master volume rises from 0 to
+  // G90 over G90 milliseconds, across frames.
+  bool master_ramping = false;
+  int master_ramp_start_ms = 0;
+  int ramp_master = 0;  // the master volume the levels use while it rises
+};
+
+extern SoundChannels g_sound;
+
+int volume_to_level(int volume);
+void init_sound();
+bool is_voice_muted(const std::string& name);
+int character_voice_volume(const std::string& name);
+int open_voice_file(const std::string& name);
+int open_se_file(const std::string& name);
+void play_voice(const std::string& name);
+void stop_voice();
+void stop_se();
+bool is_voice_playing();
+bool is_se_playing();
+void play_se(const std::string& name);
+void play_system_se(int n);
+void play_bgm(int n);
+void start_bgm_fade_out(int step);
+void play_loop_se(const std::string& name, int channel);
+void fade_in_loop_se(const std::string& name, int channel, int time_ms);
+void fade_out_loop_se(int channel, int time_ms);
+void crossfade_loop_se(const std::string& name, int time_ms);
+void stop_loop_se(int channel);
+void fade_out_se();
+void play_pooled_sound(const std::string& name);
+void reap_pooled_sounds();
+void update_sound_volumes();
+void sound_frame_update();

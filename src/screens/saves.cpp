@@ -1,0 +1,407 @@
+#include "screens/saves.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "kit/picture.h"
+#include "platform/game_files.h"
+#include "platform/text_store.h"
+#include "present/background.h"
+#include "present/characters.h"
+#include "present/graph_restore.h"
+#include "present/overlay_face.h"
+#include "present/sound.h"
+#include "present/sprites.h"
+#include "present/transitions.h"
+#include "screens/cs_screen.h"
+#include "screens/save_record.h"
+#include "screens/save_thumbnail.h"
+#include "screens/system_data.h"
+#include "script/banks.h"
+#include "script/error_sink.h"
+#include "script/instruction_decoder.h"
+#include "script/interpreter.h"
+#include "script/operation_log.h"
+#include "script/script_loader.h"
+#include "script/slot.h"
+#include "present/text_engine.h"
+#include "present/glyph_atlas.h"
+#include "shell/config.h"
+#include "shell/graphic_loader.h"
+#include "shell/placeholders.h"
+#include "shell/return_to_play.h"
+#include "shell/state.h"
+
+static_assert(std::endian::native == std::endian::little, "the save files are little-endian, as memory here");
+
+SaveSlotBook g_save_slots;
+
+namespace {
+
+bool g_system_data_read = false;
+
+void reset_saves() {
+  g_save_slots = SaveSlotBook{};
+  g_system_data_read = false;
+}
+const bool saves_registered = register_state_reset(reset_saves);
+
+// The banks after the thumbnail, at these offsets from its end.
+constexpr size_t V_AT = 0;
+constexpr size_t B_AT = 20000;
+constexpr size_t F_AT = 50000;
+constexpr size_t D_AT = 51250;
+constexpr size_t R_AT = 55250;
+constexpr size_t L_AT = 59250;
+constexpr size_t S_HALF_AT = 61250;  // S0 to S499 after bank L, read back and then replaced
+constexpr size_t S_AT = 63250;
+constexpr size_t GLOBAL_B_FIRST = 20000;
+// Slot 3 is unused by the game; a load tries the saved script there first.
+constexpr int TRIAL_SCRIPT_SLOT = 3;
+
+template <typename Bank>
+void copy_out(std::vector<uint8_t>& file, size_t at, const Bank& bank, size_t size = sizeof(Bank)) {
+  std::memcpy(file.data() + at, bank.data(), size);
+}
+
+template <typename Bank>
+void copy_in(Bank& bank, const uint8_t* at, size_t size = sizeof(Bank)) {
+  std::memcpy(bank.data(), at, size);
+}
+
+void put_banks(std::vector<uint8_t>& file, size_t at) {
+  copy_out(file, at + V_AT, g_banks.V);
+  copy_out(file, at + B_AT, g_banks.B);
+  copy_out(file, at + F_AT, g_banks.F);
+  copy_out(file, at + D_AT, g_banks.D);
+  copy_out(file, at + R_AT, g_banks.R);
+  copy_out(file, at + L_AT, g_banks.L);
+  copy_out(file, at + S_HALF_AT, g_banks.S, 2000);
+  copy_out(file, at + S_AT, g_banks.S);
+}
+
+// Reads the banks back; the global bytes of bank B and S6 stay as they are.
+void take_banks(const uint8_t* banks) {
+  std::vector<uint8_t> global_b(g_banks.B.begin() + GLOBAL_B_FIRST, g_banks.B.end());
+  const int32_t name_changed = GameState()[6];
+  copy_in(g_banks.V, banks + V_AT);
+  copy_in(g_banks.B, banks + B_AT);
+  copy_in(g_banks.F, banks + F_AT);
+  copy_in(g_banks.D, banks + D_AT);
+  copy_in(g_banks.R, banks + R_AT);
+  copy_in(g_banks.L, banks + L_AT);
+  copy_in(g_banks.S, banks + S_AT);
+  GameState()[6] = name_changed;
+  std::copy(global_b.begin(), global_b.end(), g_banks.B.begin() + GLOBAL_B_FIRST);
+}
+
+// The interpreter's position in the words a slot file keeps.
+void fill_interpreter_words() {
+  auto& s = GameState();
+  const CallStack& stack = g_script.call_stack;
+  const bool choice_open = g_words.GameMode == GAME_TEXT_CHOICE || g_words.GameMode == GAME_MAP_CHOICE;
+  s[800] = stack.depth;
+  s[801] = g_interpreter.BlockDepth - (choice_open ? 1 : 0);
+  s[804] = g_text.SpeakerState;
+  s[807] = g_characters.count;
+  for (int i = 0; i < CALL_STACK_LEVELS; ++i) {
+    s[820 + i] = stack.return_pcs[i];
+    s[830 + i] = stack.block_depths[i];
+    s[840 + i] = g_choices.ChoiceBlockEnds[i];
+  }
+  s[850] = g_script.slots[0].current_line;
+  s[196] = g_text.TextColumn;
+  s[197] = g_text.TextRow;
+}
+
+struct SlotFile {
+  std::vector<uint8_t> bytes;
+  std::string title;
+};
+
+std::optional<SlotFile> build_slot_file() {
+  SlotFile slot{.bytes = {}, .title = save_title_line()};
+  const std::optional<std::vector<uint8_t>> record = build_save_record(slot.title);
+  if (!record) {
+    std::fprintf(stderr, "emaki: the scene's names are too long for a save; nothing was saved\n");
+    return std::nullopt;
+  }
+  fill_interpreter_words();
+  const std::vector<uint8_t> thumbnail = make_save_thumbnail();
+  slot.bytes = *record;
+  slot.bytes.insert(slot.bytes.end(), thumbnail.begin(), thumbnail.end());
+  const size_t banks_at = slot.bytes.size();
+  slot.bytes.resize(banks_at + SAVE_BANKS_SIZE);
+  put_banks(slot.bytes, banks_at);
+  return slot;
+}
+
+bool is_quick_or_auto_slot(int slot) {
+  const int page = (slot - 1) / save_page_size() + 1;
+  return page == g_config.quick_save_page || page == g_config.auto_save_page;
+}
+
+void note_slot_written(int slot, const std::string& title) {
+  g_save_slots.titles[slot - 1] = title;
+  g_save_slots.used[slot - 1] = 1;
+}
+
+void note_latest_save(int slot) {
+  g_save_slots.latest_save = slot;
+  const std::string key = player_values_key();
+  platform::write_store_integer(key, g_strings.registry_section, "LATEST_SAVE", slot);
+  platform::write_store_integer(key, g_strings.registry_section, "LATEST_SAVE_PAGE", g_save_slots.current_page);
+}
+
+bool valid_slot(int slot) { return slot >= 1 && slot <= SAVE_SLOT_COUNT; }
+
+bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// --- Loading ------------------------------------------------------------------
+
+struct LoadedSlot {
+  SavedRecord record;
+  std::vector<uint8_t> file;
+  size_t banks_at = 0;
+};
+
+int32_t saved_word(const LoadedSlot& slot, int word) {
+  int32_t value = 0;
+  std::memcpy(&value, slot.file.data() + slot.banks_at + S_AT + 4 * word, sizeof value);
+  return value;
+}
+
+bool words_in_range(const LoadedSlot& slot, int first, int last, int32_t low, int32_t high) {
+  for (int word = first; word <= last; ++word) {
+    const int32_t value = saved_word(slot, word);
+    if (value < low || value > high) return false;
+  }
+  return true;
+}
+
+// The words the load hands to the interpreter and the layers, each within
+// what they can hold.
+bool interpreter_words_usable(const LoadedSlot& slot) {
+  return words_in_range(slot, 800, 800, 0, CALL_STACK_LEVELS) && words_in_range(slot, 801, 801, 0, 9) &&
+         words_in_range(slot, 830, 839, 0, 9) && words_in_range(slot, 820, 829, 0, SCRIPT_CODE_CAPACITY) &&
+         words_in_range(slot, 840, 849, 0, SCRIPT_CODE_CAPACITY) && words_in_range(slot, 807, 807, -1, 5);
+}
+
+// Why a slot file cannot be loaded, or nothing when it can.
+std::optional<std::string> check_slot_file(LoadedSlot& slot) {
+  const size_t thumbnail = thumbnail_bytes();
+  if (slot.file.size() != SAVE_RECORD_SIZE + thumbnail + SAVE_BANKS_SIZE) return "its size is wrong";
+  std::optional<SavedRecord> record =
+      parse_save_record(std::vector<uint8_t>(slot.file.begin(), slot.file.begin() + SAVE_RECORD_SIZE));
+  if (!record) return "its record is damaged";
+  slot.record = std::move(*record);
+  slot.banks_at = SAVE_RECORD_SIZE + thumbnail;
+  if (!interpreter_words_usable(slot)) return "its interpreter words are out of range";
+  if (load_script(slot.record.strings[RECORD_SCRIPT_NAME], TRIAL_SCRIPT_SLOT) != 0) return "its script is missing";
+  return std::nullopt;
+}
+
+void refuse_slot_file(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "emaki: the save %s is not loaded: %s\n", path.c_str(), reason.c_str());
+  report_script_error(ERROR_SCRIPT, "save not loaded: " + reason);
+}
+
+void rebuild_scene() {
+  auto& s = GameState();
+  RUN_OPERATION(load_background, g_strings.background_name, -1);
+  RUN_OPERATION(load_overlay_picture, g_strings.overlay_picture_name, -1);
+  g_characters.count = s[807];
+  if (g_characters.count == -1) {
+    RUN_OPERATION(reload_characters);
+  } else {
+    RUN_OPERATION(set_characters, -1);
+  }
+  RUN_OPERATION(reload_sprites);
+  const int style = s[803];
+  s[803] = -1;
+  RUN_OPERATION(set_window_style, style);
+  if (!g_strings.face_picture_name.empty()) {
+    RUN_OPERATION(load_face, g_strings.face_picture_name, 0);
+  } else if (g_layout.face_shifts_text != 0 && g_config.text_pitch_x != 0) {
+    s[190] = g_config.text_area_width / g_config.text_pitch_x - 1;
+  }
+  if (g_transition.mask_image != -1) kit::DeleteSoftImage(g_transition.mask_image);
+  g_transition.mask_image = g_strings.rule_picture_name.empty() ? -1 : load_graphic(g_strings.rule_picture_name);
+}
+
+// Slot 0 at the saved place; a place that is no longer the saved line (the
+// script changed) resumes after that line.
+void resume_interpreter(const std::string& script) {
+  auto& s = GameState();
+  CallStack& stack = g_script.call_stack;
+  stack.depth = s[800];
+  load_script(script, 0);
+  stack.depth = s[800];
+  g_interpreter.BlockDepth = s[801];
+  ScriptSlot& slot0 = g_script.slots[0];
+  slot0.pc = s[802];
+  DecodedInstruction ins;
+  const bool at_record = starts_record(slot0.pc) && decode_instruction(slot0, slot0.pc, ins) == DecodeResult::ok;
+  if (!at_record || (s[850] != 0 && ins.line != s[850])) seek_to_line(s[850] + 1);
+  rebuild_open_blocks(slot0.pc);
+  g_text.SpeakerState = s[804];
+  g_words.TextState = 0;
+  g_words.GameMode = GAME_PLAY;
+  g_characters.count = s[807];
+  g_text.TypingState = 0;
+  g_words.AutoSpeed = 0;
+  for (int i = 0; i < CALL_STACK_LEVELS; ++i) {
+    stack.return_pcs[i] = s[820 + i];
+    stack.block_depths[i] = s[830 + i];
+    g_choices.ChoiceBlockEnds[i] = s[840 + i];
+  }
+}
+
+void resume_sound_and_text() {
+  auto& s = GameState();
+  const int music = s[808];
+  RUN_OPERATION(play_bgm, 0);
+  RUN_OPERATION(play_bgm, music);
+  const bool read_colour = s[809] != 0 && SettingsBlock()[54] != 0;
+  RUN_OPERATION(redraw_text_lines, read_colour ? s[31] : s[30], g_text.PageLines);
+  if (!g_strings.SpeakerName.empty()) RUN_OPERATION(draw_speaker_name, g_strings.SpeakerName, s[30]);
+  if (!g_strings.LoopSeName.empty()) {
+    RUN_OPERATION(play_loop_se, g_strings.LoopSeName, 0);
+  } else {
+    RUN_OPERATION(stop_loop_se, 0);
+  }
+  g_text.TextColumn = s[196];
+  g_text.TextRow = s[197];
+}
+
+int load_slot(int slot) {
+  const std::string path = slot_file_path(slot);
+  std::optional<std::vector<uint8_t>> file = platform::read_whole_file(path);
+  if (!file) {
+    if (file_exists(path)) refuse_slot_file(path, "it cannot be read");
+    return 0;
+  }
+  LoadedSlot loaded{.record = {}, .file = std::move(*file), .banks_at = 0};
+  if (const std::optional<std::string> reason = check_slot_file(loaded)) {
+    refuse_slot_file(path, *reason);
+    return 0;
+  }
+  RUN_OPERATION(hide_sprite, -1);
+  RUN_OPERATION(hide_character, -1);
+  if (g_words.GameMode == GAME_GALLERY) RUN_OPERATION(close_gallery);
+  RUN_OPERATION(reset_scene_resources, 0);
+  RUN_OPERATION(restore_graphics, 0);
+  RUN_OPERATION(return_to_script_mode);
+  take_banks(loaded.file.data() + loaded.banks_at);
+  restore_save_record(loaded.record);
+  rebuild_scene();
+  resume_interpreter(loaded.record.strings[RECORD_SCRIPT_NAME]);
+  resume_sound_and_text();
+  RUN_OPERATION(update_window_menu_enable, 0);
+  RUN_OPERATION(start_transition, 15);
+  RUN_OPERATION(restore_title_module_state);
+  return 1;
+}
+
+// --- Quick and auto saves -------------------------------------------------------
+
+// Moves slots first to i - 1 down by one, where i is the first free slot up
+// to last (or last itself, deleted, when none is free). Stops at the first
+// rename that fails.
+bool make_room_at(int first, int last) {
+  int free_slot = first;
+  while (free_slot <= last && file_exists(slot_file_path(free_slot))) ++free_slot;
+  if (free_slot > last) {
+    free_slot = last;
+    if (unlink(slot_file_path(last).c_str()) != 0) return false;
+  }
+  for (int k = free_slot; k > first; --k) {
+    if (!platform::rename_no_replace(slot_file_path(k - 1), slot_file_path(k))) return false;
+    g_save_slots.titles[k - 1] = g_save_slots.titles[k - 2];
+    g_save_slots.used[k - 1] = g_save_slots.used[k - 2];
+  }
+  return true;
+}
+
+int save_rotating(int page) {
+  if (page <= 0 || GameState()[1] != 1) return 0;
+  const int first = first_slot_of_page(page);
+  if (!valid_slot(first)) {
+    std::fprintf(stderr, "emaki: save page %d lies past slot %d; nothing was saved\n", page, SAVE_SLOT_COUNT);
+    return 0;
+  }
+  write_system_data();
+  const std::optional<SlotFile> slot = build_slot_file();
+  if (!slot) return 0;
+  // The new save is on disk before any older one moves.
+  const std::string fresh = slot_file_path(first) + ".new";
+  if (!platform::write_file_atomically(fresh, slot->bytes.data(), slot->bytes.size())) {
+    std::fprintf(stderr, "emaki: could not write %s; nothing was saved\n", fresh.c_str());
+    return 0;
+  }
+  if (!make_room_at(first, std::min(first + 9, SAVE_SLOT_COUNT)) ||
+      !platform::rename_no_replace(fresh, slot_file_path(first))) {
+    unlink(fresh.c_str());
+    std::fprintf(stderr, "emaki: could not move the saves of page %d; the new save was dropped\n", page);
+    return 0;
+  }
+  note_slot_written(first, slot->title);
+  return 1;
+}
+
+}  // namespace
+
+int save_page_size() { return std::max(1, g_config.slot_columns * g_config.slot_rows); }
+
+int first_slot_of_page(int page) { return (page - 1) * save_page_size() + 1; }
+
+std::string slot_file_path(int slot) {
+  char name[16];
+  std::snprintf(name, sizeof name, "save%02d.sav", slot);
+  return (g_strings.SaveFolder.empty() ? std::string("save") : g_strings.SaveFolder) + "/" + name;
+}
+
+int write_save(int slot) {
+  if (slot == 0) return write_system_data() ? 1 : 0;
+  if (!valid_slot(slot)) {
+    std::fprintf(stderr, "emaki: there is no save slot %d\n", slot);
+    return 0;
+  }
+  if (GameState()[1] != 1) return 0;
+  write_system_data();
+  const std::optional<SlotFile> file = build_slot_file();
+  if (!file) return 0;
+  const std::string path = slot_file_path(slot);
+  if (!platform::write_file_atomically(path, file->bytes.data(), file->bytes.size())) {
+    std::fprintf(stderr, "emaki: could not write %s; the previous save is kept\n", path.c_str());
+    return 0;
+  }
+  note_slot_written(slot, file->title);
+  if (!is_quick_or_auto_slot(slot)) note_latest_save(slot);
+  return 1;
+}
+
+int load_save(int slot) {
+  if (slot == 0) {
+    if (!std::exchange(g_system_data_read, true)) load_system_data();
+    return 0;
+  }
+  if (!valid_slot(slot)) {
+    std::fprintf(stderr, "emaki: there is no save slot %d\n", slot);
+    return 0;
+  }
+  return load_slot(slot);
+}
+
+int quick_save() { return save_rotating(g_config.quick_save_page); }
+
+int auto_save() { return GameState()[0] <= 0 ? save_rotating(g_config.auto_save_page) : 0; }
+
+void quick_load() {
+  if (g_config.quick_save_page != 0) load_save(first_slot_of_page(g_config.quick_save_page));
+}

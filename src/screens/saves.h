@@ -1,0 +1,57 @@
+// The player's progress on disk: the save slot files "saveNN.sav" (slots 1 to
+// 100, each a whole game) and the system data file "save00.sav" (read-text
+// flags, seen pictures, persistent flags, settings and the global bytes of
+// bank B), with quick save, auto save and quick load. Every file is written
+// through a temporary file, flushed and renamed, so a crash keeps the old one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int SAVE_SLOT_COUNT = 100;
+constexpr size_t SAVE_RECORD_SIZE = 32768;
+// Everything of a slot file after its record and its thumbnail.
+constexpr size_t SAVE_BANKS_SIZE = 67250;
+
+// What the save screen shares with the saves: the slot titles and used marks
+// (indexed by slot - 1), the slot written last by an ordinary save, and the
+// page the save screen shows.
+struct SaveSlotBook {
+  std::array<std::string, SAVE_SLOT_COUNT> titles;
+  std::array<int32_t, SAVE_SLOT_COUNT> used{};
+  int32_t latest_save = 0;
+  int32_t current_page = 0;
+};
+extern SaveSlotBook g_save_slots;
+
+// n = 0 writes the system data file; n in 1-100 writes it and then slot n,
+// only while S1 = 1. Returns 1 only when slot n (or, for 0, the system data
+// file) was written.
+int write_save(int slot);
+// n = 0 reads the system data file (start-up); n in 1-100 loads slot n and
+// resumes the game from it. Returns 1 when a slot was loaded.
+int load_save(int slot);
+// The newest save into the first slot of the quick-save or auto-save page,
+// the older ones moved down. 1 when the save was written.
+int quick_save();
+int auto_save();
+// Loads the first slot of the quick-save page.
+void quick_load();
+
+// Copies text and its NUL into record at place when they fit; returns the
+// bytes written (length + 1), 0 when they do not fit.
+size_t put_cstring(const std::string& text, std::vector<uint8_t>& record, size_t place);
+// The NUL-terminated text at position; position moves past its NUL. A text
+// without NUL before the record's end gives "" and puts position at the end.
+std::string get_cstring(const std::vector<uint8_t>& record, size_t& position);
+
+// Slot bookkeeping.
+int save_page_size();                // slot_columns x slot_rows, at least 1
+int first_slot_of_page(int page);    // page from 1
+std::string slot_file_path(int slot);  // 0: the system data file
+// Bytes of the thumbnail kept in every slot file; 0 when the configured size
+// cannot be one.
+size_t thumbnail_bytes();

@@ -1,0 +1,130 @@
+#include "screens/system_data.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/state_reset.h"
+#include "platform/game_files.h"
+#include "screens/saves.h"
+#include "script/banks.h"
+#include "script/params.h"
+#include "shell/config.h"
+
+namespace {
+
+constexpr size_t READ_TEXT_AT = 4;
+constexpr size_t CG_SEEN_AT = 65540;
+constexpr size_t SPARE_SEEN_AT = 67588;
+constexpr size_t E_BITS_AT = 68100;
+constexpr size_t SETTINGS_AT = 68225;
+constexpr size_t GLOBAL_B_AT = 68629;
+constexpr size_t GLOBAL_B_FIRST = 20000;
+constexpr size_t GLOBAL_B_SIZE = 10000;
+
+// Set when the file read at start-up was damaged: the next write keeps it
+// aside and starts from zeros rather than merging into it.
+bool g_system_file_damaged = false;
+
+void reset_system_data() { g_system_file_damaged = false; }
+const bool system_data_registered = register_state_reset(reset_system_data);
+
+uint32_t stored_checksum(const std::vector<uint8_t>& file) {
+  uint32_t value = 0;
+  std::memcpy(&value, file.data() + SYSTEM_DATA_CHECKSUM_AT, sizeof value);
+  return value;
+}
+
+bool is_sound(const std::vector<uint8_t>& file) {
+  return file.size() == SYSTEM_DATA_SIZE && stored_checksum(file) == system_data_checksum(file.data());
+}
+
+// Each memory byte is ORed into the file (writing) or the file byte into
+// memory (reading).
+void or_into(uint8_t* target, const uint8_t* source, size_t size) {
+  for (size_t i = 0; i < size; ++i) target[i] |= source[i];
+}
+
+template <typename Fn>
+void for_each_bit_area(Fn fn) {
+  fn(READ_TEXT_AT, g_flags.ReadTextBits.data(), g_flags.ReadTextBits.size());
+  fn(CG_SEEN_AT, g_flags.CgSeenBits.data(), g_flags.CgSeenBits.size());
+  fn(SPARE_SEEN_AT, g_flags.spare.data(), g_flags.spare.size());
+  fn(E_BITS_AT, g_banks.E.data(), g_banks.E.size());
+}
+
+void clear_stored_areas() {
+  g_flags = PersistentFlags{};
+  g_banks.E = {};
+  g_banks.G = {};
+}
+
+// The file to merge into: the one on disk when it is sound, else zeros (a
+// damaged one is first kept aside).
+std::vector<uint8_t> file_to_merge_into(const std::string& path) {
+  std::optional<std::vector<uint8_t>> file = platform::read_whole_file(path);
+  if (file && is_sound(*file) && !g_system_file_damaged) return *file;
+  if (file) {
+    const std::string aside = path + ".bad";
+    if (std::rename(path.c_str(), aside.c_str()) != 0)
+      std::fprintf(stderr, "emaki: could not keep the damaged %s aside\n", path.c_str());
+  }
+  g_system_file_damaged = false;
+  return std::vector<uint8_t>(SYSTEM_DATA_SIZE, 0);
+}
+
+}  // namespace
+
+uint32_t system_data_checksum(const uint8_t* bytes) { return crc32_update(bytes, SYSTEM_DATA_CHECKSUM_AT, 0); }
+
+bool write_system_data() {
+  const std::string path = slot_file_path(0);
+  std::vector<uint8_t> file = file_to_merge_into(path);
+  for_each_bit_area([&](size_t at, const uint8_t* memory, size_t size) { or_into(file.data() + at, memory, size); });
+  std::memcpy(file.data() + SETTINGS_AT, g_banks.G.data(), sizeof g_banks.G);
+  const uint32_t checksum = system_data_checksum(file.data());
+  std::memcpy(file.data() + SYSTEM_DATA_CHECKSUM_AT, &checksum, sizeof checksum);
+  std::memcpy(file.data() + GLOBAL_B_AT, g_banks.B.data() + GLOBAL_B_FIRST, GLOBAL_B_SIZE);
+  if (platform::write_file_atomically(path, file.data(), file.size())) return true;
+  std::fprintf(stderr, "emaki: could not write %s; the previous file is kept\n", path.c_str());
+  return false;
+}
+
+void load_system_data() {
+  const std::string path = slot_file_path(0);
+  std::optional<std::vector<uint8_t>> file = platform::read_whole_file(path);
+  if (!file) {
+    clear_stored_areas();
+    put_setting_defaults();
+    return;
+  }
+  if (!is_sound(*file)) {
+    std::fprintf(stderr, "emaki: %s is damaged; its flags and settings are not used\n", path.c_str());
+    clear_stored_areas();
+    std::memset(g_banks.B.data() + GLOBAL_B_FIRST, 0, GLOBAL_B_SIZE);
+    g_system_file_damaged = true;
+    return;
+  }
+  for_each_bit_area([&](size_t at, uint8_t* memory, size_t size) { or_into(memory, file->data() + at, size); });
+  std::memcpy(g_banks.G.data(), file->data() + SETTINGS_AT, sizeof g_banks.G);
+  std::memcpy(g_banks.B.data() + GLOBAL_B_FIRST, file->data() + GLOBAL_B_AT, GLOBAL_B_SIZE);
+}
+
+void put_setting_defaults() {
+  auto& settings = SettingsBlock();
+  settings[46] = g_config.default_tint_blue;
+  settings[47] = g_config.default_tint_green;
+  settings[48] = g_config.default_tint_red;
+  settings[54] = g_config.default_read_colour;
+  settings[55] = g_config.default_skip_after_choice;
+  settings[56] = g_config.default_wheel_up;
+  settings[57] = g_config.default_sound_global;
+  settings[58] = g_config.default_typing_speed;
+  settings[63] = g_config.default_keep_voice;
+  settings[65] = g_config.default_skip_mode;
+  settings[66] = g_config.default_right_button;
+  settings[67] = g_config.default_window_alpha;
+  settings[69] = g_config.default_auto_speed;
+}

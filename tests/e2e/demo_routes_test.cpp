@@ -1,0 +1,77 @@
+// The demo's route selection and dictionary, reached by jumping to the
+// scripts the title menu calls: a route picked unlocks its page, and a
+// golden frame pins the dictionary on its long second page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "present/transitions.h"
+#include "screens/cs_screen.h"
+#include "screens/dictionary.h"
+#include "script/banks.h"
+#include "script/script_loader.h"
+#include "script/variables.h"
+#include "shell/state.h"
+#include "support/engine_driver.h"
+#include "support/golden_frames.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
+
+// A copy of the demo, since the unlocked pages are written to its system
+// data file at the end.
+class DemoRoutesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
+    fs::copy(DEMO_GAME, game_.path(), fs::copy_options::recursive);
+    fs::remove_all(game_.file("save"));
+  }
+
+  test_support::TempFolder game_;
+};
+
+bool run_until(EngineDriver& engine, int frames, const std::function<bool()>& done) {
+  for (int i = 0; i < frames && !done(); ++i) engine.run_frames(1);
+  return done();
+}
+
+TEST_F(DemoRoutesTest, TheFirstRouteUnlocksTheMarketPage) {
+  EngineDriver engine(game_.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  ASSERT_EQ(jump_to_script_label("routes", 1), 0);
+  ASSERT_TRUE(run_until(engine, 100, [] { return g_words.GameMode == GAME_CS_SCREEN && g_transition.kind == 0; }));
+  engine.click_at(engine.frames_run(), 400, 200);
+  ASSERT_TRUE(run_until(engine, 60, [] { return g_words.GameMode == GAME_PLAY; }));
+  EXPECT_EQ(g_banks.V[204], 1);
+  EXPECT_EQ(g_banks.V[201], 1);
+  // Click through the walk until the page is unlocked.
+  for (int i = 0; i < 20 && !test_global_flag(501); ++i) {
+    engine.click_at(engine.frames_run(), 640, 300);
+    engine.run_frames(15);
+  }
+  EXPECT_TRUE(test_global_flag(501));
+  EXPECT_EQ(g_banks.V[100], 2);
+  EXPECT_EQ(g_dictionary.current_page, 1);
+}
+
+TEST_F(DemoRoutesTest, TheDictionaryOnItsLongPage) {
+  EngineDriver engine(game_.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  for (int page : {1, 2, 5}) set_global_flag(DICTIONARY_FLAG_BASE + page);
+  g_dictionary.current_page = 2;
+  ASSERT_EQ(jump_to_script_label("glossary", 1), 0);
+  ASSERT_TRUE(run_until(engine, 100, [] { return g_words.OverlayMode == OVERLAY_DICTIONARY; }));
+  engine.wheel_at(engine.frames_run(), -2);
+  engine.run_frames(4);
+  EXPECT_EQ(g_dictionary.scroll, 60);
+  test_support::expect_golden_frame(engine, "demo_dictionary.png");
+  engine.click_at(engine.frames_run(), 1200, 670);
+  engine.run_frames(2);
+  EXPECT_EQ(g_words.OverlayMode, OVERLAY_NONE);
+}
+
+}  // namespace

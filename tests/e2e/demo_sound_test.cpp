@@ -1,0 +1,61 @@
+// The demo game's sound scene, headless: the music, the chime and the voice
+// play, and two runs give the same mix.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/sound.h"
+#include "present/sound.h"
+#include "present/stream_player.h"
+#include "script/banks.h"
+#include "support/engine_driver.h"
+
+namespace {
+
+const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
+
+struct DemoRun {
+  std::vector<float> mix;
+  int bgm_number = 0;
+  int stream_state = 0;
+  bool voice_heard = false;
+};
+
+DemoRun run_demo(int frames) {
+  DemoRun run;
+  EngineDriver engine(DEMO_GAME);
+  EXPECT_EQ(engine.start_result(), EngineStart::RUNNING);
+  kit::capture_mix(true);
+  for (int i = 0; i < frames; ++i) {
+    engine.run_frames(1);
+    run.voice_heard = run.voice_heard || is_voice_playing();
+  }
+  run.mix = kit::take_mix_capture();
+  run.bgm_number = GameState()[808];
+  run.stream_state = g_wady.StreamState;
+  return run;
+}
+
+double loudness(const std::vector<float>& mix, size_t from, size_t to) {
+  double sum = 0;
+  for (size_t i = from; i < to && i < mix.size(); ++i) sum += mix[i] * mix[i];
+  return std::sqrt(sum / double(std::max<size_t>(1, to - from)));
+}
+
+TEST(DemoSound, MusicChimeAndVoicePlayAndTwoRunsMixAlike) {
+  ASSERT_TRUE(std::filesystem::exists(DEMO_GAME + "/kr_bgm.kru")) << "the build makes " << DEMO_GAME;
+  const DemoRun first = run_demo(420);
+  EXPECT_EQ(first.bgm_number, 1);
+  EXPECT_EQ(first.stream_state, 1);
+  EXPECT_TRUE(first.voice_heard);
+  ASSERT_GT(first.mix.size(), 2u * 48000 * 7);
+  EXPECT_LT(loudness(first.mix, 0, 2 * 48000 * 4), 1e-6) << "the opening is silent";
+  const size_t end = first.mix.size();
+  EXPECT_GT(loudness(first.mix, end - 2 * 48000, end), 0.01) << "the music plays";
+  EXPECT_EQ(run_demo(420).mix, first.mix);
+}
+
+}  // namespace

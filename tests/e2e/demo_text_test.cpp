@@ -1,0 +1,131 @@
+// The demo game's spoken scene: its glyphs land in the text area and
+// nowhere else; the first start renders the font and writes the glyph
+// cache, the second reads it and shows the same picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "authoring/picture_encoder.h"
+#include "present/compositor.h"
+#include "present/glyph_atlas.h"
+#include "present/text_engine.h"
+#include "script/banks.h"
+#include "shell/font_setup.h"
+#include "shell/startup.h"
+#include "support/engine_driver.h"
+#include "support/program_runner.h"
+#include "support/test_fonts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
+
+int g_atlas_builds = 0;
+
+// The demo's archives and configuration, without a glyph cache or saves.
+void copy_demo_game(const std::string& folder) {
+  for (const char* name : {"_CONFIG.KRU", "kr_scr.kru", "kr_gra.kru"}) {
+    fs::copy_file(DEMO_GAME + "/" + name, folder + "/" + name);
+  }
+}
+
+void count_atlas_builds() {
+  g_startup_hooks.build_font_atlas = [] {
+    ++g_atlas_builds;
+    build_font_atlas();
+  };
+}
+
+std::vector<uint32_t> frame_pixels(const EngineDriver& engine) {
+  const kit::BackBuffer frame = engine.back_buffer();
+  return {frame.pixels, frame.pixels + size_t(frame.width) * frame.height};
+}
+
+TEST(DemoText, TheSpokenSceneTypesIntoTheTextAreaAndTheCacheServesTheNextStart) {
+  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
+  if (!test_support::use_test_fonts()) GTEST_SKIP() << "IPAGothic is not installed";
+  test_support::TempFolder game;
+  copy_demo_game(game.path());
+
+  g_atlas_builds = 0;
+  std::vector<uint32_t> with_text;
+  int frames = 0;
+  {
+    EngineDriver engine(game.path(), count_atlas_builds);
+    ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+    EXPECT_EQ(g_atlas_builds, 1);
+    EXPECT_TRUE(fs::exists(game.file(GLYPH_CACHE_FILE)));
+    while (g_page_glyphs.size() < 12 && frames < 3000) frames += engine.run_frames(1);
+    ASSERT_GE(g_page_glyphs.size(), 12u) << "the spoken scene starts";
+    EXPECT_EQ(GameState()[1], 1) << "a game is in play";
+    with_text = frame_pixels(engine);
+
+    // The same frame without the page's glyphs differs only in the text area.
+    std::vector<PageGlyph> glyphs;
+    std::swap(glyphs, g_page_glyphs);
+    compose_frame();
+    const std::vector<uint32_t> without_text = frame_pixels(engine);
+    std::swap(glyphs, g_page_glyphs);
+    const auto& state = GameState();
+    const int left = state[184] + state[186];
+    const int top = state[185] + state[187];
+    const int width = engine.back_buffer().width;
+    int inside = 0;
+    int outside = 0;
+    for (size_t i = 0; i < with_text.size(); ++i) {
+      if (with_text[i] == without_text[i]) continue;
+      const int x = int(i) % width;
+      const int y = int(i) / width;
+      const bool in_area = x >= left && x < left + state[188] && y >= top && y < top + state[189];
+      ++(in_area ? inside : outside);
+    }
+    EXPECT_GT(inside, 1000);
+    EXPECT_EQ(outside, 0);
+  }
+
+  g_atlas_builds = 0;
+  EngineDriver engine(game.path(), count_atlas_builds);
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  EXPECT_EQ(g_atlas_builds, 0) << "the cache is read";
+  ASSERT_EQ(engine.run_frames(frames), frames);
+  EXPECT_TRUE(frame_pixels(engine) == with_text);
+}
+
+// The program itself, clicked through the opening into the spoken scene:
+// the screenshot's white pixels (the glyphs) lie in the text area alone.
+TEST(DemoText, TheProgramsScreenshotShowsTheGlyphsInTheTextArea) {
+  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
+  if (!test_support::use_test_fonts()) GTEST_SKIP() << "IPAGothic is not installed";
+  test_support::TempFolder game;
+  test_support::TempFolder private_folder;
+  copy_demo_game(game.path());
+  const std::string picture = private_folder.file("shot.png");
+  const test_support::ProgramRun run = test_support::run_program(
+      {EMAKI_ENGINE_PATH, "--headless", "--frames", "1000", "--click-every", "50", "--screenshot", picture,
+       game.path()},
+      {.set = {"EMAKI_HEADLESS=1", "XDG_RUNTIME_DIR=" + private_folder.path(),
+               "XDG_CONFIG_HOME=" + private_folder.path(), std::string("FONTCONFIG_FILE=") + getenv("FONTCONFIG_FILE")}});
+  ASSERT_EQ(run.exit_code, 0) << run.all_text();
+  authoring::PixelImage shot;
+  std::string error;
+  ASSERT_TRUE(authoring::read_png_file(picture, shot, error)) << error;
+  // The demo's text area: window (160, 520), text at (40, 16), 880 x 150.
+  int inside = 0;
+  int outside = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const uint8_t* pixel = &shot.bgra[(size_t(y) * shot.width + x) * 4];
+      if (pixel[0] < 230 || pixel[1] < 230 || pixel[2] < 230) continue;
+      const bool in_area = x >= 200 && x < 1080 && y >= 536 && y < 686;
+      ++(in_area ? inside : outside);
+    }
+  }
+  EXPECT_GT(inside, 500);
+  EXPECT_EQ(outside, 0);
+}
+
+}  // namespace

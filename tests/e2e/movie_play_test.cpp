@@ -1,0 +1,198 @@
+// ANIM on built games: a movie made by FFmpeg's encoders, packed with
+// emaki-make into "kr_anim.kru", played by the engine frame by frame. While
+// it plays nothing else is drawn; at its end, or at a click, the scene comes
+// back, the script goes on and the temporary ".mpg" is gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "authoring/picture_encoder.h"
+#include "kit/headless.h"
+#include "kit/picture.h"
+#include "present/background.h"
+#include "present/compositor.h"
+#include "script/variables.h"
+#include "shell/media_files.h"
+#include "shell/state.h"
+#include "support/engine_driver.h"
+#include "support/game_builder.h"
+#include "support/game_builder_archives.h"
+#include "support/movie_writer.h"
+#include "support/program_runner.h"
+
+namespace {
+
+using test_support::TempFolder;
+
+constexpr int kCentreX = 320;
+constexpr int kCentreY = 240;
+const uint32_t kRed = 0xFF0000;
+const uint32_t kBlue = parse_hex_rgb3("00F");
+
+// A second of red, then green, over a tone.
+test_support::MovieSpec opening_movie() {
+  test_support::MovieSpec spec;
+  spec.duration_ms = 1000;
+  spec.colours = {{0, 255, 0, 0}, {600, 0, 255, 0}};
+  return spec;
+}
+
+uint32_t pixel_at(const kit::BackBuffer& frame, int x, int y) {
+  return frame.pixels[static_cast<size_t>(y) * frame.width + x] & 0xFFFFFF;
+}
+
+bool near(uint32_t pixel, uint32_t colour) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    if (std::abs(int(pixel >> shift & 0xFF) - int(colour >> shift & 0xFF)) > 24) return false;
+  }
+  return true;
+}
+
+class MoviePlay : public ::testing::Test {
+ protected:
+  // A game whose "_start" is the script given, with the movie "OPENING"
+  // and an entry "BAD" of random bytes in its movie archive.
+  void build(const std::string& start_script) {
+    ASSERT_TRUE(test_support::write_game_config(game_.path(), test_support::read_fixture("minimal-game.cfg")));
+    std::ofstream(scripts_.file("_start.S"), std::ios::binary) << start_script;
+    ASSERT_EQ(make({"compile", scripts_.path()}), 0);
+    ASSERT_EQ(make({"pack", "script", game_.file("kr_scr.kru"), scripts_.path()}), 0);
+    ASSERT_EQ(make({"pack", "graphic", game_.file("kr_gra.kru")}), 0);
+    test_support::write_bytes(movies_.path(), "OPENING.mpg", test_support::movie_file(opening_movie()));
+    test_support::write_bytes(movies_.path(), "BAD.mpg", std::vector<uint8_t>(5000, 0x47));
+    ASSERT_EQ(make({"pack", "media", game_.file("kr_anim.kru"), movies_.file("OPENING.mpg"), movies_.file("BAD.mpg")}),
+              0);
+  }
+
+  static int make(const std::vector<std::string>& arguments) {
+    return test_support::run_emaki_make(arguments).exit_code;
+  }
+
+  // Runs frames until a movie plays; the frame count run, or -1.
+  static int run_until_movie(EngineDriver& driver) {
+    for (int frame = 0; frame < 30; ++frame) {
+      driver.run_frames(1);
+      if (g_compositor.movie_graph != -1) return driver.frames_run();
+    }
+    return -1;
+  }
+
+  TempFolder game_;
+  TempFolder scripts_;
+  TempFolder movies_;
+};
+
+const char* const kMovieScene = "@BG S00F,0\n@SLEEP 100\n@ANIM #opening.mpg\n!V2=1\n@WHIPPER 0\n";
+
+TEST_F(MoviePlay, PlaysAloneToItsEndThenTheSceneAndTheScriptGoOn) {
+  build(kMovieScene);
+  if (HasFatalFailure()) return;
+  EngineDriver driver(game_.path());
+  ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+  std::vector<std::string> log;
+  set_compose_log(&log);
+  const int started = run_until_movie(driver);
+  ASSERT_NE(started, -1);
+  const std::string temp_file = g_media.temp_media_path;
+  EXPECT_TRUE(std::filesystem::exists(temp_file));
+  EXPECT_TRUE(temp_file.ends_with("/OPENING.mpg")) << temp_file;
+  EXPECT_EQ(g_words.BlockingEffect, 1);
+  EXPECT_TRUE(near(pixel_at(driver.back_buffer(), kCentreX, kCentreY), kRed));
+  log.clear();
+  const int movie_start_ms = kit::virtual_clock();
+  int frames = 0;
+  while (g_compositor.movie_graph != -1 && frames < 200) {
+    driver.run_frames(1);
+    ++frames;
+    if (g_compositor.movie_graph != -1) {
+      EXPECT_EQ(get_variable(2), 0) << "the script waits";
+    }
+  }
+  set_compose_log(nullptr);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "movie"), frames);
+  EXPECT_EQ(log.size(), size_t(frames)) << "nothing else is drawn, not even the message window";
+  EXPECT_GE(kit::virtual_clock() - movie_start_ms, 1000);
+  EXPECT_LE(kit::virtual_clock() - movie_start_ms, 1100);
+  EXPECT_EQ(g_words.BlockingEffect, 0);
+  EXPECT_FALSE(std::filesystem::exists(temp_file));
+  driver.run_frames(2);
+  EXPECT_EQ(pixel_at(driver.back_buffer(), kCentreX, kCentreY), kBlue) << "the scene is back";
+  EXPECT_EQ(get_variable(2), 1);
+}
+
+TEST_F(MoviePlay, AClickStopsItInThatFrame) {
+  build(kMovieScene);
+  if (HasFatalFailure()) return;
+  EngineDriver driver(game_.path());
+  const int started = run_until_movie(driver);
+  ASSERT_NE(started, -1);
+  const std::string temp_file = g_media.temp_media_path;
+  driver.run_frames(5);
+  driver.click_at(driver.frames_run(), 100, 100);
+  driver.run_frames(1);
+  EXPECT_EQ(g_compositor.movie_graph, -1);
+  EXPECT_EQ(g_words.BlockingEffect, 0);
+  EXPECT_FALSE(std::filesystem::exists(temp_file));
+  driver.run_frames(3);
+  EXPECT_EQ(get_variable(2), 1);
+  EXPECT_EQ(pixel_at(driver.back_buffer(), kCentreX, kCentreY), kBlue);
+}
+
+TEST_F(MoviePlay, WithADrawingOffsetTheMovieStandsBesideTheBars) {
+  build(kMovieScene);
+  if (HasFatalFailure()) return;
+  EngineDriver driver(game_.path());
+  // What the screen-mode switch sets for a 640-wide game on an 800-wide screen.
+  g_system.screen_width = 800;
+  g_system.draw_offset_x = 80;
+  g_compositor.bar_flags = 1;
+  kit::resize_back_buffer(800, 480);
+  ASSERT_NE(run_until_movie(driver), -1);
+  const kit::BackBuffer frame = driver.back_buffer();
+  ASSERT_EQ(frame.width, 800);
+  EXPECT_EQ(pixel_at(frame, 79, kCentreY), 0u);
+  EXPECT_TRUE(near(pixel_at(frame, 80, kCentreY), kRed));
+  EXPECT_TRUE(near(pixel_at(frame, 719, kCentreY), kRed));
+  EXPECT_EQ(pixel_at(frame, 720, kCentreY), 0u);
+}
+
+TEST_F(MoviePlay, AMissingOrDamagedMovieLeavesTheScriptRunning) {
+  build("@ANIM NOPE\n!V2=1\n@ANIM BAD\n!V3=1\n@WHIPPER 0\n");
+  if (HasFatalFailure()) return;
+  EngineDriver driver(game_.path());
+  testing::internal::CaptureStderr();
+  driver.run_frames(6);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(get_variable(2), 1);
+  EXPECT_EQ(get_variable(3), 1);
+  EXPECT_EQ(g_compositor.movie_graph, -1);
+  EXPECT_EQ(g_words.BlockingEffect, 0);
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+// The emaki program stopped mid-movie: its last frame shows the movie, and
+// its temporary folder with the ".mpg" is gone once it has exited.
+TEST_F(MoviePlay, TheProgramShowsTheMovieMidWayAndLeavesNoTemporaryFile) {
+  build(kMovieScene);
+  if (HasFatalFailure()) return;
+  TempFolder private_folder;
+  TempFolder temp_base;
+  const std::string picture = private_folder.file("mid.png");
+  const test_support::ProgramRun run = test_support::run_program(
+      {EMAKI_ENGINE_PATH, "--headless", "--frames", "30", "--screenshot", picture, game_.path()},
+      {.set = {"XDG_RUNTIME_DIR=" + private_folder.path(), "XDG_CONFIG_HOME=" + private_folder.path(),
+               "TMPDIR=" + temp_base.path()}});
+  ASSERT_EQ(run.exit_code, 0) << run.all_text();
+  authoring::PixelImage image;
+  std::string error;
+  ASSERT_TRUE(authoring::read_png_file(picture, image, error)) << error;
+  const uint8_t* centre = &image.bgra[(static_cast<size_t>(kCentreY) * image.width + kCentreX) * 4];
+  EXPECT_TRUE(near(uint32_t{centre[2]} << 16 | uint32_t{centre[1]} << 8 | centre[0], kRed));
+  EXPECT_TRUE(std::filesystem::is_empty(temp_base.path()));
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Kit archives: search names, the writer and reader together over every
+// version and both keys, entry reads, unpacking, folders and searches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "authoring/kit_archive_writer.h"
+#include "kit/kit_archive.h"
+#include "support/audio_writers.h"
+#include "support/game_builder.h"
+
+namespace {
+
+using authoring::KitArchiveFile;
+
+// "表" in Shift-JIS ends in the byte of '\', which must not split the name.
+const std::string kSjisFolder = "\x89\xb9\x90\xba";  // 音声
+const std::string kSjisName = "\x95\x5c.ogg";         // 表.ogg
+
+std::vector<uint8_t> repetitive(size_t size) {
+  std::vector<uint8_t> data(size);
+  for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>("voice data "[i % 11]);
+  return data;
+}
+
+std::vector<KitArchiveFile> sample_files() {
+  std::vector<uint8_t> noise(300);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7919 >> 3);
+  return {{"A001.ogg", repetitive(5000)},
+          {"sub\\deeper\\B.ogg", noise},
+          {kSjisFolder + "\\" + kSjisName, {1, 2, 3}},
+          {"empty.ogg", {}}};
+}
+
+std::string write_archive(const test_support::TempFolder& folder, int version, bool second_key) {
+  const std::string path = folder.file("kr_cv.kru");
+  test_support::write_bytes(path, authoring::write_kit_archive(sample_files(), {version, second_key}));
+  return path;
+}
+
+std::vector<uint8_t> read_entry(kit::DxaArchive& archive, const std::string& path) {
+  std::unique_ptr<kit::DxaEntry> entry = kit::dxa_open_entry(archive, path);
+  if (!entry) return {0xEE};
+  std::vector<uint8_t> data(entry->size + 10);
+  data.resize(kit::dxa_read_entry(*entry, data.data(), data.size()));
+  return data;
+}
+
+TEST(KitArchive, SearchNamesPadToWholeWords) {
+  const kit::DxaSearchName nine = kit::dxa_search_name("se_01.ogg", 932);
+  EXPECT_EQ(nine.word_count(), 3);
+  EXPECT_EQ(std::string(nine.bytes.begin(), nine.bytes.end()), std::string("SE_01.OGG\0\0\0", 12));
+  EXPECT_EQ(kit::dxa_search_name("ABCD.OGG", 932).word_count(), 3);
+  EXPECT_EQ(kit::dxa_search_name("se_01.ogg", 932).parity, kit::dxa_search_name("SE_01.OGG", 932).parity);
+  // A two-byte character keeps its trail byte, even a lower-case letter.
+  EXPECT_EQ(kit::dxa_upper_name("\x82\x61z", 932), "\x82\x61Z");
+  EXPECT_EQ(kit::dxa_upper_name("\x82\x61z", 936), "\x82\x61Z");
+  EXPECT_EQ(kit::dxa_upper_name("\xa0\x61", 936), "\xa0\x61");
+  EXPECT_EQ(kit::dxa_upper_name("\xa0\x61", 932), "\xa0\x41");
+}
+
+TEST(KitArchive, WriterAndReaderAgreeOnEveryVersionAndKey) {
+  const std::vector<KitArchiveFile> files = sample_files();
+  for (int version = 0; version <= 4; ++version) {
+    for (bool second_key : {false, true}) {
+      SCOPED_TRACE("version " + std::to_string(version) + (second_key ? " second key" : " first key"));
+      test_support::TempFolder folder;
+      std::unique_ptr<kit::DxaArchive> archive = kit::dxa_open_archive(write_archive(folder, version, second_key), nullptr);
+      ASSERT_TRUE(archive);
+      EXPECT_EQ(read_entry(*archive, "a001.OGG"), files[0].data);
+      EXPECT_EQ(read_entry(*archive, "SUB/Deeper\\b.ogg"), files[1].data);
+      EXPECT_EQ(read_entry(*archive, kSjisFolder + "\\" + kSjisName), files[2].data);
+      EXPECT_TRUE(read_entry(*archive, "empty.ogg").empty());
+      kit::DxaFileRecord record;
+      EXPECT_TRUE(kit::dxa_find_file(*archive, "A001.OGG", record));
+      EXPECT_EQ(record.packed_size != kit::DXA_NOT_PACKED, version >= 2) << "repetitive data is packed from version 2";
+      EXPECT_FALSE(kit::dxa_find_file(*archive, "sub", record)) << "a folder is no file";
+      EXPECT_FALSE(kit::dxa_find_file(*archive, "missing\\A001.OGG", record)) << "a missing folder is not found at once";
+      EXPECT_EQ(archive->current_folder, 0u);
+    }
+  }
+}
+
+TEST(KitArchive, ReadsStopAtTheEntryEnd) {
+  test_support::TempFolder folder;
+  for (int version : {1, 4}) {
+    std::unique_ptr<kit::DxaArchive> archive = kit::dxa_open_archive(write_archive(folder, version, false), nullptr);
+    ASSERT_TRUE(archive);
+    std::unique_ptr<kit::DxaEntry> entry = kit::dxa_open_entry(*archive, "A001.OGG");
+    ASSERT_TRUE(entry);
+    uint8_t buffer[100];
+    kit::dxa_seek_entry(*entry, -10, 2);
+    EXPECT_EQ(kit::dxa_read_entry(*entry, buffer, 100), 10u);
+    EXPECT_EQ(kit::dxa_entry_eof(*entry), 0);
+    EXPECT_EQ(kit::dxa_read_entry(*entry, buffer, 100), 0u);
+    EXPECT_EQ(kit::dxa_entry_eof(*entry), -1);
+    kit::dxa_seek_entry(*entry, 5, 0);
+    EXPECT_EQ(kit::dxa_entry_eof(*entry), 0);
+    EXPECT_EQ(kit::dxa_tell_entry(*entry), 5);
+    kit::dxa_seek_entry(*entry, 1 << 30, 1);
+    EXPECT_EQ(kit::dxa_tell_entry(*entry), 5000);
+  }
+}
+
+TEST(KitArchive, UnpackRepeatsShortDistancesAndRefusesBadMatches) {
+  // X, then a match of length 8 at distance 1, with the escape byte 0xFF:
+  // m = (8 - 4) << 3 = 32 with one distance byte 0.
+  const std::vector<uint8_t> good = {9, 0, 0, 0, 13, 0, 0, 0, 0xFF, 'X', 0xFF, 32, 0};
+  std::vector<uint8_t> out(9);
+  ASSERT_EQ(kit::dxa_unpack(good.data(), good.size(), out.data(), out.size()), 9);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "XXXXXXXXX");
+  EXPECT_EQ(kit::dxa_unpack(good.data(), good.size(), nullptr, 0), 9);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> block;
+  };
+  const Case bad[] = {
+      {"a match before the start", {4, 0, 0, 0, 12, 0, 0, 0, 0xFF, 0xFF, 0, 0}},
+      {"m & 3 = 3", {9, 0, 0, 0, 13, 0, 0, 0, 0xFF, 'X', 0xFF, 35, 0}},
+      {"past the output's end", {9, 0, 0, 0, 13, 0, 0, 0, 0xFF, 'X', 0xFF, 200, 0}},
+      {"a token cut short", {9, 0, 0, 0, 11, 0, 0, 0, 0xFF, 'X', 0xFF}},
+  };
+  for (const Case& c : bad) EXPECT_EQ(kit::dxa_unpack(c.block.data(), c.block.size(), out.data(), out.size()), -1) << c.what;
+  const std::vector<uint8_t> data = repetitive(20000);
+  const std::vector<uint8_t> packed = authoring::pack_kit_entry(data);
+  EXPECT_LT(packed.size(), data.size() / 4);
+  std::vector<uint8_t> unpacked(data.size());
+  EXPECT_EQ(kit::dxa_unpack(packed.data(), packed.size(), unpacked.data(), unpacked.size()), int64_t(data.size()));
+  EXPECT_EQ(unpacked, data);
+}
+
+TEST(KitArchive, FoldersAndSearches) {
+  test_support::TempFolder folder;
+  std::unique_ptr<kit::DxaArchive> archive = kit::dxa_open_archive(write_archive(folder, 4, false), nullptr);
+  ASSERT_TRUE(archive);
+  EXPECT_FALSE(kit::dxa_change_folder(*archive, "..", true));
+  EXPECT_EQ(archive->current_folder, 0u);
+  ASSERT_TRUE(kit::dxa_change_folder(*archive, "sub\\deeper", false));
+  kit::DxaFileRecord record;
+  EXPECT_TRUE(kit::dxa_find_file(*archive, "B.OGG", record));
+  EXPECT_TRUE(kit::dxa_change_folder(*archive, "..", false));
+  EXPECT_TRUE(kit::dxa_change_folder(*archive, "/", false));
+  EXPECT_EQ(archive->current_folder, 0u);
+
+  kit::DxaSearch search;
+  kit::FILEINFO info;
+  std::vector<std::string> found;
+  for (bool more = kit::dxa_find_first(*archive, "", "*.OGG", search, &info); more;
+       more = kit::dxa_find_next(search, &info))
+    found.push_back(info.Name);
+  EXPECT_EQ(found, (std::vector<std::string>{"A001.ogg", "empty.ogg"}));
+  ASSERT_TRUE(kit::dxa_find_first(*archive, "sub", "*", search, &info));
+  EXPECT_STREQ(info.Name, ".");
+  ASSERT_TRUE(kit::dxa_find_next(search, &info));
+  EXPECT_STREQ(info.Name, "..");
+  ASSERT_TRUE(kit::dxa_find_next(search, &info));
+  EXPECT_STREQ(info.Name, "deeper");
+  EXPECT_EQ(info.DirFlag, 1);
+
+  EXPECT_TRUE(kit::dxa_name_matches("*.OGG", "A.OGG", 932));
+  EXPECT_FALSE(kit::dxa_name_matches("*.OGG", "A.B.OGG", 932));
+  EXPECT_TRUE(kit::dxa_name_matches("A?01.*", "AB01.OGG", 932));
+  EXPECT_FALSE(kit::dxa_name_matches("A?01", "A01", 932));
+}
+
+}  // namespace

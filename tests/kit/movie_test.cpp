@@ -1,0 +1,199 @@
+// The kit's movie player on movies made by FFmpeg's own encoders, headless:
+// the first frame at loading, each picture at its time, pausing, the end,
+// the sound in the mix, and handles that are no movie.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/frame.h"
+#include "kit/headless.h"
+#include "kit/movie.h"
+#include "kit/picture.h"
+#include "kit/picture_store.h"
+#include "kit/sound.h"
+#include "support/audio_writers.h"
+#include "support/headless_kit_test.h"
+#include "support/movie_writer.h"
+
+namespace {
+
+using test_support::MovieColour;
+using test_support::MovieSpec;
+
+// Red, then green from 600 ms, then blue from 1200 ms, over a tone.
+MovieSpec three_colours(bool sound) {
+  MovieSpec spec;
+  spec.duration_ms = 2000;
+  spec.colours = {{0, 255, 0, 0}, {600, 0, 255, 0}, {1200, 0, 0, 255}};
+  spec.sound = sound;
+  return spec;
+}
+
+int open_files() {
+  int count = 0;
+  if (DIR* folder = opendir("/proc/self/fd")) {
+    while (readdir(folder)) ++count;
+    closedir(folder);
+  }
+  return count;
+}
+
+class KitMovie : public test_support::HeadlessKitTest {
+ protected:
+  std::string write_movie(const std::string& name, const MovieSpec& spec) {
+    const std::vector<uint8_t> bytes = test_support::movie_file(spec);
+    EXPECT_FALSE(bytes.empty());
+    test_support::write_bytes(game_.file(name), bytes);
+    return name;
+  }
+
+  // One presented frame: the clock moves 16 ms and the movie is advanced.
+  static int next_frame(int graph) {
+    kit::ScreenFlip();
+    return kit::GetMovieStateToGraph(graph);
+  }
+
+  // Whether the graph's centre shows the colour, within the coding's loss.
+  static testing::AssertionResult shows(int graph, const MovieColour& colour) {
+    const kit::Graph* picture = kit::find_graph(graph);
+    if (!picture) return testing::AssertionFailure() << "no graph";
+    const uint32_t pixel = picture->pixels[size_t(picture->height / 2) * picture->width + picture->width / 2];
+    const int b = pixel & 0xFF, g = pixel >> 8 & 0xFF, r = pixel >> 16 & 0xFF;
+    if (std::abs(r - colour.r) <= 24 && std::abs(g - colour.g) <= 24 && std::abs(b - colour.b) <= 24)
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "shows " << r << "," << g << "," << b;
+  }
+};
+
+TEST_F(KitMovie, LoadingShowsTheFirstFrameInAnOpaqueGraphOfTheMovieSize) {
+  MovieSpec spec = three_colours(true);
+  spec.width = 80;
+  spec.height = 64;
+  const int graph = kit::LoadGraph(write_movie("first.MPG", spec).c_str());
+  ASSERT_NE(graph, -1);
+  int width = 0, height = 0;
+  kit::GetGraphSize(graph, &width, &height);
+  EXPECT_EQ(width, 80);
+  EXPECT_EQ(height, 64);
+  EXPECT_TRUE(shows(graph, spec.colours[0]));
+  const kit::Graph* picture = kit::find_graph(graph);
+  EXPECT_TRUE(picture->opaque);
+  for (uint32_t pixel : picture->pixels) ASSERT_EQ(pixel >> 24, 255u);
+  EXPECT_EQ(kit::GetMovieStateToGraph(graph), 0) << "not playing before PlayMovieToGraph";
+}
+
+TEST_F(KitMovie, EachPictureShowsWhenItsTimeComesWithAndWithoutSound) {
+  for (const bool sound : {true, false}) {
+    const MovieSpec spec = three_colours(sound);
+    const int graph = kit::LoadGraph(write_movie("colours.mpg", spec).c_str());
+    ASSERT_NE(graph, -1);
+    const int start = kit::virtual_clock();
+    kit::PlayMovieToGraph(graph, kit::DX_MOVIEPLAYTYPE_BACKGROUND, 0);
+    for (int frame = 0; frame < 110; ++frame) {
+      ASSERT_EQ(next_frame(graph), 1) << "frame " << frame;
+      const int t = kit::virtual_clock() - start;
+      if (std::abs(t - 600) > 60 && std::abs(t - 1200) > 60) {
+        EXPECT_TRUE(shows(graph, test_support::movie_colour_at(spec, t))) << "at " << t << " ms, sound " << sound;
+      }
+    }
+    kit::DeleteGraph(graph);
+  }
+}
+
+TEST_F(KitMovie, APauseHoldsThePictureAndTheClock) {
+  const MovieSpec spec = three_colours(true);
+  const int graph = kit::LoadGraph(write_movie("pause.mpg", spec).c_str());
+  kit::PlayMovieToGraph(graph);
+  for (int frame = 0; frame < 28; ++frame) next_frame(graph);  // about 450 ms
+  EXPECT_EQ(kit::PauseMovieToGraph(graph), 0);
+  for (int frame = 0; frame < 60; ++frame) ASSERT_EQ(next_frame(graph), 0);
+  EXPECT_TRUE(shows(graph, spec.colours[0])) << "still red a second later";
+  kit::PlayMovieToGraph(graph);
+  for (int frame = 0; frame < 5; ++frame) next_frame(graph);
+  EXPECT_TRUE(shows(graph, spec.colours[0])) << "about 530 ms of movie time";
+  for (int frame = 0; frame < 10; ++frame) next_frame(graph);
+  EXPECT_TRUE(shows(graph, spec.colours[1])) << "about 690 ms of movie time";
+}
+
+TEST_F(KitMovie, TheStateTurnsZeroInTheFirstFramePastTheEnd) {
+  MovieSpec spec = three_colours(false);
+  spec.duration_ms = 1000;  // 25 pictures of 40 ms
+  const int graph = kit::LoadGraph(write_movie("end.mpg", spec).c_str());
+  kit::PlayMovieToGraph(graph);
+  int frames = 0;
+  while (frames < 200 && next_frame(graph) == 1) ++frames;
+  EXPECT_EQ(frames * 16, 992) << "the last frame before 1000 ms still plays";
+  EXPECT_EQ(kit::GetMovieStateToGraph(graph), 0);
+  kit::PlayMovieToGraph(graph);
+  EXPECT_EQ(kit::GetMovieStateToGraph(graph), 0) << "an ended movie stays ended";
+
+  spec.sound = true;
+  const int with_sound = kit::LoadGraph(write_movie("end2.mpg", spec).c_str());
+  kit::PlayMovieToGraph(with_sound);
+  frames = 0;
+  while (frames < 200 && next_frame(with_sound) == 1) ++frames;
+  EXPECT_GE(frames * 16, 992);
+  EXPECT_LE(frames * 16, 1100) << "ends once the sound, a little longer, is played out";
+}
+
+TEST_F(KitMovie, TheMixHoldsTheToneAtFullVolumeAndSilenceAtZero) {
+  const MovieSpec spec = three_colours(true);
+  const std::string name = write_movie("tone.mpg", spec);
+  for (const int volume : {10000, 0, 20000}) {
+    const int graph = kit::LoadGraph(name.c_str());
+    kit::SetMovieVolumeToGraph(volume, graph);
+    kit::capture_mix(true);
+    kit::PlayMovieToGraph(graph);
+    for (int frame = 0; frame < 40; ++frame) next_frame(graph);
+    const std::vector<float> mix = kit::take_mix_capture();
+    kit::capture_mix(false);
+    ASSERT_GE(mix.size(), size_t(2 * 48000 / 2));
+    float peak = 0.0f;
+    for (size_t i = 2 * 4800; i < mix.size(); i += 2) peak = std::max(peak, std::fabs(mix[i]));
+    if (volume == 0) EXPECT_LT(peak, 0.001f);
+    else EXPECT_NEAR(peak, 0.5f, 0.08f) << "volume " << volume;
+    kit::DeleteGraph(graph);
+  }
+}
+
+TEST_F(KitMovie, HandlesThatAreNoMovieAreRefusedAndDeletingClosesTheFile) {
+  const int files = open_files();
+  const int graph = kit::LoadGraph(write_movie("close.mpg", three_colours(true)).c_str());
+  kit::PlayMovieToGraph(graph);
+  next_frame(graph);
+  EXPECT_GT(open_files(), files);
+  EXPECT_EQ(kit::DeleteGraph(graph), 0);
+  EXPECT_EQ(open_files(), files);
+  const int plain = kit::MakeGraph(8, 8);
+  for (const int handle : {-1, graph, plain}) {
+    EXPECT_EQ(kit::PlayMovieToGraph(handle), -1);
+    EXPECT_EQ(kit::PauseMovieToGraph(handle), -1);
+    EXPECT_EQ(kit::GetMovieStateToGraph(handle), -1);
+    EXPECT_EQ(kit::SetMovieVolumeToGraph(5000, handle), -1);
+  }
+  EXPECT_EQ(kit::DrawGraph(0, 0, graph, 0), -1);
+
+  const int again = kit::LoadGraph("close.mpg");
+  kit::PlayMovieToGraph(again);
+  kit::InitGraph();
+  EXPECT_EQ(kit::GetMovieStateToGraph(again), -1);
+  EXPECT_EQ(open_files(), files);
+}
+
+TEST_F(KitMovie, AMissingMovieIsQuietAndAnMpeg2OnePlays) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kit::LoadGraph("nothing.mpg"), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  MovieSpec spec = three_colours(false);
+  spec.video_encoder = "mpeg2video";
+  const int graph = kit::LoadGraph(write_movie("two.mpeg", spec).c_str());
+  ASSERT_NE(graph, -1);
+  EXPECT_TRUE(shows(graph, spec.colours[0]));
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The kit's sounds on the silent mixer of a headless run: loading, playing,
+// looping, levels, fades and stream sounds, read back from the mix.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/state_reset.h"
+#include "kit/headless.h"
+#include "kit/sound.h"
+#include "support/audio_writers.h"
+#include "support/game_builder.h"
+
+namespace {
+
+class KitSound : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_engine_state();
+    kit::set_headless(true);
+    kit::set_virtual_clock(0);
+  }
+  void TearDown() override { reset_engine_state(); }
+
+  // Lets the kit's clock run on by ms.
+  static void run_ms(int ms) {
+    kit::set_virtual_clock(kit::virtual_clock() + ms);
+    kit::service_sounds();
+  }
+
+  // The largest sample of the left channel in a stretch of the mix.
+  static float peak(const std::vector<float>& mix, size_t first_frame, size_t frames) {
+    float largest = 0.0f;
+    for (size_t i = first_frame; i < first_frame + frames && 2 * i < mix.size(); ++i)
+      largest = std::max(largest, std::fabs(mix[2 * i]));
+    return largest;
+  }
+
+  std::string write_ogg(const std::string& name, int rate, int channels, int frames) {
+    const std::string path = game_.file(name);
+    test_support::write_bytes(path, test_support::ogg_file(rate, channels,
+                                                           test_support::sine_tone(rate, channels, frames, 440, 0.5)));
+    return name;
+  }
+
+  test_support::TempFolder game_;
+  test_support::InFolder in_game_{game_.path()};
+};
+
+TEST_F(KitSound, VolumeLevelsInHundredthsOfADecibel) {
+  const int sound = kit::MakeStreamSoundMem(48000, 1, 480);
+  const std::pair<int, int> cases[] = {{255, 0}, {128, -299}, {64, -600}, {1, -2406}, {0, -10000}, {300, 0}, {-5, -10000}};
+  for (const auto& [level, hundredths] : cases) {
+    kit::ChangeVolumeSoundMem(level, sound);
+    EXPECT_EQ(kit::GetVolumeSoundMem(sound), hundredths) << "level " << level;
+  }
+  EXPECT_EQ(kit::ChangeVolumeSoundMem(255, -1), -1);
+}
+
+TEST_F(KitSound, AnOggPlaysOnceForItsLengthOrLoops) {
+  const std::string name = write_ogg("tone.ogg", 22050, 1, 22050);  // one second
+  const int once = kit::LoadSoundMem(name.c_str());
+  const int looped = kit::LoadSoundMem(name.c_str());
+  ASSERT_NE(once, -1);
+  ASSERT_NE(looped, once);
+  EXPECT_EQ(kit::CheckSoundMem(once), 0);
+  kit::PlaySoundMem(once, kit::DX_PLAYTYPE_BACK);
+  kit::SetLoopPosSoundMem(500, looped);
+  kit::PlaySoundMem(looped, kit::DX_PLAYTYPE_LOOP);
+  run_ms(990);
+  EXPECT_EQ(kit::CheckSoundMem(once), 1);
+  run_ms(20);
+  EXPECT_EQ(kit::CheckSoundMem(once), 0);
+  run_ms(5000);
+  EXPECT_EQ(kit::CheckSoundMem(looped), 1);
+  kit::DeleteSoundMem(looped);
+  EXPECT_EQ(kit::CheckSoundMem(looped), -1);
+  EXPECT_EQ(kit::PlaySoundMem(looped, kit::DX_PLAYTYPE_BACK), -1);
+}
+
+TEST_F(KitSound, MissingAndDamagedFilesGiveMinusOne) {
+  EXPECT_EQ(kit::LoadSoundMem("missing.ogg"), -1);
+  test_support::write_bytes(game_.file("text.ogg"), {'n', 'o', 't', ' ', 'o', 'g', 'g'});
+  EXPECT_EQ(kit::LoadSoundMem("text.ogg"), -1);
+  std::vector<uint8_t> ogg = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000, 300, 0.5));
+  ogg.resize(ogg.size() / 2);
+  test_support::write_bytes(game_.file("cut.ogg"), ogg);
+  const int cut = kit::LoadSoundMem("cut.ogg");
+  if (cut != -1) {  // what survives of a cut file plays and ends
+    kit::PlaySoundMem(cut, kit::DX_PLAYTYPE_BACK);
+    run_ms(2000);
+    EXPECT_EQ(kit::CheckSoundMem(cut), 0);
+  }
+}
+
+TEST_F(KitSound, ALongOggIsDecodedAheadOfPlay) {
+  const std::string name = write_ogg("long.ogg", 8000, 2, 8000 * 20);  // twenty seconds
+  const int sound = kit::LoadSoundMem(name.c_str());
+  ASSERT_NE(sound, -1);
+  kit::capture_mix(true);
+  kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_BACK);
+  for (int s = 0; s < 19; ++s) run_ms(1000);
+  EXPECT_EQ(kit::CheckSoundMem(sound), 1);
+  run_ms(1100);
+  EXPECT_EQ(kit::CheckSoundMem(sound), 0);
+  const std::vector<float> mix = kit::take_mix_capture();
+  for (int second = 0; second < 19; ++second)
+    EXPECT_GT(peak(mix, size_t(second) * 48000, 48000), 0.4f) << "second " << second;
+  kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_LOOP);
+  run_ms(45000);
+  EXPECT_EQ(kit::CheckSoundMem(sound), 1) << "a looping long sound goes on";
+}
+
+TEST_F(KitSound, StreamSoundsResampleAndFollowTheirCursor) {
+  const int sound = kit::MakeStreamSoundMem(24000, 1, 24000);
+  std::vector<int16_t> half(24000, 16384);
+  kit::WriteStreamSoundMem(sound, 0, half.data(), 24000);
+  kit::capture_mix(true);
+  kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_LOOP, 0);
+  run_ms(250);
+  EXPECT_NEAR(kit::GetStreamSoundPosition(sound), 6000, 24);
+  const std::vector<float> mix = kit::take_mix_capture();
+  ASSERT_EQ(mix.size(), 2u * 12000);
+  EXPECT_FLOAT_EQ(mix[1000], 0.5f);
+  EXPECT_FLOAT_EQ(mix[1001], 0.5f) << "mono plays on both sides";
+  kit::StopSoundMem(sound);
+  const int stopped_at = kit::GetStreamSoundPosition(sound);
+  run_ms(100);
+  EXPECT_EQ(kit::GetStreamSoundPosition(sound), stopped_at);
+  kit::SetStreamSoundPosition(sound, 100);
+  EXPECT_EQ(kit::GetStreamSoundPosition(sound), 100);
+  EXPECT_EQ(kit::SetStreamSoundPosition(sound, 24000), -1);
+}
+
+TEST_F(KitSound, AFadeAndFreeEndsTheHandleAtOnceAndTheSoundIn33Ms) {
+  const int sound = kit::MakeStreamSoundMem(48000, 1, 4800);
+  std::vector<int16_t> loud(4800, 16384);
+  kit::WriteStreamSoundMem(sound, 0, loud.data(), 4800);
+  kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_LOOP);
+  run_ms(10);
+  kit::capture_mix(true);
+  kit::FadeOutAndDeleteSoundMem(sound, 33);
+  EXPECT_EQ(kit::CheckSoundMem(sound), -1);
+  run_ms(50);
+  const std::vector<float> mix = kit::take_mix_capture();
+  EXPECT_GT(peak(mix, 0, 48), 0.45f);
+  EXPECT_LT(peak(mix, 48 * 16, 48), 0.3f);
+  EXPECT_EQ(peak(mix, 48 * 34, 48 * 16), 0.0f);
+}
+
+TEST_F(KitSound, TwoRunsGiveTheSameMix) {
+  const std::string name = write_ogg("tone.ogg", 44100, 2, 44100 / 2);
+  auto run = [&] {
+    reset_engine_state();
+    kit::set_virtual_clock(0);
+    kit::capture_mix(true);
+    const int a = kit::LoadSoundMem(name.c_str());
+    const int b = kit::LoadSoundMem(name.c_str());
+    kit::PlaySoundMem(a, kit::DX_PLAYTYPE_LOOP);
+    run_ms(123);
+    kit::ChangeVolumeSoundMem(100, a);
+    kit::PlaySoundMem(b, kit::DX_PLAYTYPE_BACK);
+    run_ms(700);
+    return kit::take_mix_capture();
+  };
+  const std::vector<float> first = run();
+  EXPECT_EQ(first.size(), 2u * 48 * 823);
+  EXPECT_EQ(first, run());
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The input file of headless runs: its lines read into timed events, and
+// the events reaching the kit's input before their frame's poll.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/frame.h"
+#include "kit/headless.h"
+#include "kit/window_menu.h"
+#include "shell/game_frame.h"
+#include "shell/headless_run.h"
+#include "shell/input_script.h"
+#include "shell/state.h"
+
+namespace {
+
+InputScript parse_ok(const std::string& text, int last_frame = 100) {
+  InputScript script;
+  std::string error;
+  EXPECT_TRUE(parse_input_script(text, last_frame, "/start", script, error)) << error;
+  return script;
+}
+
+TEST(InputScript, ReadsEveryEventInFrameOrder) {
+  const InputScript script = parse_ok(
+      "# a comment\r\n"
+      "\n"
+      "5 click 10 20\r\n"
+      "  2 move -3 4\n"
+      "2 rclick 1 2\n"
+      "3 press 7 8\n"
+      "4 release 9 10\n"
+      "6 wheel -2\n"
+      "7 menu Game/Save as...\n"
+      "8 key Return\n"
+      "8 key space\n"
+      "9 text 名前 です \n"
+      "10 screenshot shots/a b.png\n"
+      "11 screenshot /tmp/c.png\n");
+  ASSERT_EQ(script.size(), 12u);
+  const std::vector<std::pair<int, InputEventKind>> order = {
+      {2, InputEventKind::Move},  {2, InputEventKind::RightClick}, {3, InputEventKind::Press},
+      {4, InputEventKind::Release}, {5, InputEventKind::Click},    {6, InputEventKind::Wheel},
+      {7, InputEventKind::Menu},  {8, InputEventKind::Key},        {8, InputEventKind::Key},
+      {9, InputEventKind::Text},  {10, InputEventKind::Screenshot}, {11, InputEventKind::Screenshot}};
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(script[i].frame, order[i].first) << i;
+    EXPECT_EQ(script[i].kind, order[i].second) << i;
+  }
+  EXPECT_EQ(script[0].line, 4);
+  EXPECT_EQ(std::make_pair(script[0].x, script[0].y), std::make_pair(-3, 4));
+  EXPECT_EQ(std::make_pair(script[4].x, script[4].y), std::make_pair(10, 20));
+  EXPECT_EQ(script[5].amount, -2);
+  EXPECT_EQ(script[6].captions, (std::vector<std::string>{"Game", "Save as..."}));
+  EXPECT_EQ(script[7].amount, 28);  // the kit's Enter
+  EXPECT_EQ(script[8].amount, 57);  // the kit's Space
+  EXPECT_EQ(script[9].text, "名前 です");
+  EXPECT_EQ(script[10].text, "/start/shots/a b.png");
+  EXPECT_EQ(script[11].text, "/tmp/c.png");
+}
+
+TEST(InputScript, AMalformedLineIsNamedByItsNumber) {
+  const char* const bad_lines[] = {
+      "0 click 1 2",       // frames count from 1
+      "-1 click 1 2",      //
+      "x click 1 2",       // no frame
+      "3",                 // no event
+      "3 jump 1 2",        // no such event
+      "3 click 1",         // half a point
+      "3 click 1 2 3",     // more than a point
+      "3 move a b",        //
+      "3 wheel up",        //
+      "3 key NoSuchKey",   //
+      "3 key",             //
+      "3 menu",            //
+      "3 menu Game//Save", // an empty caption
+      "3 screenshot",      //
+      "3 text",            //
+      "11 click 1 2",      // past the last frame
+  };
+  for (const char* bad : bad_lines) {
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(parse_input_script(std::string("1 move 0 0\n# fine\n") + bad + "\n4 move 1 1\n", 10, "/start",
+                                    script, error))
+        << bad;
+    EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << bad << " -> " << error;
+  }
+}
+
+// What the poll of each frame saw of the kit's input.
+struct PolledInput {
+  int x = 0;
+  int y = 0;
+  int buttons = 0;
+  int wheel = 0;
+  bool enter = false;
+  bool menu_chosen = false;
+};
+std::vector<PolledInput> polled;
+
+class HeadlessInputRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_engine_state();
+    kit::set_headless(true);
+    polled.clear();
+    g_frame_hooks.poll_input = [] {
+      PolledInput seen;
+      kit::GetMousePoint(&seen.x, &seen.y);
+      seen.buttons = kit::GetMouseInput();
+      seen.wheel = kit::GetMouseWheelRotVol();
+      char keys[256];
+      kit::GetHitKeyStateAll(keys);
+      seen.enter = keys[28] != 0;
+      seen.menu_chosen = kit::CheckMenuItemSelect_Name("Quit") == 1;
+      polled.push_back(seen);
+      return true;  // nothing else runs
+    };
+    g_frame_hooks.compose_frame = [] {};
+  }
+  void TearDown() override { reset_engine_state(); }
+};
+
+TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
+  kit::AddMenuItem_Name(nullptr, "File");
+  kit::AddMenuItem_Name("File", "Quit");
+  HeadlessRun run;
+  run.frames = 6;
+  run.input_name = "events.txt";
+  run.input = parse_ok(
+      "1 click 10 20\n"
+      "2 press 30 40\n"
+      "3 move 50 60\n"
+      "4 release 70 80\n"
+      "4 wheel 3\n"
+      "5 key Return\n"
+      "5 menu File/Quit\n"
+      "6 menu Quit\n"     // not on the menu bar: reported, not chosen
+      "6 text 名前\n");   // no text input yet: reported
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(run_headless_frames(run));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(polled.size(), 6u);
+  const int left = kit::MOUSE_INPUT_LEFT;
+  const std::vector<std::pair<int, int>> points = {{10, 20}, {30, 40}, {50, 60}, {70, 80}, {70, 80}, {70, 80}};
+  // A click shorter than a frame is latched; a held button shows until let go.
+  const std::vector<int> buttons = {left, left, left, 0, 0, 0};
+  for (size_t i = 0; i < polled.size(); ++i) {
+    EXPECT_EQ(std::make_pair(polled[i].x, polled[i].y), points[i]) << "frame " << i + 1;
+    EXPECT_EQ(polled[i].buttons, buttons[i]) << "frame " << i + 1;
+    EXPECT_EQ(polled[i].wheel, i == 3 ? 3 : 0) << "frame " << i + 1;
+    EXPECT_EQ(polled[i].enter, i == 4) << "frame " << i + 1;
+    EXPECT_EQ(polled[i].menu_chosen, i == 4) << "frame " << i + 1;
+  }
+  EXPECT_EQ(errors,
+            "emaki: events.txt:8: no menu item Quit to choose\n"
+            "emaki: events.txt:9: text input is not available yet; the text is not typed\n");
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Sound files for tests and the demo: RIFF WAVE of 16-bit PCM, and Ogg
+// Vorbis encoded with libvorbisenc.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// Interleaved 16-bit samples of channels channels at rate Hz.
+std::vector<uint8_t> wav_file(int rate, int channels, const std::vector<int16_t>& samples);
+std::vector<uint8_t> ogg_file(int rate, int channels, const std::vector<int16_t>& samples);
+
+// A sine tone of that many frames (both channels alike for stereo).
+std::vector<int16_t> sine_tone(int rate, int channels, int frames, double hz, double amplitude);
+
+bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace test_support

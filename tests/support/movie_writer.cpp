@@ -1,0 +1,192 @@
+#include "support/movie_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace test_support {
+
+namespace {
+
+constexpr int kAudioRate = 48000;
+
+struct Muxer {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* audio = nullptr;
+  AVStream* video_stream = nullptr;
+  AVStream* audio_stream = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+
+  ~Muxer() {
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    if (format && format->pb) {
+      uint8_t* bytes = nullptr;
+      avio_close_dyn_buf(format->pb, &bytes);
+      av_free(bytes);
+    }
+    avformat_free_context(format);
+  }
+};
+
+AVCodecContext* open_encoder(const char* name, Muxer& muxer, void (*configure)(AVCodecContext&, const MovieSpec&),
+                             const MovieSpec& spec, AVStream*& stream) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(name);
+  if (!codec) return nullptr;
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  if (!context) return nullptr;
+  configure(*context, spec);
+  context->flags |= AV_CODEC_FLAG_BITEXACT;
+  if (muxer.format->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  stream = avformat_new_stream(muxer.format, nullptr);
+  if (avcodec_open2(context, codec, nullptr) < 0 || !stream ||
+      avcodec_parameters_from_context(stream->codecpar, context) < 0) {
+    avcodec_free_context(&context);
+    return nullptr;
+  }
+  stream->time_base = context->time_base;
+  return context;
+}
+
+void configure_video(AVCodecContext& context, const MovieSpec& spec) {
+  context.width = spec.width;
+  context.height = spec.height;
+  context.time_base = AVRational{1, spec.fps};
+  context.framerate = AVRational{spec.fps, 1};
+  context.pix_fmt = AV_PIX_FMT_YUV420P;
+  context.gop_size = 12;
+  context.max_b_frames = 0;
+  context.bit_rate = int64_t{spec.width} * spec.height * spec.fps * 2;
+}
+
+void configure_audio(AVCodecContext& context, const MovieSpec&) {
+  context.sample_rate = kAudioRate;
+  context.sample_fmt = AV_SAMPLE_FMT_S16;
+  av_channel_layout_default(&context.ch_layout, 2);
+  context.bit_rate = 128000;
+  context.time_base = AVRational{1, kAudioRate};
+}
+
+// Sends a frame (or the end) and writes every packet that comes out.
+bool encode(Muxer& muxer, AVCodecContext* encoder, AVStream* stream, const AVFrame* frame) {
+  if (avcodec_send_frame(encoder, frame) < 0) return false;
+  while (avcodec_receive_packet(encoder, muxer.packet) == 0) {
+    av_packet_rescale_ts(muxer.packet, encoder->time_base, stream->time_base);
+    muxer.packet->stream_index = stream->index;
+    if (av_interleaved_write_frame(muxer.format, muxer.packet) < 0) return false;
+  }
+  return true;
+}
+
+bool fill_picture(AVFrame& frame, const MovieSpec& spec, int index) {
+  frame.format = AV_PIX_FMT_YUV420P;
+  frame.width = spec.width;
+  frame.height = spec.height;
+  if (!frame.buf[0] && av_frame_get_buffer(&frame, 0) < 0) return false;
+  if (av_frame_make_writable(&frame) < 0) return false;
+  const MovieColour c = movie_colour_at(spec, index * 1000 / spec.fps);
+  const int y = ((66 * c.r + 129 * c.g + 25 * c.b + 128) >> 8) + 16;
+  const int u = ((-38 * c.r - 74 * c.g + 112 * c.b + 128) >> 8) + 128;
+  const int v = ((112 * c.r - 94 * c.g - 18 * c.b + 128) >> 8) + 128;
+  for (int row = 0; row < spec.height; ++row) {
+    uint8_t* line = frame.data[0] + row * frame.linesize[0];
+    for (int x = 0; x < spec.width; ++x) {
+      const int stripe = spec.motion ? ((x + row / 2 + index * 4) & 63) - 32 : 0;
+      line[x] = static_cast<uint8_t>(std::clamp(y + stripe, 16, 235));
+    }
+  }
+  for (int row = 0; row < (spec.height + 1) / 2; ++row) {
+    std::memset(frame.data[1] + row * frame.linesize[1], u, (spec.width + 1) / 2);
+    std::memset(frame.data[2] + row * frame.linesize[2], v, (spec.width + 1) / 2);
+  }
+  frame.pts = index;
+  return true;
+}
+
+bool fill_tone(AVFrame& frame, const MovieSpec& spec, AVCodecContext& encoder, int64_t first_sample) {
+  frame.format = encoder.sample_fmt;
+  frame.nb_samples = encoder.frame_size;
+  frame.sample_rate = encoder.sample_rate;
+  if (av_channel_layout_copy(&frame.ch_layout, &encoder.ch_layout) < 0) return false;
+  if (!frame.buf[0] && av_frame_get_buffer(&frame, 0) < 0) return false;
+  if (av_frame_make_writable(&frame) < 0) return false;
+  auto* samples = reinterpret_cast<int16_t*>(frame.data[0]);
+  for (int i = 0; i < frame.nb_samples; ++i) {
+    const double t = double(first_sample + i) / kAudioRate;
+    const auto value = static_cast<int16_t>(std::lround(32767.0 * spec.tone_amplitude * std::sin(2 * M_PI * spec.tone_hz * t)));
+    samples[2 * i] = samples[2 * i + 1] = value;
+  }
+  frame.pts = first_sample;
+  return true;
+}
+
+bool write_streams(Muxer& muxer, const MovieSpec& spec) {
+  const int pictures = spec.duration_ms * spec.fps / 1000;
+  const int64_t samples = int64_t{spec.duration_ms} * kAudioRate / 1000;
+  int picture = 0;
+  int64_t sample = 0;
+  AVFrame* video_frame = av_frame_alloc();
+  bool ok = video_frame != nullptr;
+  // Pictures and sound in time order, so the muxer interleaves them.
+  while (ok && (picture < pictures || (muxer.audio && sample < samples))) {
+    const bool picture_first = !muxer.audio || sample >= samples ||
+                               (picture < pictures && int64_t{picture} * kAudioRate < sample * spec.fps);
+    if (picture_first) {
+      ok = fill_picture(*video_frame, spec, picture++) && encode(muxer, muxer.video, muxer.video_stream, video_frame);
+    } else {
+      ok = fill_tone(*muxer.frame, spec, *muxer.audio, sample) &&
+           encode(muxer, muxer.audio, muxer.audio_stream, muxer.frame);
+      sample += muxer.audio->frame_size;
+    }
+  }
+  av_frame_free(&video_frame);
+  ok = ok && encode(muxer, muxer.video, muxer.video_stream, nullptr);
+  if (ok && muxer.audio) ok = encode(muxer, muxer.audio, muxer.audio_stream, nullptr);
+  return ok;
+}
+
+}  // namespace
+
+MovieColour movie_colour_at(const MovieSpec& spec, int ms) {
+  MovieColour colour{};
+  for (const MovieColour& c : spec.colours)
+    if (c.from_ms <= ms) colour = c;
+  return colour;
+}
+
+std::vector<uint8_t> movie_file(const MovieSpec& spec) {
+  av_log_set_level(AV_LOG_QUIET);
+  Muxer muxer;
+  if (avformat_alloc_output_context2(&muxer.format, nullptr, "mpeg", nullptr) < 0) return {};
+  muxer.format->flags |= AVFMT_FLAG_BITEXACT;
+  muxer.frame = av_frame_alloc();
+  muxer.packet = av_packet_alloc();
+  if (!muxer.frame || !muxer.packet || avio_open_dyn_buf(&muxer.format->pb) < 0) return {};
+  muxer.video = open_encoder(spec.video_encoder.c_str(), muxer, configure_video, spec, muxer.video_stream);
+  if (!muxer.video) return {};
+  if (spec.sound) {
+    muxer.audio = open_encoder("mp2", muxer, configure_audio, spec, muxer.audio_stream);
+    if (!muxer.audio) return {};
+  }
+  if (avformat_write_header(muxer.format, nullptr) < 0 || !write_streams(muxer, spec) ||
+      av_write_trailer(muxer.format) < 0)
+    return {};
+  uint8_t* bytes = nullptr;
+  const int size = avio_close_dyn_buf(muxer.format->pb, &bytes);
+  muxer.format->pb = nullptr;
+  std::vector<uint8_t> file(bytes, bytes + std::max(size, 0));
+  av_free(bytes);
+  return file;
+}
+
+}  // namespace test_support
