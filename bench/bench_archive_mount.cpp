@@ -1,5 +1,6 @@
-// Mounting a game whose graphic archive holds 20000 entries, and a thousand
-// picture lookups in it.
+// Mounting a game whose graphic archive holds 20000 entries from an empty
+// state (as at start-up), releasing such a mount (which start-up never pays),
+// and a thousand picture lookups in it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -42,12 +43,27 @@ const std::string& game_folder() {
 void BM_MountArchives(benchmark::State& state) {
   platform::set_game_root(game_folder());
   for (auto _ : state) {
+    state.PauseTiming();
+    g_archives = ArchiveWords{};
+    state.ResumeTiming();
     if (mount_archives() != 0 || g_archives.graphic[0].count != ENTRY_COUNT) state.SkipWithError("mount failed");
   }
   state.counters["entries"] = ENTRY_COUNT;
   reset_engine_state();
 }
 BENCHMARK(BM_MountArchives)->Unit(benchmark::kMillisecond);
+
+void BM_ReleaseMount(benchmark::State& state) {
+  platform::set_game_root(game_folder());
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (mount_archives() != 0) state.SkipWithError("mount failed");
+    state.ResumeTiming();
+    g_archives = ArchiveWords{};
+  }
+  reset_engine_state();
+}
+BENCHMARK(BM_ReleaseMount)->Unit(benchmark::kMillisecond);
 
 void BM_ThousandLookups(benchmark::State& state) {
   platform::set_game_root(game_folder());

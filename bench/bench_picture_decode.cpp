@@ -1,7 +1,7 @@
-// Decoding the engine's compressed pictures in MB/s of output, for a
+// Decoding the engine's compressed pictures in MB/s of output, for two
 // photograph-like and a flat 1024x768 picture, beside a plain memcpy of the
 // same size (the limit) and beside libpng decoding the same picture (what one
-// would use instead).
+// would use instead); the packed sizes stand beside PNG's at zlib level 9.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -11,43 +11,12 @@
 #include <vector>
 
 #include "authoring/picture_encoder.h"
+#include "bench_pictures.h"
 #include "shell/picture_decoder.h"
 
 namespace {
 
-constexpr int WIDTH = 1024;
-constexpr int HEIGHT = 768;
-
-enum Kind { PHOTO = 0, FLAT = 1 };
-
-// Photo: smooth gradients and shapes with sensor-like noise. Flat: a few
-// solid areas and a soft-edged figure over transparency, like drawn art.
-authoring::PixelImage make_picture(Kind kind) {
-  authoring::PixelImage image{WIDTH, HEIGHT, std::vector<uint8_t>(size_t(WIDTH) * HEIGHT * 4)};
-  std::mt19937 random(7);
-  for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
-      uint8_t* p = &image.bgra[(size_t(y) * WIDTH + x) * 4];
-      const double dx = x - 512.0, dy = y - 384.0;
-      const double distance = std::sqrt(dx * dx + dy * dy);
-      if (kind == PHOTO) {
-        const int noise = int(random() % 7) - 3;
-        p[0] = uint8_t(std::clamp(int(128 + 100 * std::sin(x / 90.0)) + noise, 0, 255));
-        p[1] = uint8_t(std::clamp(int(y / 3 + 40 * std::cos(distance / 40.0)) + noise, 0, 255));
-        p[2] = uint8_t(std::clamp(int(200 - distance / 4) + noise, 0, 255));
-        p[3] = 255;
-      } else {
-        const bool inside = distance < 300;
-        const uint8_t band = uint8_t(y / 128 * 40);
-        p[0] = inside ? 60 : band;
-        p[1] = inside ? 90 : band;
-        p[2] = inside ? 200 : 30;
-        p[3] = inside ? 255 : (distance < 304 ? uint8_t((304 - distance) * 63) : 0);
-      }
-    }
-  }
-  return image;
-}
+using namespace bench_pictures;
 
 void set_rate(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
@@ -67,9 +36,10 @@ void BM_DecodePicture(benchmark::State& state) {
   if (out != image.bgra) state.SkipWithError("decoded picture differs");
   set_rate(state, out.size());
   state.counters["packed_percent"] = 100.0 * double(entry.size()) / double(out.size());
+  state.counters["png9_percent"] = 100.0 * double(png9_file(image).size()) / double(out.size());
   state.counters["flags"] = first_header.flags;
 }
-BENCHMARK(BM_DecodePicture)->Arg(PHOTO)->Arg(FLAT)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePicture)->Arg(PHOTO)->Arg(FLAT)->Arg(NOISY_PHOTO)->Unit(benchmark::kMillisecond);
 
 void BM_Memcpy(benchmark::State& state) {
   const std::vector<uint8_t> in(size_t(WIDTH) * HEIGHT * 4, 1);
@@ -107,6 +77,6 @@ void BM_DecodePng(benchmark::State& state) {
   set_rate(state, out.size());
   state.counters["packed_percent"] = 100.0 * double(png_size) / double(out.size());
 }
-BENCHMARK(BM_DecodePng)->Arg(PHOTO)->Arg(FLAT)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePng)->Arg(PHOTO)->Arg(FLAT)->Arg(NOISY_PHOTO)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,7 @@
 // read-text marks of the base archives.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -114,6 +115,22 @@ std::vector<fs::path> expand_argument(PackKind kind, const fs::path& argument) {
   return files;
 }
 
+// Tells how far packing has come once it has taken over a second, so a large
+// folder of pictures does not look stuck.
+class Progress {
+ public:
+  explicit Progress(size_t total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+
+  void packed(size_t count, const fs::path& file) const {
+    if (std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
+    std::fprintf(stderr, "emaki-make pack: %zu of %zu packed (%s)\n", count, total_, file.string().c_str());
+  }
+
+ private:
+  size_t total_;
+  std::chrono::steady_clock::time_point start_;
+};
+
 int usage() {
   std::fprintf(stderr,
                "usage: emaki-make pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...\n"
@@ -141,6 +158,7 @@ int run_pack_command(int argc, char** argv) {
   // found: refused, naming the files of both.
   std::map<std::string, std::string> file_of_entry;
   std::string error;
+  std::vector<fs::path> files;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--after") == 0) {
       int32_t end = 0;
@@ -149,15 +167,18 @@ int run_pack_command(int argc, char** argv) {
       first_line_base = std::max(first_line_base, end);
       continue;
     }
-    for (const fs::path& file : expand_argument(kind->kind, argv[i])) {
-      PackEntry entry;
-      if (!make_entry(kind->kind, file, entry, error)) return fail(error);
-      const auto [first, added] = file_of_entry.emplace(entry.name, file.string());
-      if (!added)
-        return fail(first->second + " and " + file.string() + " both make the entry " +
-                    platform::cp932_to_utf8(entry.name));
-      entries.push_back(std::move(entry));
-    }
+    for (fs::path& file : expand_argument(kind->kind, argv[i])) files.push_back(std::move(file));
+  }
+  const Progress progress(files.size());
+  for (const fs::path& file : files) {
+    PackEntry entry;
+    if (!make_entry(kind->kind, file, entry, error)) return fail(error);
+    const auto [first, added] = file_of_entry.emplace(entry.name, file.string());
+    if (!added)
+      return fail(first->second + " and " + file.string() + " both make the entry " +
+                  platform::cp932_to_utf8(entry.name));
+    entries.push_back(std::move(entry));
+    progress.packed(entries.size(), file);
   }
   if (!write_archive(out_path, kind->kind, entries, first_line_base, error)) return fail(error);
   return 0;

@@ -3,11 +3,16 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
 #include "shell/archives.h"
 #include "shell/picture_decoder.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace authoring {
 
@@ -16,9 +21,24 @@ namespace {
 constexpr size_t MAX_DISTANCE = 16384;
 constexpr size_t MAX_LENGTH = 4096;
 constexpr int HASH_BITS = 16;
-constexpr int CHAIN_DEPTH = 48;
+constexpr int CHAIN_DEPTH = 64;
 constexpr size_t SHORT_DISTANCE = 32;
+constexpr size_t SHORT_MAX_LENGTH = 4;
 constexpr size_t MID_DISTANCE = 1024;
+constexpr size_t MID_MAX_LENGTH = 18;
+constexpr size_t PLAIN_COPY_MIN = 9;
+constexpr size_t PLAIN_COPY_MAX = 40;
+// A match at least this long is taken at once, without weighing the items
+// that could start inside it: it costs the parse little and saves its time
+// on long runs.
+constexpr size_t TAKE_AT_ONCE_LENGTH = 64;
+
+// What each item costs in bits: its control bit and its bytes.
+constexpr uint32_t PLAIN_BITS = 9;
+constexpr uint32_t SHORT_MATCH_BITS = 9;
+constexpr uint32_t MID_MATCH_BITS = 17;
+constexpr uint32_t LONG_MATCH_BITS = 25;
+constexpr uint32_t plain_copy_bits(size_t count) { return uint32_t(9 + 8 * count); }
 
 // Items behind control bytes: each control byte's bits, from the most
 // significant, say whether its next eight items are plain bytes (0) or
@@ -27,56 +47,44 @@ class LzWriter {
  public:
   explicit LzWriter(std::vector<uint8_t>& out) : out_(out) {}
 
-  void literal(uint8_t byte) {
+  void plain(uint8_t byte) {
     begin_item(false);
     out_.push_back(byte);
   }
 
-  // Plain bytes, several at a time where a copy token pays (9 to 40 bytes).
-  void literals(const uint8_t* bytes, size_t count) {
-    while (count >= 9) {
-      const size_t run = std::min<size_t>(count, 40);
-      begin_item(true);
-      out_.push_back(uint8_t((run - 9) << 2 | 3));
-      out_.insert(out_.end(), bytes, bytes + run);
-      bytes += run;
-      count -= run;
-    }
-    for (size_t i = 0; i < count; ++i) literal(bytes[i]);
+  // 9 to 40 plain bytes behind one copy token.
+  void plain_copy(const uint8_t* bytes, size_t count) {
+    begin_item(true);
+    out_.push_back(uint8_t((count - PLAIN_COPY_MIN) << 2 | 3));
+    out_.insert(out_.end(), bytes, bytes + count);
   }
 
-  // Writes one match token of at most length bytes (two bytes only from
-  // close by, else three or more); returns the bytes it covers.
-  size_t match(size_t distance, size_t length) {
-    if (distance <= SHORT_DISTANCE && length <= 4) {
-      begin_item(true);
+  // One match token in the cheapest form that holds it; the length is one
+  // a token can give (up to 255, or 256, 1024, 4096).
+  void match(size_t distance, size_t length) {
+    begin_item(true);
+    if (distance <= SHORT_DISTANCE && length <= SHORT_MAX_LENGTH) {
       out_.push_back(uint8_t((distance - 1) << 2 | (length - 2)));
-      return length;
-    }
-    if (distance <= MID_DISTANCE && length <= 18) {
-      begin_item(true);
+    } else if (distance <= MID_DISTANCE && length <= MID_MAX_LENGTH) {
       out_.push_back(uint8_t(0x80 | (distance - 1) >> 4));
       out_.push_back(uint8_t(((distance - 1) & 0x0F) << 4 | (length - 3)));
-      return length;
-    }
-    uint8_t length_code;
-    if (length >= 4096) {
-      length = 4096, length_code = 0xFF;
-    } else if (length >= 1024) {
-      length = 1024, length_code = 0xFE;
-    } else if (length >= 256) {
-      length = 256, length_code = 0xFD;
     } else {
-      length_code = uint8_t(length - 3);
+      out_.push_back(uint8_t(0xC0 | (distance - 1) >> 8));
+      out_.push_back(uint8_t(distance - 1));
+      out_.push_back(long_length_code(length));
     }
-    begin_item(true);
-    out_.push_back(uint8_t(0xC0 | (distance - 1) >> 8));
-    out_.push_back(uint8_t(distance - 1));
-    out_.push_back(length_code);
-    return length;
   }
 
  private:
+  static uint8_t long_length_code(size_t length) {
+    switch (length) {
+      case 4096: return 0xFF;
+      case 1024: return 0xFE;
+      case 256: return 0xFD;
+      default: return uint8_t(length - 3);
+    }
+  }
+
   void begin_item(bool token) {
     if (items_in_group_ == 8) {
       control_ = out_.size();
@@ -92,6 +100,19 @@ class LzWriter {
   int items_in_group_ = 8;
 };
 
+struct Match {
+  size_t distance = 0;
+  size_t length = 0;  // 0: none
+};
+
+// The longest match at a position within each distance class of the tokens:
+// close by (two bytes or more), mid-range and far.
+struct ClassMatches {
+  Match near;
+  Match mid;
+  Match far;
+};
+
 // Finds earlier occurrences through chains of positions with the same
 // three-byte hash.
 class MatchFinder {
@@ -99,41 +120,40 @@ class MatchFinder {
   MatchFinder(const uint8_t* data, size_t size)
       : data_(data), size_(size), head_(1u << HASH_BITS, -1), prev_(size, -1) {}
 
-  void insert(size_t pos) {
-    if (pos + 3 > size_) return;
-    int32_t& head = head_[hash(pos)];
-    prev_[pos] = head;
-    head = int32_t(pos);
+  // Puts every position below end into the chains.
+  void insert_until(size_t end) {
+    for (; inserted_ < std::min(end, size_ >= 3 ? size_ - 2 : 0); ++inserted_) {
+      int32_t& head = head_[hash(inserted_)];
+      prev_[inserted_] = head;
+      head = int32_t(inserted_);
+    }
+    inserted_ = std::max(inserted_, end);
   }
 
-  // The longest earlier match at pos (the nearest among equals): three bytes
-  // or more within the window, or two close by.
-  void find(size_t pos, size_t& best_distance, size_t& best_length) const {
-    best_length = 0;
-    best_distance = 0;
+  ClassMatches find(size_t pos) const {
+    ClassMatches found;
     const size_t limit = std::min(MAX_LENGTH, size_ - pos);
     if (limit >= 3) {
+      // The chain runs from the nearest position back, so the first of
+      // equal lengths is the nearest.
       int32_t candidate = head_[hash(pos)];
       for (int depth = 0; candidate >= 0 && depth < CHAIN_DEPTH; ++depth, candidate = prev_[candidate]) {
         const size_t distance = pos - size_t(candidate);
         if (distance > MAX_DISTANCE) break;
+        // Only a longer match than the class has helps: one byte past the
+        // class's length tells most candidates apart.
+        const size_t known = distance <= MID_DISTANCE ? found.mid.length : found.far.length;
+        if (data_[candidate + known] != data_[pos + known]) continue;
         const size_t length = common_length(size_t(candidate), pos, limit);
-        if (length >= 3 && length > best_length) {
-          best_length = length;
-          best_distance = distance;
-          if (length == limit) break;
-        }
+        if (length < 3) continue;
+        if (distance <= MID_DISTANCE && std::min(length, MID_MAX_LENGTH) > found.mid.length)
+          found.mid = {distance, std::min(length, MID_MAX_LENGTH)};
+        if (length > found.far.length) found.far = {distance, length};
+        if (length == limit) break;
       }
     }
-    if (best_length >= 3) return;
-    // Two to four bytes close by fit one short token.
-    for (size_t distance = 1; distance <= std::min(SHORT_DISTANCE, pos); ++distance) {
-      const size_t length = common_length(pos - distance, pos, std::min<size_t>(4, size_ - pos));
-      if (length >= 2 && length > best_length) {
-        best_length = length;
-        best_distance = distance;
-      }
-    }
+    found.near = find_near(pos);
+    return found;
   }
 
  private:
@@ -142,8 +162,76 @@ class MatchFinder {
     return (v * 2654435761u) >> (32 - HASH_BITS);
   }
 
+  // Two to four bytes close by.
+  Match find_near(size_t pos) const {
+#if defined(__SSE2__)
+    if (pos >= SHORT_DISTANCE && size_ - pos >= 16) return find_near_at_once(pos);
+#endif
+    Match near;
+    const size_t limit = std::min(SHORT_MAX_LENGTH, size_ - pos);
+    for (size_t distance = 1; distance <= std::min(SHORT_DISTANCE, pos); ++distance) {
+      const size_t length = limit == 4 ? common_length_of_four(pos - distance, pos)
+                                       : common_length(pos - distance, pos, limit);
+      if (length >= 2 && length > near.length) {
+        near = {distance, length};
+        if (length == limit) break;
+      }
+    }
+    return near;
+  }
+
+#if defined(__SSE2__)
+  // Bit i: the byte SHORT_DISTANCE - i before pos, and the bytes after it,
+  // equal byte pos + offset; the 48 bytes from 32 before pos are compared
+  // at once.
+  uint64_t equal_bytes(size_t pos, size_t offset) const {
+    const __m128i byte = _mm_set1_epi8(char(data_[pos + offset]));
+    uint64_t mask = 0;
+    for (int part = 0; part < 3; ++part) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos - SHORT_DISTANCE + 16 * part));
+      mask |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))) << (16 * part);
+    }
+    return mask >> offset;
+  }
+
+  // The same as the loop of find_near for all 32 distances together: a
+  // mask of the distances still matching after each byte, the nearest of
+  // the longest kept.
+  Match find_near_at_once(size_t pos) const {
+    Match near;
+    uint64_t matching = 0xFFFFFFFFu;  // bit i: distance SHORT_DISTANCE - i
+    for (size_t offset = 0; offset < SHORT_MAX_LENGTH; ++offset) {
+      matching &= equal_bytes(pos, offset);
+      if (matching == 0) break;
+      if (offset >= 1) near = {SHORT_DISTANCE - size_t(63 - std::countl_zero(matching)), offset + 1};
+    }
+    return near;
+  }
+#endif
+
+  // The first differing byte of two words is the lowest set byte of their
+  // difference on a little-endian machine.
+  static_assert(std::endian::native == std::endian::little);
+
+  size_t common_length_of_four(size_t from, size_t pos) const {
+    uint32_t a;
+    uint32_t b;
+    std::memcpy(&a, data_ + from, 4);
+    std::memcpy(&b, data_ + pos, 4);
+    return a == b ? 4 : size_t(std::countr_zero(a ^ b)) / 8;
+  }
+
+  // Compares eight bytes at a time while eight remain.
   size_t common_length(size_t from, size_t pos, size_t limit) const {
     size_t length = 0;
+    for (; limit - length >= 8; length += 8) {
+      uint64_t a;
+      uint64_t b;
+      std::memcpy(&a, data_ + from + length, 8);
+      std::memcpy(&b, data_ + pos + length, 8);
+      if (a != b) return length + size_t(std::countr_zero(a ^ b)) / 8;
+    }
     while (length < limit && data_[from + length] == data_[pos + length]) ++length;
     return length;
   }
@@ -152,7 +240,64 @@ class MatchFinder {
   size_t size_;
   std::vector<int32_t> head_;
   std::vector<int32_t> prev_;
+  size_t inserted_ = 0;
 };
+
+// The longest length a single far token can give out of a longer match.
+size_t far_token_length(size_t length) {
+  if (length >= 4096) return 4096;
+  if (length >= 1024) return 1024;
+  if (length >= 256) return 256;
+  return length;
+}
+
+// The cheapest way found to reach each position: the item that ends there
+// (distance 0 for plain bytes) and the bits of the whole path.
+class Parse {
+ public:
+  explicit Parse(size_t size) : bits_(size + 1, UINT32_MAX), items_(size + 1) { bits_[0] = 0; }
+
+  uint32_t bits(size_t pos) const { return bits_[pos]; }
+
+  void offer(size_t end, uint32_t bits, size_t distance, size_t length) {
+    if (bits < bits_[end]) {
+      bits_[end] = bits;
+      items_[end] = {uint16_t(distance), uint16_t(length)};
+    }
+  }
+
+  // The items of the cheapest path to end, first to last.
+  std::vector<Match> path_to(size_t end) const {
+    std::vector<Match> path;
+    for (size_t pos = end; pos > 0; pos -= items_[pos].length)
+      path.push_back({items_[pos].distance, items_[pos].length});
+    std::reverse(path.begin(), path.end());
+    return path;
+  }
+
+ private:
+  struct Item {
+    uint16_t distance = 0;
+    uint16_t length = 0;
+  };
+  std::vector<uint32_t> bits_;
+  std::vector<Item> items_;
+};
+
+// Offers every item that can start at pos.
+void offer_items_at(Parse& parse, size_t pos, size_t size, const ClassMatches& matches) {
+  const uint32_t here = parse.bits(pos);
+  parse.offer(pos + 1, here + PLAIN_BITS, 0, 1);
+  for (size_t count = PLAIN_COPY_MIN; count <= std::min(PLAIN_COPY_MAX, size - pos); ++count)
+    parse.offer(pos + count, here + plain_copy_bits(count), 0, count);
+  for (size_t length = 2; length <= matches.near.length; ++length)
+    parse.offer(pos + length, here + SHORT_MATCH_BITS, matches.near.distance, length);
+  for (size_t length = 3; length <= matches.mid.length; ++length)
+    parse.offer(pos + length, here + MID_MATCH_BITS, matches.mid.distance, length);
+  // Lengths a cheaper token holds are left to it.
+  for (size_t length = std::max<size_t>(3, matches.mid.length + 1); length <= matches.far.length; ++length)
+    parse.offer(pos + length, here + LONG_MATCH_BITS, matches.far.distance, length);
+}
 
 // The longest run at pos of a unit of 1 to 4 bytes repeated, if it saves
 // bytes over copying it plain.
@@ -190,41 +335,37 @@ void append_plain(std::vector<uint8_t>& out, const uint8_t* bytes, size_t count)
 
 }  // namespace
 
+// An optimal parse: at each position the longest match of each distance
+// class, then the path of items with the fewest bits from start to end.
 std::vector<uint8_t> lz_compress(const uint8_t* data, size_t size) {
+  MatchFinder finder(data, size);
+  Parse parse(size);
+  for (size_t pos = 0; pos < size;) {
+    finder.insert_until(pos);
+    const ClassMatches matches = finder.find(pos);
+    if (matches.far.length >= TAKE_AT_ONCE_LENGTH) {
+      const size_t length = far_token_length(matches.far.length);
+      parse.offer(pos + length, parse.bits(pos) + LONG_MATCH_BITS, matches.far.distance, length);
+      pos += length;
+      continue;
+    }
+    offer_items_at(parse, pos, size, matches);
+    ++pos;
+  }
   std::vector<uint8_t> out;
   out.reserve(size / 2 + 16);
   LzWriter writer(out);
-  MatchFinder finder(data, size);
-  size_t inserted = 0;  // positions below this are in the chains
-  auto insert_until = [&](size_t end) {
-    for (; inserted < end; ++inserted) finder.insert(inserted);
-  };
-  size_t plain_start = 0;
   size_t pos = 0;
-  while (pos < size) {
-    insert_until(pos);
-    size_t distance;
-    size_t length;
-    finder.find(pos, distance, length);
-    if (length < 2) {
-      ++pos;
-      continue;
+  for (const Match& item : parse.path_to(size)) {
+    if (item.distance != 0) {
+      writer.match(item.distance, item.length);
+    } else if (item.length == 1) {
+      writer.plain(data[pos]);
+    } else {
+      writer.plain_copy(data + pos, item.length);
     }
-    // A match two or more bytes longer starting one byte later is worth a
-    // plain byte first.
-    insert_until(pos + 1);
-    size_t next_distance = 0;
-    size_t next_length = 0;
-    if (pos + 1 < size) finder.find(pos + 1, next_distance, next_length);
-    if (next_length > length + 1) {
-      ++pos;
-      continue;
-    }
-    writer.literals(data + plain_start, pos - plain_start);
-    pos += writer.match(distance, length);
-    plain_start = pos;
+    pos += item.length;
   }
-  writer.literals(data + plain_start, pos - plain_start);
   return out;
 }
 

@@ -116,12 +116,20 @@ size_t sjis_char_length(std::string_view text, size_t pos) {
   return 1;
 }
 
+void sjis_upper_in_place(char* text, size_t size) {
+  for (size_t pos = 0; pos < size; ++pos) {
+    const char c = text[pos];
+    if (c >= 'a' && c <= 'z') {
+      text[pos] = static_cast<char>(c - 'a' + 'A');
+    } else if (is_sjis_lead_byte(static_cast<unsigned char>(c))) {
+      ++pos;  // its trail byte is never folded
+    }
+  }
+}
+
 std::string sjis_upper(std::string_view text) {
   std::string result(text);
-  for (size_t pos = 0; pos < result.size(); pos += sjis_char_length(result, pos)) {
-    char& c = result[pos];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  sjis_upper_in_place(result.data(), result.size());
   return result;
 }
 

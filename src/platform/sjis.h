@@ -14,6 +14,8 @@ bool is_sjis_lead_byte(unsigned char byte);
 size_t sjis_char_length(std::string_view text, size_t pos);
 // Upper-cases single-byte a-z only; trail bytes are never touched.
 std::string sjis_upper(std::string_view text);
+// The same, in place over size bytes.
+void sjis_upper_in_place(char* text, size_t size);
 // Case-insensitive comparison in the same sense as sjis_upper.
 bool sjis_equal_nocase(std::string_view a, std::string_view b);
 

@@ -68,21 +68,30 @@ void add_entry(ArchiveDirectory& archive, const uint8_t* entry, int entry_size, 
     report_archive_error(archive.path, "an entry name has no terminator; entry skipped");
     return;
   }
+  const std::string_view name(reinterpret_cast<const char*>(entry), static_cast<const uint8_t*>(nul) - entry);
   const uint8_t* end = entry + entry_size;
   const uint32_t offset = read_le32(end - ENTRY_OFFSET_FROM_END);
   const uint32_t size = read_le32(end - ENTRY_SIZE_FROM_END);
-  std::string name =
-      platform::sjis_upper(std::string(reinterpret_cast<const char*>(entry), static_cast<const uint8_t*>(nul) - entry));
   if (uint64_t(offset) + size > uint64_t(archive_size)) {
-    report_archive_error(archive.path, "entry " + name + " lies past the end of the file; entry skipped");
+    report_archive_error(archive.path,
+                         "entry " + platform::sjis_upper(name) + " lies past the end of the file; entry skipped");
     return;
   }
-  archive.first_index.emplace(name, int(archive.names.size()));
-  archive.names.push_back(std::move(name));
+  archive.names.add_upper_cased(name);
   archive.offsets.push_back(offset);
   archive.sizes.push_back(size);
   if (rule.keeps_line_base) archive.line_bases.push_back(int32_t(read_le32(end - ENTRY_LINE_BASE_FROM_END)));
   if (rule.keeps_type) archive.types.push_back(*(end - ENTRY_TYPE_FROM_END));
+}
+
+// Room for every entry of the directory, so adding them allocates nothing.
+void reserve_entries(ArchiveDirectory& archive, int entry_count, size_t directory_size, const FamilyRule& rule) {
+  const size_t count = size_t(entry_count);
+  archive.names.reserve(count, directory_size);
+  archive.offsets.reserve(count);
+  archive.sizes.reserve(count);
+  if (rule.keeps_line_base) archive.line_bases.reserve(count);
+  if (rule.keeps_type) archive.types.reserve(count);
 }
 
 // Reads the directory of an open archive whose header passed.
@@ -107,6 +116,7 @@ void read_directory(std::FILE* file, const uint8_t* header, const FamilyRule& ru
     report_archive_error(archive.path, "the directory is cut short; archive ignored");
     return;
   }
+  reserve_entries(archive, entry_count, directory_size, rule);
   for (int i = 0; i < entry_count; ++i)
     add_entry(archive, &directory[size_t(i) * entry_size], entry_size, rule, archive_size);
   archive.count = int32_t(archive.names.size());
@@ -186,11 +196,6 @@ bool read_archive_file(std::FILE* file, ArchiveFamily family, ArchiveDirectory& 
   }
   read_directory(file, header, rule, archive);
   return true;
-}
-
-int ArchiveDirectory::find(const std::string& upper_name) const {
-  auto it = first_index.find(upper_name);
-  return it == first_index.end() ? -1 : it->second;
 }
 
 int mount_archives() {

@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
+
+#include "shell/entry_names.h"
 
 // The archive, record and picture formats store integers little-endian.
 inline uint32_t read_le32(const uint8_t* p) {
@@ -54,18 +56,16 @@ constexpr int ENTRY_TYPE_FROM_END = 13;
 
 struct ArchiveDirectory {
   std::string path;                // the archive's file name in the game folder
-  std::vector<std::string> names;  // upper-cased, directory order
+  EntryNames names;  // upper-cased, directory order, with their index
   std::vector<uint32_t> offsets;
   std::vector<uint32_t> sizes;
   std::vector<int32_t> line_bases;  // script and patch archives
   std::vector<uint8_t> types;       // patch archives
   int32_t count = 0;
   bool scrambled = false;  // script archives whose entries need descrambling
-  // Upper-cased name -> index of its first entry in directory order.
-  std::unordered_map<std::string, int> first_index;
 
   // Index of the first entry of that upper-cased name, or -1.
-  int find(const std::string& upper_name) const;
+  int find(std::string_view upper_name) const { return names.find(upper_name); }
 };
 
 struct ArchiveWords {

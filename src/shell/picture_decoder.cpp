@@ -1,13 +1,45 @@
 #include "shell/picture_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <vector>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kit/picture.h"
 #include "shell/archives.h"
 
 namespace {
+
+// The most output one input byte of a stage can give: a long match writes
+// 4096 bytes for three; a run writes 8192 four-byte units for six.
+constexpr uint64_t LZ_MAX_EXPANSION = 4096 / 3 + 1;
+constexpr uint64_t RLE_MAX_EXPANSION = 8192 * 4 / 6 + 1;
+
+size_t long_match_length(uint8_t n) {
+  switch (n) {
+    case 0xFF: return 4096;
+    case 0xFE: return 1024;
+    case 0xFD: return 256;
+    default: return size_t(n) + 3;
+  }
+}
+
+// Where the LZ stage stands: input and output positions and the control bits
+// of the current group of eight items not used yet.
+struct LzCursor {
+  const uint8_t* in;
+  size_t in_size;
+  uint8_t* out;
+  size_t out_size;
+  size_t ip = 0;
+  size_t op = 0;
+  unsigned control = 0;  // the next item's bit is 0x80
+  int bits_left = 0;
+};
 
 // Copies a match byte by byte where it overlaps what it writes, so a match
 // longer than its distance repeats the bytes it has just written.
@@ -23,18 +55,203 @@ void copy_match(uint8_t* out, size_t op, size_t distance, size_t length) {
   }
 }
 
-// The most output one input byte of a stage can give: a long match writes
-// 4096 bytes for three; a run writes 8192 four-byte units for six.
-constexpr uint64_t LZ_MAX_EXPANSION = 4096 / 3 + 1;
-constexpr uint64_t RLE_MAX_EXPANSION = 8192 * 4 / 6 + 1;
-
-size_t long_match_length(uint8_t n) {
-  switch (n) {
-    case 0xFF: return 4096;
-    case 0xFE: return 1024;
-    case 0xFD: return 256;
-    default: return size_t(n) + 3;
+// The careful loop: every read and write checked, every item cut at the
+// output's end. It decodes damaged input and the last items of every stream.
+bool lz_expand_careful(LzCursor& c) {
+  const uint8_t* in = c.in;
+  while (c.op < c.out_size) {
+    if (c.bits_left == 0) {
+      if (c.ip >= c.in_size) return false;
+      c.control = in[c.ip++];
+      c.bits_left = 8;
+    }
+    const bool token = c.control & 0x80;
+    c.control <<= 1;
+    --c.bits_left;
+    if (c.ip >= c.in_size) return false;
+    if (!token) {
+      c.out[c.op++] = in[c.ip++];
+      continue;
+    }
+    const uint8_t t = in[c.ip++];
+    size_t distance;
+    size_t length;
+    if (t < 0x80) {
+      if ((t & 3) == 3) {
+        const size_t count = std::min<size_t>((t >> 2) + 9, c.out_size - c.op);
+        if (count > c.in_size - c.ip) return false;
+        std::memcpy(c.out + c.op, in + c.ip, count);
+        c.ip += count;
+        c.op += count;
+        continue;
+      }
+      distance = (t >> 2) + 1;
+      length = (t & 3) + 2;
+    } else if (!(t & 0x40)) {
+      if (c.ip >= c.in_size) return false;
+      const uint8_t b = in[c.ip++];
+      distance = size_t(t & 0x3F) * 16 + (b >> 4) + 1;
+      length = (b & 0x0F) + 3;
+    } else {
+      if (c.in_size - c.ip < 2) return false;
+      distance = size_t(t & 0x3F) * 256 + in[c.ip] + 1;
+      length = long_match_length(in[c.ip + 1]);
+      c.ip += 2;
+    }
+    if (distance > c.op) return false;
+    length = std::min(length, c.out_size - c.op);
+    copy_match(c.out, c.op, distance, length);
+    c.op += length;
   }
+  return true;
+}
+
+// 16 bytes as one load and one store; the two ranges may overlap.
+inline void copy16(uint8_t* dest, const uint8_t* src) {
+  uint8_t block[16];
+  std::memcpy(block, src, 16);
+  std::memcpy(dest, block, 16);
+}
+
+// The fast loop's copies write whole 16-byte blocks, up to this far past the
+// end of an item; later items write over the excess.
+constexpr size_t COPY_OVERRUN = 32;
+
+// Copies a match in 16-byte blocks. Closer than 16 bytes a match repeats its
+// own output: each block then copies all that is known of the pattern, which
+// doubles the known period, until a period of 16 or more is stored whole
+// from two registers again and again.
+void copy_match_fast(uint8_t* dest, size_t distance, size_t length) {
+  uint8_t* const end = dest + length;
+  if (distance >= 16) {
+    for (const uint8_t* src = dest - distance; dest < end; dest += 16, src += 16) copy16(dest, src);
+    return;
+  }
+  size_t period = distance;
+  for (; period < 16; period *= 2) {
+    copy16(dest, dest - period);
+    dest += period;
+    if (dest >= end) return;
+  }
+  // Past the period the pattern holds bytes not yet written; every store
+  // but the last has them written over by the next.
+  uint8_t pattern[32];
+  std::memcpy(pattern, dest - period, 32);
+  for (; dest < end; dest += period) std::memcpy(dest, pattern, 32);
+}
+
+// The most one group of eight items can read (a control byte, then eight
+// 40-byte plain copies read in 16-byte blocks) and write (eight 40-byte
+// items, the last running over); long matches check their own room.
+constexpr size_t GROUP_INPUT_ROOM = 1 + 8 * (1 + 48);
+constexpr size_t ITEM_MAX_OUTPUT = 40;
+constexpr size_t GROUP_OUTPUT_ROOM = 8 * ITEM_MAX_OUTPUT + COPY_OVERRUN;
+
+// The fast loop: whole groups of eight items while the worst a group can
+// read and write fits, so items need no bounds checks of their own; stops
+// before a long match without room and leaves the rest to the careful loop.
+// It refuses exactly what the careful loop refuses.
+bool lz_expand_fast(LzCursor& c) {
+  const uint8_t* in = c.in;
+  uint8_t* out = c.out;
+  size_t ip = c.ip;
+  size_t op = c.op;
+  while (c.in_size - ip >= GROUP_INPUT_ROOM && c.out_size - op >= GROUP_OUTPUT_ROOM) {
+    unsigned control = in[ip++];
+    int items = 8;
+    while (items > 0) {
+      if (!(control & 0x80)) {
+        // A run of plain bytes, up to the next token bit.
+        const int run = std::min(std::countl_zero(uint8_t(control)), items);
+        copy16(out + op, in + ip);
+        ip += size_t(run);
+        op += size_t(run);
+        control = uint8_t(control << run);
+        items -= run;
+        continue;
+      }
+      const size_t item_start = ip;
+      const uint8_t t = in[ip++];
+      size_t distance;
+      size_t length;
+      if (t < 0x80) {
+        if ((t & 3) == 3) {
+          const size_t count = (t >> 2) + 9;
+          for (size_t done = 0; done < count; done += 16) copy16(out + op + done, in + ip + done);
+          ip += count;
+          op += count;
+          control = uint8_t(control << 1);
+          --items;
+          continue;
+        }
+        distance = (t >> 2) + 1;
+        length = (t & 3) + 2;
+      } else if (!(t & 0x40)) {
+        const uint8_t b = in[ip++];
+        distance = size_t(t & 0x3F) * 16 + (b >> 4) + 1;
+        length = (b & 0x0F) + 3;
+      } else {
+        distance = size_t(t & 0x3F) * 256 + in[ip] + 1;
+        length = long_match_length(in[ip + 1]);
+        ip += 2;
+        if (c.out_size - op < length + GROUP_OUTPUT_ROOM) {
+          // Too near the end: the careful loop takes over at this item.
+          c.ip = item_start;
+          c.op = op;
+          c.control = control;
+          c.bits_left = items;
+          return true;
+        }
+      }
+      if (distance > op) return false;
+      copy_match_fast(out + op, distance, length);
+      op += length;
+      control = uint8_t(control << 1);
+      --items;
+    }
+  }
+  c.ip = ip;
+  c.op = op;
+  return true;
+}
+
+// Writes count copies of a unit of 1 to 4 bytes: a block of 48 bytes (a
+// multiple of every unit size) is filled once and stored whole.
+void repeat_unit(uint8_t* dest, const uint8_t* unit_bytes, size_t unit, size_t count) {
+  if (unit == 1) {
+    std::memset(dest, *unit_bytes, count);
+    return;
+  }
+  constexpr size_t BLOCK = 48;
+  uint8_t block[BLOCK];
+  for (size_t i = 0; i < BLOCK; i += unit) std::memcpy(block + i, unit_bytes, unit);
+  const size_t total = unit * count;
+  size_t done = 0;
+  for (; total - done >= BLOCK; done += BLOCK) std::memcpy(dest + done, block, BLOCK);
+  std::memcpy(dest + done, block, total - done);
+}
+
+// The channel delta over whole 16-byte blocks of four pixels, a prefix sum
+// per lane in two shifted adds plus the previous block's last pixel; returns
+// where the blocks end.
+size_t delta_restore_blocks(uint8_t* data, size_t size) {
+#if defined(__SSE2__)
+  __m128i previous = _mm_setzero_si128();  // the last pixel so far in every lane
+  size_t p = 0;
+  for (; size - p >= 16; p += 16) {
+    __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+    pixels = _mm_add_epi8(pixels, _mm_slli_si128(pixels, 4));
+    pixels = _mm_add_epi8(pixels, _mm_slli_si128(pixels, 8));
+    pixels = _mm_add_epi8(pixels, previous);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + p), pixels);
+    previous = _mm_shuffle_epi32(pixels, 0xFF);
+  }
+  return std::max<size_t>(p, PICTURE_BYTES_PER_PIXEL);
+#else
+  (void)data;
+  (void)size;
+  return PICTURE_BYTES_PER_PIXEL;
+#endif
 }
 
 }  // namespace
@@ -61,56 +278,10 @@ std::optional<PictureHeader> parse_picture_header(const uint8_t* entry, size_t e
   return header;
 }
 
-bool lz_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size) {
-  size_t ip = 0;
-  size_t op = 0;
-  unsigned control = 0;
-  int bits_left = 0;
-  while (op < out_size) {
-    if (bits_left == 0) {
-      if (ip >= in_size) return false;
-      control = in[ip++];
-      bits_left = 8;
-    }
-    const bool token = control & 0x80;
-    control <<= 1;
-    --bits_left;
-    if (ip >= in_size) return false;
-    if (!token) {
-      out[op++] = in[ip++];
-      continue;
-    }
-    const uint8_t t = in[ip++];
-    size_t distance;
-    size_t length;
-    if (t < 0x80) {
-      if ((t & 3) == 3) {
-        const size_t count = std::min<size_t>((t >> 2) + 9, out_size - op);
-        if (count > in_size - ip) return false;
-        std::memcpy(out + op, in + ip, count);
-        ip += count;
-        op += count;
-        continue;
-      }
-      distance = (t >> 2) + 1;
-      length = (t & 3) + 2;
-    } else if (!(t & 0x40)) {
-      if (ip >= in_size) return false;
-      const uint8_t b = in[ip++];
-      distance = size_t(t & 0x3F) * 16 + (b >> 4) + 1;
-      length = (b & 0x0F) + 3;
-    } else {
-      if (in_size - ip < 2) return false;
-      distance = size_t(t & 0x3F) * 256 + in[ip] + 1;
-      length = long_match_length(in[ip + 1]);
-      ip += 2;
-    }
-    if (distance > op) return false;
-    length = std::min(length, out_size - op);
-    copy_match(out, op, distance, length);
-    op += length;
-  }
-  return true;
+bool lz_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size, DecodePath path) {
+  LzCursor cursor{in, in_size, out, out_size};
+  if (path == DecodePath::Fast && !lz_expand_fast(cursor)) return false;
+  return lz_expand_careful(cursor);
 }
 
 bool rle_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size) {
@@ -132,37 +303,33 @@ bool rle_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size
     size_t count = (size_t(c & 0x1F) << 8 | in[ip]) + 1;
     ip += 1;
     if (count * unit > out_size - op) count = (out_size - op) / unit;
-    const uint8_t* pattern = in + ip;
+    repeat_unit(out + op, in + ip, unit, count);
     ip += unit;
-    if (unit == 1) {
-      std::memset(out + op, *pattern, count);
-      op += count;
-      continue;
-    }
-    for (size_t i = 0; i < count; ++i, op += unit) std::memcpy(out + op, pattern, unit);
+    op += count * unit;
   }
   return true;
 }
 
-void delta_restore(uint8_t* data, size_t size) {
+void delta_restore(uint8_t* data, size_t size, DecodePath path) {
+  size_t p = PICTURE_BYTES_PER_PIXEL;
+  if (path == DecodePath::Fast) p = delta_restore_blocks(data, size);
   // Each of the four byte lanes accumulates on its own: the byte four
   // positions back is the lane's previous result.
-  for (size_t p = PICTURE_BYTES_PER_PIXEL; p < size; ++p)
-    data[p] = uint8_t(data[p] + data[p - PICTURE_BYTES_PER_PIXEL]);
+  for (; p < size; ++p) data[p] = uint8_t(data[p] + data[p - PICTURE_BYTES_PER_PIXEL]);
 }
 
-bool decode_picture_pixels(const uint8_t* entry, const PictureHeader& header, uint8_t* out) {
+bool decode_picture_pixels(const uint8_t* entry, const PictureHeader& header, uint8_t* out, DecodePath path) {
   const uint8_t* packed = entry + PICTURE_HEADER_SIZE;
   const size_t raw_size = header.raw_size();
   if (header.flags & PICTURE_FLAG_RLE) {
-    std::vector<uint8_t> rle_stream(header.rle_size);
-    if (!lz_expand(packed, header.packed_size, rle_stream.data(), rle_stream.size()) ||
-        !rle_expand(rle_stream.data(), rle_stream.size(), out, raw_size))
+    const auto rle_stream = std::make_unique_for_overwrite<uint8_t[]>(header.rle_size);
+    if (!lz_expand(packed, header.packed_size, rle_stream.get(), header.rle_size, path) ||
+        !rle_expand(rle_stream.get(), header.rle_size, out, raw_size))
       return false;
-  } else if (!lz_expand(packed, header.packed_size, out, raw_size)) {
+  } else if (!lz_expand(packed, header.packed_size, out, raw_size, path)) {
     return false;
   }
-  if (header.flags & PICTURE_FLAG_DELTA) delta_restore(out, raw_size);
+  if (header.flags & PICTURE_FLAG_DELTA) delta_restore(out, raw_size, path);
   return true;
 }
 

@@ -31,14 +31,22 @@ struct PictureHeader {
 // sizes that the packed data is too short to fill).
 std::optional<PictureHeader> parse_picture_header(const uint8_t* entry, size_t entry_size);
 
+// The fast path decodes in whole blocks where the buffers have room and
+// leaves the last items to the careful path, which checks every byte; both
+// give the same bytes and refuse the same input. Careful alone is there for
+// comparing the two.
+enum class DecodePath { Fast, Careful };
+
 // The stages; each returns false on corrupt input (a short input, a match
 // before the output's start) and never writes past out_size.
-bool lz_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size);
+bool lz_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size,
+               DecodePath path = DecodePath::Fast);
 bool rle_expand(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size);
-void delta_restore(uint8_t* data, size_t size);
+void delta_restore(uint8_t* data, size_t size, DecodePath path = DecodePath::Fast);
 
 // Decodes a whole entry into out (header.raw_size() bytes).
-bool decode_picture_pixels(const uint8_t* entry, const PictureHeader& header, uint8_t* out);
+bool decode_picture_pixels(const uint8_t* entry, const PictureHeader& header, uint8_t* out,
+                           DecodePath path = DecodePath::Fast);
 
 // Decodes an entry into a new ARGB soft image; -1 when it is damaged.
 int decode_archive_image(const uint8_t* entry, size_t entry_size);
