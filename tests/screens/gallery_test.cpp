@@ -227,8 +227,7 @@ class MusicRoomTest : public GalleryFixture {
     ArchiveDirectory& music = g_archives.stream_music;
     for (int n = 1; n <= 3; ++n) {
       const std::string name = "M0" + std::to_string(n);
-      music.first_index[name] = static_cast<int>(music.names.size());
-      music.names.push_back(name);
+      music.names.add_upper_cased(name);
       music.offsets.push_back(0);
       music.sizes.push_back(0);
     }
