@@ -101,8 +101,7 @@ void inject_event(const HeadlessRun& run, const InputEvent& event) {
       kit::inject_key(event.amount, true);
       return kit::inject_key(event.amount, false);
     case InputEventKind::Text:
-      // The kit has no text input yet: nothing would receive the text.
-      return report_event(run, event, "text input is not available yet; the text is not typed");
+      return kit::inject_text(event.text);
     case InputEventKind::Screenshot:
       return;
   }

@@ -141,7 +141,7 @@ TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
       "5 menu File/Quit\n"
       "6 menu Quit\n"     // not on the menu bar: reported, not chosen
       "6 menu File/Save\n"  // greyed: reported, not chosen
-      "6 text 名前\n");   // no text input yet: reported
+      "6 text 名前\n");   // typed into the kit's text input
   testing::internal::CaptureStderr();
   EXPECT_TRUE(run_headless_frames(run));
   const std::string errors = testing::internal::GetCapturedStderr();
@@ -159,8 +159,7 @@ TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
   }
   EXPECT_EQ(errors,
             "emaki: events.txt:8: no menu item Quit to choose\n"
-            "emaki: events.txt:9: the menu item File/Save is greyed; not chosen\n"
-            "emaki: events.txt:10: text input is not available yet; the text is not typed\n");
+            "emaki: events.txt:9: the menu item File/Save is greyed; not chosen\n");
 }
 
 }  // namespace
