@@ -13,6 +13,7 @@
 #include "kit/headless.h"
 #include "kit/picture.h"
 #include "kit/sdl_window.h"
+#include "kit/window_menu.h"
 #include "screens/screen_mode.h"
 #include "shell/config.h"
 #include "shell/state.h"
@@ -106,7 +107,7 @@ TEST_F(XvfbScreenModeTest, ModesOnTheRealWindow) {
   EXPECT_TRUE(window.bordered);
   EXPECT_FALSE(window.full_screen);
   EXPECT_EQ(width, 800);
-  EXPECT_EQ(height, 600);
+  EXPECT_EQ(height, 600 + kit::menu_strip_height());  // the window menu's strip above the picture
 
   // Xvfb lists no 800 x 600 mode: full screen falls back to the window.
   testing::internal::CaptureStderr();
@@ -132,7 +133,7 @@ TEST_F(XvfbScreenModeTest, ModesOnTheRealWindow) {
   present_game_picture();
   EXPECT_FALSE(facts().full_screen);
   EXPECT_EQ(width, 800);
-  EXPECT_EQ(height, 600);
+  EXPECT_EQ(height, 600 + kit::menu_strip_height());  // the window menu's strip above the picture
 }
 
 }  // namespace
