@@ -4,8 +4,9 @@
 # fuzzing (none when SECONDS is 0), PARALLEL targets at a time. Prints the
 # executions and coverage of each target; any finding (crash, leak, timeout,
 # out-of-memory, failed invariant) fails the run and is printed as hex with
-# the target's report on it. New corpus entries stay in a temporary folder:
-# keep a finding by copying it into fuzz/corpus/TARGET/ once it is fixed.
+# the target's report on it; the findings are also kept in
+# BUILD_DIR/fuzz-findings/TARGET/ (copy one into fuzz/corpus/TARGET/ once it
+# is fixed). New corpus entries stay in a temporary folder.
 #
 # Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS [PARALLEL]
 set -euo pipefail
@@ -80,7 +81,10 @@ for target in "${targets[@]}"; do
 done
 for target in "${targets[@]}"; do
   for file in "$work/$target"/findings/*; do
-    [ -e "$file" ] && show_finding "$target" "$file"
+    [ -e "$file" ] || continue
+    mkdir -p "$build/fuzz-findings/$target"
+    cp "$file" "$build/fuzz-findings/$target/"
+    show_finding "$target" "$file"
   done
 done
 if [ "$failed" -ne 0 ]; then
