@@ -23,8 +23,8 @@ namespace fuzz {
 
 namespace {
 
-// Made once; libFuzzer never returns from its loop, so the folder is left for
-// the system's temporary-file cleaning, as small as the inputs it held.
+// Made once, and removed when the run exits (a run that crashes leaves it
+// behind, with the input that was being read).
 std::string make_private_folder() {
   const char* temp = std::getenv("TMPDIR");
   std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/emaki-fuzz-XXXXXX";
@@ -36,7 +36,10 @@ std::string make_private_folder() {
   setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
   setenv("EMAKI_HEADLESS", "1", 1);
-  std::atexit([] { std::filesystem::remove_all(folder()); });
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder(), ignored);
+  });
   return pattern;
 }
 

@@ -6,7 +6,8 @@
 # out-of-memory, failed invariant) fails the run and is printed as hex with
 # the target's report on it; the findings are also kept in
 # BUILD_DIR/fuzz-findings/TARGET/ (copy one into fuzz/corpus/TARGET/ once it
-# is fixed). New corpus entries stay in a temporary folder.
+# is fixed). New corpus entries go to BUILD_DIR/fuzz-corpus/TARGET/, where
+# the next run goes on from them.
 #
 # Usage: scripts/run-fuzz.sh BUILD_DIR SECONDS [PARALLEL]
 set -euo pipefail
@@ -24,16 +25,16 @@ export build seconds work
 run_target() {
   local target=$1
   local out="$work/$target"
-  mkdir -p "$out/new" "$out/findings"
+  mkdir -p "$out/findings" "$build/fuzz-corpus/$target"
   local flags=(-rss_limit_mb=2048 -timeout=10 -close_fd_mask=3 -print_final_stats=1
                -artifact_prefix="$out/findings/")
   if ! "$build/fuzz/fuzz_$target" "${flags[@]}" -runs=0 "fuzz/corpus/$target" >"$out/regression.log" 2>&1; then
     echo "finding in the corpus" >"$out/status"
     return 0
   fi
+  local corpora=("$build/fuzz-corpus/$target" "fuzz/corpus/$target")
   if [ "$seconds" -gt 0 ] &&
-    ! "$build/fuzz/fuzz_$target" "${flags[@]}" -max_total_time="$seconds" "$out/new" "fuzz/corpus/$target" \
-      >"$out/fuzz.log" 2>&1; then
+    ! "$build/fuzz/fuzz_$target" "${flags[@]}" -max_total_time="$seconds" "${corpora[@]}" >"$out/fuzz.log" 2>&1; then
     echo "finding" >"$out/status"
     return 0
   fi
@@ -41,14 +42,16 @@ run_target() {
 }
 export -f run_target
 
-# A log's executions and covered edges out of the instrumented ones.
+# A log's executions, covered edges out of the instrumented ones, and the
+# slowest input's time in seconds.
 summary() {
   local log=$1
-  local runs edges total
+  local runs edges total slowest
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  slowest=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$log" | tail -1)
   edges=$(grep -oE '(INITED|DONE|pulse|NEW|REDUCE)? *cov: [0-9]+' "$log" | grep -oE '[0-9]+$' | sort -n | tail -1)
   total=$(sed -n 's/.*Loaded 1 modules *(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -1)
-  printf '%12s %9s of %-7s' "${runs:-?}" "${edges:-?}" "${total:-?}"
+  printf '%12s %9s of %-7s %8s' "${runs:-?}" "${edges:-?}" "${total:-?}" "${slowest:-?}"
 }
 
 # Prints a kept input as hex (at most 64 KB of it) and what the target says
@@ -70,7 +73,7 @@ for program in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$program" | sed '
 printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_target "$@"' _ {}
 
 echo
-printf '%-16s %12s %20s  %s\n' target executions "edges covered" result
+printf '%-16s %12s %20s %8s  %s\n' target executions "edges covered" slowest result
 failed=0
 for target in "${targets[@]}"; do
   out="$work/$target"
