@@ -3,8 +3,11 @@
 #   make test  installs what is missing, builds, and runs every test headless
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# make fuzz: seconds of new fuzzing per target, and targets run at a time.
+SECONDS ?= 60
+FUZZ_JOBS ?= 4
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,5 +27,13 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# Builds the fuzz targets with clang and runs each over its corpus, then for
+# SECONDS of new fuzzing; prints executions, coverage and findings.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DEMAKI_FUZZ=ON -DEMAKI_BENCH=OFF $(CMAKE_ARGS) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz-targets
+	@bash scripts/run-fuzz.sh build-fuzz $(SECONDS) $(FUZZ_JOBS)
+
 clean:
-	rm -rf $(BUILD) build-asan build-bench
+	rm -rf $(BUILD) build-asan build-bench build-fuzz

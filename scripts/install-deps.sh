@@ -11,6 +11,7 @@ packages=(
   libpng-dev fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

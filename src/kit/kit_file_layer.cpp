@@ -3,6 +3,7 @@
 #include "kit/kit_file_layer.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -288,7 +289,8 @@ int file_get_current_dir(char* buffer, size_t buffer_size) {
 
 namespace {
 
-// A plain folder's entries matching the pattern, in name order.
+// A plain folder's entries matching the pattern, in name order, with the
+// sizes of the files as an archive search gives them.
 std::vector<FILEINFO> list_plain_folder(const std::string& real_folder, const std::string& pattern) {
   std::vector<FILEINFO> found;
   DIR* dir = ::opendir(real_folder.c_str());
@@ -298,7 +300,10 @@ std::vector<FILEINFO> list_plain_folder(const std::string& real_folder, const st
     if (!dxa_name_matches(pattern, dxa_upper_name(name, 0), 0)) continue;
     FILEINFO info{};
     std::strncpy(info.Name, name.c_str(), sizeof info.Name - 1);
-    info.DirFlag = item->d_type == DT_DIR ? 1 : 0;
+    struct stat status {};
+    if (::stat((real_folder + "/" + name).c_str(), &status) != 0) continue;
+    info.DirFlag = S_ISDIR(status.st_mode) ? 1 : 0;
+    info.Size = info.DirFlag ? 0 : static_cast<int64_t>(status.st_size);
     found.push_back(info);
   }
   ::closedir(dir);

@@ -182,7 +182,20 @@ bool decode_bmp(const std::vector<uint8_t>& file, DecodedPicture& picture, std::
   return true;
 }
 
-// ---- PNG, through libpng's simplified reader.
+// ---- PNG, through libpng's simplified reader: the header is read first,
+// and the pixels are only made once the file's data can fill them.
+
+// Deflate expands at most 1032 times; every row starts with a filter byte.
+constexpr uint64_t kDeflateLargestExpansion = 1032;
+constexpr size_t kPngDepthAt = 24;  // in the header chunk, which always comes first
+constexpr size_t kPngColourTypeAt = 25;
+
+bool png_data_can_fill(const std::vector<uint8_t>& file, const png_image& image) {
+  const uint8_t colour_type = file[kPngColourTypeAt];
+  const uint64_t channels = colour_type == 2 ? 3 : colour_type == 4 ? 2 : colour_type == 6 ? 4 : 1;
+  const uint64_t row_bytes = 1 + (uint64_t{image.width} * channels * file[kPngDepthAt] + 7) / 8;
+  return uint64_t{image.height} * row_bytes <= kDeflateLargestExpansion * file.size();
+}
 
 bool decode_png(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
   png_image image{};
@@ -192,6 +205,11 @@ bool decode_png(const std::vector<uint8_t>& file, DecodedPicture& picture, std::
     return false;
   }
   image.format = PNG_FORMAT_BGRA;
+  if (!png_data_can_fill(file, image)) {
+    png_image_free(&image);
+    error = "PNG data too short for its size";
+    return false;
+  }
   if (!allocate(picture, image.width, image.height, error)) {
     png_image_free(&image);
     return false;
@@ -259,6 +277,19 @@ void jpeg_check_work(j_common_ptr common) {
   if (work->blocks_visited > kJpegFullPassBudget * full_pass) jpeg_refuse(common, "too much work in its scans");
 }
 
+// Every unit of a scan (a block, or in an interleaved scan the blocks of a
+// unit of all components) costs at least one bit of Huffman code, and a
+// picture has at least as many blocks as units of the largest sampling: a
+// file with fewer bits than that cannot fill its size.
+bool jpeg_data_can_fill(const jpeg_decompress_struct& info, size_t file_size) {
+  const auto units = [](uint64_t pixels, int sampling) {
+    const uint64_t unit = uint64_t{DCTSIZE} * uint64_t(sampling > 0 ? sampling : 1);
+    return (pixels + unit - 1) / unit;
+  };
+  return units(info.image_width, info.max_h_samp_factor) * units(info.image_height, info.max_v_samp_factor) <=
+         uint64_t{8} * file_size;
+}
+
 // Only trivially destructible objects live in this frame, so the jump back
 // from an error skips no destructor.
 bool decode_jpeg(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
@@ -281,6 +312,9 @@ bool decode_jpeg(const std::vector<uint8_t>& file, DecodedPicture& picture, std:
   info.out_color_space = JCS_EXT_BGRA;
   // The size is checked before jpeg_start_decompress, which allocates the
   // coefficients of a progressive picture.
+  if (!jpeg_data_can_fill(info, file.size())) {
+    jpeg_refuse(reinterpret_cast<j_common_ptr>(&info), "data too short for its size");
+  }
   if (!allocate(picture, info.image_width, info.image_height, error)) {
     jpeg_destroy_decompress(&info);
     return false;

@@ -147,4 +147,27 @@ TEST(PictureFileFuzz, ShortBmpClaimsNoLargeBuffer) {
   EXPECT_EQ(picture.pixels.capacity(), 0u);
 }
 
+// PNG and JPEG headers that claim a size their few bytes of data could never
+// fill are refused before the picture's buffer is made.
+TEST(PictureFileFuzz, ShortPngAndJpegClaimNoLargeBuffer) {
+  Bytes jpeg = test_support::encode_test_jpeg(16, 8, 1, 2, 3);
+  const size_t size_offset = jpeg_frame_size_offset(jpeg);
+  ASSERT_NE(size_offset, 0u);
+  for (size_t field : {size_offset, size_offset + 2}) {
+    jpeg[field] = 0x20;  // 8192
+    jpeg[field + 1] = 0;
+  }
+  const std::pair<Bytes, std::string> cases[] = {
+      {png_with_header_field(16, 16384, 4), "PNG data too short for its size"},
+      {png_with_header_field(20, 16384, 4), "PNG data too short for its size"},
+      {jpeg, "bad JPEG: data too short for its size"}};
+  for (const auto& [file, message] : cases) {
+    kit::DecodedPicture picture;
+    std::string error;
+    EXPECT_FALSE(kit::decode_picture_file(file, picture, error));
+    EXPECT_EQ(error, message);
+    EXPECT_EQ(picture.pixels.capacity(), 0u);
+  }
+}
+
 }  // namespace

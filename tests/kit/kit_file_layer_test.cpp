@@ -119,6 +119,7 @@ TEST_F(KitFileLayer, SearchesInArchivesAndPlainFolders) {
   const int plain = kit::file_find_first("Pl?in.*", &info);
   ASSERT_NE(plain, -1);
   EXPECT_STREQ(info.Name, "Plain.txt");
+  EXPECT_EQ(info.Size, int64_t(std::filesystem::file_size(game_.file("Plain.txt"))));
   EXPECT_EQ(kit::file_find_next(plain, &info), -1);
   kit::file_find_close(plain);
   EXPECT_EQ(kit::file_find_first("kr_se\\nothing*", &info), -1);

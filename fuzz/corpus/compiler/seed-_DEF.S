@@ -1,0 +1,3 @@
+; global macros of the sample scripts
+#BGM_TITLE	3
+#no tab: not a macro

@@ -1,0 +1,4 @@
+; a second script reached by CHAIN
+:start
+ñﬂÇËÇ‹Ç∑ÅB
+@JMP _start:top

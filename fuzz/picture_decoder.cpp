@@ -1,0 +1,20 @@
+// The compressed picture decoder: an entry decodes to a picture of exactly
+// the size its header gives, or is refused.
+#include "fuzz_support.h"
+#include "kit/picture.h"
+#include "shell/archives.h"
+#include "shell/picture_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz::InputScope scope;
+  const int image = decode_archive_image(data, size);
+  if (image == -1) return 0;
+  const std::optional<PictureHeader> header = parse_picture_header(data, size);
+  FUZZ_CHECK(header.has_value());
+  int width = 0;
+  int height = 0;
+  FUZZ_CHECK(kit::GetSoftImageSize(image, &width, &height) == 0);
+  FUZZ_CHECK(width == header->width && height == header->height);
+  kit::DeleteSoftImage(image);
+  return 0;
+}
