@@ -6,23 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "base/state_reset.h"
 #include "kit/headless.h"
 #include "kit/sound.h"
 #include "support/audio_writers.h"
 #include "support/game_builder.h"
+#include "support/headless_kit_test.h"
 
 namespace {
 
-class KitSound : public testing::Test {
+class KitSound : public test_support::HeadlessKitTest {
  protected:
-  void SetUp() override {
-    reset_engine_state();
-    kit::set_headless(true);
-    kit::set_virtual_clock(0);
-  }
-  void TearDown() override { reset_engine_state(); }
-
   // Lets the kit's clock run on by ms.
   static void run_ms(int ms) {
     kit::set_virtual_clock(kit::virtual_clock() + ms);
@@ -43,9 +36,6 @@ class KitSound : public testing::Test {
                                                            test_support::sine_tone(rate, channels, frames, 440, 0.5)));
     return name;
   }
-
-  test_support::TempFolder game_;
-  test_support::InFolder in_game_{game_.path()};
 };
 
 TEST_F(KitSound, VolumeLevelsInHundredthsOfADecibel) {
