@@ -19,16 +19,17 @@ const std::pair<const char*, const char*> kFamilies[] = {
     {"kr_scr.kru", "E0"}, {"kr_apnd1.kru", "N2"}, {"kr_gra.kru", "N1"}, {"kr_jpg.kru", "N8"}, {"kr_ogm.kru", "N9"},
     {"kr_anim.kru", "N9"}};
 
-// A mounted directory's lists all have its count of entries, each entry
-// inside the file.
+// A mounted directory's lists all have its count of entries, and every
+// name finds the first entry of that name.
 void check_directory(const ArchiveDirectory& directory) {
   const size_t count = size_t(directory.count);
   FUZZ_CHECK(directory.names.size() == count);
   FUZZ_CHECK(directory.offsets.size() == count);
   FUZZ_CHECK(directory.sizes.size() == count);
-  for (const auto& [name, index] : directory.first_index) {
-    FUZZ_CHECK(index >= 0 && size_t(index) < count);
-    FUZZ_CHECK(directory.names[size_t(index)] == name);
+  for (size_t i = 0; i < count; ++i) {
+    const int index = directory.find(directory.names.view(i));
+    FUZZ_CHECK(index >= 0 && size_t(index) <= i);
+    FUZZ_CHECK(directory.names.view(size_t(index)) == directory.names.view(i));
   }
 }
 
