@@ -29,14 +29,14 @@ constexpr int kFrameMs = 40;  // 25 frames a second
 // reads absolute paths only there), which goes at exit.
 const std::string& movie_path() {
   static const std::string path = [] {
-    test_support::MovieSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.duration_ms = 8000;
-    spec.motion = true;
-    spec.colours = {{0, 40, 90, 160}, {2000, 200, 120, 40}, {4000, 30, 160, 90}, {6000, 150, 50, 150}};
+    test_support::MovieRecipe recipe;
+    recipe.width = 640;
+    recipe.height = 480;
+    recipe.duration_ms = 8000;
+    recipe.motion = true;
+    recipe.colours = {{0, 40, 90, 160}, {2000, 200, 120, 40}, {4000, 30, 160, 90}, {6000, 150, 50, 150}};
     const std::string file = platform::temp_file_path("BENCH.mpg");
-    test_support::write_bytes(file, test_support::movie_file(spec));
+    test_support::write_bytes(file, test_support::movie_file(recipe));
     return file;
   }();
   return path;

@@ -13,14 +13,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: emaki-demo-movie FILE.mpg\n");
     return 2;
   }
-  test_support::MovieSpec spec;
-  spec.width = 640;
-  spec.height = 360;
-  spec.duration_ms = 4000;
-  spec.colours = {{0, 30, 60, 160}, {1000, 230, 120, 30}, {2000, 20, 150, 140}, {3000, 120, 40, 150}};
-  spec.tone_hz = 330.0;
-  spec.tone_amplitude = 0.2;
-  const std::vector<uint8_t> movie = test_support::movie_file(spec);
+  test_support::MovieRecipe recipe;
+  recipe.width = 640;
+  recipe.height = 360;
+  recipe.duration_ms = 4000;
+  recipe.colours = {{0, 30, 60, 160}, {1000, 230, 120, 30}, {2000, 20, 150, 140}, {3000, 120, 40, 150}};
+  recipe.tone_hz = 330.0;
+  recipe.tone_amplitude = 0.2;
+  const std::vector<uint8_t> movie = test_support::movie_file(recipe);
   if (movie.empty() || !test_support::write_bytes(argv[1], movie)) {
     std::fprintf(stderr, "emaki-demo-movie: cannot write %s\n", argv[1]);
     return 1;

@@ -172,12 +172,12 @@ void sound_seeds() {
     const authoring::PcmAudio audio{8000, channels, test_support::sine_tone(8000, channels, 1200, 220, 0.6)};
     seed("stream_audio", "channels" + std::to_string(channels), authoring::encode_stream_audio(audio, 400, error));
   }
-  test_support::MovieSpec spec;
-  spec.width = 32;
-  spec.height = 16;
-  spec.duration_ms = 300;
-  spec.colours = {{0, 200, 40, 40}, {150, 40, 200, 40}};
-  seed("movie", "short", test_support::movie_file(spec));
+  test_support::MovieRecipe recipe;
+  recipe.width = 32;
+  recipe.height = 16;
+  recipe.duration_ms = 300;
+  recipe.colours = {{0, 200, 40, 40}, {150, 40, 200, 40}};
+  seed("movie", "short", test_support::movie_file(recipe));
 }
 
 void save_seeds() {

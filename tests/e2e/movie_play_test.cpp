@@ -34,11 +34,11 @@ const uint32_t kRed = 0xFF0000;
 const uint32_t kBlue = parse_hex_rgb3("00F");
 
 // A second of red, then green, over a tone.
-test_support::MovieSpec opening_movie() {
-  test_support::MovieSpec spec;
-  spec.duration_ms = 1000;
-  spec.colours = {{0, 255, 0, 0}, {600, 0, 255, 0}};
-  return spec;
+test_support::MovieRecipe opening_movie() {
+  test_support::MovieRecipe recipe;
+  recipe.duration_ms = 1000;
+  recipe.colours = {{0, 255, 0, 0}, {600, 0, 255, 0}};
+  return recipe;
 }
 
 uint32_t pixel_at(const kit::BackBuffer& frame, int x, int y) {

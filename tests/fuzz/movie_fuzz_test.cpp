@@ -33,10 +33,10 @@ struct HostileCase {
 };
 
 Bytes good_movie(int duration_ms) {
-  test_support::MovieSpec spec;
-  spec.duration_ms = duration_ms;
-  spec.colours = {{0, 200, 40, 40}, {500, 40, 200, 40}};
-  return test_support::movie_file(spec);
+  test_support::MovieRecipe recipe;
+  recipe.duration_ms = duration_ms;
+  recipe.colours = {{0, 200, 40, 40}, {500, 40, 200, 40}};
+  return test_support::movie_file(recipe);
 }
 
 Bytes cut(const Bytes& good, size_t per_mille) { return Bytes(good.begin(), good.begin() + good.size() * per_mille / 1000); }
@@ -95,7 +95,7 @@ TEST_F(HostileMovies, AreRefusedOrPlayToAnEndWithAtMostOneLine) {
   kit::resize_back_buffer(64, 48);
   const Bytes good = good_movie(1000);
   ASSERT_FALSE(good.empty());
-  test_support::MovieSpec mpeg4;
+  test_support::MovieRecipe mpeg4;
   mpeg4.video_encoder = "mpeg4";
   const HostileCase cases[] = {
       {"empty", [](const Bytes&) { return Bytes{}; }, Outcome::refused},

@@ -23,15 +23,15 @@
 namespace {
 
 using test_support::MovieColour;
-using test_support::MovieSpec;
+using test_support::MovieRecipe;
 
 // Red, then green from 600 ms, then blue from 1200 ms, over a tone.
-MovieSpec three_colours(bool sound) {
-  MovieSpec spec;
-  spec.duration_ms = 2000;
-  spec.colours = {{0, 255, 0, 0}, {600, 0, 255, 0}, {1200, 0, 0, 255}};
-  spec.sound = sound;
-  return spec;
+MovieRecipe three_colours(bool sound) {
+  MovieRecipe recipe;
+  recipe.duration_ms = 2000;
+  recipe.colours = {{0, 255, 0, 0}, {600, 0, 255, 0}, {1200, 0, 0, 255}};
+  recipe.sound = sound;
+  return recipe;
 }
 
 int open_files() {
@@ -45,8 +45,8 @@ int open_files() {
 
 class KitMovie : public test_support::HeadlessKitTest {
  protected:
-  std::string write_movie(const std::string& name, const MovieSpec& spec) {
-    const std::vector<uint8_t> bytes = test_support::movie_file(spec);
+  std::string write_movie(const std::string& name, const MovieRecipe& recipe) {
+    const std::vector<uint8_t> bytes = test_support::movie_file(recipe);
     EXPECT_FALSE(bytes.empty());
     test_support::write_bytes(game_.file(name), bytes);
     return name;
@@ -71,16 +71,16 @@ class KitMovie : public test_support::HeadlessKitTest {
 };
 
 TEST_F(KitMovie, LoadingShowsTheFirstFrameInAnOpaqueGraphOfTheMovieSize) {
-  MovieSpec spec = three_colours(true);
-  spec.width = 80;
-  spec.height = 64;
-  const int graph = kit::LoadGraph(write_movie("first.MPG", spec).c_str());
+  MovieRecipe recipe = three_colours(true);
+  recipe.width = 80;
+  recipe.height = 64;
+  const int graph = kit::LoadGraph(write_movie("first.MPG", recipe).c_str());
   ASSERT_NE(graph, -1);
   int width = 0, height = 0;
   kit::GetGraphSize(graph, &width, &height);
   EXPECT_EQ(width, 80);
   EXPECT_EQ(height, 64);
-  EXPECT_TRUE(shows(graph, spec.colours[0]));
+  EXPECT_TRUE(shows(graph, recipe.colours[0]));
   const kit::Graph* picture = kit::find_graph(graph);
   EXPECT_TRUE(picture->opaque);
   for (uint32_t pixel : picture->pixels) ASSERT_EQ(pixel >> 24, 255u);
@@ -89,8 +89,8 @@ TEST_F(KitMovie, LoadingShowsTheFirstFrameInAnOpaqueGraphOfTheMovieSize) {
 
 TEST_F(KitMovie, EachPictureShowsWhenItsTimeComesWithAndWithoutSound) {
   for (const bool sound : {true, false}) {
-    const MovieSpec spec = three_colours(sound);
-    const int graph = kit::LoadGraph(write_movie("colours.mpg", spec).c_str());
+    const MovieRecipe recipe = three_colours(sound);
+    const int graph = kit::LoadGraph(write_movie("colours.mpg", recipe).c_str());
     ASSERT_NE(graph, -1);
     const int start = kit::virtual_clock();
     kit::PlayMovieToGraph(graph, kit::DX_MOVIEPLAYTYPE_BACKGROUND, 0);
@@ -98,7 +98,7 @@ TEST_F(KitMovie, EachPictureShowsWhenItsTimeComesWithAndWithoutSound) {
       ASSERT_EQ(next_frame(graph), 1) << "frame " << frame;
       const int t = kit::virtual_clock() - start;
       if (std::abs(t - 600) > 60 && std::abs(t - 1200) > 60) {
-        EXPECT_TRUE(shows(graph, test_support::movie_colour_at(spec, t))) << "at " << t << " ms, sound " << sound;
+        EXPECT_TRUE(shows(graph, test_support::movie_colour_at(recipe, t))) << "at " << t << " ms, sound " << sound;
       }
     }
     kit::DeleteGraph(graph);
@@ -106,24 +106,24 @@ TEST_F(KitMovie, EachPictureShowsWhenItsTimeComesWithAndWithoutSound) {
 }
 
 TEST_F(KitMovie, APauseHoldsThePictureAndTheClock) {
-  const MovieSpec spec = three_colours(true);
-  const int graph = kit::LoadGraph(write_movie("pause.mpg", spec).c_str());
+  const MovieRecipe recipe = three_colours(true);
+  const int graph = kit::LoadGraph(write_movie("pause.mpg", recipe).c_str());
   kit::PlayMovieToGraph(graph);
   for (int frame = 0; frame < 28; ++frame) next_frame(graph);  // about 450 ms
   EXPECT_EQ(kit::PauseMovieToGraph(graph), 0);
   for (int frame = 0; frame < 60; ++frame) ASSERT_EQ(next_frame(graph), 0);
-  EXPECT_TRUE(shows(graph, spec.colours[0])) << "still red a second later";
+  EXPECT_TRUE(shows(graph, recipe.colours[0])) << "still red a second later";
   kit::PlayMovieToGraph(graph);
   for (int frame = 0; frame < 5; ++frame) next_frame(graph);
-  EXPECT_TRUE(shows(graph, spec.colours[0])) << "about 530 ms of movie time";
+  EXPECT_TRUE(shows(graph, recipe.colours[0])) << "about 530 ms of movie time";
   for (int frame = 0; frame < 10; ++frame) next_frame(graph);
-  EXPECT_TRUE(shows(graph, spec.colours[1])) << "about 690 ms of movie time";
+  EXPECT_TRUE(shows(graph, recipe.colours[1])) << "about 690 ms of movie time";
 }
 
 TEST_F(KitMovie, TheStateTurnsZeroInTheFirstFramePastTheEnd) {
-  MovieSpec spec = three_colours(false);
-  spec.duration_ms = 1000;  // 25 pictures of 40 ms
-  const int graph = kit::LoadGraph(write_movie("end.mpg", spec).c_str());
+  MovieRecipe recipe = three_colours(false);
+  recipe.duration_ms = 1000;  // 25 pictures of 40 ms
+  const int graph = kit::LoadGraph(write_movie("end.mpg", recipe).c_str());
   kit::PlayMovieToGraph(graph);
   int frames = 0;
   while (frames < 200 && next_frame(graph) == 1) ++frames;
@@ -132,8 +132,8 @@ TEST_F(KitMovie, TheStateTurnsZeroInTheFirstFramePastTheEnd) {
   kit::PlayMovieToGraph(graph);
   EXPECT_EQ(kit::GetMovieStateToGraph(graph), 0) << "an ended movie stays ended";
 
-  spec.sound = true;
-  const int with_sound = kit::LoadGraph(write_movie("end2.mpg", spec).c_str());
+  recipe.sound = true;
+  const int with_sound = kit::LoadGraph(write_movie("end2.mpg", recipe).c_str());
   kit::PlayMovieToGraph(with_sound);
   frames = 0;
   while (frames < 200 && next_frame(with_sound) == 1) ++frames;
@@ -142,8 +142,8 @@ TEST_F(KitMovie, TheStateTurnsZeroInTheFirstFramePastTheEnd) {
 }
 
 TEST_F(KitMovie, TheMixHoldsTheToneAtFullVolumeAndSilenceAtZero) {
-  const MovieSpec spec = three_colours(true);
-  const std::string name = write_movie("tone.mpg", spec);
+  const MovieRecipe recipe = three_colours(true);
+  const std::string name = write_movie("tone.mpg", recipe);
   for (const int volume : {10000, 0, 20000}) {
     const int graph = kit::LoadGraph(name.c_str());
     kit::SetMovieVolumeToGraph(volume, graph);
@@ -189,11 +189,11 @@ TEST_F(KitMovie, AMissingMovieIsQuietAndAnMpeg2OnePlays) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(kit::LoadGraph("nothing.mpg"), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  MovieSpec spec = three_colours(false);
-  spec.video_encoder = "mpeg2video";
-  const int graph = kit::LoadGraph(write_movie("two.mpeg", spec).c_str());
+  MovieRecipe recipe = three_colours(false);
+  recipe.video_encoder = "mpeg2video";
+  const int graph = kit::LoadGraph(write_movie("two.mpeg", recipe).c_str());
   ASSERT_NE(graph, -1);
-  EXPECT_TRUE(shows(graph, spec.colours[0]));
+  EXPECT_TRUE(shows(graph, recipe.colours[0]));
 }
 
 }  // namespace

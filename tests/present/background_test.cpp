@@ -88,7 +88,7 @@ TEST_F(BackgroundTest, CompositeDrawsBaseAndParts) {
   load_background("#ROOM", -1);
   EXPECT_EQ(word(ZOOM_STATE), 2);
   draw();
-  // Part 1 lies around the centre, blended in with the soft-image arithmetic
+  // The first part lies around the centre, blended in with the soft-image arithmetic
   // (an opaque 255 becomes 254).
   EXPECT_EQ(test_pictures::screen_rgb(400 + 10, 300 + 10), 0x00FE00u);
   EXPECT_EQ(test_pictures::screen_rgb(400 - 4, 300 - 4), 0xFF0000u);

@@ -39,13 +39,13 @@ struct Muxer {
   }
 };
 
-AVCodecContext* open_encoder(const char* name, Muxer& muxer, void (*configure)(AVCodecContext&, const MovieSpec&),
-                             const MovieSpec& spec, AVStream*& stream) {
+AVCodecContext* open_encoder(const char* name, Muxer& muxer, void (*configure)(AVCodecContext&, const MovieRecipe&),
+                             const MovieRecipe& recipe, AVStream*& stream) {
   const AVCodec* codec = avcodec_find_encoder_by_name(name);
   if (!codec) return nullptr;
   AVCodecContext* context = avcodec_alloc_context3(codec);
   if (!context) return nullptr;
-  configure(*context, spec);
+  configure(*context, recipe);
   context->flags |= AV_CODEC_FLAG_BITEXACT;
   if (muxer.format->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   stream = avformat_new_stream(muxer.format, nullptr);
@@ -58,18 +58,18 @@ AVCodecContext* open_encoder(const char* name, Muxer& muxer, void (*configure)(A
   return context;
 }
 
-void configure_video(AVCodecContext& context, const MovieSpec& spec) {
-  context.width = spec.width;
-  context.height = spec.height;
-  context.time_base = AVRational{1, spec.fps};
-  context.framerate = AVRational{spec.fps, 1};
+void configure_video(AVCodecContext& context, const MovieRecipe& recipe) {
+  context.width = recipe.width;
+  context.height = recipe.height;
+  context.time_base = AVRational{1, recipe.fps};
+  context.framerate = AVRational{recipe.fps, 1};
   context.pix_fmt = AV_PIX_FMT_YUV420P;
   context.gop_size = 12;
   context.max_b_frames = 0;
-  context.bit_rate = int64_t{spec.width} * spec.height * spec.fps * 2;
+  context.bit_rate = int64_t{recipe.width} * recipe.height * recipe.fps * 2;
 }
 
-void configure_audio(AVCodecContext& context, const MovieSpec&) {
+void configure_audio(AVCodecContext& context, const MovieRecipe&) {
   context.sample_rate = kAudioRate;
   context.sample_fmt = AV_SAMPLE_FMT_S16;
   av_channel_layout_default(&context.ch_layout, 2);
@@ -88,32 +88,32 @@ bool encode(Muxer& muxer, AVCodecContext* encoder, AVStream* stream, const AVFra
   return true;
 }
 
-bool fill_picture(AVFrame& frame, const MovieSpec& spec, int index) {
+bool fill_picture(AVFrame& frame, const MovieRecipe& recipe, int index) {
   frame.format = AV_PIX_FMT_YUV420P;
-  frame.width = spec.width;
-  frame.height = spec.height;
+  frame.width = recipe.width;
+  frame.height = recipe.height;
   if (!frame.buf[0] && av_frame_get_buffer(&frame, 0) < 0) return false;
   if (av_frame_make_writable(&frame) < 0) return false;
-  const MovieColour c = movie_colour_at(spec, index * 1000 / spec.fps);
+  const MovieColour c = movie_colour_at(recipe, index * 1000 / recipe.fps);
   const int y = ((66 * c.r + 129 * c.g + 25 * c.b + 128) >> 8) + 16;
   const int u = ((-38 * c.r - 74 * c.g + 112 * c.b + 128) >> 8) + 128;
   const int v = ((112 * c.r - 94 * c.g - 18 * c.b + 128) >> 8) + 128;
-  for (int row = 0; row < spec.height; ++row) {
+  for (int row = 0; row < recipe.height; ++row) {
     uint8_t* line = frame.data[0] + row * frame.linesize[0];
-    for (int x = 0; x < spec.width; ++x) {
-      const int stripe = spec.motion ? ((x + row / 2 + index * 4) & 63) - 32 : 0;
+    for (int x = 0; x < recipe.width; ++x) {
+      const int stripe = recipe.motion ? ((x + row / 2 + index * 4) & 63) - 32 : 0;
       line[x] = static_cast<uint8_t>(std::clamp(y + stripe, 16, 235));
     }
   }
-  for (int row = 0; row < (spec.height + 1) / 2; ++row) {
-    std::memset(frame.data[1] + row * frame.linesize[1], u, (spec.width + 1) / 2);
-    std::memset(frame.data[2] + row * frame.linesize[2], v, (spec.width + 1) / 2);
+  for (int row = 0; row < (recipe.height + 1) / 2; ++row) {
+    std::memset(frame.data[1] + row * frame.linesize[1], u, (recipe.width + 1) / 2);
+    std::memset(frame.data[2] + row * frame.linesize[2], v, (recipe.width + 1) / 2);
   }
   frame.pts = index;
   return true;
 }
 
-bool fill_tone(AVFrame& frame, const MovieSpec& spec, AVCodecContext& encoder, int64_t first_sample) {
+bool fill_tone(AVFrame& frame, const MovieRecipe& recipe, AVCodecContext& encoder, int64_t first_sample) {
   frame.format = encoder.sample_fmt;
   frame.nb_samples = encoder.frame_size;
   frame.sample_rate = encoder.sample_rate;
@@ -123,16 +123,16 @@ bool fill_tone(AVFrame& frame, const MovieSpec& spec, AVCodecContext& encoder, i
   auto* samples = reinterpret_cast<int16_t*>(frame.data[0]);
   for (int i = 0; i < frame.nb_samples; ++i) {
     const double t = double(first_sample + i) / kAudioRate;
-    const auto value = static_cast<int16_t>(std::lround(32767.0 * spec.tone_amplitude * std::sin(2 * M_PI * spec.tone_hz * t)));
+    const auto value = static_cast<int16_t>(std::lround(32767.0 * recipe.tone_amplitude * std::sin(2 * M_PI * recipe.tone_hz * t)));
     samples[2 * i] = samples[2 * i + 1] = value;
   }
   frame.pts = first_sample;
   return true;
 }
 
-bool write_streams(Muxer& muxer, const MovieSpec& spec) {
-  const int pictures = spec.duration_ms * spec.fps / 1000;
-  const int64_t samples = int64_t{spec.duration_ms} * kAudioRate / 1000;
+bool write_streams(Muxer& muxer, const MovieRecipe& recipe) {
+  const int pictures = recipe.duration_ms * recipe.fps / 1000;
+  const int64_t samples = int64_t{recipe.duration_ms} * kAudioRate / 1000;
   int picture = 0;
   int64_t sample = 0;
   AVFrame* video_frame = av_frame_alloc();
@@ -140,11 +140,11 @@ bool write_streams(Muxer& muxer, const MovieSpec& spec) {
   // Pictures and sound in time order, so the muxer interleaves them.
   while (ok && (picture < pictures || (muxer.audio && sample < samples))) {
     const bool picture_first = !muxer.audio || sample >= samples ||
-                               (picture < pictures && int64_t{picture} * kAudioRate < sample * spec.fps);
+                               (picture < pictures && int64_t{picture} * kAudioRate < sample * recipe.fps);
     if (picture_first) {
-      ok = fill_picture(*video_frame, spec, picture++) && encode(muxer, muxer.video, muxer.video_stream, video_frame);
+      ok = fill_picture(*video_frame, recipe, picture++) && encode(muxer, muxer.video, muxer.video_stream, video_frame);
     } else {
-      ok = fill_tone(*muxer.frame, spec, *muxer.audio, sample) &&
+      ok = fill_tone(*muxer.frame, recipe, *muxer.audio, sample) &&
            encode(muxer, muxer.audio, muxer.audio_stream, muxer.frame);
       sample += muxer.audio->frame_size;
     }
@@ -157,14 +157,14 @@ bool write_streams(Muxer& muxer, const MovieSpec& spec) {
 
 }  // namespace
 
-MovieColour movie_colour_at(const MovieSpec& spec, int ms) {
+MovieColour movie_colour_at(const MovieRecipe& recipe, int ms) {
   MovieColour colour{};
-  for (const MovieColour& c : spec.colours)
+  for (const MovieColour& c : recipe.colours)
     if (c.from_ms <= ms) colour = c;
   return colour;
 }
 
-std::vector<uint8_t> movie_file(const MovieSpec& spec) {
+std::vector<uint8_t> movie_file(const MovieRecipe& recipe) {
   av_log_set_level(AV_LOG_QUIET);
   Muxer muxer;
   if (avformat_alloc_output_context2(&muxer.format, nullptr, "mpeg", nullptr) < 0) return {};
@@ -172,13 +172,13 @@ std::vector<uint8_t> movie_file(const MovieSpec& spec) {
   muxer.frame = av_frame_alloc();
   muxer.packet = av_packet_alloc();
   if (!muxer.frame || !muxer.packet || avio_open_dyn_buf(&muxer.format->pb) < 0) return {};
-  muxer.video = open_encoder(spec.video_encoder.c_str(), muxer, configure_video, spec, muxer.video_stream);
+  muxer.video = open_encoder(recipe.video_encoder.c_str(), muxer, configure_video, recipe, muxer.video_stream);
   if (!muxer.video) return {};
-  if (spec.sound) {
-    muxer.audio = open_encoder("mp2", muxer, configure_audio, spec, muxer.audio_stream);
+  if (recipe.sound) {
+    muxer.audio = open_encoder("mp2", muxer, configure_audio, recipe, muxer.audio_stream);
     if (!muxer.audio) return {};
   }
-  if (avformat_write_header(muxer.format, nullptr) < 0 || !write_streams(muxer, spec) ||
+  if (avformat_write_header(muxer.format, nullptr) < 0 || !write_streams(muxer, recipe) ||
       av_write_trailer(muxer.format) < 0)
     return {};
   uint8_t* bytes = nullptr;

@@ -17,7 +17,7 @@ struct MovieColour {
   uint8_t b = 0;
 };
 
-struct MovieSpec {
+struct MovieRecipe {
   int width = 64;
   int height = 48;
   int fps = 25;
@@ -31,9 +31,9 @@ struct MovieSpec {
 };
 
 // The file's bytes; empty when an encoder is missing or fails.
-std::vector<uint8_t> movie_file(const MovieSpec& spec);
+std::vector<uint8_t> movie_file(const MovieRecipe& recipe);
 
-// The colour the spec shows at that time.
-MovieColour movie_colour_at(const MovieSpec& spec, int ms);
+// The colour the movie shows at that time.
+MovieColour movie_colour_at(const MovieRecipe& recipe, int ms);
 
 }  // namespace test_support
