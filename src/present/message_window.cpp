@@ -43,9 +43,6 @@ constexpr int INTERIOR_ORIGIN = 8;   // taken here in the frame picture
 constexpr int CHOICE_FRAME_WIDTH = 500;
 constexpr int CHOICE_FRAME_HEIGHT = 40;
 
-constexpr const char* BACKLOG_PART_NAMES[BACKLOG_PICTURE_COUNT] = {
-    "sys_bl_bar", "sys_bl_cur", "sys_bl_up1", "sys_bl_up2", "sys_bl_down1", "sys_bl_down2", "sys_bl_vr1", "sys_bl_vr2"};
-
 int32_t& state_word(int n) { return GameState()[n]; }
 
 int window_style() { return state_word(STYLE_WORD); }
@@ -288,7 +285,6 @@ void reset_message_window() {
         &g_window_pictures.text}) {
     free_picture(*picture);
   }
-  for (WindowPicture& part : g_window_pictures.backlog_parts) free_picture(part);
   release_graph(g_message_window.window_graph);
   g_message_window = MessageWindowWords{};
   g_window_fade = WindowFade{};
@@ -304,7 +300,6 @@ void load_window_graphics() {
   load_click_wait_strip();
   load_into(g_window_pictures.name_plate, "sys_np");
   make_graph(g_window_pictures.name_plate);
-  for (int i = 0; i < BACKLOG_PICTURE_COUNT; ++i) load_into(g_window_pictures.backlog_parts[i], BACKLOG_PART_NAMES[i]);
   load_choice_buttons();
   if (g_speaker_plate.image != -1) kit::DeleteSoftImage(g_speaker_plate.image);
   g_speaker_plate.image = kit::MakeARGB8ColorSoftImage(g_config.name_width, g_config.name_height);

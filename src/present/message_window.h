@@ -23,14 +23,10 @@ enum WindowStyle : int {
   WINDOW_STYLE_ALTERNATE = 2,  // the picture a script named
 };
 
-// The backlog's scroll bar parts, in this order.
-constexpr int BACKLOG_PICTURE_COUNT = 8;
-
 struct MessageWindowPictures {
   WindowPicture frame_parts;   // "win_parts", source of the nine-patch frame
   WindowPicture click_wait;    // "sys_clickw", a strip of click_wait_frames frames
   WindowPicture name_plate;    // "sys_np"
-  std::array<WindowPicture, BACKLOG_PICTURE_COUNT> backlog_parts;  // "sys_bl_bar" ... "sys_bl_vr2"
   WindowPicture choice_button;        // "sys_sel", else a made frame
   WindowPicture choice_button_hover;  // "sys_sel2"
   WindowPicture message_window;       // "sys_tw", tinted
@@ -62,7 +58,8 @@ extern MessageWindowPictures g_window_pictures;
 extern MessageWindowWords g_message_window;
 extern WindowFade g_window_fade;
 
-// Loads every window picture with its fallbacks and the quick buttons, makes
+// Loads every window picture with its fallbacks and the quick buttons (the
+// backlog loads its own scroll-bar pictures while it is open), makes
 // the speaker-name image, sets the style to 0 and ends the text page.
 void load_window_graphics();
 // Style 0, 1 or 2; nothing happens for the current style or another value.
