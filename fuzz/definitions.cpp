@@ -1,11 +1,17 @@
 // Composite definition scripts: the input's lines (split at line ends) are
 // expanded into the character or background list (the first byte picks).
 // The result stays inside its limits, and every definition it lists is
-// reached by the lookups that the graphic loader uses.
+// upper-cased, so the graphic loader's lookups reach it. The lookups run for
+// the first definitions only: each is a linear search of a list that can
+// hold 200,000 lines, one per composite load in the engine, but one per
+// definition here would make a large list quadratic.
 #include "fuzz_support.h"
+#include "platform/sjis.h"
 #include "present/definitions.h"
 
 namespace {
+
+constexpr int kLookedUpDefinitions = 64;
 
 std::vector<std::string> split_lines(const uint8_t* data, size_t size) {
   std::vector<std::string> lines(1);
@@ -29,9 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string>& list = kind ? g_definitions.background_lines : g_definitions.character_lines;
   FUZZ_CHECK(list.size() <= DEFINITION_OUTPUT_LIMIT);
   size_t bytes = 0;
+  int looked_up = 0;
   for (const std::string& line : list) {
     bytes += line.size();
     if (line.empty() || line[0] != '#') continue;
+    FUZZ_CHECK(platform::sjis_upper(line) == line);
+    if (++looked_up > kLookedUpDefinitions) continue;
     bool found = false;
     for (const std::string& picture : find_definition(list, line, 8, &found)) parse_picture_line(picture);
     FUZZ_CHECK(found);

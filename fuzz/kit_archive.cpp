@@ -2,7 +2,9 @@
 // the archive before scrambling (so the fuzzer sees the tables as the reader
 // does); bit 0 of the first byte leaves it unscrambled instead, bit 1 goes
 // through the file layer. Every file a search finds is read to its end and
-// gives exactly the size the search reported.
+// gives exactly the size of the entry its name opens. (A damaged archive can
+// list two entries of one name; a lookup takes the first, so the size the
+// search reported for the second need not be the size read.)
 #include <string>
 
 #include "fuzz_support.h"
@@ -13,24 +15,30 @@ namespace {
 
 const char* const kFolders[] = {"", "SUB", "SUB\\DEEP", ".."};
 
-// Reads the whole file at the path (inside the archive) and returns its bytes read.
-int64_t read_all_direct(kit::DxaArchive& archive, const std::string& path) {
+// Reads the whole file at the path (inside the archive) and checks it gives
+// the entry's size.
+void read_all_direct(kit::DxaArchive& archive, const std::string& path) {
   std::unique_ptr<kit::DxaEntry> entry = kit::dxa_open_entry(archive, path);
-  if (!entry) return -1;
+  if (!entry) return;
+  kit::DxaFileRecord record;
+  FUZZ_CHECK(kit::dxa_find_file(archive, path, record));
   uint8_t buffer[4096];
   int64_t total = 0;
   for (size_t got; (got = kit::dxa_read_entry(*entry, buffer, sizeof buffer)) > 0;) total += int64_t(got);
-  return total;
+  FUZZ_CHECK(total == record.data_size);
 }
 
-int64_t read_all_layered(const std::string& path) {
+void read_all_layered(const std::string& path) {
   const kit::FileHandle file = kit::file_open(path.c_str());
-  if (!file) return -1;
+  if (!file) return;
+  FUZZ_CHECK(kit::file_seek(file, 0, 2) == 0);
+  const int64_t size = kit::file_tell(file);
+  FUZZ_CHECK(kit::file_seek(file, 0, 0) == 0);
   uint8_t buffer[4096];
   int64_t total = 0;
   for (size_t got; (got = kit::file_read(buffer, 1, sizeof buffer, file)) > 0;) total += int64_t(got);
   kit::file_close(file);
-  return total;
+  FUZZ_CHECK(total == size);
 }
 
 std::string joined(const std::string& folder, const char* name) { return folder.empty() ? name : folder + "\\" + name; }
@@ -44,8 +52,7 @@ void read_direct(const std::string& path) {
     for (bool more = kit::dxa_find_first(*archive, folder, "*", search, &info); more;
          more = kit::dxa_find_next(search, &info)) {
       if (info.DirFlag) continue;
-      const int64_t read = read_all_direct(*archive, joined(folder, info.Name));
-      FUZZ_CHECK(read == -1 || read == info.Size);
+      read_all_direct(*archive, joined(folder, info.Name));
     }
   }
 }
@@ -58,10 +65,7 @@ void read_layered() {
     if (search == -1) continue;
     int guard = 0;
     do {
-      if (!info.DirFlag) {
-        const int64_t read = read_all_layered(base + "\\" + info.Name);
-        FUZZ_CHECK(read == -1 || read == info.Size);
-      }
+      if (!info.DirFlag) read_all_layered(base + "\\" + info.Name);
     } while (++guard < 1000 && kit::file_find_next(search, &info) == 0);
     kit::file_find_close(search);
   }

@@ -265,7 +265,7 @@ TEST_F(TransitionTest, GeneratedMasksAtTheGameSize) {
 }
 
 TEST_F(TransitionTest, RandomMasksByStructure) {
-  auto row_levels = [this](int y) {
+  auto row_levels = [](int y) {
     std::set<uint8_t> levels;
     for (int x = 0; x < 800; ++x) levels.insert(mask_level(x, y));
     return levels;
