@@ -93,8 +93,17 @@ done
 if [ "$failed" -ne 0 ]; then
   for target in "${targets[@]}"; do
     [ "$(cat "$work/$target/status")" = ok ] && continue
-    echo "---- $target: end of its log:"
-    tail -30 "$work/$target/fuzz.log" 2>/dev/null || tail -30 "$work/$target/regression.log"
+    log="$work/$target/fuzz.log"
+    [ -f "$log" ] || log="$work/$target/regression.log"
+    mkdir -p "$build/fuzz-findings/$target"
+    cp "$log" "$build/fuzz-findings/$target/"
+    # The report starts at the sanitizer's or libFuzzer's first error line.
+    echo "---- $target: its report (whole log in $build/fuzz-findings/$target/):"
+    if grep -q -m1 -E '^==[0-9]+==|ERROR:' "$log"; then
+      sed -n -E '/^==[0-9]+==|ERROR:/,$p' "$log" | head -60
+    else
+      tail -30 "$log"
+    fi
   done
   exit 1
 fi

@@ -1,6 +1,6 @@
 // The kit's movie player. A movie decodes into its graph's pixels: each
-// picture is converted (libswscale, straight to opaque BGRA in the graph)
-// when its time comes, and pictures already late are decoded but never
+// picture is converted (libswscale, to opaque BGRA, then copied into the
+// graph) when its time comes, and pictures already late are decoded but never
 // converted. Its sound is resampled (libswresample) to the mixer's format
 // and queued half a second ahead on a voice of the kit's mixer. The movie's
 // clock is the sound it has played, or the kit's clock while no sound plays;
@@ -22,6 +22,7 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -52,6 +53,11 @@ constexpr uint64_t kAudioAheadFrames = MIXER_RATE / 2;
 constexpr size_t kMostQueuedVideoPackets = 256;
 constexpr int64_t kPictureTimeoutMs = 1000;
 constexpr int64_t kLongestLeadingSilenceMs = 1000;
+// libswscale's vector converters write whole vectors past a row's end and,
+// at an odd height, a line past the last one, so they convert into a buffer
+// with that much room rather than into the graph's exact pixels.
+constexpr int kConversionRowSlack = 64;
+constexpr int kConversionExtraRows = 2;
 
 int64_t kit_clock_ms() { return is_headless() ? virtual_clock() : static_cast<int64_t>(SDL_GetTicks()); }
 
@@ -125,6 +131,7 @@ class Movie {
   VideoStep step_video(int64_t now);
   void take_video_frame(int64_t now);
   void show_due_picture();
+  void convert_picture(const AVFrame& frame, Graph& graph);
   bool read_packet();
   void decode_audio_packet(const AVPacket* packet);
   void queue_audio_frame();
@@ -149,6 +156,7 @@ class Movie {
   int resampler_format_ = -1;
   int resampler_rate_ = 0;
   std::vector<int16_t> converted_;  // resampled sound, reused
+  std::vector<uint8_t> picture_;    // the converted picture with libswscale's slack, reused
   std::vector<int16_t> pending_;    // resampled sound the queue had no room for yet
 
   bool has_due_ = false;
@@ -327,13 +335,20 @@ void Movie::show_due_picture() {
     scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
                                    graph->width, graph->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
                                    nullptr);
-    if (scaler_) {
-      uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(graph->pixels.data()), nullptr, nullptr, nullptr};
-      const int strides[4] = {graph->width * 4, 0, 0, 0};
-      sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, planes, strides);
-    }
+    if (scaler_) convert_picture(frame, *graph);
   }
   av_frame_unref(due_.get());
+}
+
+void Movie::convert_picture(const AVFrame& frame, Graph& graph) {
+  const size_t row_bytes = size_t(graph.width) * 4;
+  const size_t stride = (row_bytes + kConversionRowSlack + 63) / 64 * 64;
+  picture_.resize(stride * (size_t(graph.height) + kConversionExtraRows));
+  uint8_t* planes[4] = {picture_.data(), nullptr, nullptr, nullptr};
+  const int strides[4] = {static_cast<int>(stride), 0, 0, 0};
+  sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, planes, strides);
+  auto* pixels = reinterpret_cast<uint8_t*>(graph.pixels.data());
+  for (int y = 0; y < graph.height; ++y) std::memcpy(pixels + y * row_bytes, picture_.data() + y * stride, row_bytes);
 }
 
 // Reads one packet: video is queued for its decoder, sound decoded at once.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/frame.h"
@@ -85,6 +86,27 @@ TEST_F(KitMovie, LoadingShowsTheFirstFrameInAnOpaqueGraphOfTheMovieSize) {
   EXPECT_TRUE(picture->opaque);
   for (uint32_t pixel : picture->pixels) ASSERT_EQ(pixel >> 24, 255u);
   EXPECT_EQ(kit::GetMovieStateToGraph(graph), 0) << "not playing before PlayMovieToGraph";
+}
+
+// The converter writes past a row's end at narrow and odd sizes; the
+// picture still fills the graph exactly, to its last row and column.
+TEST_F(KitMovie, NarrowAndOddSizedPicturesFillTheGraph) {
+  for (const auto& [width, height] : {std::pair{2, 330}, std::pair{6, 37}, std::pair{33, 35}}) {
+    MovieRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.colours = {{0, 0, 0, 255}};
+    recipe.sound = false;
+    const int graph = kit::LoadGraph(write_movie("narrow.mpg", recipe).c_str());
+    ASSERT_NE(graph, -1) << width << "x" << height;
+    const kit::Graph* picture = kit::find_graph(graph);
+    ASSERT_EQ(picture->pixels.size(), size_t(width) * height);
+    for (uint32_t pixel : picture->pixels) {
+      ASSERT_EQ(pixel >> 24, 255u);
+      ASSERT_GE(pixel & 0xFF, 200u) << width << "x" << height;
+    }
+    kit::DeleteGraph(graph);
+  }
 }
 
 TEST_F(KitMovie, EachPictureShowsWhenItsTimeComesWithAndWithoutSound) {
