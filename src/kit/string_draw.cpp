@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kit/coverage_blend.h"
 #include "kit/picture.h"
 #include "kit/text_input.h"
 #include "platform/sjis.h"
@@ -70,29 +71,6 @@ std::u32string characters_of(const char* cp932, int length) {
   return platform::cp932_to_utf32(std::string_view(cp932, size));
 }
 
-// Blends one grey glyph bitmap in the colour into the back buffer, clipped.
-void blend_glyph(const FT_Bitmap& bitmap, int left, int top, unsigned int colour) {
-  const BackBuffer screen = back_buffer();
-  for (int row = 0; row < static_cast<int>(bitmap.rows); ++row) {
-    const int y = top + row;
-    if (y < 0 || y >= screen.height) continue;
-    const unsigned char* coverage = bitmap.buffer + row * bitmap.pitch;
-    for (int column = 0; column < static_cast<int>(bitmap.width); ++column) {
-      const int x = left + column;
-      const unsigned alpha = coverage[column];
-      if (x < 0 || x >= screen.width || alpha == 0) continue;
-      uint32_t& pixel = screen.pixels[y * screen.width + x];
-      uint32_t mixed = 0xFF000000u;
-      for (int shift = 0; shift < 24; shift += 8) {
-        const unsigned under = (pixel >> shift) & 0xFF;
-        const unsigned over = (colour >> shift) & 0xFF;
-        mixed |= ((under * (255 - alpha) + over * alpha) / 255) << shift;
-      }
-      pixel = mixed;
-    }
-  }
-}
-
 }  // namespace
 
 int SetFontSize(int size) {
@@ -113,10 +91,15 @@ int DrawString(int x, int y, const char* cp932, unsigned int colour) {
   FT_Face face = string_face();
   if (face == nullptr) return -1;
   const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+  const BackBuffer screen = back_buffer();
   for (char32_t c : characters_of(cp932, -1)) {
     if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
     const FT_GlyphSlot glyph = face->glyph;
-    blend_glyph(glyph->bitmap, x + glyph->bitmap_left, y + ascent - glyph->bitmap_top, colour);
+    const FT_Bitmap& bitmap = glyph->bitmap;
+    const CoverageBitmap coverage{bitmap.buffer, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows),
+                                  bitmap.pitch};
+    blend_coverage(screen.pixels, screen.width, screen.height, coverage, x + glyph->bitmap_left,
+                   y + ascent - glyph->bitmap_top, colour);
     x += static_cast<int>(glyph->advance.x >> 6);
   }
   return 0;

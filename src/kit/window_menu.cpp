@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/state_reset.h"
+#include "kit/coverage_blend.h"
 #include "platform/glyph_renderer.h"
 #include "platform/sjis.h"
 
@@ -125,27 +126,8 @@ struct Canvas {
 
   // The caption's coverage laid over the pixels in the colour.
   void text(const platform::GlyphBox& line, int left, int top, uint32_t colour) {
-    for (int row = 0; row < line.height; ++row) {
-      const int y = top + row;
-      if (y < 0 || y >= picture.height) continue;
-      for (int column = 0; column < line.width; ++column) {
-        const int x = left + column;
-        if (x < 0 || x >= picture.width) continue;
-        const unsigned cover = line.coverage[static_cast<size_t>(row) * line.width + column];
-        uint32_t& pixel = picture.pixels[static_cast<size_t>(y) * picture.width + x];
-        pixel = blend(pixel, colour, cover);
-      }
-    }
-  }
-
-  static uint32_t blend(uint32_t under, uint32_t over, unsigned cover) {
-    uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-      const unsigned a = (under >> shift) & 0xFF;
-      const unsigned b = (over >> shift) & 0xFF;
-      out |= ((a * (255 - cover) + b * cover) / 255) << shift;
-    }
-    return out;
+    const CoverageBitmap coverage{line.coverage.data(), line.width, line.height, line.width};
+    blend_coverage(picture.pixels.data(), picture.width, picture.height, coverage, left, top, colour);
   }
 };
 
