@@ -178,10 +178,10 @@ int AddMenuItem_Name(const char* parent_name, const char* item_name) {
 int DeleteMenuItem_Name(const char* item_name) {
   if (item_name == nullptr || item_named(item_name) == nullptr) return -1;
   const std::string name = item_name;
-  for (const MenuItem* child : items_under(name)) {
-    const std::string child_name = child->name;
-    DeleteMenuItem_Name(child_name.c_str());
-  }
+  // Names first: each deletion moves the items after it, under the pointers.
+  std::vector<std::string> children;
+  for (const MenuItem* child : items_under(name)) children.push_back(child->name);
+  for (const std::string& child : children) DeleteMenuItem_Name(child.c_str());
   g_menu.items.erase(find_item(name));
   g_menu.chosen.erase(name);
   if (g_menu.open_item == name) g_menu.open_item.clear();
