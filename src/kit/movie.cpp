@@ -20,7 +20,6 @@ extern "C" {
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -60,11 +59,6 @@ constexpr int kConversionRowSlack = 64;
 constexpr int kConversionExtraRows = 2;
 
 int64_t kit_clock_ms() { return is_headless() ? virtual_clock() : static_cast<int64_t>(SDL_GetTicks()); }
-
-int64_t steady_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The work one advance may do: decoding steps, and with a window a few
 // milliseconds (at least one step always runs).

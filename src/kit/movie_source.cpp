@@ -24,11 +24,6 @@ constexpr int64_t kLargestMs = int64_t{1} << 40;
 constexpr const char* kFormats = "mpeg,mpegvideo";
 constexpr const char* kDecoders = "mpeg1video,mpeg2video,mp1,mp1float,mp2,mp2float,mp3,mp3float";
 
-int64_t steady_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 MovieSource& source_of(void* opaque) { return *static_cast<MovieSource*>(opaque); }
 
 int read_callback(void* opaque, uint8_t* buffer, int size) {
@@ -127,6 +122,11 @@ MovieOpen fail(std::string& error, const char* why) {
 }
 
 }  // namespace
+
+int64_t steady_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 MovieSource::~MovieSource() {
   avcodec_free_context(&video);

@@ -42,6 +42,10 @@ struct MovieSource {
   int64_t ms_of(int64_t timestamp, int stream) const;
 };
 
+// The steady clock in milliseconds, for the sources' deadlines and the
+// player's decoding budget.
+int64_t steady_ms();
+
 enum class MovieOpen { opened, missing, damaged };
 
 // Opens path; on damaged, error says why.
