@@ -92,7 +92,7 @@ const ZoomCacheSlot* cached_zoom_base(const std::string& base_name) {
   ZoomCacheSlot& slot = layer.zoom_cache[layer.zoom_ring];
   release_soft_image(slot.image);
   slot.name.clear();
-  const int picture = load_picture_cached(base_name, &slot.width, &slot.height);
+  const int picture = load_picture_cached(base_name, nullptr, nullptr);
   if (picture == -1) return nullptr;
   slot.image = duplicate_soft_image(picture);
   slot.name = base_name;
@@ -187,7 +187,7 @@ void start_zoom_view(const std::vector<PictureLine>& lines) {
   first.name.clear();
   if (lines.empty()) {
     layer.zoom_image = duplicate_soft_image(layer.solid_image);
-  } else if (const int base = load_picture_cached(lines[0].name, &first.width, &first.height); base != -1) {
+  } else if (const int base = load_picture_cached(lines[0].name, nullptr, nullptr); base != -1) {
     // Copied before any part loads, since a part load may drop the base
     // from the picture cache.
     layer.zoom_image = duplicate_soft_image(base);
@@ -351,14 +351,10 @@ int cache_background_part(const std::string& name) {
     if (layer.parts[slot].age < layer.parts[oldest].age) oldest = slot;
   }
 
-  int width = 0;
-  int height = 0;
-  const int image = load_picture_cached(name, &width, &height);
+  const int image = load_picture_cached(name, nullptr, nullptr);
   if (image == -1) return -1;
   BackgroundPartSlot& part = layer.parts[oldest];
   replace_graph(part.graph, image);
-  part.width = width;
-  part.height = height;
   part.age = PART_AGE_FRESH;
   names[oldest] = name;
   return oldest;
