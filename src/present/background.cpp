@@ -1,12 +1,12 @@
 #include "present/background.h"
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 #include "kit/picture.h"
 #include "platform/sjis.h"
 #include "present/definitions.h"
+#include "present/layer_common.h"
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
 #include "screens/cs_screen.h"
@@ -29,27 +29,16 @@ int32_t& zoom_word(ZoomWord word) { return GameState()[word]; }
 
 // Zoom words hold 32-bit values; arithmetic on them is done in 64 bits and
 // wrapped back, so no script value can overflow.
-int32_t wrap32(int64_t value) { return static_cast<int32_t>(static_cast<uint64_t>(value)); }
-int32_t to_fixed(int value) { return wrap32(static_cast<int64_t>(value) * 256); }
-
-void delete_graph(int& graph) {
-  if (graph != -1) kit::DeleteGraph(graph);
-  graph = -1;
-}
-
-void delete_soft_image(int& image) {
-  if (image != -1) kit::DeleteSoftImage(image);
-  image = -1;
-}
+int32_t to_fixed(int value) { return wrap_word(static_cast<int64_t>(value) * 256); }
 
 void replace_graph(int& graph, int image) {
-  delete_graph(graph);
+  release_graph(graph);
   graph = kit::CreateGraphFromSoftImage(image);
 }
 
 void free_part_slot(int slot) {
   g_strings.background_part_cache_names[slot].clear();
-  delete_graph(g_background.parts[slot].graph);
+  release_graph(g_background.parts[slot].graph);
 }
 
 bool is_solid_colour_name(const std::string& upper_name) {
@@ -86,7 +75,7 @@ void copy_into_zoom_image(int picture) {
   if (zoom_width == width && zoom_height == height) {
     blit_soft_image(layer.zoom_image, 0, 0, picture);
   } else {
-    delete_soft_image(layer.zoom_image);
+    release_soft_image(layer.zoom_image);
     layer.zoom_image = duplicate_soft_image(picture);
   }
   set_zoom_size(width, height);
@@ -101,9 +90,9 @@ const ZoomCacheSlot* cached_zoom_base(const std::string& base_name) {
   }
   layer.zoom_ring = (layer.zoom_ring + 1) % ZOOM_CACHE_SLOTS;
   ZoomCacheSlot& slot = layer.zoom_cache[layer.zoom_ring];
-  delete_soft_image(slot.image);
+  release_soft_image(slot.image);
   slot.name.clear();
-  const int picture = load_picture_cached(base_name, &slot.width, &slot.height);
+  const int picture = load_picture_cached(base_name, nullptr, nullptr);
   if (picture == -1) return nullptr;
   slot.image = duplicate_soft_image(picture);
   slot.name = base_name;
@@ -138,13 +127,13 @@ ZoomedLoad load_zoomed_background(const std::string& upper_name) {
       return ZoomedLoad::stop;
     }
   }
-  delete_graph(layer.zoom_graph);
+  release_graph(layer.zoom_graph);
   // The zoom cache is searched before any picture is requested, so a new
   // filter word must empty it first.
   follow_colour_filter_change();
   const ZoomCacheSlot* base = lines.empty() ? nullptr : cached_zoom_base(lines[0].name);
   if (!base) {
-    delete_soft_image(layer.zoom_image);
+    release_soft_image(layer.zoom_image);
     return ZoomedLoad::fall_through;
   }
   copy_into_zoom_image(base->image);
@@ -190,15 +179,15 @@ void load_plain_composite(const std::vector<PictureLine>& lines) {
 // a solid colour, whose own image is zoomed.
 void start_zoom_view(const std::vector<PictureLine>& lines) {
   BackgroundLayer& layer = g_background;
-  delete_soft_image(layer.zoom_image);
-  delete_graph(layer.zoom_graph);
+  release_soft_image(layer.zoom_image);
+  release_graph(layer.zoom_graph);
   layer.zoom_ring = 0;
   ZoomCacheSlot& first = layer.zoom_cache[0];
-  delete_soft_image(first.image);
+  release_soft_image(first.image);
   first.name.clear();
   if (lines.empty()) {
     layer.zoom_image = duplicate_soft_image(layer.solid_image);
-  } else if (const int base = load_picture_cached(lines[0].name, &first.width, &first.height); base != -1) {
+  } else if (const int base = load_picture_cached(lines[0].name, nullptr, nullptr); base != -1) {
     // Copied before any part loads, since a part load may drop the base
     // from the picture cache.
     layer.zoom_image = duplicate_soft_image(base);
@@ -222,11 +211,11 @@ void start_zoom_view(const std::vector<PictureLine>& lines) {
 
 void reset_background() {
   BackgroundLayer& layer = g_background;
-  delete_graph(layer.graph);
-  delete_soft_image(layer.solid_image);
-  delete_soft_image(layer.scroll_image);
-  delete_soft_image(layer.zoom_image);
-  delete_graph(layer.zoom_graph);
+  release_graph(layer.graph);
+  release_soft_image(layer.solid_image);
+  release_soft_image(layer.scroll_image);
+  release_soft_image(layer.zoom_image);
+  release_graph(layer.zoom_graph);
   for (int slot = 0; slot < BACKGROUND_PART_SLOTS; ++slot) free_part_slot(slot);
   flush_zoom_cache();
   g_background = BackgroundLayer{};
@@ -252,8 +241,8 @@ uint32_t parse_hex_rgb3(const std::string& text) {
 
 void clear_background() {
   BackgroundLayer& layer = g_background;
-  delete_soft_image(layer.zoom_image);
-  delete_graph(layer.zoom_graph);
+  release_soft_image(layer.zoom_image);
+  release_graph(layer.zoom_graph);
   flush_zoom_cache();
   for (int word = ZOOM_STATE; word <= ZOOM_CENTRE_Y; ++word) GameState()[word] = 0;
 }
@@ -264,8 +253,8 @@ void load_background(const std::string& name, int transition) {
   if (upper_name.empty()) return;
 
   BackgroundLayer& layer = g_background;
-  delete_soft_image(layer.solid_image);
-  delete_soft_image(layer.scroll_image);
+  release_soft_image(layer.solid_image);
+  release_soft_image(layer.scroll_image);
   mark_cg_seen(upper_name);
 
   if (zoom_word(ZOOM_STATE) == 2) {
@@ -333,9 +322,9 @@ void set_background_zoom(int scale, int time_ms, int x, int y) {
   zoom_word(ZOOM_TARGET_X) = to_fixed(x);
   zoom_word(ZOOM_TARGET_Y) = to_fixed(y);
   if (g_words.SkipFlag == 0 && frames >= 2) {
-    zoom_word(ZOOM_STEP_X) = wrap32((static_cast<int64_t>(x) * 256 - zoom_word(ZOOM_CENTRE_X)) / frames);
-    zoom_word(ZOOM_STEP_Y) = wrap32((static_cast<int64_t>(y) * 256 - zoom_word(ZOOM_CENTRE_Y)) / frames);
-    zoom_word(ZOOM_STEP_SCALE) = wrap32((static_cast<int64_t>(scale) * 256 - zoom_word(ZOOM_SCALE)) / frames);
+    zoom_word(ZOOM_STEP_X) = wrap_word((static_cast<int64_t>(x) * 256 - zoom_word(ZOOM_CENTRE_X)) / frames);
+    zoom_word(ZOOM_STEP_Y) = wrap_word((static_cast<int64_t>(y) * 256 - zoom_word(ZOOM_CENTRE_Y)) / frames);
+    zoom_word(ZOOM_STEP_SCALE) = wrap_word((static_cast<int64_t>(scale) * 256 - zoom_word(ZOOM_SCALE)) / frames);
     zoom_word(ZOOM_FRAMES) = frames;
   } else {
     zoom_word(ZOOM_CENTRE_X) = to_fixed(x);
@@ -362,14 +351,10 @@ int cache_background_part(const std::string& name) {
     if (layer.parts[slot].age < layer.parts[oldest].age) oldest = slot;
   }
 
-  int width = 0;
-  int height = 0;
-  const int image = load_picture_cached(name, &width, &height);
+  const int image = load_picture_cached(name, nullptr, nullptr);
   if (image == -1) return -1;
   BackgroundPartSlot& part = layer.parts[oldest];
   replace_graph(part.graph, image);
-  part.width = width;
-  part.height = height;
   part.age = PART_AGE_FRESH;
   names[oldest] = name;
   return oldest;
@@ -377,7 +362,7 @@ int cache_background_part(const std::string& name) {
 
 void flush_zoom_cache() {
   for (ZoomCacheSlot& slot : g_background.zoom_cache) {
-    delete_soft_image(slot.image);
+    release_soft_image(slot.image);
     slot.name.clear();
   }
 }
@@ -392,7 +377,7 @@ void flush_background_part_cache() {
 void show_scrolled_background(int image) {
   BackgroundLayer& layer = g_background;
   clear_background();
-  delete_soft_image(layer.scroll_image);
+  release_soft_image(layer.scroll_image);
   layer.scroll_image = image;
   layer.part_count = 0;
   show_plain_image(image, true, false);
@@ -445,18 +430,11 @@ void rebuild_background_graphs(int full) {
 
 namespace {
 
-// Keeps a stretched rectangle's corners where the kit's int arithmetic holds;
-// only absurd zoom values reach the clamp.
-int clamp_coordinate(int64_t value) {
-  constexpr int64_t limit = INT_MAX / 4;
-  return static_cast<int>(std::clamp(value, -limit, limit));
-}
-
 void step_zoom_animation() {
   if (zoom_word(ZOOM_FRAMES) <= 0) return;
-  zoom_word(ZOOM_CENTRE_X) = wrap32(static_cast<int64_t>(zoom_word(ZOOM_CENTRE_X)) + zoom_word(ZOOM_STEP_X));
-  zoom_word(ZOOM_CENTRE_Y) = wrap32(static_cast<int64_t>(zoom_word(ZOOM_CENTRE_Y)) + zoom_word(ZOOM_STEP_Y));
-  zoom_word(ZOOM_SCALE) = wrap32(static_cast<int64_t>(zoom_word(ZOOM_SCALE)) + zoom_word(ZOOM_STEP_SCALE));
+  zoom_word(ZOOM_CENTRE_X) = wrap_word(static_cast<int64_t>(zoom_word(ZOOM_CENTRE_X)) + zoom_word(ZOOM_STEP_X));
+  zoom_word(ZOOM_CENTRE_Y) = wrap_word(static_cast<int64_t>(zoom_word(ZOOM_CENTRE_Y)) + zoom_word(ZOOM_STEP_Y));
+  zoom_word(ZOOM_SCALE) = wrap_word(static_cast<int64_t>(zoom_word(ZOOM_SCALE)) + zoom_word(ZOOM_STEP_SCALE));
   if (--zoom_word(ZOOM_FRAMES) == 0) {
     zoom_word(ZOOM_CENTRE_X) = zoom_word(ZOOM_TARGET_X);
     zoom_word(ZOOM_CENTRE_Y) = zoom_word(ZOOM_TARGET_Y);
@@ -474,8 +452,8 @@ void draw_zoomed(int dx, int dy) {
   const int64_t top = -cy * scale / 1000 + half_height + dy;
   const int64_t right = (zoom_word(ZOOM_WIDTH) - cx) * scale / 1000 + half_width + dx;
   const int64_t bottom = (zoom_word(ZOOM_HEIGHT) - cy) * scale / 1000 + half_height + dy;
-  kit::DrawExtendGraph(clamp_coordinate(left), clamp_coordinate(top), clamp_coordinate(right),
-                       clamp_coordinate(bottom), g_background.zoom_graph, 0);
+  kit::DrawExtendGraph(clamp_position(left), clamp_position(top), clamp_position(right),
+                       clamp_position(bottom), g_background.zoom_graph, 0);
 }
 
 }  // namespace

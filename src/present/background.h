@@ -33,8 +33,6 @@ struct BackgroundPartSlot {
   // picture's soft image is the picture cache's and may go at any load, so
   // the slot keeps only its own graph of it.
   int graph = -1;  // owned
-  int width = 0;
-  int height = 0;
   int age = 0;  // 0: free
 };
 
@@ -49,8 +47,6 @@ struct BackgroundPartLine {
 struct ZoomCacheSlot {
   int image = -1;  // owned
   std::string name;
-  int width = 0;
-  int height = 0;
 };
 
 struct BackgroundLayer {

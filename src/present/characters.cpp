@@ -52,7 +52,6 @@ CacheNames& part_names() { return g_strings.character_part_cache_names; }
 
 void free_cache_slot(Cache& cache, CacheNames& names, int slot) {
   release_graph(cache[slot].graph);
-  cache[slot].image = -1;
   cache[slot].age = 0;
   names[slot].clear();
 }
@@ -82,7 +81,6 @@ int load_into_cache(Cache& cache, CacheNames& names, int slot, const std::string
   CachedCharacterPicture& entry = cache[slot];
   release_graph(entry.graph);
   entry.graph = kit::CreateGraphFromSoftImage(image);
-  entry.image = image;
   entry.width = width;
   entry.height = height;
   entry.age = age;
@@ -161,11 +159,6 @@ void empty_slot_layers(CharacterSlot& slot) {
 
 bool has_body(const CharacterSlot& slot) { return slot.layers > 0 && slot.layer_slots[0] >= 0; }
 
-// A colour-filter change empties the character caches on the next picture
-// load; catching up with it first keeps that from happening halfway through
-// placing characters.
-void follow_colour_filter() { load_picture_cached("", nullptr, nullptr); }
-
 // The body's y before any offset, by the configured standing mode.
 int body_top(int height) {
   switch (g_config.character_y_mode) {
@@ -173,6 +166,28 @@ int body_top(int height) {
     case 2: return g_config.character_anchor_line - height * g_config.character_anchor_percent / 100;
     default: return g_system.game_height - height;
   }
+}
+
+// Places a slot-mode body: x is its centre, y its offset from the standing place.
+void place_slot_body(CharacterSlot& slot, int x, int y) {
+  slot.x = clamp_position(int64_t{x} - slot.half_width);
+  slot.y = clamp_position(int64_t{y} + slot.top);
+  slot.centre_x = x;
+  slot.centre_y = clamp_position(int64_t{slot.y} + slot.body_height / 2);
+}
+
+// Makes the cached body picture the slot's only layer, placed as
+// place_slot_body places it.
+void show_body(CharacterSlot& slot, int body_slot, const std::string& name, int x, int y) {
+  const CachedCharacterPicture& picture = g_characters.bodies[body_slot];
+  slot.body_width = picture.width;
+  slot.body_height = picture.height;
+  slot.half_width = picture.width / 2;
+  slot.top = body_top(picture.height);
+  place_slot_body(slot, x, y);
+  slot.layer_slots[0] = body_slot;
+  slot.layer_pictures[0] = PictureLine{name};
+  slot.layers = 1;
 }
 
 int layout_centre_word(int count, int i) { return CHARACTER_CENTRE_X + count * (count - 1) / 2 + i; }
@@ -205,21 +220,8 @@ void lay_out_composite(int i, const std::string& name, int centre) {
 }
 
 void lay_out_picture(int i, const std::string& name, int centre) {
-  CharacterSlot& slot = g_characters.slots[i];
   const int body_slot = cache_body(name, use_up_to(i).bodies);
-  if (body_slot == -1) return;
-  const CachedCharacterPicture& picture = g_characters.bodies[body_slot];
-  slot.body_width = picture.width;
-  slot.body_height = picture.height;
-  slot.half_width = picture.width / 2;
-  slot.centre_x = centre;
-  slot.x = clamp_position(int64_t{centre} - slot.half_width);
-  slot.top = body_top(picture.height);
-  slot.centre_y = slot.top + picture.height / 2;
-  slot.y = slot.top;
-  slot.layer_slots[0] = body_slot;
-  slot.layer_pictures[0] = PictureLine{name};
-  slot.layers = 1;
+  if (body_slot != -1) show_body(g_characters.slots[i], body_slot, name, centre, 0);
 }
 
 void lay_out_character(int i, int count) {
@@ -240,14 +242,6 @@ void lay_out_character(int i, int count) {
   } else {
     lay_out_picture(i, name, centre);
   }
-}
-
-// Places a slot-mode body: x is its centre, y its offset from the standing place.
-void place_slot_body(CharacterSlot& slot, int x, int y) {
-  slot.x = clamp_position(int64_t{x} - slot.half_width);
-  slot.y = clamp_position(int64_t{y} + slot.top);
-  slot.centre_x = x;
-  slot.centre_y = clamp_position(int64_t{slot.y} + slot.body_height / 2);
 }
 
 void reset_characters() {
@@ -279,9 +273,7 @@ void drop_caches_and_layers() {
 void remake_cache_graphs(Cache& cache, const CacheNames& names) {
   for (int slot = 0; slot < CHARACTER_CACHE_SLOTS; ++slot) {
     if (names[slot].empty()) continue;
-    CachedCharacterPicture& entry = cache[slot];
-    entry.image = load_picture_cached(names[slot], nullptr, nullptr);
-    entry.graph = kit::CreateGraphFromSoftImage(entry.image);
+    cache[slot].graph = kit::CreateGraphFromSoftImage(load_picture_cached(names[slot], nullptr, nullptr));
   }
 }
 
@@ -302,7 +294,7 @@ void rebuild_character_graphs(int full) {
     return;
   }
   // A colour-filter change met halfway would empty the caches being rebuilt.
-  follow_colour_filter();
+  follow_colour_filter_change();
   remake_cache_graphs(g_characters.bodies, body_names());
   remake_cache_graphs(g_characters.parts, part_names());
 }
@@ -310,7 +302,10 @@ void rebuild_character_graphs(int full) {
 void set_characters(int transition) {
   CharacterLayer& layer = g_characters;
   if (layer.count == SLOT_MODE) clear_characters(0);
-  follow_colour_filter();
+  // A colour-filter change empties the character caches on the next picture
+  // load; catching up with it first keeps that from happening halfway through
+  // placing characters.
+  follow_colour_filter_change();
   layer.count = std::clamp(layer.count, 0, LAYOUT_CHARACTERS);
   for (int i = 0; i < layer.count; ++i) lay_out_character(i, layer.count);
   // Characters of a longer earlier layout leave the screen: slot mode would
@@ -325,25 +320,17 @@ void set_characters(int transition) {
 
 void show_character(int n, const std::string& name, int x, int y) {
   if (n < 0 || n >= CHARACTER_SLOTS) return;
-  follow_colour_filter();
+  follow_colour_filter_change();
   const int body_slot = cache_body(name, use_except(n).bodies);
   if (body_slot == -1) return;
-  const CachedCharacterPicture& picture = g_characters.bodies[body_slot];
   CharacterSlot& slot = g_characters.slots[n];
   empty_slot_layers(slot);
-  slot.body_width = picture.width;
-  slot.body_height = picture.height;
-  slot.half_width = picture.width / 2;
-  slot.top = body_top(picture.height);
-  place_slot_body(slot, x, y);
+  show_body(slot, body_slot, name, x, y);
   g_strings.character_names[n] = name;
   word(CHARACTER_CENTRE_X + n) = x;
   word(CHARACTER_SLOT_Y + n) = y;
   word(CHARACTER_OFFSET_X + n) = 0;
   word(CHARACTER_OFFSET_Y + n) = 0;
-  slot.layer_slots[0] = body_slot;
-  slot.layer_pictures[0] = PictureLine{name};
-  slot.layers = 1;
   slot.alpha = 255;
   slot.zoom = 0;
   g_characters.count = SLOT_MODE;
@@ -417,10 +404,10 @@ void refetch_part(int cache_slot) {
   const std::string name = part_names()[cache_slot];
   report_script_problem("描画リトライ:", name);
   CachedCharacterPicture& part = g_characters.parts[cache_slot];
-  part.image = load_picture_cached(name, &part.width, &part.height);
+  const int image = load_picture_cached(name, &part.width, &part.height);
   part.age = PART_AGE_REFETCHED;
   release_graph(part.graph);
-  part.graph = kit::CreateGraphFromSoftImage(part.image);
+  part.graph = kit::CreateGraphFromSoftImage(image);
 }
 
 void draw_part(const CharacterSlot& slot, int layer, int64_t x, int64_t y) {

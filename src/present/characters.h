@@ -53,7 +53,6 @@ struct CachedCharacterPicture {
   // The name lives in g_strings.character_picture_cache_names or
   // character_part_cache_names.
   int graph = -1;  // owned
-  int image = -1;  // a picture-cache image
   int width = 0;
   int height = 0;
   int age = 0;  // 0: free

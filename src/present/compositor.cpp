@@ -37,8 +37,6 @@ constexpr int OVERLAY_UNDER_SPRITES = 1;
 constexpr int OVERLAY_OVER_CHARACTERS = 0;
 constexpr int OVERLAY_OVER_WINDOW = 2;
 
-void log_step(const char* name) { log_compose_step(name); }
-
 // One shaken offset: the amplitude fading with the steps left.
 int shake_offset(int swing) {
   if (g_shake.total_steps <= 0) return 0;
@@ -77,13 +75,13 @@ void advance_shake() {
 
 void draw_overlay_at(int depth) {
   if (GameState()[OVERLAY_DEPTH_WORD] != depth) return;
-  log_step("overlay");
+  log_compose_step("overlay");
   draw_overlay_picture();
 }
 
 void draw_sprites(int state) {
   static const char* const names[] = {"", "sprites 1", "sprites 2", "sprites 3"};
-  log_step(names[state]);
+  log_compose_step(names[state]);
   draw_sprites_in_state(state);
 }
 
@@ -98,7 +96,7 @@ bool draw_movie() {
     g_words.BlockingEffect = 0;
     delete_temp_media_files();
   }
-  log_step("movie");
+  log_compose_step("movie");
   const int x = g_system.draw_offset_x;
   const int y = g_system.draw_offset_y;
   kit::DrawExtendGraph(x, y, x + g_system.game_width, y + g_system.game_height, movie_graph, 0);
@@ -109,26 +107,26 @@ bool draw_movie() {
 // Returns false when the history replay ends the frame here.
 bool draw_scene() {
   advance_shake();
-  log_step("background");
+  log_compose_step("background");
   draw_background_layer(g_system.draw_offset_x + g_shake.offset_x, g_system.draw_offset_y + g_shake.offset_y);
   draw_overlay_at(OVERLAY_UNDER_SPRITES);
   draw_sprites(1);
-  log_step("characters");
+  log_compose_step("characters");
   draw_characters();
   draw_overlay_at(OVERLAY_OVER_CHARACTERS);
   draw_sprites(2);
   if (g_words.OverlayMode == OVERLAY_BACKLOG) return true;
 
-  log_step("message window");
+  log_compose_step("message window");
   draw_message_window();
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
-  log_step("click-wait icon");
+  log_compose_step("click-wait icon");
   draw_click_wait_icon();
   draw_sprites(3);
   draw_overlay_at(OVERLAY_OVER_WINDOW);
   if (g_words.OverlayMode == OVERLAY_HISTORY_REPLAY) return false;
   if (g_words.GameMode == GAME_TEXT_CHOICE) {
-    log_step("text choice");
+    log_compose_step("text choice");
     draw_text_choice();
   }
   return true;
@@ -137,28 +135,28 @@ bool draw_scene() {
 // The confirmation panel and the system menu, over every screen.
 void draw_panels() {
   if (g_words.ConfirmKind != 0) {
-    log_step("confirm panel");
+    log_compose_step("confirm panel");
     draw_confirm_panel();
   }
   if (system_menu_open()) {
-    log_step("system menu");
+    log_compose_step("system menu");
     draw_system_menu();
   }
 }
 
 void draw_overlay_screens() {
   switch (g_words.OverlayMode) {
-    case OVERLAY_BACKLOG: log_step("backlog"); draw_backlog(); break;
-    case OVERLAY_CONFIG: log_step("config screen"); draw_config_screen(); break;
-    case OVERLAY_SAVE_LOAD: log_step("save screen"); draw_save_load_screen(); break;
-    case OVERLAY_DICTIONARY: log_step("dictionary"); draw_dictionary(); break;
+    case OVERLAY_BACKLOG: log_compose_step("backlog"); draw_backlog(); break;
+    case OVERLAY_CONFIG: log_compose_step("config screen"); draw_config_screen(); break;
+    case OVERLAY_SAVE_LOAD: log_compose_step("save screen"); draw_save_load_screen(); break;
+    case OVERLAY_DICTIONARY: log_compose_step("dictionary"); draw_dictionary(); break;
     default: break;
   }
   draw_panels();
 }
 
 void draw_transition() {
-  log_step("transition");
+  log_compose_step("transition");
   draw_transition_frame();
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
 }
@@ -184,16 +182,16 @@ void draw_bars() {
 void draw_frame_content() {
   if (draw_movie()) return;
   if (g_words.OverlayMode == OVERLAY_PANIC) {
-    log_step("panic picture");
+    log_compose_step("panic picture");
     kit::DrawGraph(g_system.draw_offset_x, g_system.draw_offset_y, g_panic_picture.graph, 0);
     return;
   }
   switch (g_words.GameMode) {
-    case GAME_MAP_CHOICE: log_step("map choice"); draw_map_choice(); break;
-    case GAME_CS_SCREEN: log_step("cs screen"); draw_cs_screen(); break;
-    case GAME_GALLERY: log_step("gallery"); draw_gallery(); break;
+    case GAME_MAP_CHOICE: log_compose_step("map choice"); draw_map_choice(); break;
+    case GAME_CS_SCREEN: log_compose_step("cs screen"); draw_cs_screen(); break;
+    case GAME_GALLERY: log_compose_step("gallery"); draw_gallery(); break;
     case GAME_CREDIT_ROLL:
-      log_step("credit roll");
+      log_compose_step("credit roll");
       draw_credit_roll();
       draw_panels();  // a panel or menu opened from the window menu stays visible
       return;
@@ -222,8 +220,8 @@ std::vector<std::string>* set_compose_log(std::vector<std::string>* log) {
   return previous;
 }
 
-void log_compose_step(const std::string& step) {
-  if (compose_log) compose_log->push_back(step);
+void log_compose_step(std::string_view step) {
+  if (compose_log) compose_log->emplace_back(step);
 }
 
 void compose_frame() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The screen shake, set by the SHAKE command (which also sets BlockingEffect).
@@ -42,4 +43,4 @@ void compose_scene_image();
 std::vector<std::string>* set_compose_log(std::vector<std::string>* log);
 // Appends a step to the compose log while one is set; layers name what they
 // draw inside their step this way.
-void log_compose_step(const std::string& step);
+void log_compose_step(std::string_view step);

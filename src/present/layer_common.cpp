@@ -42,6 +42,11 @@ void release_graph(int& graph) {
   graph = -1;
 }
 
+void release_soft_image(int& image) {
+  if (image != -1) kit::DeleteSoftImage(image);
+  image = -1;
+}
+
 int clamp_position(int64_t value) {
   constexpr int64_t limit = INT_MAX / 4;
   return static_cast<int>(std::clamp(value, -limit, limit));

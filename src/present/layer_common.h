@@ -35,6 +35,8 @@ int clamp_position(int64_t value);
 
 // Deletes a graph the layer owns and sets its handle to -1.
 void release_graph(int& graph);
+// Deletes a soft image the layer owns and sets its handle to -1.
+void release_soft_image(int& image);
 
 // Blends the named picture (from the picture cache) into the image at
 // (x, y); true when something was drawn.

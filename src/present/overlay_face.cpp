@@ -92,9 +92,9 @@ bool show_face_picture(const PictureLine& line, bool plain) {
   FacePicture& face = g_face;
   int width = 0;
   int height = 0;
-  face.image = load_picture_cached(line.name, &width, &height);
-  if (face.image == -1) return false;
-  face.graph = kit::CreateGraphFromSoftImage(face.image);
+  const int image = load_picture_cached(line.name, &width, &height);
+  if (image == -1) return false;
+  face.graph = kit::CreateGraphFromSoftImage(image);
   face.picture_name = line.name;
   face.x = face_x(width, line.x);
   face.y = face_y(height, line.y, plain);
@@ -105,8 +105,7 @@ bool show_face_picture(const PictureLine& line, bool plain) {
 
 void show_face_part(const PictureLine& line) {
   FacePicture& face = g_face;
-  face.part_image = load_picture_cached(line.name, nullptr, nullptr);
-  face.part_graph = kit::CreateGraphFromSoftImage(face.part_image);
+  face.part_graph = kit::CreateGraphFromSoftImage(load_picture_cached(line.name, nullptr, nullptr));
   face.part_name = line.name;
   face.part_x = line.x;
   face.part_y = line.y;
@@ -181,7 +180,6 @@ int load_face(const std::string& name, int transition) {
   g_strings.face_picture_name = upper_name;
   release_graph(face.graph);
   release_graph(face.part_graph);
-  face.image = face.part_image = -1;
   face.picture_name.clear();
   face.part_name.clear();
   if (upper_name.empty()) {
@@ -201,19 +199,14 @@ void rebuild_overlay_and_face_graphs(int full) {
   // The kit has dropped every graph: the handles name nothing any more.
   FacePicture& face = g_face;
   g_overlay.graph = face.graph = face.part_graph = -1;
-  if (full != 1) {
-    face.image = face.part_image = -1;
-    return;
-  }
+  if (full != 1) return;
   g_overlay.graph = make_overlay_graph(g_strings.overlay_picture_name);
   // Only the pictures come back: the face's place, the text margin and the
   // text columns were set when it was loaded and stay.
   if (face.shown == 0) return;
-  face.image = load_picture_cached(face.picture_name, nullptr, nullptr);
-  face.graph = kit::CreateGraphFromSoftImage(face.image);
+  face.graph = kit::CreateGraphFromSoftImage(load_picture_cached(face.picture_name, nullptr, nullptr));
   if (face.shown != 2) return;
-  face.part_image = load_picture_cached(face.part_name, nullptr, nullptr);
-  face.part_graph = kit::CreateGraphFromSoftImage(face.part_image);
+  face.part_graph = kit::CreateGraphFromSoftImage(load_picture_cached(face.part_name, nullptr, nullptr));
 }
 
 void draw_overlay_picture() {

@@ -15,8 +15,6 @@ struct OverlayPicture {
 struct FacePicture {
   // The face name (upper-cased) lives in g_strings.face_picture_name.
   int shown = 0;  // 0 hidden, 1 face, 2 face and part
-  int image = -1;  // picture-cache images
-  int part_image = -1;
   int graph = -1;  // owned
   int part_graph = -1;
   int x = 0;  // top-left of the face on the game screen

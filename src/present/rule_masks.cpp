@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "kit/picture.h"
+#include "present/layer_common.h"
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
 #include "present/transitions.h"
@@ -17,15 +18,9 @@ uint8_t random_level() { return static_cast<uint8_t>(std::rand() & 255); }
 
 uint8_t level_at(int position, int size) { return static_cast<uint8_t>(position * 255 / size); }
 
-void delete_mask_image() {
-  int& image = g_transition.mask_image;
-  if (image != -1) kit::DeleteSoftImage(image);
-  image = -1;
-}
-
 void replace_mask_graph() {
   TransitionState& transition = g_transition;
-  if (transition.mask_graph != -1) kit::DeleteGraph(transition.mask_graph);
+  release_graph(transition.mask_graph);
   transition.mask_graph = kit::CreateBlendGraphFromSoftImage(transition.mask_image);
   transition.mask_graph_from_image = transition.mask_graph != -1;
 }
@@ -117,7 +112,7 @@ void fill_pattern(int m, int width, int height) {
 void generate_rule_mask(int m) {
   const int width = g_system.game_width;
   const int height = g_system.game_height;
-  delete_mask_image();
+  release_soft_image(g_transition.mask_image);
   g_transition.mask_graph_from_image = false;
   const int mask = kit::MakePAL8ColorSoftImage(width, height);
   g_transition.mask_image = mask;
@@ -129,14 +124,14 @@ void generate_rule_mask(int m) {
 
 void load_rule_mask_picture(const std::string& name) {
   g_strings.rule_picture_name = name;
-  delete_mask_image();
+  release_soft_image(g_transition.mask_image);
   g_transition.mask_image = load_picture_uncached(name);
   replace_mask_graph();
 }
 
 void drop_rule_mask_picture() {
   g_strings.rule_picture_name.clear();
-  delete_mask_image();
+  release_soft_image(g_transition.mask_image);
   g_transition.mask_graph_from_image = false;
 }
 

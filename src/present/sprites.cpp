@@ -16,26 +16,20 @@ constexpr int SKIP_EFFECTS_SETTING = 62;  // SettingsBlock G62
 
 bool sprite_number_valid(int k) { return k >= 0 && k < SPRITE_COUNT; }
 
-void drop_graph(SpriteSlot& sprite) {
-  release_graph(sprite.graph);
-  sprite.image = -1;
-}
-
 void load_sprite_picture(int k) {
-  SpriteSlot& sprite = g_sprites[k];
-  drop_graph(sprite);
-  sprite.image = load_picture_cached(g_strings.sprite_names[k], nullptr, nullptr);
-  sprite.graph = kit::CreateGraphFromSoftImage(sprite.image);
+  int& graph = g_sprites[k].graph;
+  release_graph(graph);
+  graph = kit::CreateGraphFromSoftImage(load_picture_cached(g_strings.sprite_names[k], nullptr, nullptr));
 }
 
 void hide_one_sprite(int k) {
-  drop_graph(g_sprites[k]);
+  release_graph(g_sprites[k].graph);
   sprite_word(k, SPRITE_STATE) = 0;
   g_strings.sprite_names[k].clear();
 }
 
 void reset_sprites() {
-  for (SpriteSlot& sprite : g_sprites) drop_graph(sprite);
+  for (SpriteSlot& sprite : g_sprites) release_graph(sprite.graph);
 }
 
 const bool sprites_registered = register_state_reset(reset_sprites);
@@ -98,7 +92,7 @@ namespace {
 
 void reload_named_sprites(bool shown_only) {
   for (int k = 0; k < SPRITE_COUNT; ++k) {
-    drop_graph(g_sprites[k]);
+    release_graph(g_sprites[k].graph);
     const bool wanted = !shown_only || sprite_word(k, SPRITE_STATE) != 0;
     if (wanted && !g_strings.sprite_names[k].empty()) load_sprite_picture(k);
   }

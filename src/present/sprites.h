@@ -22,7 +22,6 @@ enum SpriteWord : int {
 
 struct SpriteSlot {
   // The picture's name lives in g_strings.sprite_names.
-  int image = -1;  // a picture-cache image
   int graph = -1;  // owned
 };
 

@@ -6,6 +6,7 @@
 
 #include "kit/frame.h"
 #include "kit/picture.h"
+#include "present/layer_common.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "shell/game_frame.h"
@@ -288,9 +289,9 @@ bool advance_and_draw(int kind) {
 
 void reset_transitions() {
   TransitionState& transition = g_transition;
-  if (transition.capture_graph != -1) kit::DeleteGraph(transition.capture_graph);
-  if (transition.mask_graph != -1) kit::DeleteGraph(transition.mask_graph);
-  if (transition.mask_image != -1) kit::DeleteSoftImage(transition.mask_image);
+  release_graph(transition.capture_graph);
+  release_graph(transition.mask_graph);
+  release_soft_image(transition.mask_image);
   g_transition = TransitionState{};
 }
 
@@ -337,8 +338,7 @@ void end_transition() {
   transition.kind = 0;
   transition.value = 0;
   g_words.BlockingEffect = 0;
-  if (transition.capture_graph != -1) kit::DeleteGraph(transition.capture_graph);
-  transition.capture_graph = -1;
+  release_graph(transition.capture_graph);
   GameState()[SPEED_WORD] = 0;
 }
 
