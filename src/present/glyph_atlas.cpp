@@ -111,12 +111,18 @@ bool render_planes(int code, uint8_t* planes, int width, int height, int extra_c
   return true;
 }
 
-void render_atlas_cell(int code) {
+// The planes of a code's atlas cell; nullptr for a code without a cell or
+// an atlas too short to hold it.
+uint8_t* atlas_cell(int code) {
   GlyphAtlas& atlas = g_startup.atlas;
   const int index = glyph_cell_index(code);
-  if (index < 0 || atlas.cells.size() < static_cast<size_t>(index + 1) * atlas.stride) return;
-  render_planes(code, atlas.cells.data() + static_cast<size_t>(index) * atlas.stride, atlas.cell_width,
-                atlas.cell_height, 0);
+  if (index < 0 || atlas.cells.size() < static_cast<size_t>(index + 1) * atlas.stride) return nullptr;
+  return atlas.cells.data() + static_cast<size_t>(index) * atlas.stride;
+}
+
+void render_atlas_cell(int code) {
+  uint8_t* cell = atlas_cell(code);
+  if (cell != nullptr) render_planes(code, cell, g_startup.atlas.cell_width, g_startup.atlas.cell_height, 0);
 }
 
 void render_sized_glyph(int code, int size) {
@@ -245,9 +251,8 @@ void copy_glyph_planes(const uint8_t* grey, const uint8_t* edge, int width, int 
 
 void draw_glyph_atlas(int code, uint32_t colour, int x, int image, int y) {
   const GlyphAtlas& atlas = g_startup.atlas;
-  const int index = glyph_cell_index(code);
-  if (index < 0 || atlas.cells.size() < static_cast<size_t>(index + 1) * atlas.stride) return;
-  const uint8_t* grey = atlas.cells.data() + static_cast<size_t>(index) * atlas.stride;
+  const uint8_t* grey = atlas_cell(code);
+  if (grey == nullptr) return;
   copy_glyph_planes(grey, grey + static_cast<size_t>(atlas.cell_width) * atlas.cell_height, atlas.cell_width,
                     atlas.cell_height, colour, image, x, y);
 }

@@ -245,22 +245,38 @@ void draw_text_layers(int alpha) {
   if (style_has_window_picture()) draw_at_window(g_window_pictures.over_text.graph, alpha);
 }
 
-void draw_speaker(int text_alpha) {
-  if (g_text.SpeakerState == 0) return;
+// Where the name plate and the speaker's name go on the game screen: the
+// name is placed from the window, or from the plate while there is one.
+struct SpeakerPlace {
+  bool plate = false;
+  int64_t plate_x = 0;
+  int64_t plate_y = 0;
+  int64_t name_x = 0;
+  int64_t name_y = 0;
+};
+
+SpeakerPlace speaker_place() {
   const int64_t window_x = state_word(WINDOW_X);
   const int64_t window_y = state_word(WINDOW_Y);
-  int64_t name_x = window_x + g_config.name_text_x;
-  int64_t name_y = window_y + g_config.name_text_y;
-  if (g_config.name_without_plate == 0) {
-    const int64_t plate_x = window_x + state_word(PLATE_X);
-    const int64_t plate_y = window_y + state_word(PLATE_Y);
+  SpeakerPlace place{g_config.name_without_plate == 0, window_x + state_word(PLATE_X),
+                     window_y + state_word(PLATE_Y), window_x + g_config.name_text_x,
+                     window_y + g_config.name_text_y};
+  if (place.plate) {
+    place.name_x += state_word(PLATE_X);
+    place.name_y += state_word(PLATE_Y);
+  }
+  return place;
+}
+
+void draw_speaker(int text_alpha) {
+  if (g_text.SpeakerState == 0) return;
+  const SpeakerPlace place = speaker_place();
+  if (place.plate) {
     kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, SettingsBlock()[WINDOW_ALPHA]);
-    kit::DrawGraph(screen_x(plate_x), screen_y(plate_y), g_window_pictures.name_plate.graph, 1);
-    name_x += state_word(PLATE_X);
-    name_y += state_word(PLATE_Y);
+    kit::DrawGraph(screen_x(place.plate_x), screen_y(place.plate_y), g_window_pictures.name_plate.graph, 1);
   }
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, text_alpha);
-  kit::DrawGraph(screen_x(name_x), screen_y(name_y), g_speaker_plate.graph, 1);
+  kit::DrawGraph(screen_x(place.name_x), screen_y(place.name_y), g_speaker_plate.graph, 1);
 }
 
 void step_click_wait_animation() {
@@ -320,7 +336,6 @@ void set_window_style(int style) {
   }
   if (style != WINDOW_STYLE_FULL_TEXT) remake_window_graph();
   remake_text_image();
-  after_window_page_change();
 }
 
 void load_window_picture(int make_graph_too) {
@@ -429,15 +444,9 @@ void compose_message_window_image(int image) {
              g_window_pictures.text.image);
   }
   if (g_text.SpeakerState == 0) return;
-  int64_t name_x = window_x + g_config.name_text_x;
-  int64_t name_y = window_y + g_config.name_text_y;
-  if (g_config.name_without_plate == 0) {
-    blend_at(image, window_x + state_word(PLATE_X), window_y + state_word(PLATE_Y),
-             g_window_pictures.name_plate.image);
-    name_x += state_word(PLATE_X);
-    name_y += state_word(PLATE_Y);
-  }
-  blend_at(image, name_x, name_y, g_speaker_plate.image);
+  const SpeakerPlace place = speaker_place();
+  if (place.plate) blend_at(image, place.plate_x, place.plate_y, g_window_pictures.name_plate.image);
+  blend_at(image, place.name_x, place.name_y, g_speaker_plate.image);
 }
 
 int message_window_height() { return g_message_window.window_height; }
@@ -467,5 +476,3 @@ void refresh_history_text_graph() {
 }
 
 void release_message_window_button() {}
-
-void after_window_page_change() {}

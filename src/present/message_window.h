@@ -87,7 +87,5 @@ void rebuild_message_window_graphs();
 // text engine marked the image changed.
 void refresh_history_text_graph();
 void rebuild_page_glyph_graphs();
-// The mouse-button release on the window and the hook after a page ends or
-// the style changes: nothing to do in this engine.
+// The mouse-button release on the window: nothing to do in this engine.
 void release_message_window_button();
-void after_window_page_change();

@@ -43,6 +43,13 @@ int small_cell_index(int code) {
   return glyph_cell_index(code);
 }
 
+// The bytes of small-font cell index; nullptr for -1 or an atlas too short
+// to hold it.
+uint8_t* small_cell(int index) {
+  if (index < 0 || g_small_font_atlas.size() < static_cast<size_t>(index + 1) * SMALL_CELL_BYTES) return nullptr;
+  return g_small_font_atlas.data() + static_cast<size_t>(index) * SMALL_CELL_BYTES;
+}
+
 void set_pixel_row(int image, int x, int y, int count, uint32_t pixel) {
   fill_soft_image_rect(image, x, y, x + count, y + 1, pixel);
 }
@@ -75,10 +82,8 @@ void build_small_font_atlas() {
 }
 
 void render_small_glyph(int code) {
-  const int index = glyph_cell_index(code);
-  if (index < 0 || g_small_font_atlas.size() < static_cast<size_t>(index + 1) * SMALL_CELL_BYTES) return;
-  render_text_out(code, g_small_font_atlas.data() + static_cast<size_t>(index) * SMALL_CELL_BYTES, SMALL_CELL,
-                  SMALL_CELL);
+  uint8_t* cell = small_cell(glyph_cell_index(code));
+  if (cell != nullptr) render_text_out(code, cell, SMALL_CELL, SMALL_CELL);
 }
 
 void draw_small_text(const std::string& text, int x, int y, int width, uint32_t colour, int image) {
@@ -96,12 +101,8 @@ void draw_small_glyph(int code, uint32_t colour, int x, int y, int image) {
   int image_width = 0;
   int image_height = 0;
   auto* pixels = static_cast<uint32_t*>(kit::GetImageAddressSoftImage(image));
-  const int index = small_cell_index(code);
-  if (pixels == nullptr || kit::GetSoftImageSize(image, &image_width, &image_height) != 0 || index < 0 ||
-      g_small_font_atlas.size() < static_cast<size_t>(index + 1) * SMALL_CELL_BYTES) {
-    return;
-  }
-  const uint8_t* cell = g_small_font_atlas.data() + static_cast<size_t>(index) * SMALL_CELL_BYTES;
+  const uint8_t* cell = small_cell(small_cell_index(code));
+  if (pixels == nullptr || kit::GetSoftImageSize(image, &image_width, &image_height) != 0 || cell == nullptr) return;
   for (int row = 0; row < SMALL_CELL; ++row) {
     if (y + row < 0 || y + row >= image_height) continue;
     for (int column = 0; column < SMALL_CELL; ++column) {
@@ -133,13 +134,6 @@ void draw_scroll_bar(int x, int y, int width, int height, int first, int total, 
   }
   draw_soft_image_frame(image, x + 2, top, x + width - 2, top + thumb.length, 0xFFC0C0C0);
   draw_soft_image_frame(image, x + 4, top + 2, x + width - 4, top + thumb.length - 2, WHITE);
-}
-
-void create_debug_panes() {
-  for (DebugPane& pane : g_debug_panes) {
-    pane.image = kit::MakeARGB8ColorSoftImage(pane.width, pane.height);
-    pane.rows = pane.height / SMALL_CELL;
-  }
 }
 
 void debug_pane_add_line(int index, const std::string& text) {

@@ -44,7 +44,6 @@ struct DebugPane {
 constexpr int DEBUG_PANE_COUNT = 5;
 extern std::array<DebugPane, DEBUG_PANE_COUNT> g_debug_panes;
 
-void create_debug_panes();
 void debug_pane_add_line(int pane, const std::string& text);
 void render_debug_pane(int pane);
 // Pane 0 shows the source of slot 0's script, which the engine does not

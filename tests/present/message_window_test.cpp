@@ -1,8 +1,11 @@
 // The message window: styles and the words they set, the tint, the
 // nine-patch frame, the fades and their alphas.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "kit/picture.h"
+#include "present/glyph_atlas.h"
 #include "present/graph_restore.h"
 #include "present/message_window.h"
 #include "present/text_engine.h"
@@ -259,6 +262,48 @@ TEST_F(MessageWindowTest, GraphsComeBackAfterTheKitDropsThem) {
   EXPECT_EQ(screen_rgb(50, 30), 0xFFFFFFu);
   EXPECT_EQ(screen_rgb(305, 5), 0x00FF00u);
   EXPECT_EQ(screen_rgb(221, 31), 0xFF0000u);
+}
+
+// The name stands at its offset from the plate, or from the window without
+// a plate, both on screen and in the scene image.
+TEST_F(MessageWindowTest, TheSpeakerNameStandsOnItsPlateOrOnTheWindow) {
+  g_config.name_text_x = 3;
+  g_config.name_text_y = 2;
+  g_config.name_width = 40;
+  g_config.name_height = 20;
+  test_pictures::add("sys_np", 60, 30, 0xFF00FF00u);
+  SettingsBlock()[67] = 255;
+  load_window_graphics();
+  kit::FillSoftImage(g_speaker_plate.image, 255, 0, 0, 255);
+  g_speaker_plate.graph = kit::CreateGraphFromSoftImage(g_speaker_plate.image);
+  g_text.SpeakerState = 1;
+  start_window_show(0);
+  const int scene = kit::MakeARGB8ColorSoftImage(800, 600);
+  constexpr uint32_t BLEND_ROUNDING = 0xF0F0F0u;  // the scene blend may round 255 down
+  struct Case {
+    int without_plate;
+    int plate_x, plate_y;  // a pixel of the plate outside the name
+    int name_x, name_y;    // the name's top-left
+    uint32_t plate_rgb;
+  };
+  // The plate at the window (10, 400) plus (5, -40); the name 3 and 2 further.
+  for (const Case& c : {Case{0, 15, 360, 18, 362, 0x00FF00u}, Case{1, 15, 360, 13, 402, 0u}}) {
+    SCOPED_TRACE(c.without_plate);
+    g_config.name_without_plate = c.without_plate;
+    kit::ClsDrawScreen();
+    draw_message_window();
+    kit::FillSoftImage(scene, 0, 0, 0, 255);
+    compose_message_window_image(scene);
+    EXPECT_EQ(screen_rgb(c.plate_x, c.plate_y), c.plate_rgb);
+    EXPECT_EQ(image_argb(scene, c.plate_x, c.plate_y) & BLEND_ROUNDING, c.plate_rgb & BLEND_ROUNDING);
+    for (const auto& [x, y, rgb] : {std::tuple{c.name_x, c.name_y, 0xFF0000u},
+                                    std::tuple{c.name_x + 39, c.name_y + 19, 0xFF0000u},
+                                    std::tuple{c.name_x - 1, c.name_y - 1, c.plate_rgb}}) {
+      EXPECT_EQ(screen_rgb(x, y), rgb) << x << "," << y;
+      EXPECT_EQ(image_argb(scene, x, y) & BLEND_ROUNDING, rgb & BLEND_ROUNDING) << x << "," << y;
+    }
+  }
+  kit::DeleteSoftImage(scene);
 }
 
 }  // namespace
