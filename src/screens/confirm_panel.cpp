@@ -24,6 +24,7 @@
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 #include "screens/save_screen.h"
+#include "screens/screen_pictures.h"
 #include "screens/system_menus.h"
 
 ConfirmPanel g_confirm_panel;
@@ -110,16 +111,6 @@ void place_panel(ConfirmPanel& panel) {
   panel.left_y = bottom + g_config.panel_yes_y;
   panel.right_x = panel.panel_x + panel.panel_width * 3 / 4 + g_config.panel_no_x - panel.button_width / 2;
   panel.right_y = bottom + g_config.panel_no_y;
-}
-
-void make_graph(int image, int& graph) {
-  graph = image == -1 ? -1 : kit::CreateGraphFromSoftImage(image);
-}
-
-void free_picture(int& image, int& graph) {
-  if (graph != -1) kit::DeleteGraph(graph);
-  if (image != -1) kit::DeleteSoftImage(image);
-  image = graph = -1;
 }
 
 void start_name_input() {
@@ -269,10 +260,10 @@ void open_confirm_panel(const std::string& text, int kind) {
 
 void rebuild_confirm_panel_graphs() {
   ConfirmPanel& panel = g_confirm_panel;
-  make_graph(panel.backdrop_image, panel.backdrop_graph);
-  make_graph(panel.panel_image, panel.panel_graph);
-  make_graph(panel.text_image, panel.text_graph);
-  for (int i = 0; i < 6; ++i) make_graph(panel.button_images[i], panel.button_graphs[i]);
+  remake_screen_graph(panel.backdrop_image, panel.backdrop_graph);
+  remake_screen_graph(panel.panel_image, panel.panel_graph);
+  remake_screen_graph(panel.text_image, panel.text_graph);
+  for (int i = 0; i < 6; ++i) remake_screen_graph(panel.button_images[i], panel.button_graphs[i]);
 }
 
 void draw_confirm_panel() {
@@ -313,10 +304,10 @@ void confirm_panel_input(int buttons) {
 
 void close_confirm_panel() {
   ConfirmPanel& panel = g_confirm_panel;
-  free_picture(panel.backdrop_image, panel.backdrop_graph);
-  free_picture(panel.panel_image, panel.panel_graph);
-  free_picture(panel.text_image, panel.text_graph);
-  for (int i = 0; i < 6; ++i) free_picture(panel.button_images[i], panel.button_graphs[i]);
+  free_screen_picture(panel.backdrop_image, panel.backdrop_graph);
+  free_screen_picture(panel.panel_image, panel.panel_graph);
+  free_screen_picture(panel.text_image, panel.text_graph);
+  for (int i = 0; i < 6; ++i) free_screen_picture(panel.button_images[i], panel.button_graphs[i]);
   if (panel.name_input != -1) kit::DeleteKeyInput(panel.name_input);
   panel.name_input = -1;
   g_words.ConfirmKind = 0;

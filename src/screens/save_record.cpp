@@ -52,6 +52,15 @@ std::vector<std::string> split_page_text(const std::string& text) {
 
 size_t stored_size(const std::string& text) { return text.size() + 1; }
 
+// Copies text and its NUL into record at place when they fit; returns the
+// bytes written (length + 1), 0 when they do not fit.
+size_t put_cstring(const std::string& text, std::vector<uint8_t>& record, size_t place) {
+  if (place > record.size() || record.size() - place < stored_size(text)) return 0;
+  std::memcpy(record.data() + place, text.data(), text.size());
+  record[place + text.size()] = 0;
+  return stored_size(text);
+}
+
 // The history pages from the newest, as many as end below the record's end.
 size_t put_history(std::vector<uint8_t>& record, size_t place) {
   const HistoryPage& h = g_history;
@@ -69,34 +78,19 @@ size_t put_history(std::vector<uint8_t>& record, size_t place) {
   return place;
 }
 
-// Reads one string that must end inside the record.
+// Reads one string that must end inside the record; position moves past
+// its NUL.
 bool take_string(const std::vector<uint8_t>& record, size_t& position, std::string& out) {
-  if (position >= record.size() || std::memchr(record.data() + position, 0, record.size() - position) == nullptr)
-    return false;
-  out = get_cstring(record, position);
+  if (position >= record.size()) return false;
+  const auto* start = record.data() + position;
+  const auto* nul = static_cast<const uint8_t*>(std::memchr(start, 0, record.size() - position));
+  if (nul == nullptr) return false;
+  out.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(nul - start));
+  position += static_cast<size_t>(nul - start) + 1;
   return true;
 }
 
 }  // namespace
-
-size_t put_cstring(const std::string& text, std::vector<uint8_t>& record, size_t place) {
-  if (place > record.size() || record.size() - place < stored_size(text)) return 0;
-  std::memcpy(record.data() + place, text.data(), text.size());
-  record[place + text.size()] = 0;
-  return stored_size(text);
-}
-
-std::string get_cstring(const std::vector<uint8_t>& record, size_t& position) {
-  if (position >= record.size()) return "";
-  const auto* start = record.data() + position;
-  const auto* nul = static_cast<const uint8_t*>(std::memchr(start, 0, record.size() - position));
-  if (nul == nullptr) {
-    position = record.size();
-    return "";
-  }
-  position += static_cast<size_t>(nul - start) + 1;
-  return std::string(reinterpret_cast<const char*>(start), static_cast<size_t>(nul - start));
-}
 
 std::string save_title_line() {
   kit::DATEDATA now{};

@@ -17,6 +17,7 @@
 #include "screens/save_plate.h"
 #include "screens/save_slot_files.h"
 #include "screens/saves.h"
+#include "screens/screen_pictures.h"
 #include "screens/system_menus.h"
 #include "script/banks.h"
 #include "script/operation_log.h"
@@ -29,11 +30,7 @@ SaveScreen g_save_screen;
 
 namespace {
 
-void free_picture(ScreenPicture& picture) {
-  if (picture.graph != -1) kit::DeleteGraph(picture.graph);
-  if (picture.image != -1) kit::DeleteSoftImage(picture.image);
-  picture = ScreenPicture{};
-}
+void free_picture(ScreenPicture& picture) { free_screen_picture(picture.image, picture.graph); }
 
 void free_all_pictures() {
   SaveScreen& screen = g_save_screen;
@@ -64,7 +61,7 @@ using Rect = std::array<int32_t, 4>;
 
 bool save_mode() { return g_save_screen.mode == 1; }
 int slot_of_index(int index) { return g_save_slots.current_page * save_page_size() + index + 1; }
-bool slot_used(int slot) { return slot >= 1 && slot <= SAVE_SLOT_COUNT && g_save_slots.used[slot - 1] != 0; }
+bool slot_used(int slot) { return is_save_slot(slot) && g_save_slots.used[slot - 1] != 0; }
 bool pointer_in(int x1, int y1, int x2, int y2) {
   const int x = g_system.mouse_x;
   const int y = g_system.mouse_y;
@@ -75,10 +72,7 @@ bool pointer_in(const Rect& r) { return pointer_in(r[0], r[1], r[2], r[3]); }
 // Saving asks for the save lock open and a game in play.
 bool saving_allowed() { return GameState()[0] == 0 && GameState()[1] == 1; }
 
-void make_graph(ScreenPicture& picture) {
-  if (picture.graph != -1) kit::DeleteGraph(picture.graph);
-  picture.graph = picture.image == -1 ? -1 : kit::CreateGraphFromSoftImage(picture.image);
-}
+void make_graph(ScreenPicture& picture) { remake_screen_graph(picture.image, picture.graph); }
 
 int load_if_exists(const std::string& name) { return graphic_exists(name) ? load_graphic(name) : -1; }
 
@@ -183,14 +177,9 @@ void switch_mode(int mode) {
   refresh_slot_page(g_save_slots.current_page);
 }
 
-bool on_rotating_page(int slot) {
-  const int page = (slot - 1) / save_page_size() + 1;
-  return page == g_config.quick_save_page || page == g_config.auto_save_page;
-}
-
 void click_slot_ordinary(int slot) {
   if (!save_mode()) return ask(CONFIRM_KIND_LOAD, CONFIRM_LOAD, slot);
-  if (on_rotating_page(slot)) return ask(CONFIRM_KIND_CANNOT_SAVE, CONFIRM_CANTSAVE, slot);
+  if (is_quick_or_auto_slot(slot)) return ask(CONFIRM_KIND_CANNOT_SAVE, CONFIRM_CANTSAVE, slot);
   if (slot_used(slot)) return ask(CONFIRM_KIND_OVERWRITE_SAVE, CONFIRM_OVERSAVE, slot);
   save_into(slot);
 }
@@ -395,9 +384,8 @@ void open_save_load_screen(int save) {
   update_window_menu_enable(REQUEST_SCREEN_OPEN);
   screen.mode = save == 1 ? 1 : 0;
   load_screen_pictures();
-  read_all_slot_titles();
-  if (!slot_used(g_save_slots.latest_save)) g_save_slots.latest_save = 0;
   refresh_slot_page(valid_page(save_mode() ? screen.remembered_save_page : screen.remembered_load_page));
+  if (!slot_used(g_save_slots.latest_save)) g_save_slots.latest_save = 0;
   rebuild_save_screen_graphs();
   screen.hover = 0;
   back_to_ordinary();

@@ -38,14 +38,6 @@ std::string title_of(const std::vector<uint8_t>& head) {
   return text.substr(0, whole);
 }
 
-bool slot_in_range(int slot) { return slot >= 1 && slot <= SAVE_SLOT_COUNT; }
-
-void write_latest(int slot, int page) {
-  const std::string key = player_values_key();
-  platform::write_store_integer(key, g_strings.registry_section, "LATEST_SAVE", slot);
-  platform::write_store_integer(key, g_strings.registry_section, "LATEST_SAVE_PAGE", page);
-}
-
 std::string swap_file_path() {
   const std::string path = slot_file_path(1);
   return path.substr(0, path.rfind('/') + 1) + SWAP_FILE_NAME;
@@ -72,8 +64,6 @@ bool swap_files(const std::string& source, const std::string& target) {
   return g_slot_file_renames.exchange(source, target) || swap_through_parking(source, target);
 }
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
 }  // namespace
 
 std::string read_slot_title(int slot) {
@@ -87,7 +77,7 @@ std::string read_slot_title(int slot) {
 
 void read_all_slot_titles() {
   for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot) {
-    const bool used = file_exists(slot_file_path(slot));
+    const bool used = slot_file_exists(slot);
     g_save_slots.used[slot - 1] = used ? 1 : 0;
     g_save_slots.titles[slot - 1] = used ? read_slot_title(slot) : "";
   }
@@ -102,13 +92,17 @@ int stored_latest_save_page() {
   return platform::read_store_integer(player_values_key(), g_strings.registry_section, "LATEST_SAVE_PAGE", 0);
 }
 
-void store_latest_save(int slot) {
+void store_latest_save(int slot, int page) {
   g_save_slots.latest_save = slot;
-  write_latest(slot, slot == 0 ? 0 : (slot - 1) / save_page_size());
+  const std::string key = player_values_key();
+  platform::write_store_integer(key, g_strings.registry_section, "LATEST_SAVE", slot);
+  platform::write_store_integer(key, g_strings.registry_section, "LATEST_SAVE_PAGE", page);
 }
 
+void store_latest_save(int slot) { store_latest_save(slot, slot == 0 ? 0 : (slot - 1) / save_page_size()); }
+
 bool delete_slot_file(int slot) {
-  if (!slot_in_range(slot)) return false;
+  if (!is_save_slot(slot)) return false;
   const bool deleted = unlink(slot_file_path(slot).c_str()) == 0;
   g_save_slots.used[slot - 1] = 0;
   g_save_slots.titles[slot - 1].clear();
@@ -120,17 +114,17 @@ bool delete_slot_file(int slot) {
 }
 
 bool copy_slot_file(int source, int target) {
-  if (!slot_in_range(source) || !slot_in_range(target) || source == target) return false;
+  if (!is_save_slot(source) || !is_save_slot(target) || source == target) return false;
   if (platform::copy_file_atomically(slot_file_path(source), slot_file_path(target))) return true;
   std::fprintf(stderr, "emaki: could not copy save slot %d to slot %d\n", source, target);
   return false;
 }
 
 bool move_slot_file(int source, int target) {
-  if (!slot_in_range(source) || !slot_in_range(target) || source == target) return false;
+  if (!is_save_slot(source) || !is_save_slot(target) || source == target) return false;
   const std::string from = slot_file_path(source);
   const std::string to = slot_file_path(target);
-  const bool swap = file_exists(to);
+  const bool swap = slot_file_exists(target);
   const bool moved = swap ? swap_files(from, to) : g_slot_file_renames.rename_no_replace(from, to);
   if (!moved) {
     std::fprintf(stderr, "emaki: could not move save slot %d to slot %d; both are as they were\n", source, target);

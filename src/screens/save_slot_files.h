@@ -17,7 +17,9 @@ void read_all_slot_titles();
 int stored_latest_save();
 // The page of the newest save the text store keeps; 0 when missing.
 int stored_latest_save_page();
-// Makes slot the newest save, in memory and in the text store with its page.
+// Makes slot the newest save, in memory and in the text store with page.
+void store_latest_save(int slot, int page);
+// The same with the slot's own page.
 void store_latest_save(int slot);
 
 // Deletes the slot's file; the newest-save mark goes to 0 with it.

@@ -10,7 +10,6 @@
 
 #include "kit/picture.h"
 #include "platform/game_files.h"
-#include "platform/text_store.h"
 #include "present/background.h"
 #include "present/characters.h"
 #include "present/graph_restore.h"
@@ -23,6 +22,7 @@
 #include "screens/credit_roll.h"
 #include "screens/gallery.h"
 #include "screens/save_record.h"
+#include "screens/save_slot_files.h"
 #include "screens/save_thumbnail.h"
 #include "screens/system_data.h"
 #include "script/banks.h"
@@ -63,7 +63,6 @@ constexpr size_t R_AT = 55250;
 constexpr size_t L_AT = 59250;
 constexpr size_t S_HALF_AT = 61250;  // S0 to S499 after bank L, read back and then replaced
 constexpr size_t S_AT = 63250;
-constexpr size_t GLOBAL_B_FIRST = 20000;
 // Slot 3 is unused by the game; a load tries the saved script there first.
 constexpr int TRIAL_SCRIPT_SLOT = 3;
 
@@ -144,26 +143,10 @@ std::optional<SlotFile> build_slot_file() {
   return slot;
 }
 
-bool is_quick_or_auto_slot(int slot) {
-  const int page = (slot - 1) / save_page_size() + 1;
-  return page == g_config.quick_save_page || page == g_config.auto_save_page;
-}
-
 void note_slot_written(int slot, const std::string& title) {
   g_save_slots.titles[slot - 1] = title;
   g_save_slots.used[slot - 1] = 1;
 }
-
-void note_latest_save(int slot) {
-  g_save_slots.latest_save = slot;
-  const std::string key = player_values_key();
-  platform::write_store_integer(key, g_strings.registry_section, "LATEST_SAVE", slot);
-  platform::write_store_integer(key, g_strings.registry_section, "LATEST_SAVE_PAGE", g_save_slots.current_page);
-}
-
-bool valid_slot(int slot) { return slot >= 1 && slot <= SAVE_SLOT_COUNT; }
-
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // --- Loading ------------------------------------------------------------------
 
@@ -188,11 +171,12 @@ bool words_in_range(const LoadedSlot& slot, int first, int last, int32_t low, in
 }
 
 // The words the load hands to the interpreter and the layers, each within
-// what they can hold.
+// what they can hold; the saved line has a next line to seek to.
 bool interpreter_words_usable(const LoadedSlot& slot) {
   return words_in_range(slot, 800, 800, 0, CALL_STACK_LEVELS) && words_in_range(slot, 801, 801, 0, 9) &&
          words_in_range(slot, 830, 839, 0, 9) && words_in_range(slot, 820, 829, 0, SCRIPT_CODE_CAPACITY) &&
-         words_in_range(slot, 840, 849, 0, SCRIPT_CODE_CAPACITY) && words_in_range(slot, 807, 807, -1, 5);
+         words_in_range(slot, 840, 849, 0, SCRIPT_CODE_CAPACITY) && words_in_range(slot, 807, 807, -1, 5) &&
+         words_in_range(slot, 850, 850, INT32_MIN, INT32_MAX - 1);
 }
 
 // Why a slot file cannot be loaded, or nothing when it can.
@@ -286,7 +270,7 @@ int load_slot(int slot) {
   const std::string path = slot_file_path(slot);
   std::optional<std::vector<uint8_t>> file = platform::read_whole_file(path);
   if (!file) {
-    if (file_exists(path)) refuse_slot_file(path, "it cannot be read");
+    if (slot_file_exists(slot)) refuse_slot_file(path, "it cannot be read");
     return 0;
   }
   LoadedSlot loaded{.record = {}, .file = std::move(*file), .banks_at = 0};
@@ -319,7 +303,7 @@ int load_slot(int slot) {
 // rename that fails.
 bool make_room_at(int first, int last) {
   int free_slot = first;
-  while (free_slot <= last && file_exists(slot_file_path(free_slot))) ++free_slot;
+  while (free_slot <= last && slot_file_exists(free_slot)) ++free_slot;
   if (free_slot > last) {
     free_slot = last;
     if (unlink(slot_file_path(last).c_str()) != 0) return false;
@@ -335,7 +319,7 @@ bool make_room_at(int first, int last) {
 int save_rotating(int page) {
   if (page <= 0 || GameState()[1] != 1) return 0;
   const int first = first_slot_of_page(page);
-  if (!valid_slot(first)) {
+  if (!is_save_slot(first)) {
     std::fprintf(stderr, "emaki: save page %d lies past slot %d; nothing was saved\n", page, SAVE_SLOT_COUNT);
     return 0;
   }
@@ -370,9 +354,18 @@ std::string slot_file_path(int slot) {
   return (g_strings.SaveFolder.empty() ? std::string("save") : g_strings.SaveFolder) + "/" + name;
 }
 
+bool is_save_slot(int slot) { return slot >= 1 && slot <= SAVE_SLOT_COUNT; }
+
+bool slot_file_exists(int slot) { return access(slot_file_path(slot).c_str(), F_OK) == 0; }
+
+bool is_quick_or_auto_slot(int slot) {
+  const int page = (slot - 1) / save_page_size() + 1;
+  return page == g_config.quick_save_page || page == g_config.auto_save_page;
+}
+
 int write_save(int slot) {
   if (slot == 0) return write_system_data() ? 1 : 0;
-  if (!valid_slot(slot)) {
+  if (!is_save_slot(slot)) {
     std::fprintf(stderr, "emaki: there is no save slot %d\n", slot);
     return 0;
   }
@@ -386,7 +379,7 @@ int write_save(int slot) {
     return 0;
   }
   note_slot_written(slot, file->title);
-  if (!is_quick_or_auto_slot(slot)) note_latest_save(slot);
+  if (!is_quick_or_auto_slot(slot)) store_latest_save(slot, g_save_slots.current_page);
   return 1;
 }
 
@@ -395,7 +388,7 @@ int load_save(int slot) {
     if (!std::exchange(g_system_data_read, true)) load_system_data();
     return 0;
   }
-  if (!valid_slot(slot)) {
+  if (!is_save_slot(slot)) {
     std::fprintf(stderr, "emaki: there is no save slot %d\n", slot);
     return 0;
   }

@@ -41,17 +41,14 @@ int auto_save();
 // Loads the first slot of the quick-save page.
 void quick_load();
 
-// Copies text and its NUL into record at place when they fit; returns the
-// bytes written (length + 1), 0 when they do not fit.
-size_t put_cstring(const std::string& text, std::vector<uint8_t>& record, size_t place);
-// The NUL-terminated text at position; position moves past its NUL. A text
-// without NUL before the record's end gives "" and puts position at the end.
-std::string get_cstring(const std::vector<uint8_t>& record, size_t& position);
-
 // Slot bookkeeping.
 int save_page_size();                // slot_columns x slot_rows, at least 1
 int first_slot_of_page(int page);    // page from 1
 std::string slot_file_path(int slot);  // 0: the system data file
+bool is_save_slot(int slot);           // 1 to SAVE_SLOT_COUNT
+bool slot_file_exists(int slot);
+// A slot on the quick-save or the auto-save page.
+bool is_quick_or_auto_slot(int slot);
 // Bytes of the thumbnail kept in every slot file; 0 when the configured size
 // cannot be one.
 size_t thumbnail_bytes();

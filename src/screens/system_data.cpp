@@ -21,8 +21,6 @@ constexpr size_t SPARE_SEEN_AT = 67588;
 constexpr size_t E_BITS_AT = 68100;
 constexpr size_t SETTINGS_AT = 68225;
 constexpr size_t GLOBAL_B_AT = 68629;
-constexpr size_t GLOBAL_B_FIRST = 20000;
-constexpr size_t GLOBAL_B_SIZE = 10000;
 
 // Set when the file read at start-up was damaged: the next write keeps it
 // aside and starts from zeros rather than merging into it.

@@ -7,6 +7,10 @@
 constexpr size_t SYSTEM_DATA_SIZE = 78629;
 // The checksum covers the bytes before it.
 constexpr size_t SYSTEM_DATA_CHECKSUM_AT = 68625;
+// The global bytes of bank B the file keeps (from this byte to the bank's
+// end); a slot load leaves them as they are.
+constexpr size_t GLOBAL_B_FIRST = 20000;
+constexpr size_t GLOBAL_B_SIZE = 10000;
 
 // The checksum of a file's first SYSTEM_DATA_CHECKSUM_AT bytes.
 uint32_t system_data_checksum(const uint8_t* bytes);

@@ -18,6 +18,7 @@
 #include "screens/config_screen.h"
 #include "present/quick_buttons.h"
 #include "screens/screen_mode.h"
+#include "screens/screen_pictures.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -25,12 +26,7 @@ SystemMenu g_system_menu;
 
 namespace {
 
-void free_menu_picture() {
-  SystemMenu& menu = g_system_menu;
-  if (menu.graph != -1) kit::DeleteGraph(menu.graph);
-  if (menu.image != -1) kit::DeleteSoftImage(menu.image);
-  menu.graph = menu.image = -1;
-}
+void free_menu_picture() { free_screen_picture(g_system_menu.image, g_system_menu.graph); }
 
 void reset_system_menu() {
   free_menu_picture();
@@ -137,8 +133,7 @@ void paint_menu(int hovered) {
       draw_small_text(caption(i), BAR_STEP * i + BAR_FIRST_X, 4, 90, colour, menu.image);
     }
   }
-  if (menu.graph != -1) kit::DeleteGraph(menu.graph);
-  menu.graph = kit::CreateGraphFromSoftImage(menu.image);
+  remake_screen_graph(menu.image, menu.graph);
   menu.hovered = hovered;
 }
 

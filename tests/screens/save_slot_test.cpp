@@ -2,6 +2,7 @@
 // record, files refused before anything changes, and BREAK after a load.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -237,6 +238,7 @@ TEST_F(SaveSlotTest, DamagedFilesAreRefusedBeforeAnythingChanges) {
       {"block depth 12", with_word(801, 12)},
       {"call depth 11", with_word(800, 11)},
       {"return pc negative", with_word(825, -5)},
+      {"line with no next line", with_word(850, INT32_MAX)},
       {"missing script", other_script},
   };
   for (const auto& [name, bytes] : cases) {
