@@ -16,7 +16,6 @@ namespace {
 constexpr size_t BACKGROUND_LIMIT = 30;
 constexpr size_t CHARACTER_LIMIT = 40;
 constexpr size_t VARIANT_LIMIT = 30;  // bodies and faces of one character
-constexpr int LAST_PICTURE_FIELD = 49;
 constexpr int GLOBAL_FLAG_COUNT = 1000;
 
 using NamePairs = std::vector<std::array<std::string, 2>>;
@@ -219,9 +218,7 @@ size_t read_block(const std::vector<std::string>& lines, size_t start, Reader re
 void add_picture_item(GalleryEntry& entry) {
   const GalleryDefinition& def = g_gallery.def;
   std::vector<int> bits;
-  for (int field = def.gra_flag ? 1 : 0; field <= LAST_PICTURE_FIELD; ++field) {
-    const std::string name = get_param(entry.text, field);
-    if (name.empty()) break;
+  for (const std::string& name : gallery_item_pictures(entry.text, def.gra_flag)) {
     ++entry.pictures;
     if (gallery_picture_seen(name)) ++entry.seen;
     bits.push_back(gallery_picture_bit(name));
