@@ -12,6 +12,7 @@
 #include "present/sound.h"
 #include "present/text_engine.h"
 #include "screens/history_replay.h"
+#include "screens/screen_pictures.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/operation_log.h"
@@ -34,30 +35,18 @@ constexpr const char* BASE_PICTURE = "sys_bl_base";
 constexpr std::array<const char*, BACKLOG_PART_COUNT> PART_PICTURES = {
     "sys_bl_bar", "sys_bl_cur", "sys_bl_up1", "sys_bl_up2", "sys_bl_down1", "sys_bl_down2", "sys_bl_vr1", "sys_bl_vr2"};
 
-void release_soft_image(int& image) {
-  if (image != -1) kit::DeleteSoftImage(image);
-  image = -1;
-}
-
-void release_graph(int& graph) {
-  if (graph != -1) kit::DeleteGraph(graph);
-  graph = -1;
-}
-
-void remake_graph(int& graph, int image) {
-  release_graph(graph);
-  if (image != -1) graph = kit::CreateGraphFromSoftImage(image);
+// Calls fn with each soft image and graph pair of the screen.
+template <typename Fn>
+void for_each_backlog_picture(Fn&& fn) {
+  BacklogScreen& backlog = g_backlog;
+  fn(backlog.base_image, backlog.base_graph);
+  fn(backlog.text_image, backlog.text_graph);
+  for (int part = 0; part < BACKLOG_PART_COUNT; ++part) fn(backlog.part_images[part], backlog.part_graphs[part]);
 }
 
 void release_backlog() {
-  BacklogScreen& backlog = g_backlog;
-  release_soft_image(backlog.base_image);
-  release_soft_image(backlog.text_image);
-  release_graph(backlog.base_graph);
-  release_graph(backlog.text_graph);
-  for (int& image : backlog.part_images) release_soft_image(image);
-  for (int& graph : backlog.part_graphs) release_graph(graph);
-  backlog = BacklogScreen{};
+  for_each_backlog_picture(free_screen_picture);
+  g_backlog = BacklogScreen{};
 }
 
 const bool backlog_registered = register_state_reset(release_backlog);
@@ -253,7 +242,7 @@ void lay_out_backlog_lines() {
       draw_row_text(line.text, row);
     }
   }
-  remake_graph(backlog.text_graph, backlog.text_image);
+  remake_screen_graph(backlog.text_image, backlog.text_graph);
   update_thumb_offset(first);
 }
 
@@ -329,11 +318,7 @@ void backlog_hold_repeat() {
 void end_backlog_drag() { g_backlog.dragging = 0; }
 
 void rebuild_backlog_graphs() {
-  BacklogScreen& backlog = g_backlog;
-  remake_graph(backlog.base_graph, backlog.base_image);
-  remake_graph(backlog.text_graph, backlog.text_image);
-  for (int part = 0; part < BACKLOG_PART_COUNT; ++part)
-    remake_graph(backlog.part_graphs[part], backlog.part_images[part]);
+  for_each_backlog_picture([](int& image, int& graph) { remake_screen_graph(image, graph); });
 }
 
 void close_backlog() {

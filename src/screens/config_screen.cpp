@@ -13,6 +13,7 @@
 #include "screens/confirm_panel.h"
 #include "screens/font_chooser.h"
 #include "screens/saves.h"
+#include "screens/screen_pictures.h"
 #include "screens/screen_mode.h"
 #include "script/banks.h"
 #include "script/operation_log.h"
@@ -132,32 +133,22 @@ void apply_effect(Effect effect) {
 
 // --- Pictures ---
 
-void delete_graph(int& graph) {
-  if (graph != -1) kit::DeleteGraph(graph);
-  graph = -1;
-}
-
-void delete_image(int& image) {
-  if (image != -1) kit::DeleteSoftImage(image);
-  image = -1;
-}
-
-void make_graph(int& graph, int image) {
-  delete_graph(graph);
-  if (image != -1) graph = kit::CreateGraphFromSoftImage(image);
+// Calls fn with each soft image and graph pair of the screen.
+template <typename Fn>
+void for_each_screen_picture(Fn&& fn) {
+  ConfigScreen& screen = g_config_screen;
+  fn(screen.base_image, screen.base_graph);
+  fn(screen.on_image, screen.on_graph);
+  fn(screen.knob_image, screen.knob_graph);
+  fn(screen.hover_image, screen.hover_graph);
+  fn(screen.sample_image, screen.sample_graph);
 }
 
 void delete_pictures() {
   ConfigScreen& screen = g_config_screen;
-  for (int* graph : {&screen.base_graph, &screen.on_graph, &screen.knob_graph, &screen.hover_graph,
-                     &screen.sample_graph}) {
-    delete_graph(*graph);
-  }
+  // A hover picture that is the "on" sheet is freed as the "on" sheet.
   if (screen.hover_is_on_sheet) screen.hover_image = -1;
-  for (int* image : {&screen.base_image, &screen.on_image, &screen.knob_image, &screen.hover_image,
-                     &screen.sample_image}) {
-    delete_image(*image);
-  }
+  for_each_screen_picture(free_screen_picture);
   screen.hover_is_on_sheet = false;
   close_font_panel();
 }
@@ -332,7 +323,7 @@ void draw_config_sample_window() {
 void draw_base() {
   ConfigScreen& screen = g_config_screen;
   if (kit::DrawGraph(offset_x(), offset_y(), screen.base_graph, 0) != -1) return;
-  make_graph(screen.base_graph, screen.base_image);
+  remake_screen_graph(screen.base_image, screen.base_graph);
   kit::DrawGraph(offset_x(), offset_y(), screen.base_graph, 0);
 }
 
@@ -512,12 +503,7 @@ void close_config_screen(int cancel) {
 }
 
 void rebuild_config_graphs() {
-  ConfigScreen& screen = g_config_screen;
-  make_graph(screen.base_graph, screen.base_image);
-  make_graph(screen.on_graph, screen.on_image);
-  make_graph(screen.knob_graph, screen.knob_image);
-  make_graph(screen.hover_graph, screen.hover_image);
-  make_graph(screen.sample_graph, screen.sample_image);
+  for_each_screen_picture([](int& image, int& graph) { remake_screen_graph(image, graph); });
   close_font_panel();
 }
 

@@ -7,9 +7,11 @@
 #include "kit/picture.h"
 #include "present/glyph_atlas.h"
 #include "present/graph_restore.h"
+#include "present/layer_common.h"
 #include "present/picture_cache.h"
 #include "present/sound.h"
 #include "screens/screen_mode.h"
+#include "screens/screen_pictures.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/variables.h"
@@ -26,19 +28,8 @@ constexpr int FAST_ROLL_FLAG = 999;    // persistent flag E999: the game was cle
 constexpr int FULL_FADE = 256;
 constexpr int MUSIC_FADE_STEP = 4;
 
-void release_graph(int& graph) {
-  if (graph != -1) kit::DeleteGraph(graph);
-  graph = -1;
-}
-
-void remake_graph(int& graph, int image) {
-  release_graph(graph);
-  if (image != -1) graph = kit::CreateGraphFromSoftImage(image);
-}
-
 void free_line(CreditLine& line) {
-  if (line.image != -1) kit::DeleteSoftImage(line.image);
-  release_graph(line.graph);
+  free_screen_picture(line.image, line.graph);
   line = CreditLine{};
 }
 
@@ -133,7 +124,8 @@ void start_credit_roll(int x, int interval, int line_height) {
   }
   roll.line_height = line_height;
   roll.centre_x = x;
-  roll.interval = interval * 10;
+  // The script's interval in 0.1 ms, held where an int can hold it.
+  roll.interval = static_cast<int>(std::clamp<int64_t>(int64_t{interval} * 10, INT32_MIN, INT32_MAX));
   g_words.CreditLineRequest = 1;
   roll.slots.assign(static_cast<size_t>(g_system.game_height / line_height + 10), CreditLine{});
   g_words.GameMode = GAME_CREDIT_ROLL;
@@ -164,7 +156,7 @@ void show_credit_picture(const std::string& name) {
   roll.current_layer = 1 - roll.current_layer;
   const int layer = roll.current_layer;
   roll.picture_images[layer] = load_picture_cached(name, nullptr, nullptr);
-  remake_graph(roll.picture_graphs[layer], roll.picture_images[layer]);
+  remake_screen_graph(roll.picture_images[layer], roll.picture_graphs[layer]);
   roll.picture_alphas[layer] = 0;
 }
 
@@ -200,8 +192,8 @@ void credit_roll_input(int) {
 
 void rebuild_credit_roll_graphs() {
   CreditRoll& roll = g_credit_roll;
-  for (CreditLine& line : roll.slots) remake_graph(line.graph, line.image);
-  for (int layer = 0; layer < 2; ++layer) remake_graph(roll.picture_graphs[layer], roll.picture_images[layer]);
+  for (CreditLine& line : roll.slots) remake_screen_graph(line.image, line.graph);
+  for (int layer = 0; layer < 2; ++layer) remake_screen_graph(roll.picture_images[layer], roll.picture_graphs[layer]);
 }
 
 void release_credit_roll() {

@@ -9,6 +9,7 @@
 #include "present/glyph_atlas.h"
 #include "present/small_text.h"
 #include "present/soft_image_helpers.h"
+#include "screens/screen_pictures.h"
 #include "script/banks.h"
 #include "shell/config.h"
 #include "shell/startup.h"
@@ -165,8 +166,7 @@ void render_font_panel() {
   draw_soft_image_frame(panel.image, 0, 0, panel_width(), panel_height(), WHITE);
   draw_entries();
   draw_labels();
-  if (panel.graph != -1) kit::DeleteGraph(panel.graph);
-  panel.graph = kit::CreateGraphFromSoftImage(panel.image);
+  remake_screen_graph(panel.image, panel.graph);
 }
 
 void font_panel_hit_test() {
@@ -214,8 +214,6 @@ void font_panel_input(int buttons) {
 
 void close_font_panel() {
   FontPanel& panel = g_font_panel;
-  if (panel.graph != -1) kit::DeleteGraph(panel.graph);
-  if (panel.image != -1) kit::DeleteSoftImage(panel.image);
-  panel.graph = panel.image = -1;
+  free_screen_picture(panel.image, panel.graph);
   panel.open = 0;
 }

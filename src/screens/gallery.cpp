@@ -25,6 +25,7 @@
 #include "script/operation_log.h"
 #include "script/params.h"
 #include "script/script_loader.h"
+#include "screens/screen_pictures.h"
 #include "screens/system_menus.h"
 #include "shell/archives.h"
 #include "shell/config.h"
@@ -208,6 +209,7 @@ bool definition_available(int n) {
 }
 
 void start_recollection(int item);
+void open_loaded_gallery(int n);
 
 void click_item(int item) {
   switch (g_gallery.def.kind) {
@@ -223,7 +225,7 @@ void click_id(int id) {
   if (id >= ID_FIRST_TAB && id < ID_FIRST_TAB + GALLERY_TABS) {
     if (!definition_available(id - ID_FIRST_TAB)) return;
     close_gallery();
-    return open_gallery(id - ID_FIRST_TAB);
+    return open_loaded_gallery(id - ID_FIRST_TAB);
   }
   if (id >= ID_FIRST_PAGE_BUTTON && id < ID_FIRST_PAGE_BUTTON + GALLERY_PAGES) {
     g_gallery.page = id - ID_FIRST_PAGE_BUTTON;
@@ -364,19 +366,14 @@ void load_gallery_image(GalleryPicture& picture, const std::string& name) {
   blit_soft_image(picture.image, 0, 0, cached);
 }
 
-void release_gallery_picture(GalleryPicture& picture) {
-  if (picture.graph != -1) kit::DeleteGraph(picture.graph);
-  if (picture.image != -1) kit::DeleteSoftImage(picture.image);
-  picture = GalleryPicture{};
-}
+void release_gallery_picture(GalleryPicture& picture) { free_screen_picture(picture.image, picture.graph); }
 
-void remake_gallery_graph(GalleryPicture& picture) {
-  if (picture.graph != -1) kit::DeleteGraph(picture.graph);
-  picture.graph = picture.image == -1 ? -1 : kit::CreateGraphFromSoftImage(picture.image);
-}
+void remake_gallery_graph(GalleryPicture& picture) { remake_screen_graph(picture.image, picture.graph); }
 
-void open_gallery(int n) {
-  if (!definition_available(n)) return;
+namespace {
+
+// Opens definition n of the "_view" lines slot 1 already holds.
+void open_loaded_gallery(int n) {
   GalleryState& gallery = g_gallery;
   gallery.kept_script = g_strings.script_slot_names[0];
   gallery.kept_pc = g_script.slots[0].pc;
@@ -400,6 +397,12 @@ void open_gallery(int n) {
   g_words.GameMode = GAME_GALLERY;
   gallery.hovered = -1;
   gallery_hit_test();
+}
+
+}  // namespace
+
+void open_gallery(int n) {
+  if (definition_available(n)) open_loaded_gallery(n);
 }
 
 void close_gallery() {

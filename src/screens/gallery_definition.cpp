@@ -16,7 +16,6 @@ namespace {
 constexpr size_t BACKGROUND_LIMIT = 30;
 constexpr size_t CHARACTER_LIMIT = 40;
 constexpr size_t VARIANT_LIMIT = 30;  // bodies and faces of one character
-constexpr int LAST_PICTURE_FIELD = 49;
 constexpr int GLOBAL_FLAG_COUNT = 1000;
 
 using NamePairs = std::vector<std::array<std::string, 2>>;
@@ -32,10 +31,6 @@ KeyValue split_line(const std::string& line) {
   return {line.substr(0, colon), line.substr(colon + 1)};
 }
 
-void report_bad_line(const char* what, const std::string& line) {
-  report_script_problem(what, line);
-}
-
 // The first count fields of the value as numbers; nothing (with a content
 // error naming the line) when one is missing or no number.
 std::optional<std::vector<int>> read_numbers(const std::string& value, int count, const std::string& line) {
@@ -43,7 +38,7 @@ std::optional<std::vector<int>> read_numbers(const std::string& value, int count
   for (int field = 0; field < count; ++field) {
     const std::optional<int32_t> number = parse_integer_strict(get_param(value, field));
     if (!number) {
-      report_bad_line("_view: 数値ではない:", line);
+      report_script_problem("_view: 数値ではない:", line);
       return std::nullopt;
     }
     numbers.push_back(*number);
@@ -76,7 +71,7 @@ NamePairs read_name_pairs(const std::string& value, size_t limit, const std::str
     const std::string name = get_param(value, field);
     if (name.empty()) break;
     if (pairs.size() == limit) {
-      report_bad_line("_view: 項目が多すぎる:", line);
+      report_script_problem("_view: 項目が多すぎる:", line);
       break;
     }
     pairs.push_back({name, get_param(value, field + 1)});
@@ -88,7 +83,7 @@ NamePairs read_name_pairs(const std::string& value, size_t limit, const std::str
 int item_index(const std::string& key, const std::string& line) {
   const std::optional<int32_t> n = parse_integer_strict(key);
   if (!n || *n < 1 || *n > GALLERY_ITEMS) {
-    report_bad_line("_view: 項目番号が範囲外:", line);
+    report_script_problem("_view: 項目番号が範囲外:", line);
     return -1;
   }
   return *n - 1;
@@ -96,7 +91,7 @@ int item_index(const std::string& key, const std::string& line) {
 
 void read_tab(const std::string& key, const std::string& value, const std::string& line) {
   if (key.size() < 2 || !is_digit(key[1])) {
-    report_bad_line("_view: Mの後に数字がない:", line);
+    report_script_problem("_view: Mの後に数字がない:", line);
     return;
   }
   read_rect(value, line, g_gallery.def.tabs[key[1] - '0']);
@@ -105,7 +100,7 @@ void read_tab(const std::string& key, const std::string& value, const std::strin
 void read_page_button(const std::string& key, const std::string& value, const std::string& line) {
   const std::optional<int32_t> n = parse_integer_strict(key.substr(1));
   if (!n || *n < 0 || *n > GALLERY_PAGES) {
-    report_bad_line("_view: ページボタンが範囲外:", line);
+    report_script_problem("_view: ページボタンが範囲外:", line);
     return;
   }
   read_rect(value, line, g_gallery.def.page_buttons[*n == 0 ? 0 : *n - 1]);
@@ -136,7 +131,7 @@ void read_set(const std::string& value, const std::string& line) {
   int count = 0;
   read_number_key(value, line, count);
   if (count > GALLERY_PAGES) {
-    report_bad_line("_view: ページが40を超えた:", line);
+    report_script_problem("_view: ページが40を超えた:", line);
     count = GALLERY_PAGES;
   }
   g_gallery.def.page_count = count < 0 ? 0 : count;
@@ -219,9 +214,7 @@ size_t read_block(const std::vector<std::string>& lines, size_t start, Reader re
 void add_picture_item(GalleryEntry& entry) {
   const GalleryDefinition& def = g_gallery.def;
   std::vector<int> bits;
-  for (int field = def.gra_flag ? 1 : 0; field <= LAST_PICTURE_FIELD; ++field) {
-    const std::string name = get_param(entry.text, field);
-    if (name.empty()) break;
+  for (const std::string& name : gallery_item_pictures(entry.text, def.gra_flag)) {
     ++entry.pictures;
     if (gallery_picture_seen(name)) ++entry.seen;
     bits.push_back(gallery_picture_bit(name));
@@ -240,7 +233,7 @@ void add_picture_item(GalleryEntry& entry) {
 void add_scene_item(GalleryEntry& entry, const std::string& line) {
   const std::optional<int32_t> flag = parse_integer_strict(get_param(entry.text, 0));
   if (!flag) {
-    report_bad_line("_view: 数値ではない:", line);
+    report_script_problem("_view: 数値ではない:", line);
     entry = GalleryEntry{};
     return;
   }

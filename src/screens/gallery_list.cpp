@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "base/state_reset.h"
 #include "platform/sjis.h"
@@ -67,11 +68,7 @@ void scan_close(ListScan& scan) {
 
 void scan_entry(const ListScan& scan, const std::string& value) {
   if (scan.kind != ScanKind::pictures) return;
-  for (int field = scan.gra_flag ? 1 : 0; field <= LAST_PICTURE_FIELD; ++field) {
-    const std::string name = get_param(value, field);
-    if (name.empty()) break;
-    append_picture(strip_gallery_markers(name));
-  }
+  for (const std::string& name : gallery_item_pictures(value, scan.gra_flag)) append_picture(strip_gallery_markers(name));
 }
 
 void scan_line(ListScan& scan, const std::string& line) {
@@ -96,6 +93,16 @@ void scan_line(ListScan& scan, const std::string& line) {
 }
 
 }  // namespace
+
+std::vector<std::string> gallery_item_pictures(const std::string& value, bool gra_flag) {
+  std::vector<std::string> names;
+  for (int field = gra_flag ? 1 : 0; field <= LAST_PICTURE_FIELD; ++field) {
+    std::string name = get_param(value, field);
+    if (name.empty()) break;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
 
 std::string strip_gallery_markers(const std::string& name, std::vector<int>* found) {
   std::array<bool, kMarkers.size()> removed{};

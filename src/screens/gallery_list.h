@@ -26,6 +26,11 @@ extern GalleryPictureList g_gallery_pictures;
 // found are added to found (when given).
 std::string strip_gallery_markers(const std::string& name, std::vector<int>* found = nullptr);
 
+// The picture fields of a picture item's value as written: from field 1 when
+// the definition has GRA (field 0 is then the thumbnail), else from field 0,
+// up to the first empty field or field 49.
+std::vector<std::string> gallery_item_pictures(const std::string& value, bool gra_flag);
+
 // Builds the list from "_VIEW" (start-up); an unreadable script leaves it empty.
 void load_gallery_unlock_list();
 // Sets the seen bit of the named picture; a name not listed changes nothing.

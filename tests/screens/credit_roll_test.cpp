@@ -3,6 +3,7 @@
 // fade and the graph rebuild.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -156,6 +157,16 @@ TEST_F(CreditRollTest, ZeroRefreshRateAndLineHeightAreSafe) {
   EXPECT_EQ(roll().slots.size(), 490u);
   add_credit_line("x");
   EXPECT_EQ(frames_to_request(), 181);  // read as 60 Hz
+}
+
+TEST_F(CreditRollTest, AnIntervalPastTheWordRangeIsHeldAtTheLimit) {
+  start_credit_roll(320, INT32_MAX, LINE_HEIGHT);
+  EXPECT_EQ(roll().interval, INT32_MAX);
+  start_credit_roll(320, INT32_MIN, LINE_HEIGHT);
+  EXPECT_EQ(roll().interval, INT32_MIN);
+  add_credit_line("x");
+  ticks(1);
+  EXPECT_EQ(g_words.CreditLineRequest, 1);
 }
 
 TEST_F(CreditRollTest, PicturesCrossFadeAndSurviveAGraphRebuild) {

@@ -199,6 +199,21 @@ TEST_F(GalleryTest, MissingDefinitionChangesNothing) {
   EXPECT_TRUE(operations.empty());
 }
 
+TEST_F(GalleryTest, TabsOpenTheirDefinitionAndAMissingOneKeepsTheGallery) {
+  begin({"#RULE_VIEWER", ":VIEW_0", "{", "M1:0,0,40,40", "M2:40,0,80,40", "M3:80,0,120,40", "}", ":VIEW_1", "{",
+         "TYPE:2", "SET:1", "}", "{", "GRA:A", "}", ":VIEW_2", "{", "TYPE:2", "SET:1", "}", "{", "GRA:B", "}"});
+  open_gallery(1);
+  click(50, 10);  // tab 2
+  EXPECT_EQ(g_gallery.definition, 2);
+  EXPECT_EQ(g_words.GameMode, GAME_GALLERY);
+  EXPECT_EQ(g_gallery.def.tabs[3].x1, 80);
+  errors.clear();
+  click(90, 10);  // tab 3: no definition
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(g_gallery.definition, 2);
+  EXPECT_EQ(g_words.GameMode, GAME_GALLERY);
+}
+
 TEST_F(GalleryTest, Item50CaptionIsDrawn) {
   begin({"#RULE_VIEWER", ":VIEW_1", "{", "TYPE:1", "GRA:PAGE_BASE,PAGE_LIT", "THM_SIZE:160,120", "SET:1",
          "CAPTION:10,600,0,0", "50:1100,500", "}", "{", "50:7,SCENE,ＡＢ,T1", "}"});
