@@ -10,13 +10,12 @@
 #include "script/banks.h"
 #include "script/script_loader.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
 using gallery_driving::click;
 

@@ -18,13 +18,12 @@
 #include "script/variables.h"
 #include "shell/config.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
 class DemoHistoryTest : public ::testing::Test {
  protected:

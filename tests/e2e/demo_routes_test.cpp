@@ -12,14 +12,13 @@
 #include "script/script_loader.h"
 #include "script/variables.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 #include "support/golden_frames.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
 // A copy of the demo, since the unlocked pages are written to its system
 // data file at the end.
