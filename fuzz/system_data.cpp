@@ -2,9 +2,11 @@
 // when the first byte's low bit is set, so the fuzzer reaches past it), then
 // written again; the written file is whole and reads back as undamaged.
 #include <cstring>
+#include <optional>
 
 #include "fuzz_support.h"
 #include "game_setup.h"
+#include "platform/game_files.h"
 #include "screens/saves.h"
 #include "screens/system_data.h"
 
@@ -20,14 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file("save/save00.sav", file);
   load_system_data();
   FUZZ_CHECK(write_system_data());
-  FILE* written = std::fopen(slot_file_path(0).c_str(), "rb");
-  FUZZ_CHECK(written != nullptr);
-  fuzz::Bytes back(SYSTEM_DATA_SIZE + 1);
-  const size_t read = std::fread(back.data(), 1, back.size(), written);
-  std::fclose(written);
-  FUZZ_CHECK(read == SYSTEM_DATA_SIZE);
+  const std::optional<fuzz::Bytes> back = platform::read_whole_file(slot_file_path(0));
+  FUZZ_CHECK(back && back->size() == SYSTEM_DATA_SIZE);
   uint32_t stored = 0;
-  std::memcpy(&stored, back.data() + SYSTEM_DATA_CHECKSUM_AT, sizeof stored);
-  FUZZ_CHECK(stored == system_data_checksum(back.data()));
+  std::memcpy(&stored, back->data() + SYSTEM_DATA_CHECKSUM_AT, sizeof stored);
+  FUZZ_CHECK(stored == system_data_checksum(back->data()));
   return 0;
 }

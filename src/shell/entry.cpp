@@ -93,7 +93,6 @@ struct CommandLine {
   bool help = false;
   bool headless = false;
   HeadlessRun run;
-  std::string input_file;
   std::string game_dir;
 };
 
@@ -122,7 +121,7 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
     } else if (arg == "--screenshot" && has_value) {
       line.run.screenshot = argv[++i];
     } else if (arg == "--input" && has_value) {
-      line.input_file = argv[++i];
+      line.run.input_name = argv[++i];
     } else if (!arg.starts_with("--") && line.game_dir.empty()) {
       line.game_dir = arg;
     } else {
@@ -132,7 +131,7 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
   // Frames, clicks and screenshots belong to a headless run, which needs an
   // end: without a person nothing would close the engine.
   const bool headless_options = line.run.frames > 0 || line.run.click_every > 0 || !line.run.screenshot.empty() ||
-                                !line.input_file.empty();
+                                !line.run.input_name.empty();
   if (line.help) return line;
   if (line.headless != (line.run.frames > 0) || (!line.headless && headless_options)) return std::nullopt;
   return line;
@@ -154,18 +153,17 @@ std::string from_start_folder(const std::string& path) {
 
 // Reads the timed events of the input file; false, with one line on stderr
 // naming the file's line, when it cannot be read or a line is malformed.
-bool read_input_file(CommandLine& line) {
-  line.run.input_name = line.input_file;
-  std::ifstream in(line.input_file, std::ios::binary);
+bool read_input_file(HeadlessRun& run) {
+  std::ifstream in(run.input_name, std::ios::binary);
   std::ostringstream text;
   if (in) text << in.rdbuf();
   if (!in) {
-    std::fprintf(stderr, "emaki: cannot read the input file %s\n", line.input_file.c_str());
+    std::fprintf(stderr, "emaki: cannot read the input file %s\n", run.input_name.c_str());
     return false;
   }
   std::string error;
-  if (parse_input_script(text.str(), line.run.frames, current_folder(), line.run.input, error)) return true;
-  std::fprintf(stderr, "emaki: %s: %s\n", line.input_file.c_str(), error.c_str());
+  if (parse_input_script(text.str(), run.frames, current_folder(), run.input, error)) return true;
+  std::fprintf(stderr, "emaki: %s: %s\n", run.input_name.c_str(), error.c_str());
   return false;
 }
 
@@ -255,7 +253,7 @@ int engine_main(int argc, char** argv) {
     print_usage(stdout);
     return 0;
   }
-  if (!line->input_file.empty() && !read_input_file(*line)) return 1;
+  if (!line->run.input_name.empty() && !read_input_file(line->run)) return 1;
   line->run.screenshot = from_start_folder(line->run.screenshot);
   if (line->headless) kit::set_headless(true);
   if (!line->game_dir.empty() && !enter_game_folder(line->game_dir)) return 1;

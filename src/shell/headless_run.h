@@ -10,7 +10,7 @@ struct HeadlessRun {
   int frames = 0;
   int click_every = 0;     // 0: no clicks; else a left click before every K-th frame
   std::string screenshot;  // empty: none; else the back buffer is written here as PNG
-  std::string input_name;  // the input file as given, for messages
+  std::string input_name;  // the input file as given; empty: none
   InputScript input;       // timed events
 };
 

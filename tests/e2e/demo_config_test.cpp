@@ -13,13 +13,12 @@
 #include "script/script_loader.h"
 #include "script/slot.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
 uint32_t screen_pixel(int x, int y) {
   const kit::BackBuffer back = kit::back_buffer();

@@ -10,16 +10,14 @@
 #include "script/banks.h"
 #include "script/script_loader.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
-
 using gallery_driving::click;
-using gallery_driving::run_until;
 
 TEST(DemoGalleryTest, ViewerSceneAndMusicRoom) {
   ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
@@ -28,7 +26,7 @@ TEST(DemoGalleryTest, ViewerSceneAndMusicRoom) {
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(jump_to_script_label("gallery", 1), 0);  // as the title menu calls it
-  ASSERT_TRUE(run_until(engine, [] { return g_words.GameMode == GAME_GALLERY; }));
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_GALLERY; }));
   EXPECT_EQ(g_gallery.definition, 1);
 
   click(engine, 240, 260);  // the town's item: GAL_TALL is seen, so the town counts too
@@ -43,9 +41,9 @@ TEST(DemoGalleryTest, ViewerSceneAndMusicRoom) {
   ASSERT_EQ(g_gallery.definition, 2);
   click(engine, 640, 260);  // the morning
   ASSERT_EQ(GameState()[1], 2);
-  ASSERT_TRUE(run_until(engine, [] { return g_words.TextState == 1; }));
+  ASSERT_TRUE(engine.run_until([] { return g_words.TextState == 1; }));
   click(engine, 640, 400);
-  ASSERT_TRUE(run_until(engine, [] { return g_words.GameMode == GAME_GALLERY; }));
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_GALLERY; }));
   EXPECT_EQ(g_gallery.definition, 2);
 
   click(engine, 520, 40);  // the music room

@@ -18,13 +18,12 @@
 #include "script/variables.h"
 #include "shell/config.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
 class DemoHistoryTest : public ::testing::Test {
  protected:
@@ -38,17 +37,9 @@ class DemoHistoryTest : public ::testing::Test {
 
   EngineDriver& engine() { return *engine_; }
 
-  // Runs frames until the condition holds; false after `limit` frames.
-  bool run_until(const std::function<bool()>& condition, int limit = 400) {
-    for (int frame = 0; frame < limit; ++frame) {
-      if (condition()) return true;
-      engine().run_frames(1);
-    }
-    return condition();
-  }
   // Clicks through the page on screen once it waits.
   bool next_page() {
-    if (!run_until([] { return g_words.TextState == 1; })) return false;
+    if (!engine().run_until([] { return g_words.TextState == 1; }, 400)) return false;
     engine().click_at(engine().frames_run(), 640, 300);
     engine().run_frames(2);
     return true;
@@ -70,7 +61,7 @@ TEST_F(DemoHistoryTest, ReplayAndBacklogOfTheStory) {
   ASSERT_FALSE(blue_sky(pixel(640, 40)));  // the live page is in the night town
 
   // Two pages back stands the morning sky.
-  ASSERT_TRUE(run_until([] { return g_words.TextState == 1; }));
+  ASSERT_TRUE(engine().run_until([] { return g_words.TextState == 1; }, 400));
   engine().wheel_at(engine().frames_run(), 1);
   engine().wheel_at(engine().frames_run() + 1, 1);
   engine().run_frames(3);
@@ -85,7 +76,7 @@ TEST_F(DemoHistoryTest, ReplayAndBacklogOfTheStory) {
 
   // The backlog, by the wheel with the wheel-up setting on the backlog.
   ASSERT_TRUE(next_page());
-  ASSERT_TRUE(run_until([] { return g_words.TextState == 1; }));
+  ASSERT_TRUE(engine().run_until([] { return g_words.TextState == 1; }, 400));
   SettingsBlock()[56] = 1;
   engine().wheel_at(engine().frames_run(), 1);
   engine().run_frames(2);
@@ -122,7 +113,7 @@ TEST_F(DemoHistoryTest, ReplayAndBacklogOfTheStory) {
 
 TEST_F(DemoHistoryTest, CreditsShowLinesEndAndRunFastOnceCleared) {
   ASSERT_EQ(jump_to_script_label("credits", 0), 0);
-  ASSERT_TRUE(run_until([] { return g_words.GameMode == GAME_CREDIT_ROLL; }));
+  ASSERT_TRUE(engine().run_until([] { return g_words.GameMode == GAME_CREDIT_ROLL; }, 400));
   engine().run_frames(130);
   const CreditLine& first = g_credit_roll.slots[1];
   ASSERT_NE(first.graph, -1);
@@ -147,10 +138,11 @@ TEST_F(DemoHistoryTest, CreditsShowLinesEndAndRunFastOnceCleared) {
   ASSERT_EQ(g_words.GameMode, GAME_PLAY) << g_credit_roll.ending << " " << g_words.CreditLineRequest << " "
                                           << g_credit_roll.clock << " " << g_words.TimedWaitMs << " " << g_words.TextState;
   EXPECT_EQ(GameState()[17], 0);
-  EXPECT_TRUE(run_until([] { return test_global_flag(999); }));  // GAMECLR ran after the roll
+  EXPECT_TRUE(engine().run_until([] { return test_global_flag(999); }, 400));  // GAMECLR ran after the roll
 
   ASSERT_EQ(jump_to_script_label("credits", 0), 0);
-  ASSERT_TRUE(run_until([] { return g_words.GameMode == GAME_CREDIT_ROLL && g_credit_roll.slots[1].graph != -1; }));
+  ASSERT_TRUE(engine().run_until(
+      [] { return g_words.GameMode == GAME_CREDIT_ROLL && g_credit_roll.slots[1].graph != -1; }, 400));
   engine().click_at(engine().frames_run(), 640, 300);
   engine().run_frames(2);
   const int fast_y = g_credit_roll.slots[1].y;

@@ -8,11 +8,10 @@
 
 #include "present/compositor.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 
 namespace {
-
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
 // Runs the demo until its movie plays; false when it never does.
 bool run_to_movie(EngineDriver& engine) {

@@ -12,14 +12,13 @@
 #include "script/script_loader.h"
 #include "script/variables.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 #include "support/golden_frames.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
 // A copy of the demo, since the unlocked pages are written to its system
 // data file at the end.
@@ -34,18 +33,13 @@ class DemoRoutesTest : public ::testing::Test {
   test_support::TempFolder game_;
 };
 
-bool run_until(EngineDriver& engine, int frames, const std::function<bool()>& done) {
-  for (int i = 0; i < frames && !done(); ++i) engine.run_frames(1);
-  return done();
-}
-
 TEST_F(DemoRoutesTest, TheFirstRouteUnlocksTheMarketPage) {
   EngineDriver engine(game_.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(jump_to_script_label("routes", 1), 0);
-  ASSERT_TRUE(run_until(engine, 100, [] { return g_words.GameMode == GAME_CS_SCREEN && g_transition.kind == 0; }));
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_CS_SCREEN && g_transition.kind == 0; }, 100));
   engine.click_at(engine.frames_run(), 400, 200);
-  ASSERT_TRUE(run_until(engine, 60, [] { return g_words.GameMode == GAME_PLAY; }));
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_PLAY; }, 60));
   EXPECT_EQ(g_banks.V[204], 1);
   EXPECT_EQ(g_banks.V[201], 1);
   // Click through the walk until the page is unlocked.
@@ -64,7 +58,7 @@ TEST_F(DemoRoutesTest, TheDictionaryOnItsLongPage) {
   for (int page : {1, 2, 5}) set_global_flag(DICTIONARY_FLAG_BASE + page);
   g_dictionary.current_page = 2;
   ASSERT_EQ(jump_to_script_label("glossary", 1), 0);
-  ASSERT_TRUE(run_until(engine, 100, [] { return g_words.OverlayMode == OVERLAY_DICTIONARY; }));
+  ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_DICTIONARY; }, 100));
   engine.wheel_at(engine.frames_run(), -2);
   engine.run_frames(4);
   EXPECT_EQ(g_dictionary.scroll, 60);

@@ -17,13 +17,12 @@
 #include "script/slot.h"
 #include "script/script_loader.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
 TEST(DemoSaveTest, NameQuickSaveQuickLoadAndTheSystemDataFile) {
   ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;

@@ -11,11 +11,10 @@
 #include "present/sound.h"
 #include "present/stream_player.h"
 #include "script/banks.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 
 namespace {
-
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
 struct DemoRun {
   std::vector<float> mix;

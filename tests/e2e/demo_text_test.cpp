@@ -14,6 +14,7 @@
 #include "script/banks.h"
 #include "shell/font_setup.h"
 #include "shell/startup.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 #include "support/program_runner.h"
 #include "support/test_fonts.h"
@@ -21,8 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 
 int g_atlas_builds = 0;
 

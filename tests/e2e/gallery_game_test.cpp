@@ -22,11 +22,11 @@
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
-#include "support/game_builder_scripts.h"
 
 namespace {
 
 using authoring::PackKind;
+using test_support::script_entry;
 using test_support::solid_picture_entry;
 
 constexpr const char* GAME_CONFIG =
@@ -48,10 +48,6 @@ constexpr const char* VIEW =
     ":VIEW_2\n{\nTYPE:1\nGRA:PAGE,PAGE\nTHM_SIZE:40,30\nSET:2\nNEXT:240,220,280,240\nEXIT:280,220,320,240\n"
     "1:20,40\n}\n"
     "{\n1:0,SCENE,FIRST,T1\n}\n{\n1:0,SCENE.SECOND,SECOND,T1\n}\n";
-
-authoring::PackEntry script_entry(const std::string& name, const std::string& text) {
-  return test_support::pack_entry(name, test_scripts::compile_script_text(name, text).record);
-}
 
 void write_game(const test_support::TempFolder& game) {
   ASSERT_TRUE(test_support::write_game_config(game.path(), GAME_CONFIG));
@@ -76,7 +72,6 @@ void write_game(const test_support::TempFolder& game) {
 
 // Runs frames until the condition holds; false after limit frames.
 using gallery_driving::click;
-using gallery_driving::run_until;
 
 TEST(GalleryGameTest, SeenInOneRunUnlockedInTheNextWithRecollectionAndExit) {
   test_support::TempFolder game;
@@ -91,7 +86,7 @@ TEST(GalleryGameTest, SeenInOneRunUnlockedInTheNextWithRecollectionAndExit) {
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(jump_to_script_label("MENU", 0), 0);
-  ASSERT_TRUE(run_until(engine, [] { return g_words.GameMode == GAME_GALLERY; }));
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_GALLERY; }));
   EXPECT_EQ(g_gallery.entries[0][0].state, ENTRY_SEEN);
 
   click(engine, 30, 50);  // the item opens the viewer on CG01
@@ -113,13 +108,13 @@ TEST(GalleryGameTest, SeenInOneRunUnlockedInTheNextWithRecollectionAndExit) {
   const int depth = g_script.call_stack.depth;
   const int32_t pc = g_script.slots[0].pc;
   click(engine, 30, 50);  // the scene of page 1
-  ASSERT_TRUE(run_until(engine, [] { return get_variable(10) == 5; }));
+  ASSERT_TRUE(engine.run_until([] { return get_variable(10) == 5; }));
   EXPECT_EQ(GameState()[1], 2);
   EXPECT_EQ(g_words.GameMode, GAME_PLAY);
   EXPECT_TRUE(g_history.text.empty());
-  ASSERT_TRUE(run_until(engine, [] { return g_sound.loop[0].handle != -1; }));
+  ASSERT_TRUE(engine.run_until([] { return g_sound.loop[0].handle != -1; }));
 
-  ASSERT_TRUE(run_until(engine, [] { return g_words.GameMode == GAME_GALLERY; }));
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_GALLERY; }));
   EXPECT_EQ(get_variable(11), 1);
   EXPECT_EQ(g_gallery.definition, 2);
   EXPECT_EQ(g_gallery.page, 1);
@@ -131,7 +126,7 @@ TEST(GalleryGameTest, SeenInOneRunUnlockedInTheNextWithRecollectionAndExit) {
   EXPECT_EQ(GameState()[1], 0);
 
   click(engine, 290, 230);  // EXIT
-  ASSERT_TRUE(run_until(engine, [] { return get_variable(22) == 1; }));
+  ASSERT_TRUE(engine.run_until([] { return get_variable(22) == 1; }));
   EXPECT_EQ(GameState()[0], 2);
   EXPECT_EQ(g_words.GameMode, GAME_PLAY);
 }

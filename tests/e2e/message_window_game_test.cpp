@@ -13,7 +13,6 @@
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
-#include "support/game_builder_scripts.h"
 #include "support/test_fonts.h"
 
 namespace {
@@ -67,9 +66,8 @@ constexpr const char* START =
 
 void write_game(const TempFolder& game) {
   ASSERT_TRUE(test_support::write_game_config(game.path(), GAME_CONFIG));
-  test_support::pack_archive(
-      game.path(), "kr_scr.kru", PackKind::Script,
-      {test_support::pack_entry("_START", test_scripts::compile_script_text("_START", START).record)});
+  test_support::pack_archive(game.path(), "kr_scr.kru", PackKind::Script,
+                             {test_support::script_entry("_START", START)});
   test_support::pack_archive(game.path(), "kr_gra.kru", PackKind::Graphic,
                              {solid_picture_entry("sys_tw", 560, 120, WINDOW),
                               solid_picture_entry("sys_np", 160, 36, PLATE)});

@@ -14,11 +14,11 @@
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
-#include "support/game_builder_scripts.h"
 
 namespace {
 
 using authoring::PackKind;
+using test_support::script_entry;
 using test_support::solid_picture_entry;
 using test_support::TempFolder;
 
@@ -53,10 +53,6 @@ std::string glossary() {
   return text + ":003\nTHREE\n:004\nFOUR\n:005\nFIVE\n";
 }
 
-authoring::PackEntry script_entry(const std::string& name, const std::string& text) {
-  return test_support::pack_entry(name, test_scripts::compile_script_text(name, text).record);
-}
-
 void write_game(const TempFolder& game) {
   ASSERT_TRUE(test_support::write_game_config(game.path(), GAME_CONFIG));
   test_support::pack_archive(game.path(), "kr_scr.kru", PackKind::Script,
@@ -74,18 +70,13 @@ uint32_t pixel(const EngineDriver& engine, int x, int y) {
   return screen.pixels[static_cast<size_t>(y) * screen.width + x] | 0xFF000000u;
 }
 
-bool run_until(EngineDriver& engine, const std::function<bool()>& done) {
-  for (int i = 0; i < 200 && !done(); ++i) engine.run_frames(1);
-  return done();
-}
-
 TEST(RouteAndDictionaryGame, APickBranchesTheScriptAndTheDictionaryStepsScrollsAndCloses) {
   TempFolder game;
   write_game(game);
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  ASSERT_TRUE(run_until(engine, [] { return g_words.GameMode == GAME_CS_SCREEN; }));
-  ASSERT_TRUE(run_until(engine, [] { return g_transition.kind == 0; }));
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_CS_SCREEN; }, 200));
+  ASSERT_TRUE(engine.run_until([] { return g_transition.kind == 0; }, 200));
 
   engine.click_at(engine.frames_run(), 400, 200);
   engine.run_frames(47);
@@ -97,7 +88,7 @@ TEST(RouteAndDictionaryGame, APickBranchesTheScriptAndTheDictionaryStepsScrollsA
   engine.run_frames(1);
   EXPECT_EQ(g_banks.V[10], 1);
 
-  ASSERT_TRUE(run_until(engine, [] { return g_words.OverlayMode == OVERLAY_DICTIONARY; }));
+  ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_DICTIONARY; }, 200));
   engine.run_frames(1);
   EXPECT_EQ(g_dictionary.current_page, 5);
   EXPECT_EQ(pixel(engine, 177, 41), PAGE_FIVE);

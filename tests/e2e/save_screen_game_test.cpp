@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 #include "kit/frame.h"
 #include "kit/headless.h"
@@ -71,11 +70,6 @@ void build_game(const TempFolder& game, const TempFolder& sources) {
   ASSERT_EQ(test_support::run_emaki_make({"pack", "graphic", game.file("kr_gra.kru")}).exit_code, 0);
 }
 
-bool run_until(EngineDriver& engine, const std::function<bool()>& done, int limit = 120) {
-  for (int frame = 0; frame < limit && !done(); ++frame) engine.run_frames(1);
-  return done();
-}
-
 bool page_waits() { return g_words.TextState == 1 && g_words.BlockingEffect == 0; }
 bool no_transition() { return g_words.BlockingEffect == 0; }
 
@@ -106,12 +100,12 @@ TEST(SaveScreenGameTest, SavedThroughTheStripAndLoadedBack) {
   build_game(game, sources);
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  ASSERT_TRUE(run_until(engine, page_waits));
+  ASSERT_TRUE(engine.run_until(page_waits, 120));
   const std::vector<uint32_t> before = picture(engine);
 
   strip_click(engine, "セーブ");
   ASSERT_EQ(g_words.OverlayMode, OVERLAY_SAVE_LOAD);
-  ASSERT_TRUE(run_until(engine, no_transition));
+  ASSERT_TRUE(engine.run_until(no_transition, 120));
   click(engine, 45, 145);  // slot 3
   ASSERT_TRUE(fs::exists(game.file("save/save03.sav")));
   const VariableBank saved = g_banks;  // as the slot file holds them
@@ -119,20 +113,20 @@ TEST(SaveScreenGameTest, SavedThroughTheStripAndLoadedBack) {
   ASSERT_EQ(g_words.OverlayMode, OVERLAY_NONE);
 
   click(engine, 300, 300);  // the story goes on
-  ASSERT_TRUE(run_until(engine, page_waits));
+  ASSERT_TRUE(engine.run_until(page_waits, 120));
   ASSERT_EQ(g_banks.V[100], 9);
   ASSERT_NE(picture(engine), before);
 
   strip_click(engine, "ロード");
   ASSERT_EQ(g_words.OverlayMode, OVERLAY_SAVE_LOAD);
-  ASSERT_TRUE(run_until(engine, no_transition));
+  ASSERT_TRUE(engine.run_until(no_transition, 120));
   click(engine, 45, 145);
   ASSERT_EQ(g_words.ConfirmKind, CONFIRM_KIND_LOAD);
   const ConfirmPanel& panel = g_confirm_panel;
   click(engine, panel.left_x + 4, panel.left_y + 4);  // yes
   EXPECT_EQ(g_words.OverlayMode, OVERLAY_NONE);
   EXPECT_EQ(g_transition.kind, 15);
-  ASSERT_TRUE(run_until(engine, no_transition));
+  ASSERT_TRUE(engine.run_until(no_transition, 120));
   engine.run_frames(1);
 
   EXPECT_TRUE(picture(engine) == before);

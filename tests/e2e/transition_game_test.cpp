@@ -13,11 +13,11 @@
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
-#include "support/game_builder_scripts.h"
 
 namespace {
 
 using authoring::PackKind;
+using test_support::script_entry;
 using test_support::solid_picture_entry;
 using test_support::TempFolder;
 
@@ -32,10 +32,6 @@ constexpr const char* GAME_CONFIG =
     "screen_size_code = 4\n"
     "font_kind = 1\n"
     "font_size = 24\n";
-
-authoring::PackEntry script_entry(const std::string& name, const std::string& text) {
-  return test_support::pack_entry(name, test_scripts::compile_script_text(name, text).record);
-}
 
 // A game of the old and new scenes, a grey rule picture of level 128 and a
 // composite "#ROOM" of the old scene with a green part, playing "_start".
@@ -62,8 +58,7 @@ std::vector<uint32_t> frame(const EngineDriver& engine) {
 
 // Runs frames until the transition of that kind runs; false after 100.
 bool run_until_transition(EngineDriver& engine, int kind) {
-  for (int i = 0; i < 100 && g_transition.kind != kind; ++i) engine.run_frames(1);
-  return g_transition.kind == kind;
+  return engine.run_until([kind] { return g_transition.kind == kind; }, 100);
 }
 
 class TransitionGameTest : public ::testing::TestWithParam<int> {

@@ -14,6 +14,7 @@
 #include "shell/archives.h"
 #include "shell/graphic_loader.h"
 #include "shell/script_entry.h"
+#include "support/demo_game.h"
 #include "support/game_builder_archives.h"
 #include "support/program_runner.h"
 
@@ -90,7 +91,7 @@ TEST_F(ArchivesToolTest, APatchRefusesTwoEntriesOfOneName) {
 // The demo game, built by the tool at build time, mounts, its scripts load
 // and every picture decodes to exactly its source pixels.
 TEST_F(ArchivesToolTest, DemoGameMountsAndPicturesMatchTheirSources) {
-  const std::string game = std::string(EMAKI_BINARY_DIR) + "/demo-game";
+  const std::string& game = DEMO_GAME;
   if (!fs::exists(game + "/kr_gra.kru")) GTEST_SKIP() << "no demo game built";
   platform::set_game_root(game);
   ASSERT_EQ(mount_archives(), 0);

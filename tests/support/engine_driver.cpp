@@ -79,6 +79,11 @@ bool EngineDriver::click_choice_item(int item, int max_frames) {
   return g_words.GameMode == GAME_PLAY;
 }
 
+bool EngineDriver::run_until(const std::function<bool()>& condition, int limit) {
+  for (int frame = 0; frame < limit && !condition(); ++frame) run_frames(1);
+  return condition();
+}
+
 void EngineDriver::key_at(int frame, int key_code) {
   at_frame(frame, [key_code] { kit::inject_key(key_code, true); });
   at_frame(frame + 1, [key_code] { kit::inject_key(key_code, false); });

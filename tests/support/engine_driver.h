@@ -43,6 +43,9 @@ class EngineDriver {
   // Runs up to n passes of the frame loop; fewer when QuitFlag is set at the
   // top of a pass or the window closes. Returns the passes run.
   int run_frames(int n);
+  // Runs frames until the condition holds; false when it still does not
+  // after limit frames.
+  bool run_until(const std::function<bool()>& condition, int limit = 300);
   int frames_run() const { return frames_run_; }
   // True once the frame loop would end: QuitFlag set or the window closed.
   bool loop_ended() const;

@@ -6,6 +6,7 @@
 
 #include "shell/archives.h"
 #include "shell/state.h"
+#include "support/game_builder_scripts.h"
 
 namespace test_support {
 
@@ -46,6 +47,10 @@ authoring::PackEntry pack_entry(const std::string& name, std::vector<uint8_t> da
   entry.data = std::move(data);
   entry.type = type;
   return entry;
+}
+
+authoring::PackEntry script_entry(const std::string& name, const std::string& text) {
+  return pack_entry(name, test_scripts::compile_script_text(name, text).record);
 }
 
 void pack_archive(const std::string& folder, const std::string& file, authoring::PackKind kind,

@@ -32,6 +32,9 @@ authoring::PackEntry solid_picture_entry(const std::string& name, int width, int
 // An entry of the packer's input.
 authoring::PackEntry pack_entry(const std::string& name, std::vector<uint8_t> data, uint8_t type = 0);
 
+// An entry of the script compiled from its text (UTF-8).
+authoring::PackEntry script_entry(const std::string& name, const std::string& text);
+
 // Packs folder/file with the engine's packer; a failure fails the test.
 void pack_archive(const std::string& folder, const std::string& file, authoring::PackKind kind,
                   std::vector<authoring::PackEntry> entries, int32_t first_line_base = 0);
