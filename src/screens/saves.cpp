@@ -235,7 +235,6 @@ void resume_interpreter(const std::string& script) {
   DecodedInstruction ins;
   const bool at_record = starts_record(slot0.pc) && decode_instruction(slot0, slot0.pc, ins) == DecodeResult::ok;
   if (!at_record || (s[850] != 0 && ins.line != s[850])) seek_to_line(s[850] + 1);
-  rebuild_open_blocks(slot0.pc);
   g_text.SpeakerState = s[804];
   g_words.TextState = 0;
   g_words.GameMode = GAME_PLAY;
@@ -247,6 +246,8 @@ void resume_interpreter(const std::string& script) {
     stack.block_depths[i] = s[830 + i];
     g_choices.ChoiceBlockEnds[i] = s[840 + i];
   }
+  // The open blocks lie above the caller's, so the saved call stack first.
+  rebuild_open_blocks(slot0.pc);
 }
 
 void resume_sound_and_text() {

@@ -300,6 +300,24 @@ TEST_F(SaveSlotTest, BreakAfterLoadingLeavesTheLoopOrTheChoiceBlock) {
   EXPECT_TRUE(errors.empty());
 }
 
+// The loop a called script was in is rebuilt above the caller's blocks as
+// the save keeps them, not as the call stack before the load had them.
+TEST_F(SaveSlotTest, BreakAfterLoadingLeavesALoopOfACalledScript) {
+  add_script("SUB", {"@LOOP", "{", "!V1=V1+1", "Inside the loop.", "@BREAK", "}", "@RETURN"});
+  begin({"@CALL SUB", "!V4=1", "Done."});
+  run_turn();  // stops at the text inside the called script's loop
+  g_words.TextState = 0;
+  ASSERT_EQ(write_save(1), 1);
+  g_interpreter = InterpreterWords{};
+  g_script.call_stack.block_depths.fill(7);  // another game's calls
+  ASSERT_EQ(load_save(1), 1);
+  end_transition();
+  play_until_text();  // the loop's BREAK, the return, then the text after the call
+  EXPECT_EQ(g_banks.V[4], 1);
+  EXPECT_EQ(g_banks.V[1], 1);
+  EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
 
 namespace {
