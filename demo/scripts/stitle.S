@@ -1,6 +1,8 @@
 ; The demo's title menu, where "ƒ^ƒCƒgƒ‹‚Ö–ß‚é" comes back to.
 :TOP
 !S1=0
+; The menu stands alone on the screen: no message window behind it.
+@WIN_CLOSE 0
 @BG S024,0
 @SELECT
 {
