@@ -3,7 +3,7 @@
 !S1=0
 ; The menu stands alone on the screen: no message window behind it.
 @WIN_CLOSE 0
-@BG S024,0
+@BG TITLE,0
 @SELECT
 {
 <‚Í‚¶‚ß‚©‚ç
