@@ -13,13 +13,13 @@
 @GO TOP
 <オープニング
 @JMP _start
-<Routes
+<行き先を選ぶ
 @CALL routes
 @GO TOP
-<Dictionary
+<用語辞典
 @CALL glossary
 @GO TOP
-<ストーリー
+<振り返りの物語
 @CALL HISTORY
 @GO TOP
 <クレジット
