@@ -49,6 +49,14 @@ void reach_gallery(EngineDriver& engine) {
   ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_GALLERY && settled(); }, 200));
 }
 
+// The gallery's tab (1 to 4, along the top from x 40, 220 apart) clicked.
+void open_gallery_tab(EngineDriver& engine, int tab) {
+  reach_gallery(engine);
+  engine.click_at(engine.frames_run(), 140 + 220 * (tab - 1), 45);
+  ASSERT_TRUE(engine.run_until([tab] { return g_gallery.definition == tab && settled(); }, 200));
+  engine.run_frames(20);
+}
+
 // The first page of the save screen's scene, waiting for a click.
 void reach_save_scene(EngineDriver& engine) {
   pick(engine, SAVE_AND_LOAD);
@@ -95,13 +103,9 @@ const ScreenCase SCREENS[] = {
        ASSERT_EQ(g_words.OverlayMode, OVERLAY_SAVE_LOAD);
      }},
     {"demo_gallery.png", reach_gallery},
-    {"demo_music_room.png",
-     [](EngineDriver& engine) {
-       reach_gallery(engine);
-       engine.click_at(engine.frames_run(), 580, 45);  // the music tab
-       ASSERT_TRUE(engine.run_until([] { return g_gallery.definition == 3 && settled(); }, 200));
-       engine.run_frames(20);
-     }},
+    {"demo_scenes.png", [](EngineDriver& engine) { open_gallery_tab(engine, 2); }},
+    {"demo_music_room.png", [](EngineDriver& engine) { open_gallery_tab(engine, 3); }},
+    {"demo_character_viewer.png", [](EngineDriver& engine) { open_gallery_tab(engine, 4); }},
     {"demo_quit_panel.png",
      [](EngineDriver& engine) {
        pick(engine, QUIT);
