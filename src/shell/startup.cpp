@@ -26,6 +26,7 @@
 #include "screens/screen_mode.h"
 #include "script/error_sink.h"
 #include "screens/confirm_panel.h"
+#include "screens/save_recovery.h"
 #include "screens/saves.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
@@ -187,6 +188,7 @@ void start_up_engine() {
   g_startup_hooks.query_refresh_rate();
   kit::SetDrawMode(kit::DX_DRAWMODE_BILINEAR);
   find_game_folders();
+  recover_interrupted_saves();
   g_startup_hooks.load_save(0);
   settle_screen_mode();
   g_strings.TempFolder = platform::temp_folder();
