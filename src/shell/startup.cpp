@@ -34,6 +34,7 @@
 #include "shell/config.h"
 #include "shell/font_setup.h"
 #include "shell/new_game.h"
+#include "shell/save_folder_lock.h"
 #include "present/sound.h"
 #include "shell/state.h"
 
@@ -188,6 +189,9 @@ void start_up_engine() {
   g_startup_hooks.query_refresh_rate();
   kit::SetDrawMode(kit::DX_DRAWMODE_BILINEAR);
   find_game_folders();
+  if (!lock_save_folder(g_strings.SaveFolder)) {
+    return quit_start("the save folder " + g_strings.SaveFolder + " is in use by another copy of the engine");
+  }
   recover_interrupted_saves();
   g_startup_hooks.load_save(0);
   settle_screen_mode();
