@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "platform/text_store.h"
+#include "screens/saves.h"
 #include "script/banks.h"
 #include "shell/config_layout.h"
 #include "shell/state.h"
@@ -74,12 +76,7 @@ void read_numbers(const ConfigBytes& bytes) {
   }
 }
 
-void apply_screen_size_code() {
-  static constexpr int kSizes[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
-  if (g_config.screen_size_code < 0 || g_config.screen_size_code > 3) return;
-  g_system.game_width = kSizes[g_config.screen_size_code][0];
-  g_system.game_height = kSizes[g_config.screen_size_code][1];
-}
+void apply_screen_size_code() { coded_game_size(g_config.screen_size_code, g_system.game_width, g_system.game_height); }
 
 bool game_size_usable() {
   auto usable = [](int side) { return side > 0 && side <= MAX_GAME_SIDE; };
@@ -103,6 +100,18 @@ void derive_numeric_entries() {
   for (int32_t& scale : g_config.voice_volume_scale) {
     if (scale == 0) scale = 256;
   }
+}
+
+// The save screen makes no more plates than slots exist, none larger than
+// the game screen; a layout that asks for more is told so.
+void limit_save_layout() {
+  GameConfig& c = g_config;
+  const SaveLayoutAsked asked{c.slot_columns, c.slot_rows, c.slot_width, c.slot_height,
+                              g_system.game_width, g_system.game_height};
+  for (const std::string& note : save_layout_notes(asked))
+    std::fprintf(stderr, "emaki: %s: %s\n", kConfigFileName, note.c_str());
+  c.slot_width = std::min(c.slot_width, g_system.game_width);
+  c.slot_height = std::min(c.slot_height, g_system.game_height);
 }
 
 bool coordinates_positive(const ConfigItem& item) { return item.x1 > 0 && item.y1 > 0 && item.x2 > 0 && item.y2 > 0; }
@@ -213,6 +222,13 @@ int clamp_text_font_size(int size) {
   return size < MIN_TEXT_FONT_SIZE ? MIN_TEXT_FONT_SIZE : size;
 }
 
+void coded_game_size(int code, int32_t& width, int32_t& height) {
+  static constexpr int kSizes[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
+  if (code < 0 || code > 3) return;
+  width = kSizes[code][0];
+  height = kSizes[code][1];
+}
+
 std::string player_values_key() { return "Software\\" + g_strings.registry_key; }
 
 int load_settings() {
@@ -224,6 +240,7 @@ int load_settings() {
   apply_screen_size_code();
   if (!game_size_usable()) return SETTINGS_UNUSABLE;
   derive_numeric_entries();
+  limit_save_layout();
   read_config_items(bytes);
   g_config.debug_editor_command =
       platform::read_store_string(kDeveloperKey, kDeveloperSection, "dbg_editor", default_debug_editor_command());

@@ -313,6 +313,20 @@ TEST_F(ConfigLoaderTest, ShortFileReadsAsZerosPastItsEnd) {
   EXPECT_EQ(g_config.slot_rows, 5);
 }
 
+TEST_F(ConfigLoaderTest, ASaveLayoutAskingForMoreIsToldAndPlatesStayScreenSized) {
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(load("slot_columns = 255\nslot_rows = 255\nslot_width = 32767\nslot_height = 100\n"), SETTINGS_LOADED);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("_CONFIG.KRU: 255 x 255 save slots a page"), std::string::npos) << said;
+  EXPECT_NE(said.find("plates of 32767 x 100"), std::string::npos) << said;
+  EXPECT_EQ(g_config.slot_width, 800);
+  EXPECT_EQ(g_config.slot_height, 100);
+
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(load("slot_columns = 10\nslot_rows = 10\nslot_width = 800\nslot_height = 600\n"), SETTINGS_LOADED);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // Damaged files of any length and content are read or refused, never more,
 // and a new game starts from what was read.
 TEST_F(ConfigLoaderTest, RandomBytesAreReadOrRefused) {
