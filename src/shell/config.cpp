@@ -45,13 +45,34 @@ void enter_stored_game_folder() {
   }
 }
 
-// A file shorter than 2048 bytes reads as if the rest were zero bytes.
-bool read_config_file(ConfigBytes& bytes) {
+// The number of bytes read (at most 2048), or -1 when the file cannot be
+// opened. Bytes past a shorter file's end read as zero.
+int read_config_file(ConfigBytes& bytes) {
   std::FILE* file = platform::open_game_file(kConfigFileName);
-  if (file == nullptr) return false;
+  if (file == nullptr) return -1;
   bytes.fill(0);
-  std::fread(bytes.data(), 1, bytes.size(), file);
+  const size_t length = std::fread(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
+  return static_cast<int>(length);
+}
+
+// A file must reach past the game size to describe a game; a shorter one
+// still reads, its missing bytes as zero, and says so.
+bool config_length_usable(int length) {
+  constexpr int GAME_SIZE_END = 516;
+  if (length == 0) {
+    std::fprintf(stderr, "emaki: %s is empty\n", kConfigFileName);
+    return false;
+  }
+  if (length < GAME_SIZE_END) {
+    std::fprintf(stderr, "emaki: %s is %d bytes long and ends before the game size; it needs at least %d\n",
+                 kConfigFileName, length, GAME_SIZE_END);
+    return false;
+  }
+  if (length < CONFIG_FILE_SIZE) {
+    std::fprintf(stderr, "emaki: %s is %d bytes long, not %d; the missing bytes read as 0\n", kConfigFileName,
+                 length, CONFIG_FILE_SIZE);
+  }
   return true;
 }
 
@@ -234,7 +255,9 @@ std::string player_values_key() { return "Software\\" + g_strings.registry_key; 
 int load_settings() {
   enter_stored_game_folder();
   ConfigBytes bytes{};
-  if (!read_config_file(bytes)) return SETTINGS_NO_FILE;
+  const int length = read_config_file(bytes);
+  if (length < 0) return SETTINGS_NO_FILE;
+  if (!config_length_usable(length)) return SETTINGS_UNUSABLE;
   read_texts(bytes);
   read_numbers(bytes);
   apply_screen_size_code();
