@@ -165,6 +165,11 @@ TEST(EngineProgram, EndsWithOneLineWithoutItsConfigurationOrFolder) {
   run = run_engine_program({"--headless", "--frames", "3", game.file("missing")}, private_folder);
   EXPECT_NE(run.exit_code, 0);
   EXPECT_EQ(run.error_lines.size(), 1u);
+
+  std::ofstream(game.file("_CONFIG.KRU"));  // empty
+  run = run_engine_program({"--headless", "--frames", "3", game.path()}, private_folder);
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_EQ(run.all_text(), "emaki: _CONFIG.KRU is empty\n");
 }
 
 TEST(EngineProgram, SecondWindowedCopyEndsAtOnceWithSuccess) {
