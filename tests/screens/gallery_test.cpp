@@ -82,6 +82,19 @@ TEST_F(GalleryTest, PictureListFollowsTheDefinitions) {
   EXPECT_FALSE(gallery_picture_seen("NOT_LISTED"));
 }
 
+// A definition without GRA after one with it: the numbers the earlier scan
+// gave stay, and the first fields it passed over get bits at the end.
+TEST_F(GalleryTest, FirstFieldsOfALaterDefinitionWithoutGraGetBitsAtTheEnd) {
+  begin({"#RULE_VIEWER", ":VIEW_1", "{", "TYPE:0", "GRA:X", "SET:1", "}", "{", "1:THUMB,C1", "}",
+         ":VIEW_2", "{", "TYPE:0", "SET:1", "}", "{", "1:↑D1,D2", "2:E1", "}",
+         ":VIEW_4", "{", "TYPE:0", "GRA:Y", "SET:1", "}", "{", "1:THUMB2,F1", "}"});
+  EXPECT_EQ(g_gallery_pictures.names, (std::vector<std::string>{"C1", "D2", "F1", "D1", "E1"}));
+  mark_cg_seen("d1");
+  EXPECT_TRUE(test_seen_flag(3));
+  EXPECT_TRUE(gallery_picture_seen(platform::utf8_to_cp932("↑D1")));
+  EXPECT_FALSE(gallery_picture_seen("THUMB2"));
+}
+
 TEST_F(GalleryTest, SetNotANumberIsOneError) {
   begin({"#RULE_VIEWER", ":VIEW_1", "{", "TYPE:0", "SET:x", "}", "{", "1:A1", "}"});
   load_gallery_unlock_list();
