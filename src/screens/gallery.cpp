@@ -530,7 +530,7 @@ void rebuild_gallery_graphs() {
 }
 
 void return_to_gallery() {
-  RUN_OPERATION(return_to_script_mode);
+  RUN_OPERATION(return_to_script_mode_keeping_music);
   S(PLAY_STATE_WORD) = 0;
   RUN_OPERATION(load_background, "S000", -1);
   RUN_OPERATION(clear_characters, END_CHARACTER_TRANSITION);
