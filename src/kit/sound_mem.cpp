@@ -208,7 +208,7 @@ int add_sound(std::unique_ptr<Sound> sound) {
 void release_voice(Sound& sound) {
   if (sound.voice < 0) return;
   MixerLock lock;
-  mixer_voice(sound.voice).state = VoiceState::free;
+  free_voice(sound.voice);
   sound.voice = -1;
 }
 

@@ -323,6 +323,18 @@ void update_quick_button_hover() {
   if (hovered != 0) button(hovered).state = QUICK_BUTTON_HOVERED;
 }
 
+void set_skip_flag(int flag) {
+  if (g_words.SkipFlag == flag) return;
+  g_words.SkipFlag = flag;
+  update_quick_button_hover();
+}
+
+void set_auto_speed(int speed) {
+  if (g_words.AutoSpeed == speed) return;
+  g_words.AutoSpeed = speed;
+  update_quick_button_hover();
+}
+
 void draw_quick_buttons() {
   for (int id = 1; id <= QUICK_BUTTON_COUNT; ++id) {
     QuickButton& b = button(id);

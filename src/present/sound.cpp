@@ -56,8 +56,6 @@ const bool sound_reset_registered = register_state_reset([] { g_sound = SoundCha
 
 bool stream_mode() { return g_archives.stream_music_mode == 1; }
 
-int master_volume() { return g_sound.master_ramping ? g_sound.ramp_master : volume_word(MASTER_VOLUME); }
-
 void free_sound(int& handle) {
   if (handle != -1) kit::DeleteSoundMem(handle);
   handle = -1;
@@ -213,6 +211,8 @@ void start_ogg_bgm(int n) {
 }
 
 }  // namespace
+
+int master_volume() { return g_sound.master_ramping ? g_sound.ramp_master : volume_word(MASTER_VOLUME); }
 
 int volume_to_level(int volume) {
   if (g_sound.sound_active == 0 || g_words.OverlayMode == OVERLAY_PANIC) return 0;

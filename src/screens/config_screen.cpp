@@ -43,6 +43,7 @@ constexpr int SOUND_GLOBAL_SETTING = 57;
 constexpr int WINDOW_ALPHA = 67;
 constexpr int LOOP_SE_VOLUME = 93;
 constexpr int SE_VOLUME = 94;
+constexpr int MUSIC_SWITCH = 95;
 // Game-state words of the message window: its place, and the text area's
 // offset inside it.
 constexpr int WINDOW_X_WORD = 184;
@@ -77,7 +78,7 @@ constexpr ItemAction kItemActions[] = {
     {9, 10, Kind::CHOICE, 64, 0, Effect::NONE},
     {11, 13, Kind::CHOICE, 65, 0, Effect::NONE},
     {14, 18, Kind::CHOICE, 66, 0, Effect::NONE},
-    {19, 19, Kind::SWITCH_ZERO, 95, 1, Effect::RESTART_MUSIC},
+    {19, 19, Kind::SWITCH_ZERO, MUSIC_SWITCH, 1, Effect::RESTART_MUSIC},
     {20, 22, Kind::SWITCH_ZERO, 96, 1, Effect::NONE},
     {23, 27, Kind::SLIDER, 90, 1, Effect::SOUND_VOLUMES},
     {29, 29, Kind::SLIDER, WINDOW_ALPHA, 1, Effect::NONE},
@@ -208,11 +209,15 @@ void restore_snapshot() {
   const bool tint_changed = tint_differs_from_snapshot();
   const bool font_changed = font_differs_from_snapshot();
   auto& settings = SettingsBlock();
+  const int music_switch = settings[MUSIC_SWITCH];
   std::copy(screen.saved_settings.begin(), screen.saved_settings.end(), settings.begin() + FIRST_SAVED_SETTING);
   g_strings.font_name = screen.saved_font_name;
   g_config.text_font_size = screen.saved_text_font_size;
   if (tint_changed) RUN_OPERATION(load_window_picture, 1);
   if (font_changed) build_font_atlas();
+  // The volumes follow at the next sound update; only the music switch
+  // needs the music started or stopped again.
+  if (settings[MUSIC_SWITCH] != music_switch) apply_effect(Effect::RESTART_MUSIC);
   RUN_OPERATION(set_screen_mode, screen.saved_screen_mode);
 }
 

@@ -1,6 +1,7 @@
 #include "present/choices.h"
 #include "present/glyph_atlas.h"
 #include "present/message_window.h"
+#include "present/quick_buttons.h"
 #include "present/small_text.h"
 #include "present/text_engine.h"
 #include "screens/gallery.h"
@@ -398,7 +399,7 @@ StepFlow run_flow_instruction(const DecodedInstruction& ins, ScriptSlot& slot) {
     case OP_END:
       return run_return();
     case OP_STOP:
-      g_words.SkipFlag = 0;
+      set_skip_flag(0);
       return StepFlow::end;
     case OP_SELECT:
     case OP_CLICKMAP:

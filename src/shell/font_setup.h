@@ -9,6 +9,11 @@
 inline constexpr const char* GLYPH_CACHE_FILE = "_FONTSET.KRU";
 constexpr int GLYPH_CACHE_HEADER_SIZE = 128;
 constexpr int GLYPH_CACHE_NAME_SIZE = 120;
+// The first reserved header byte marks a cache whose primitive-mode glyphs
+// are saturated like outline glyphs; earlier builds left it zero, so their
+// primitive-mode caches are rendered again once.
+constexpr int GLYPH_CACHE_MARK_AT = 2 + GLYPH_CACHE_NAME_SIZE;
+constexpr unsigned char GLYPH_CACHE_SATURATED_MARK = 1;
 
 // Fills g_startup.InstalledFonts, the default font name and font_name, sizes
 // the atlas cells and reads the cache file or has the atlas built anew.

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
 #include "platform/game_files.h"
+#include "present/choices.h"
 #include "present/message_window.h"
 #include "present/quick_buttons.h"
 #include "present/text_engine.h"
@@ -193,6 +195,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, QuickSkipTest,
                                            SkipCase{"ModeOneUnreadDisarms", 1, 0, 0, 1, 0, 0},
                                            SkipCase{"ModeTwoUnread", 2, 0, 0, 1, 1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuickButtonsTest, TheSkipButtonGoesBackWhenSkippingEnds) {
+  add_button(1, 16, 16);
+  load_quick_buttons();
+  g_words.GameMode = GAME_PLAY;
+  const auto skip_state = [] { return g_quick_buttons.buttons[0].state; };
+  const std::pair<const char*, std::function<void()>> enders[] = {
+      {"a text choice closes", [] { end_text_choice(); }},
+      {"Ctrl is released", [] { on_key_up(kit::KEY_LCONTROL); }},
+  };
+  for (const auto& [name, end_skipping] : enders) {
+    SCOPED_TRACE(name);
+    g_words.SkipFlag = 1;
+    update_quick_button_hover();
+    ASSERT_EQ(skip_state(), QUICK_BUTTON_ACTIVE);
+    end_skipping();
+    EXPECT_EQ(g_words.SkipFlag, 0);
+    EXPECT_EQ(skip_state(), QUICK_BUTTON_NORMAL);
+  }
+  // Holding Ctrl shows it at once.
+  GameState()[809] = 1;
+  ASSERT_TRUE(on_key_down(kit::KEY_LCONTROL));
+  EXPECT_EQ(skip_state(), QUICK_BUTTON_ACTIVE);
+}
 
 TEST_F(QuickButtonsTest, AutoTurnsOnAndOff) {
   SettingsBlock()[69] = 95;

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kit/headless.h"
 #include "kit/picture.h"
 #include "platform/text_store.h"
+#include "present/sound.h"
 #include "present/text_engine.h"
 #include "screens/font_chooser.h"
 #include "screens/save_fixture.h"
 #include "script/operation_log.h"
+#include "support/audio_writers.h"
 
 namespace {
 
@@ -289,6 +292,31 @@ TEST_F(ConfigScreenTest, CancelPutsEverySettingBack) {
   platform::reset_text_store();
   EXPECT_EQ(platform::read_store_string("Software\\EmakiTest", "Game", "FONT_NAME", ""), "before");
   EXPECT_EQ(platform::read_store_integer("Software\\EmakiTest", "Game", "SOUND_GLOBAL", -1), before[57]);
+}
+
+TEST_F(ConfigScreenTest, CancelStartsOrStopsTheMusicWhenTheMusicSwitchGoesBack) {
+  test_support::pack_archive(folder_, "kr_ogm.kru", authoring::PackKind::Media,
+                             {test_support::pack_entry("BGM01", test_support::ogg_file(8000, 1, test_support::sine_tone(
+                                                                                                   8000, 1, 4000, 440, 0.5)))});
+  ASSERT_EQ(mount_archives(), 0);
+  kit::set_headless(true);
+  init_sound();
+  g_sound.sound_active = 1;
+  only_item(19);
+  for (const int music_off : {0, 1}) {
+    SCOPED_TRACE(music_off);
+    SettingsBlock()[95] = music_off;
+    play_bgm(0);
+    play_bgm(1);
+    ASSERT_EQ(g_sound.bgm != -1, music_off == 0);
+    open_config_screen();
+    click_at(105, 55);
+    ASSERT_EQ(g_sound.bgm != -1, music_off != 0);
+    close_config_screen(1);
+    EXPECT_EQ(SettingsBlock()[95], music_off);
+    EXPECT_EQ(g_sound.bgm != -1, music_off == 0);
+    EXPECT_EQ(GameState()[808], 1);
+  }
 }
 
 TEST_F(ConfigScreenTest, TypingSpeedIsSetAtClose) {
