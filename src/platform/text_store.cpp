@@ -1,6 +1,5 @@
 #include "platform/text_store.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/user_folders.h"
 #include "base/state_reset.h"
 #include "platform/game_files.h"
 #include "platform/instance_lock.h"
@@ -50,17 +50,8 @@ TextStore store;
 
 const bool text_store_reset_registered = register_state_reset(reset_text_store);
 
-std::string config_home() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.config";
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return std::string(entry->pw_dir) + "/.config";
-  return "";
-}
-
 std::string store_folder() {
-  std::string home = config_home();
+  std::string home = xdg_folder("XDG_CONFIG_HOME", ".config");
   return home.empty() ? "" : home + "/emaki";
 }
 
