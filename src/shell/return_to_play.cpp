@@ -11,6 +11,7 @@
 #include "present/overlay_face.h"
 #include "present/sprites.h"
 #include "present/picture_cache.h"
+#include "present/small_text.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
@@ -106,4 +107,7 @@ void return_to_script_mode() {
   RUN_OPERATION(end_text_page);
 }
 
-void reset_scene_resources(int) { RUN_OPERATION(load_picture_cached_flush); }
+void reset_scene_resources(int) {
+  RUN_OPERATION(load_picture_cached_flush);
+  create_debug_panes();
+}
