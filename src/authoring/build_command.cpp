@@ -53,6 +53,16 @@ std::vector<fs::path> files_in(const fs::path& folder, std::initializer_list<con
   return files;
 }
 
+// The script names of a folder's sources, as the compiler names them.
+std::vector<std::string> script_names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::path& source : files_in(folder, {".S"})) {
+    std::string name;
+    if (platform::file_name_to_cp932(source.stem().string(), name)) names.push_back(platform::sjis_upper(name));
+  }
+  return names;
+}
+
 // Every file under a folder, nested folders included.
 std::vector<fs::path> tree_of(const fs::path& folder) {
   std::vector<fs::path> files;
@@ -172,11 +182,11 @@ class Builder {
       // A changed "_DEF" or setting changes every script: all are compiled.
       job.force = true;
       job.options = options;
-      job.other_scripts = base_script_names_;
+      // Patch scripts may jump to the base scripts.
+      if (kind == PackKind::Patch) job.other_scripts = script_names_in(source_ / "scripts");
       std::error_code error;
       fs::create_directories(job.record_folder, error);
       const CompileCounts counts = compile_folder(job);
-      if (kind == PackKind::Script) base_script_names_ = counts.names;
       if (counts.failed > 0) return false;
       std::vector<fs::path> records;
       for (const fs::path& source : sources) records.push_back(fs::path(job.record_folder) / (source.stem().string() + ".CMP"));
@@ -240,7 +250,6 @@ class Builder {
   fs::path source_, game_, work_;
   bool force_;
   compiler::SourceEncoding encoding_;
-  std::vector<std::string> base_script_names_;
   int built_ = 0, current_ = 0, failed_ = 0;
 };
 

@@ -166,9 +166,9 @@ CompileCounts compile_folder(const CompileJob& job) {
   compiler::g_compile.options = job.options;
   compiler::g_source_list.record_folder = job.record_folder;
   counts.failed = list_sources(job.folder);
-  counts.names = compiler::g_source_list.names;
-  for (size_t i = 0; i < counts.names.size(); ++i) {
-    const std::string& name = counts.names[i];
+  const std::vector<std::string> names = compiler::g_source_list.names;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     const std::string& path = compiler::g_source_list.paths[i];
     const compiler::CacheResult result =
         compiler::compile_script_to_cache(name, job.force ? compiler::CACHE_ALWAYS : compiler::CACHE_WHEN_STALE);

@@ -25,7 +25,6 @@ struct CompileCounts {
   int written = 0;
   int up_to_date = 0;
   int failed = 0;
-  std::vector<std::string> names;  // the folder's script names, upper-cased Shift-JIS
 };
 
 // Compiles the folder's scripts, printing errors and warnings on stderr as
