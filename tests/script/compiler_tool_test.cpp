@@ -203,6 +203,13 @@ TEST_F(CompileTool, ACharacterWithoutAShiftJisFormIsAnErrorAtItsColumn) {
   EXPECT_NE(result.output.find("u.S:2:2: error: the character"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("U+1F600"), std::string::npos) << result.output;
   EXPECT_FALSE(fs::exists(folder / "u.CMP"));
+
+  // Shift-JIS read as UTF-8 because the option says so: its bytes are named.
+  fs::remove(folder / "u.S");
+  write_file(folder / "s.S", "ok\r\n\x82\xA0\r\n");
+  const ToolRun forced = run({"--source-encoding", "utf-8"});
+  EXPECT_EQ(forced.exit_code, 1);
+  EXPECT_NE(forced.output.find("s.S:2:1: error: the byte 0x82 is not UTF-8"), std::string::npos) << forced.output;
 }
 
 // What compiles but will plainly misbehave is a warning; the record is
