@@ -11,6 +11,7 @@
 #include "kit/picture.h"
 #include "platform/game_files.h"
 #include "present/background.h"
+#include "present/small_text.h"
 #include "present/characters.h"
 #include "present/graph_restore.h"
 #include "present/message_window.h"
@@ -301,6 +302,7 @@ int load_slot(int slot) {
   restore_save_record(loaded.record);
   rebuild_scene();
   resume_interpreter(loaded.record.strings[RECORD_SCRIPT_NAME]);
+  debug_show_script();
   resume_sound_and_text();
   RUN_OPERATION(update_window_menu_enable, 0);
   RUN_OPERATION(start_transition, 15);

@@ -456,7 +456,7 @@ int script_step(int slot_number) {
     finish_step(run_return(), slot);
     return 1;
   }
-  slot.current_line = ins.line;
+  slot.current_line = map_script_line(ins.line);
   if (g_interpreter.ConditionSkip == 1 && ins.opcode != OP_BLOCK_OPEN) {
     g_interpreter.ConditionSkip = 0;
     slot.pc = ins.next;

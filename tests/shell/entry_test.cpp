@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "authoring/archive_packer.h"
+#include "base/version.h"
 #include "platform/instance_lock.h"
 #include "script/banks.h"
 #include "platform/text_store.h"
@@ -89,21 +90,33 @@ std::pair<uint32_t, uint32_t> png_size(const std::string& path) {
 
 TEST(EngineProgram, RefusesABadCommandLine) {
   TempFolder folder;
-  const std::vector<std::vector<std::string>> bad_lines = {
-      {"--bogus"},
-      {"--headless", folder.path()},                         // a headless run needs an end
-      {"--frames", "3", folder.path()},                      // frames without headless
-      {"--headless", "--frames", "0", folder.path()},        // not a positive count
-      {"--headless", "--frames", "3x", folder.path()},       // not a number
-      {"--headless", "--frames", "3", "--click-every"},      // missing value
-      {"--headless", "--frames", "3", folder.path(), "b"},   // two folders
-      {"--input", "events.txt", folder.path()},             // input without a headless run
+  // Each refusal names the argument it refused, then gives the usage.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad_lines = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--headless", folder.path()}, "--headless needs --frames N"},  // a headless run needs an end
+      {{"--frames", "3", folder.path()}, "--frames needs --headless"},
+      {{"--headless", "--frames", "0", folder.path()}, "--frames takes a count above 0, not '0'"},
+      {{"--headless", "--frames", "3x", folder.path()}, "not '3x'"},
+      {{"--headless", "--frames", "3", "--click-every"}, "option '--click-every' needs a value"},
+      {{"--headless", "--frames", "3", folder.path(), "b"}, "a second game folder 'b'"},
+      {{"--input", "events.txt", folder.path()}, "--input needs --headless"},
   };
-  for (const auto& line : bad_lines) {
+  for (const auto& [line, named] : bad_lines) {
     const ProgramRun run = run_engine_program(line, folder);
     EXPECT_EQ(run.exit_code, 2) << line[0];
-    ASSERT_FALSE(run.error_lines.empty());
-    EXPECT_EQ(run.error_lines[0].rfind("usage:", 0), 0u);
+    ASSERT_GE(run.error_lines.size(), 2u);
+    EXPECT_NE(run.error_lines[0].find(named), std::string::npos) << run.error_lines[0];
+    EXPECT_EQ(run.error_lines[1].rfind("usage:", 0), 0u);
+  }
+}
+
+TEST(EngineProgram, BothProgramsTellTheirVersion) {
+  TempFolder folder;
+  for (const bool engine : {true, false}) {
+    const ProgramRun run = engine ? run_engine_program({"--version"}, folder) : test_support::run_emaki_make({"--version"});
+    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_EQ(run.output_lines.size(), 1u);
+    EXPECT_EQ(run.output_lines[0], std::string(engine ? "emaki " : "emaki-make ") + EMAKI_VERSION);
   }
 }
 
