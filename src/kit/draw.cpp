@@ -114,12 +114,24 @@ void draw_picked_pixels(const Graph& graph, int x, int y, const int32_t* columns
   const BackBuffer screen = back_buffer_to_draw(x, y, x + static_cast<int64_t>(width), y + static_cast<int64_t>(height),
                                                 writes_opaque(graph, use_alpha, opacity));
   if (!screen.pixels) return;
-  uint32_t* picked = scratch_of_size(draw_scratch().pixels, width);
+  // An opaque graph drawn at full opacity is picked straight into the
+  // screen, and a row that repeats the source row above it is a copy of
+  // the row drawn above.
+  const bool straight = graph.opaque && opacity == kernels::kFullOpacity;
+  uint32_t* picked = straight ? nullptr : scratch_of_size(draw_scratch().pixels, width);
   for (size_t j = 0; j < height; ++j) {
-    const uint32_t* src = graph.row(rows[j]);
-    for (size_t i = 0; i < width; ++i) picked[i] = src[columns[i]];
-    draw_pixel_run(back_row(screen, y + static_cast<int64_t>(j)) + x, picked, width, graph.opaque, use_alpha,
-                   opacity);
+    uint32_t* dst = back_row(screen, y + static_cast<int64_t>(j)) + x;
+    const bool repeated = j > 0 && rows[j] == rows[j - 1];
+    if (straight && repeated) {
+      std::memcpy(dst, dst - screen.width, width * 4);
+      continue;
+    }
+    uint32_t* out = straight ? dst : picked;
+    if (!repeated) {
+      const uint32_t* src = graph.row(rows[j]);
+      for (size_t i = 0; i < width; ++i) out[i] = src[columns[i]];
+    }
+    if (!straight) draw_pixel_run(dst, picked, width, graph.opaque, use_alpha, opacity);
   }
 }
 
