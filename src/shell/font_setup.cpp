@@ -52,8 +52,9 @@ bool bytes_remain(std::FILE* file, size_t count) {
 }
 
 // Reads the cache from the open file (nullptr: none), which it closes. The
-// cache fits when it was written for the same cell size and font name and
-// holds every cell; a short file is rebuilt like one that does not fit.
+// cache fits when it was written for the same cell size and font name (in
+// primitive mode also by a build that saturates those glyphs) and holds
+// every cell; a short file is rebuilt like one that does not fit.
 bool read_glyph_cache(std::FILE* file) {
   if (file == nullptr) return false;
   GlyphAtlas& atlas = g_startup.atlas;
@@ -61,7 +62,8 @@ bool read_glyph_cache(std::FILE* file) {
   bool fits =
       std::fread(header, 1, sizeof header, file) == sizeof header && header[0] == atlas.cell_width &&
       header[1] == atlas.cell_height &&
-      std::strncmp(reinterpret_cast<const char*>(header + 2), g_strings.font_name.c_str(), GLYPH_CACHE_NAME_SIZE) == 0;
+      std::strncmp(reinterpret_cast<const char*>(header + 2), g_strings.font_name.c_str(), GLYPH_CACHE_NAME_SIZE) == 0 &&
+      (g_config.font_primitive == 0 || header[GLYPH_CACHE_MARK_AT] == GLYPH_CACHE_SATURATED_MARK);
   const size_t cell_bytes = static_cast<size_t>(atlas.stride) * GLYPH_ATLAS_CELLS;
   fits = fits && bytes_remain(file, cell_bytes);
   if (fits) {

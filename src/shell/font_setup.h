@@ -11,6 +11,11 @@
 inline constexpr const char* GLYPH_CACHE_FILE = "_FONTSET.KRU";
 constexpr int GLYPH_CACHE_HEADER_SIZE = 128;
 constexpr int GLYPH_CACHE_NAME_SIZE = 120;
+// The first reserved header byte marks a cache whose primitive-mode glyphs
+// are saturated like outline glyphs; earlier builds left it zero, so their
+// primitive-mode caches are rendered again once.
+constexpr int GLYPH_CACHE_MARK_AT = 2 + GLYPH_CACHE_NAME_SIZE;
+constexpr unsigned char GLYPH_CACHE_SATURATED_MARK = 1;
 
 // Where the glyph cache is written: the game folder's file, or the player's
 // data folder's for a game installed read-only; nullopt when the game

@@ -23,6 +23,7 @@
 #include "screens/screen_mode.h"
 #include "script/error_sink.h"
 #include "screens/confirm_panel.h"
+#include "screens/save_recovery.h"
 #include "screens/saves.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
@@ -30,6 +31,7 @@
 #include "shell/config.h"
 #include "shell/font_setup.h"
 #include "shell/new_game.h"
+#include "shell/save_folder_lock.h"
 #include "shell/save_folder.h"
 #include "present/sound.h"
 #include "shell/state.h"
@@ -179,6 +181,10 @@ void start_up_engine() {
   g_startup_hooks.query_refresh_rate();
   kit::SetDrawMode(kit::DX_DRAWMODE_BILINEAR);
   find_game_folders();
+  if (!lock_save_folder(g_strings.SaveFolder)) {
+    return quit_start("the save folder " + g_strings.SaveFolder + " is in use by another copy of the engine");
+  }
+  recover_interrupted_saves();
   g_startup_hooks.load_save(0);
   settle_screen_mode();
   g_strings.TempFolder = platform::temp_folder();

@@ -25,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DemoSaveTest, NameQuickSaveQuickLoadAndTheSystemDataFile) {
-  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  test_support::TempFolder game;
-  fs::copy(DEMO_GAME, game.path(), fs::copy_options::recursive);
-  fs::remove_all(game.file("save"));
+  const test_support::DemoGameCopy game;
   {
     EngineDriver engine(game.path());
     ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);

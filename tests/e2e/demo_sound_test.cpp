@@ -27,7 +27,8 @@ struct DemoRun {
 
 DemoRun run_demo(int frames) {
   DemoRun run;
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   EXPECT_EQ(engine.start_result(), EngineStart::RUNNING);
   kit::capture_mix(true);
   for (int i = 0; i < frames; ++i) {
@@ -62,9 +63,7 @@ TEST(DemoSound, MusicChimeAndVoicePlayAndTwoRunsMixAlike) {
 // The demo carries the six system sounds: each one opens, and pointing at a
 // title-menu item plays the pointer's sound.
 TEST(DemoSound, TheSystemSoundsArePlayed) {
-  ASSERT_TRUE(std::filesystem::exists(DEMO_GAME + "/kr_se.kru")) << "the build makes " << DEMO_GAME;
-  test_support::TempFolder game;
-  copy_built_demo(game.path());
+  const test_support::DemoGameCopy game;
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   for (int n = 1; n <= 6; ++n) {

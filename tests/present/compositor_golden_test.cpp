@@ -17,8 +17,8 @@ namespace {
 using test_support::expect_golden_frame;
 
 TEST(CompositorGolden, DemoOpeningScene) {
-  ASSERT_TRUE(std::filesystem::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   // The composite morning at rest, then zooming in on the sun.
   ASSERT_EQ(engine.run_frames(30), 30);
@@ -33,8 +33,7 @@ TEST(CompositorGolden, DemoOpeningScene) {
 // The morning's zoom onto the sun and its pan over the hills keep the
 // picture on the whole screen: no frame shows a black corner.
 TEST(CompositorGolden, DemoOpeningZoomLeavesNoBars) {
-  test_support::TempFolder game;
-  copy_built_demo(game.path());
+  const test_support::DemoGameCopy game;
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   constexpr uint32_t BLACK = 0xFF000000u;
@@ -53,7 +52,8 @@ TEST(CompositorGolden, DemoOpeningZoomLeavesNoBars) {
 // After the opening: both characters faded in, the sprites placed, moved and
 // faded, under the evening overlay colour.
 TEST(CompositorGolden, DemoGardenScene) {
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(engine.run_frames(900), 900);
   expect_golden_frame(engine, "demo_garden.png");
@@ -63,7 +63,8 @@ TEST(CompositorGolden, DemoGardenScene) {
 // speakers' header lines with their voice marks, the wrapped text, and the
 // scroll bar.
 TEST(CompositorGolden, DemoBacklog) {
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(jump_to_script_label("history", 0), 0);
   for (int page = 0; page < 5; ++page) {
