@@ -8,6 +8,7 @@
 #include "present/glyph_atlas.h"
 #include "present/layer_common.h"
 #include "present/message_window.h"
+#include "present/quick_buttons.h"
 #include "present/sound.h"
 #include "present/soft_image_helpers.h"
 #include "present/text_engine.h"
@@ -202,7 +203,7 @@ void end_text_choice() {
   free_item_texts();
   g_choice.count = 0;
   g_choice.hovered = 0;
-  if (SettingsBlock()[SKIP_AFTER_CHOICE] == 0) g_words.SkipFlag = 0;
+  if (SettingsBlock()[SKIP_AFTER_CHOICE] == 0) set_skip_flag(0);
   RUN_OPERATION(end_text_page);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/frame.h"
 #include "kit/picture.h"
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
@@ -36,6 +37,9 @@ bool run_motion(int type, int steps, int64_t from_x, int64_t from_y, int64_t to_
     place(from_x + k * step_x, from_y + k * step_y, step_alpha(type, k, steps));
     k += 1 + run_modal_frame();
     if (scene_replaced_since(mark)) return false;
+    // A closed window or a stop signal ends the motion, as it ends the
+    // engine's other waiting loops; the caller puts the layer at its end.
+    if (kit::ProcessMessage() == -1) return true;
   }
   return true;
 }

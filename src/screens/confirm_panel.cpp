@@ -229,8 +229,7 @@ void accept(int kind) {
       break;
     case CONFIRM_KIND_TITLE: return_to_title(); break;
     case CONFIRM_KIND_END_RECOLLECTION:
-      RUN_OPERATION(return_to_script_mode);
-      RUN_OPERATION(return_to_gallery);
+      RUN_OPERATION(return_to_gallery);  // which returns to play keeping the music
       break;
     case CONFIRM_KIND_OVERWRITE_SAVE:
     case CONFIRM_KIND_DELETE:

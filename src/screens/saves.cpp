@@ -11,6 +11,7 @@
 #include "kit/picture.h"
 #include "platform/game_files.h"
 #include "present/background.h"
+#include "present/small_text.h"
 #include "present/characters.h"
 #include "present/graph_restore.h"
 #include "present/message_window.h"
@@ -304,6 +305,7 @@ int load_slot(int slot) {
   restore_save_record(loaded.record);
   rebuild_scene();
   resume_interpreter(loaded.record.strings[RECORD_SCRIPT_NAME]);
+  debug_show_script();
   resume_sound_and_text();
   RUN_OPERATION(update_window_menu_enable, 0);
   RUN_OPERATION(start_transition, 15);
@@ -364,7 +366,23 @@ int save_rotating(int page) {
 
 }  // namespace
 
-int save_page_size() { return std::max(1, g_config.slot_columns * g_config.slot_rows); }
+// A page never holds more slots than exist, whatever the layout asks.
+int save_page_size() { return std::clamp(g_config.slot_columns * g_config.slot_rows, 1, SAVE_SLOT_COUNT); }
+
+std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked) {
+  std::vector<std::string> notes;
+  if (asked.columns * asked.rows > SAVE_SLOT_COUNT) {
+    notes.push_back(std::to_string(asked.columns) + " x " + std::to_string(asked.rows) +
+                    " save slots a page are more than the " + std::to_string(SAVE_SLOT_COUNT) +
+                    " slots that exist; a page shows " + std::to_string(SAVE_SLOT_COUNT));
+  }
+  if (asked.plate_width > asked.game_width || asked.plate_height > asked.game_height) {
+    notes.push_back("save slot plates of " + std::to_string(asked.plate_width) + " x " +
+                    std::to_string(asked.plate_height) + " are larger than the " + std::to_string(asked.game_width) +
+                    " x " + std::to_string(asked.game_height) + " game screen; they are made at most its size");
+  }
+  return notes;
+}
 
 int first_slot_of_page(int page) { return (page - 1) * save_page_size() + 1; }
 

@@ -43,7 +43,16 @@ int auto_save();
 void quick_load();
 
 // Slot bookkeeping.
-int save_page_size();                // slot_columns x slot_rows, at least 1
+int save_page_size();                // slot_columns x slot_rows, 1 to SAVE_SLOT_COUNT
+// The save layout a configuration file asks for, and one line for each part
+// the engine makes smaller: a page holds at most the slots that exist, a
+// slot plate is at most the game screen's size. Empty when the layout fits.
+struct SaveLayoutAsked {
+  int columns, rows;
+  int plate_width, plate_height;
+  int game_width, game_height;
+};
+std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked);
 int first_slot_of_page(int page);    // page from 1
 std::string slot_file_path(int slot);  // 0: the system data file
 bool is_save_slot(int slot);           // 1 to SAVE_SLOT_COUNT

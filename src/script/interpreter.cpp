@@ -1,6 +1,7 @@
 #include "present/choices.h"
 #include "present/glyph_atlas.h"
 #include "present/message_window.h"
+#include "present/quick_buttons.h"
 #include "present/small_text.h"
 #include "present/text_engine.h"
 #include "screens/gallery.h"
@@ -398,7 +399,7 @@ StepFlow run_flow_instruction(const DecodedInstruction& ins, ScriptSlot& slot) {
     case OP_END:
       return run_return();
     case OP_STOP:
-      g_words.SkipFlag = 0;
+      set_skip_flag(0);
       return StepFlow::end;
     case OP_SELECT:
     case OP_CLICKMAP:
@@ -455,7 +456,7 @@ int script_step(int slot_number) {
     finish_step(run_return(), slot);
     return 1;
   }
-  slot.current_line = ins.line;
+  slot.current_line = map_script_line(ins.line);
   if (g_interpreter.ConditionSkip == 1 && ins.opcode != OP_BLOCK_OPEN) {
     g_interpreter.ConditionSkip = 0;
     slot.pc = ins.next;

@@ -6,6 +6,7 @@
 
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "present/quick_buttons.h"
 #include "present/text_engine.h"
 #include "present/transitions.h"
 #include "script/banks.h"
@@ -44,6 +45,16 @@ TEST_P(IfElseTest, RunsOneOfTheTwoBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, IfElseTest, ::testing::Values(ConditionCase{1, 1}, ConditionCase{0, 2}));
+
+TEST_F(InterpreterTest, StopEndsSkippingAndTheSkipButtonShowsIt) {
+  start({"@STOP"});
+  QuickButton& skip_button = g_quick_buttons.buttons[0];
+  skip_button.state = QUICK_BUTTON_ACTIVE;
+  g_words.SkipFlag = 1;
+  run_turns(1);
+  EXPECT_EQ(g_words.SkipFlag, 0);
+  EXPECT_EQ(skip_button.state, QUICK_BUTTON_NORMAL);
+}
 
 TEST_F(InterpreterTest, AFalseIfOverASingleRecordAlsoSkipsTheElsePart) {
   start({"@IF V0=1", "!V10=1", "@ELSE", "{", "!V10=2", "}", "!V11=1", "@STOP"});
