@@ -158,19 +158,28 @@ void start_text_choice() {
     lay_out_item(item, count, width, height);
   }
   g_words.GameMode = GAME_TEXT_CHOICE;
+  hover_choice_at_open();
 }
 
-void update_choice_hover() {
-  int hovered = 0;
+namespace {
+
+// The first item under the pointer, from 1; 0 for none.
+int item_under_mouse() {
   for (size_t i = 0; i < static_cast<size_t>(g_choice.count); ++i) {
-    if (under_mouse(i)) {
-      hovered = static_cast<int>(i) + 1;
-      break;
-    }
+    if (under_mouse(i)) return static_cast<int>(i) + 1;
   }
+  return 0;
+}
+
+}  // namespace
+
+void update_choice_hover() {
+  const int hovered = item_under_mouse();
   if (hovered != g_choice.hovered && hovered != 0) RUN_OPERATION(play_system_se, SOUND_POINTER_MOVED);
   g_choice.hovered = hovered;
 }
+
+void hover_choice_at_open() { g_choice.hovered = item_under_mouse(); }
 
 void click_choice(int buttons) {
   const int mode = g_words.GameMode;

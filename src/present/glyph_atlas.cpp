@@ -149,7 +149,7 @@ void write_glyph_cache() {
   header[1] = static_cast<uint8_t>(atlas.cell_height);
   const std::string& name = g_strings.font_name;
   std::copy_n(name.begin(), std::min<size_t>(name.size(), GLYPH_CACHE_NAME_SIZE), header + 2);
-  const std::optional<std::string> path = platform::resolve_game_path_for_writing(GLYPH_CACHE_FILE);
+  const std::optional<std::string> path = glyph_cache_path_for_writing();
   if (!path || !g_glyph_atlas_hooks.write_file(*path, {{header, sizeof header}, {atlas.cells.data(), atlas.cells.size()}})) {
     std::fprintf(stderr, "emaki: cannot write the glyph cache %s; the font is rendered again at the next start\n",
                  GLYPH_CACHE_FILE);

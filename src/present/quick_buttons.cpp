@@ -214,7 +214,7 @@ void toggle_auto() {
   g_words.SkipFlag = 0;
   g_words.SkipArmed = 0;
   if (g_words.AutoSpeed == 0) {
-    g_words.AutoSpeed = (255 - SettingsBlock()[AUTO_SPEED_SETTING]) / 16 + 1;
+    g_words.AutoSpeed = (SETTING_LEVEL_MAX - setting_within(AUTO_SPEED_SETTING, SETTING_LEVEL_MAX)) / 16 + 1;
     if (g_words.TextState != 0) RUN_OPERATION(auto_wait_frames, 10);
     return;
   }

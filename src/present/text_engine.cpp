@@ -394,6 +394,6 @@ void set_typing_speed() {
     g_text.TypeSpeed = settings[TYPING_SWITCH_SETTING] == 0 ? 2 : 0;
     return;
   }
-  const int k = std::clamp(settings[TYPING_SPEED_SETTING], 0, 255) / 52;
+  const int k = setting_within(TYPING_SPEED_SETTING, SETTING_LEVEL_MAX) / 52;
   g_text.TypeSpeed = k == 4 ? 0 : k + 1;
 }

@@ -29,6 +29,7 @@
 #include "screens/system_menus.h"
 #include "shell/archives.h"
 #include "shell/config.h"
+#include "shell/game_frame.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 
@@ -530,6 +531,7 @@ void rebuild_gallery_graphs() {
 }
 
 void return_to_gallery() {
+  note_scene_replaced();
   RUN_OPERATION(return_to_script_mode_keeping_music);
   S(PLAY_STATE_WORD) = 0;
   RUN_OPERATION(load_background, "S000", -1);

@@ -5,6 +5,7 @@
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
 #include "screens/gallery.h"
+#include "shell/game_frame.h"
 #include "shell/input_routing.h"
 
 #include <chrono>
@@ -71,6 +72,7 @@ std::string script_name_of_path(const std::string& path) {
 void take_dropped_file() {
   char path[DROPPED_PATH_BUFFER] = {};
   if (kit::GetDragFilePath(path) != -1) {
+    note_scene_replaced();
     release_credit_roll();
     RUN_OPERATION(return_to_script_mode);
     g_words.GameMode = GAME_PLAY;

@@ -11,6 +11,7 @@
 #include "present/overlay_face.h"
 #include "present/sprites.h"
 #include "present/picture_cache.h"
+#include "present/small_text.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
@@ -110,4 +111,7 @@ void return_to_script_mode() { return_to_play(true); }
 
 void return_to_script_mode_keeping_music() { return_to_play(false); }
 
-void reset_scene_resources(int) { RUN_OPERATION(load_picture_cached_flush); }
+void reset_scene_resources(int) {
+  RUN_OPERATION(load_picture_cached_flush);
+  create_debug_panes();
+}

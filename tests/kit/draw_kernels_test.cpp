@@ -70,11 +70,13 @@ TEST(DrawKernels, VectorAndPortableAgree) {
       // Runs of the mask's ends, where the vector kernels take shortcuts.
       std::fill(mask.begin() + 8, mask.begin() + 16, 0);
       std::fill(mask.begin() + 16, mask.begin() + 24, 255);
-      expect_same_at_every_level<Words>("blend_row", [&] {
-        Words out = start;
-        kernels::blend_row(out.data(), src.data(), kCount, opacity, use_alpha);
-        return out;
-      });
+      for (size_t count : {size_t{1}, size_t{7}, size_t{12}, kCount}) {  // short runs end inside one vector
+        expect_same_at_every_level<Words>("blend_row", [&] {
+          Words out = start;
+          kernels::blend_row(out.data(), src.data(), count, opacity, use_alpha);
+          return out;
+        });
+      }
       expect_same_at_every_level<Words>("blend_row_masked", [&] {
         Words out = start;
         kernels::blend_row_masked(out.data(), src.data(), mask.data(), kCount, opacity, use_alpha);

@@ -96,6 +96,38 @@ TEST_F(KitSound, MissingAndDamagedFilesGiveMinusOne) {
   }
 }
 
+// The sound's length is read from its last page: junk after it is passed
+// over when short, and a sound whose last page lies further from the end than
+// the search reaches is refused with one line rather than scanned for long.
+TEST_F(KitSound, JunkAfterTheLastPageIsSearchedOnlySoFar) {
+  const std::vector<uint8_t> ogg = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000, 300, 0.5));
+  const struct {
+    const char* name;
+    size_t junk;
+    bool plays;
+  } cases[] = {{"short_tail.ogg", 100 * 1024, true}, {"long_tail.ogg", 300 * 1024, false}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = ogg;
+    bytes.resize(ogg.size() + c.junk, 0);
+    test_support::write_bytes(game_.file(c.name), bytes);
+    testing::internal::CaptureStderr();
+    const int sound = kit::LoadSoundMem(c.name);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!c.plays) {
+      EXPECT_EQ(sound, -1);
+      EXPECT_EQ(said, std::string("LoadSoundMem: ") + c.name +
+                          ": no Ogg page ends within 262144 bytes of the end; its length cannot be found\n");
+      continue;
+    }
+    ASSERT_NE(sound, -1) << said;
+    kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_BACK);
+    run_ms(990);
+    EXPECT_EQ(kit::CheckSoundMem(sound), 1);
+    run_ms(20);
+    EXPECT_EQ(kit::CheckSoundMem(sound), 0) << "one second, whatever follows the last page";
+  }
+}
+
 TEST_F(KitSound, ALongOggIsDecodedAheadOfPlay) {
   const std::string name = write_ogg("long.ogg", 8000, 2, 8000 * 20);  // twenty seconds
   const int sound = kit::LoadSoundMem(name.c_str());

@@ -236,6 +236,16 @@ TEST_F(QuickButtonsTest, AutoTurnsOnAndOff) {
   EXPECT_EQ(g_text.TypingState, 2);
 }
 
+TEST_F(QuickButtonsTest, AnExtremeAutoSpeedWordGivesTheNearestSpeed) {
+  for (const auto& [word, speed] : {std::pair{INT32_MIN, 16}, std::pair{INT32_MAX, 1}}) {
+    SettingsBlock()[69] = word;
+    g_words.AutoSpeed = 0;
+    run_quick_button_action(4);
+    EXPECT_EQ(g_words.AutoSpeed, speed) << word;
+    EXPECT_EQ(SettingsBlock()[69], word);
+  }
+}
+
 TEST_F(QuickButtonsTest, HiddenWindowComesBackAtAClick) {
   run_quick_button_action(2);
   EXPECT_TRUE(called("start_window_hide(1000)"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "kit/headless.h"
 #include "kit/picture.h"
@@ -219,6 +220,36 @@ TEST_F(ConfigScreenTest, ItemsShowTheirOnLookFromTheSettings) {
   point_at(probe_x(1), 1);
   draw_config_screen();
   EXPECT_EQ(pixel(probe_x(1), 1), HOVER);
+}
+
+// Words a script or a save file stored out of range are drawn and changed as
+// the nearest value an item can give; the stored words stay as they are
+// until the player clicks, and then hold an item's value.
+TEST_F(ConfigScreenTest, ExtremeSettingsWordsAreDrawnAndChangedWithinTheirRange) {
+  const int32_t extremes[] = {INT32_MAX, INT32_MIN};
+  const struct {
+    int item, word;
+    int32_t after_max, after_min;  // after a click on the item with each extreme
+  } cases[] = {
+      {3, 61, 0, 0},     // a choice
+      {19, 95, 0, 0},    // a switch, on while 0: any other word reads as 1
+      {31, 68, 0, 0},    // a switch, on while set
+      {83, 49, 0, 1},    // the tint switch
+      {23, 90, 0, 0},    // a slider clicked at its left end
+  };
+  for (const auto& c : cases) {
+    for (const int32_t extreme : extremes) {
+      only_item(c.item, 100, 50, 20, c.item == 23 ? 2 : 1);
+      open_config_screen();
+      SettingsBlock()[c.word] = extreme;
+      draw_config_screen();
+      point_at(0, 0);
+      EXPECT_EQ(SettingsBlock()[c.word], extreme) << c.item;
+      click_at(100, 55);
+      EXPECT_EQ(SettingsBlock()[c.word], extreme == INT32_MAX ? c.after_max : c.after_min) << c.item;
+      close_config_screen(0);
+    }
+  }
 }
 
 TEST_F(ConfigScreenTest, ScreenModeItemsBlockInputForTenFrames) {

@@ -34,6 +34,11 @@ class FontChooserTest : public ::testing::Test {
   }
   void TearDown() override { reset_engine_state(); }
 
+  // Applying a font writes the glyph cache into the game folder: here, not
+  // the folder the suite runs in.
+  test_support::TempFolder game_;
+  test_support::InFolder in_game_{game_.path()};
+
   void open_with(int count) {
     g_startup.InstalledFonts.clear();
     for (int i = 0; i < count; ++i) g_startup.InstalledFonts.push_back("F" + std::to_string(i));

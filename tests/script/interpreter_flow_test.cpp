@@ -2,6 +2,8 @@
 // calls and returns, the end of a script and the frame's script turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "present/quick_buttons.h"
@@ -10,6 +12,7 @@
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
+#include "script/operation_log.h"
 #include "script/slot.h"
 #include "script/variables.h"
 #include "shell/game_frame.h"
@@ -197,6 +200,35 @@ INSTANTIATE_TEST_SUITE_P(Picks, SelectTest,
                                            SelectCase{"VariableChoosesWithoutOpening", 2, NO_PICK, 2, false},
                                            SelectCase{"VariableOutOfRangeSkipsTheBlock", 9, NO_PICK, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A text choice whose items are all hidden would wait for ever: it does not
+// open (no auto save, no transition) and the script goes on after the
+// block. With a cancel item it still opens, as a right click can leave it.
+TEST_F(InterpreterTest, ATextChoiceWithNothingListedIsPassedOver) {
+  const struct {
+    const char* name;
+    Source source;
+    bool opens;
+  } cases[] = {
+      {"all hidden", {"@SELECT", "{", "<(V0=1)a", "!V5=1", "<(V0=2)b", "!V5=2", "}", "!V6=1", "@WHIPPER 0"}, false},
+      {"cancel only", {"@SELECT", "{", "<(V0=1)a", "!V5=1", "<cancel", "!V5=3", "}", "!V6=1", "@WHIPPER 0"}, true},
+  };
+  for (const auto& c : cases) {
+    g_banks.V.fill(0);
+    g_interpreter.BlockDepth = 0;
+    start(c.source);
+    std::vector<std::string> log;
+    set_operation_log(&log);
+    run_turns(3);
+    set_operation_log(nullptr);
+    const bool opened = std::find(log.begin(), log.end(), "start_text_choice()") != log.end();
+    EXPECT_EQ(opened, c.opens) << c.name;
+    EXPECT_EQ(g_words.GameMode, c.opens ? GAME_TEXT_CHOICE : GAME_PLAY) << c.name;
+    EXPECT_EQ(V(6), c.opens ? 0 : 1) << c.name;
+    EXPECT_EQ(g_interpreter.BlockDepth, c.opens ? 1 : 0) << c.name;
+    EXPECT_EQ(V(5), 0) << c.name;
+  }
+}
 
 TEST_F(InterpreterTest, AChoiceBlockWithADamagedItemIsPassedOverWhole) {
   start(SELECT_BLOCK);
