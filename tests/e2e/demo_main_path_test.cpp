@@ -13,6 +13,7 @@
 #include "platform/sjis.h"
 #include "present/choices.h"
 #include "screens/confirm_panel.h"
+#include "script/banks.h"
 #include "shell/state.h"
 #include "support/demo_game.h"
 #include "support/engine_driver.h"
@@ -62,7 +63,7 @@ int play_to_title_menu(EngineDriver& engine, int limit) {
 TEST(DemoMainPathTest, OpeningTitleNameStoryAndBackToTheTitle) {
   ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
   test_support::TempFolder game;
-  fs::copy(DEMO_GAME, game.path(), fs::copy_options::recursive);
+  copy_built_demo(game.path());
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
 
