@@ -70,8 +70,13 @@ struct Graph {
   bool opaque = false;               // every pixel has alpha 255
   std::vector<PixelRun> runs;        // the visible runs of all rows in order
   std::vector<uint32_t> row_first_run;  // height + 1 entries into runs
+  // Pixels after each row's width that belong to no row: room a movie's
+  // converter may write into. Drawing never reads them.
+  int row_slack = 0;
 
-  const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+  size_t pitch() const { return static_cast<size_t>(width) + row_slack; }
+  const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * pitch(); }
+  uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * pitch(); }
   bool is_rule_graph() const { return !rule_levels.empty(); }
 };
 
