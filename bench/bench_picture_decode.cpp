@@ -20,6 +20,12 @@ namespace {
 
 using namespace bench_pictures;
 
+// The three pictures, each timed at its best of five.
+void each_picture(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(PHOTO)->Arg(FLAT)->Arg(NOISY_PHOTO)->Unit(benchmark::kMillisecond);
+  bench_goals::best_of_five(benchmark);
+}
+
 void set_rate(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
@@ -41,12 +47,7 @@ void BM_DecodePicture(benchmark::State& state) {
   state.counters["png9_percent"] = 100.0 * double(png9_file(image).size()) / double(out.size());
   state.counters["flags"] = first_header.flags;
 }
-BENCHMARK(BM_DecodePicture)
-    ->Arg(PHOTO)
-    ->Arg(FLAT)
-    ->Arg(NOISY_PHOTO)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(bench_goals::best_of_five);
+BENCHMARK(BM_DecodePicture)->Apply(each_picture);
 
 void BM_Memcpy(benchmark::State& state) {
   const std::vector<uint8_t> in(size_t(WIDTH) * HEIGHT * 4, 1);
@@ -84,12 +85,7 @@ void BM_DecodePng(benchmark::State& state) {
   set_rate(state, out.size());
   state.counters["packed_percent"] = 100.0 * double(png_size) / double(out.size());
 }
-BENCHMARK(BM_DecodePng)
-    ->Arg(PHOTO)
-    ->Arg(FLAT)
-    ->Arg(NOISY_PHOTO)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(bench_goals::best_of_five);
+BENCHMARK(BM_DecodePng)->Apply(each_picture);
 
 }  // namespace
 
