@@ -299,40 +299,43 @@ EMAKI_AVX2 inline __m256i alpha_opacities_avx2(__m256i pixels) {
 
 // Blends eight source pixels over eight destination pixels, each with the
 // opacity (0..256) in the low 16 bits of its word of opacities.
-// The same with the opacities given doubled, one a channel lane, in the
-// unpacked order: pixels 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi.
-EMAKI_AVX2 inline __m256i blend8_lanes_avx2(__m256i s, __m256i d, __m256i doubled_lo, __m256i doubled_hi) {
+EMAKI_AVX2 inline __m256i blend8_avx2(__m256i s, __m256i d, __m256i opacities) {
   const __m256i zero = _mm256_setzero_si256();
+  __m256i doubled = _mm256_slli_epi32(opacities, 1);
+  doubled = _mm256_or_si256(doubled, _mm256_slli_epi32(doubled, 16));
   const __m256i d_lo = _mm256_unpacklo_epi8(d, zero), d_hi = _mm256_unpackhi_epi8(d, zero);
   const __m256i difference_lo = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(s, zero), d_lo), 7);
   const __m256i difference_hi = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(s, zero), d_hi), 7);
-  const __m256i lo = _mm256_add_epi16(d_lo, _mm256_mulhi_epi16(difference_lo, doubled_lo));
-  const __m256i hi = _mm256_add_epi16(d_hi, _mm256_mulhi_epi16(difference_hi, doubled_hi));
+  const __m256i lo = _mm256_add_epi16(d_lo, _mm256_mulhi_epi16(difference_lo, _mm256_unpacklo_epi32(doubled, doubled)));
+  const __m256i hi = _mm256_add_epi16(d_hi, _mm256_mulhi_epi16(difference_hi, _mm256_unpackhi_epi32(doubled, doubled)));
   return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(static_cast<int>(kAlphaMask)));
 }
 
-EMAKI_AVX2 inline __m256i blend8_avx2(__m256i s, __m256i d, __m256i opacities) {
-  __m256i doubled = _mm256_slli_epi32(opacities, 1);
-  doubled = _mm256_or_si256(doubled, _mm256_slli_epi32(doubled, 16));
-  return blend8_lanes_avx2(s, d, _mm256_unpacklo_epi32(doubled, doubled), _mm256_unpackhi_epi32(doubled, doubled));
+// The same blend two channels at a time and without shuffles: blue and red
+// in the low bytes of the 16-bit lanes, green and alpha in the high bytes,
+// each pixel's opacity doubled in both halves of its word. Every channel's
+// result lies between its source and destination bytes, so the halves come
+// back together without saturating.
+EMAKI_AVX2 inline __m256i blend8_paired_avx2(__m256i s, __m256i d, __m256i doubled) {
+  const __m256i low_bytes = _mm256_set1_epi16(0x00FF);
+  auto blend_half = [doubled](__m256i source, __m256i destination) __attribute__((target("avx2"))) {
+    const __m256i difference = _mm256_slli_epi16(_mm256_sub_epi16(source, destination), 7);
+    return _mm256_add_epi16(destination, _mm256_mulhi_epi16(difference, doubled));
+  };
+  const __m256i low = blend_half(_mm256_and_si256(s, low_bytes), _mm256_and_si256(d, low_bytes));
+  const __m256i high = blend_half(_mm256_srli_epi16(s, 8), _mm256_srli_epi16(d, 8));
+  return _mm256_or_si256(_mm256_or_si256(low, _mm256_slli_epi16(high, 8)),
+                         _mm256_set1_epi32(static_cast<int>(kAlphaMask)));
 }
 
-// Sixteen level bytes as 16-bit lanes in the order the blends below take
-// them: pixels 0-3 and 8-11 in the low 128 bits, 4-7 and 12-15 in the high.
+// Sixteen level bytes as 16-bit lanes, pixels 0-3 and 8-11 in the low 128
+// bits and 4-7 and 12-15 in the high, so that unpacking the lanes with
+// themselves gives the words of pixels 0-7 (low unpack) and 8-15 (high).
 EMAKI_AVX2 inline __m256i levels16_avx2(const uint8_t* levels) {
   const __m256i bytes = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels)));
   const __m256i order = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 3, -1, 8, -1, 9, -1, 10, -1, 11, -1,  //
                                          4, -1, 5, -1, 6, -1, 7, -1, 12, -1, 13, -1, 14, -1, 15, -1);
   return _mm256_shuffle_epi8(bytes, order);
-}
-
-// Blends eight pixels by doubled opacities in that order: pixels 0-7 when
-// kSecondEight is false, 8-15 when true.
-template <bool kSecondEight>
-EMAKI_AVX2 inline __m256i blend8_by_lanes_avx2(__m256i s, __m256i d, __m256i doubled) {
-  const __m256i pairs =
-      kSecondEight ? _mm256_unpackhi_epi16(doubled, doubled) : _mm256_unpacklo_epi16(doubled, doubled);
-  return blend8_lanes_avx2(s, d, _mm256_unpacklo_epi32(pairs, pairs), _mm256_unpackhi_epi32(pairs, pairs));
 }
 
 EMAKI_AVX2 inline __m256i load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -453,8 +456,8 @@ EMAKI_AVX2 size_t blend_row_ruled16_avx2(uint32_t* dst, const uint32_t* src, con
       __m256i opacities = _mm256_add_epi16(masks, _mm256_srli_epi16(masks, 7));
       if constexpr (kScaled) opacities = _mm256_mulhi_epu16(_mm256_slli_epi16(opacities, 7), opacity_doubled);
       const __m256i doubled = _mm256_add_epi16(opacities, opacities);
-      store8(dst + i, blend8_by_lanes_avx2<false>(s0, load8(dst + i), doubled));
-      store8(dst + i + 8, blend8_by_lanes_avx2<true>(s1, load8(dst + i + 8), doubled));
+      store8(dst + i, blend8_paired_avx2(s0, load8(dst + i), _mm256_unpacklo_epi16(doubled, doubled)));
+      store8(dst + i + 8, blend8_paired_avx2(s1, load8(dst + i + 8), _mm256_unpackhi_epi16(doubled, doubled)));
     }
   }
   return i;
