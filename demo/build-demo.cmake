@@ -1,6 +1,5 @@
 # Builds the demo game folder ${CMAKE_BINARY_DIR}/demo-game from demo/ with
-# the authoring tool: the configuration file from its description, the
-# scripts compiled and packed, and the pictures packed.
+# the authoring tool's one-step build.
 
 # The pictures are drawn by demo_pictures.cpp; demo/pictures holds what it
 # draws, and a test checks that the two agree. After changing a picture's
@@ -18,52 +17,55 @@ target_link_libraries(emaki_tests PRIVATE emaki_demo_pictures)
 
 set(DEMO_SOURCE_DIR ${CMAKE_SOURCE_DIR}/demo)
 set(DEMO_GAME_DIR ${CMAKE_BINARY_DIR}/demo-game)
-# The compiler writes each record beside its source, so the sources are
-# compiled from a copy in the build folder.
-set(DEMO_SCRIPT_DIR ${CMAKE_BINARY_DIR}/demo-scripts)
+# The demo is built the way an author builds a game: `emaki-make build` over
+# the conventional source layout. The layout lives in the build folder: the
+# configuration, scripts and pictures are links to demo/, the sounds and the
+# movie are written into it by their generators. Records and intermediate
+# files go to the work folder.
+set(DEMO_LAYOUT_DIR ${CMAKE_BINARY_DIR}/demo-src)
+set(DEMO_WORK_DIR ${CMAKE_BINARY_DIR}/demo-work)
+
+file(MAKE_DIRECTORY ${DEMO_LAYOUT_DIR})
+foreach(part game.cfg scripts pictures)
+  file(CREATE_LINK ${DEMO_SOURCE_DIR}/${part} ${DEMO_LAYOUT_DIR}/${part} SYMBOLIC)
+endforeach()
 
 file(GLOB DEMO_SCRIPTS CONFIGURE_DEPENDS ${DEMO_SOURCE_DIR}/scripts/*.S)
 file(GLOB DEMO_PICTURES CONFIGURE_DEPENDS ${DEMO_SOURCE_DIR}/pictures/*.png)
 
-add_custom_command(
-  OUTPUT ${DEMO_GAME_DIR}/_CONFIG.KRU ${DEMO_GAME_DIR}/kr_scr.kru ${DEMO_GAME_DIR}/kr_gra.kru
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_SCRIPT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_GAME_DIR} ${DEMO_SCRIPT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_SCRIPTS} ${DEMO_SCRIPT_DIR}
-  COMMAND $<TARGET_FILE:emaki-make> config ${DEMO_SOURCE_DIR}/game.cfg ${DEMO_GAME_DIR}/_CONFIG.KRU
-  COMMAND $<TARGET_FILE:emaki-make> compile ${DEMO_SCRIPT_DIR} --force --config ${DEMO_GAME_DIR}/_CONFIG.KRU
-  COMMAND $<TARGET_FILE:emaki-make> pack script ${DEMO_GAME_DIR}/kr_scr.kru ${DEMO_SCRIPT_DIR}
-  COMMAND $<TARGET_FILE:emaki-make> pack graphic ${DEMO_GAME_DIR}/kr_gra.kru ${DEMO_PICTURES}
-  DEPENDS emaki-make ${DEMO_SOURCE_DIR}/game.cfg ${DEMO_SCRIPTS} ${DEMO_PICTURES}
-  COMMENT "Building the demo game in ${DEMO_GAME_DIR}"
-  VERBATIM)
-add_custom_target(demo_game ALL
-  DEPENDS ${DEMO_GAME_DIR}/_CONFIG.KRU ${DEMO_GAME_DIR}/kr_scr.kru ${DEMO_GAME_DIR}/kr_gra.kru)
-# The golden-frame tests play the demo game.
-add_dependencies(emaki_tests demo_game)
-
 # The demo's sounds are synthesised at build time, so no recording is kept in
-# the sources: the music encoded as stream music "M01" in "kr_bgm.kru", two
-# voice lines in "kr_cv.kru" and a chime in "kr_se.kru".
+# the sources: the music (stream music "M01" in "kr_bgm.kru"), the voice lines
+# (cv/, "kr_cv.kru") and the effects (se/, "kr_se.kru").
 add_executable(emaki-demo-sounds ${CMAKE_SOURCE_DIR}/demo/make_demo_sounds.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/audio_writers.cpp)
 target_include_directories(emaki-demo-sounds PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(emaki-demo-sounds PRIVATE emaki_core)
-set(DEMO_SOUND_DIR ${CMAKE_BINARY_DIR}/demo-sounds)
-set(DEMO_SOUND_ARCHIVES ${DEMO_GAME_DIR}/kr_bgm.kru ${DEMO_GAME_DIR}/kr_cv.kru ${DEMO_GAME_DIR}/kr_se.kru)
+set(DEMO_SOUNDS_STAMP ${DEMO_LAYOUT_DIR}/sounds.stamp)
 add_custom_command(
-  OUTPUT ${DEMO_SOUND_ARCHIVES}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_SOUND_DIR}
-  COMMAND $<TARGET_FILE:emaki-demo-sounds> ${DEMO_SOUND_DIR}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_SOUND_DIR}/bgm ${DEMO_GAME_DIR}
-  COMMAND $<TARGET_FILE:emaki-make> stream-audio ${DEMO_SOUND_DIR}/music.wav ${DEMO_SOUND_DIR}/bgm/M01.wady --loop-start 0
-  COMMAND $<TARGET_FILE:emaki-make> pack media ${DEMO_GAME_DIR}/kr_bgm.kru ${DEMO_SOUND_DIR}/bgm/M01.wady
-  COMMAND $<TARGET_FILE:emaki-make> kit-archive ${DEMO_GAME_DIR}/kr_cv.kru ${DEMO_SOUND_DIR}/cv
-  COMMAND $<TARGET_FILE:emaki-make> kit-archive ${DEMO_GAME_DIR}/kr_se.kru ${DEMO_SOUND_DIR}/se
-  DEPENDS emaki-demo-sounds emaki-make
-  COMMENT "Synthesising the demo game's music, voice and chime"
+  OUTPUT ${DEMO_SOUNDS_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_LAYOUT_DIR}/cv ${DEMO_LAYOUT_DIR}/se ${DEMO_LAYOUT_DIR}/music
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_LAYOUT_DIR}/music
+  COMMAND $<TARGET_FILE:emaki-demo-sounds> ${DEMO_LAYOUT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rename ${DEMO_LAYOUT_DIR}/music.wav ${DEMO_LAYOUT_DIR}/music/M01.wav
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_SOUNDS_STAMP}
+  DEPENDS emaki-demo-sounds
+  COMMENT "Synthesising the demo game's music, voices and effects"
   VERBATIM)
-add_custom_target(demo_sounds ALL DEPENDS ${DEMO_SOUND_ARCHIVES})
-add_dependencies(demo_game demo_sounds)
-# The demo movie has its own generator.
+
+# The demo movie has its own generator, writing movies/TITLES.mpg.
 include(${CMAKE_SOURCE_DIR}/demo/build-demo-movie.cmake)
+
+set(DEMO_GAME_STAMP ${DEMO_GAME_DIR}/.built)
+add_custom_command(
+  OUTPUT ${DEMO_GAME_STAMP}
+  BYPRODUCTS ${DEMO_GAME_DIR}/_CONFIG.KRU ${DEMO_GAME_DIR}/kr_scr.kru ${DEMO_GAME_DIR}/kr_gra.kru
+    ${DEMO_GAME_DIR}/kr_bgm.kru ${DEMO_GAME_DIR}/kr_cv.kru ${DEMO_GAME_DIR}/kr_se.kru ${DEMO_GAME_DIR}/kr_anim.kru
+  COMMAND $<TARGET_FILE:emaki-make> build ${DEMO_LAYOUT_DIR} ${DEMO_GAME_DIR} --work ${DEMO_WORK_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_GAME_STAMP}
+  DEPENDS emaki-make ${DEMO_SOURCE_DIR}/game.cfg ${DEMO_SCRIPTS} ${DEMO_PICTURES} ${DEMO_SOUNDS_STAMP}
+    ${DEMO_MOVIE_FILE}
+  COMMENT "Building the demo game in ${DEMO_GAME_DIR} with emaki-make build"
+  VERBATIM)
+add_custom_target(demo_game ALL DEPENDS ${DEMO_GAME_STAMP})
+# The golden-frame tests play the demo game.
+add_dependencies(emaki_tests demo_game)

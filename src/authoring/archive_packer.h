@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,14 @@ bool line_base_after_archive(const std::string& path, int32_t& end, std::string&
 // The source line count in a compiled record's header; 0 when too short.
 int32_t record_source_line_count(const std::vector<uint8_t>& record);
 
+// Packs the files (a folder standing for its files that fit the kind) into
+// one archive; false, with the reason naming the file on stderr, when it
+// cannot.
+bool pack_files(PackKind kind, const std::string& out_path, const std::vector<std::filesystem::path>& files,
+                int32_t first_line_base);
+
 // emaki-make pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...
 int run_pack_command(int argc, char** argv);
+extern const char PACK_HELP[];
 
 }  // namespace authoring

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "authoring/archive_packer.h"
+#include "authoring/build_command.h"
 #include "authoring/compile_command.h"
 #include "authoring/config_writer.h"
 #include "authoring/kit_archive_writer.h"
 #include "authoring/stream_audio_encoder.h"
+#include "base/version.h"
 
 namespace authoring {
 
@@ -15,31 +17,45 @@ namespace {
 
 struct Subcommand {
   const char* name;
-  const char* usage;
+  const char* summary;
+  const char* help;  // the text of `emaki-make NAME --help`
   int (*run)(int argc, char** argv);  // argv[0] is the subcommand's name
 };
 
 // One row per subcommand; each lives in its own file.
 const Subcommand subcommands[] = {
-    {"help", "help, --help, -h          this text", nullptr},
-    {"compile", "compile SRC_DIR [OPTION...] compile a folder's .S scripts to .CMP records", run_compile_command},
-    {"config", "config DESCRIPTION OUT    write a game's _CONFIG.KRU from its description", run_config_command},
-    {"pack", "pack KIND OUT FILE...      pack a resource archive (KIND: script, script-plain, patch, graphic, jpeg, media)",
-     run_pack_command},
+    {"build", "build SRC_DIR GAME_DIR [--work DIR]  build a game folder from its sources", BUILD_HELP,
+     run_build_command},
+    {"compile", "compile SRC_DIR [OPTION...]  compile a folder's .S scripts to .CMP records", COMPILE_HELP,
+     run_compile_command},
+    {"config", "config DESCRIPTION OUT   write a game's _CONFIG.KRU from its description", CONFIG_HELP,
+     run_config_command},
+    {"pack", "pack KIND OUT FILE...     pack a resource archive (KIND: script, script-plain, patch, graphic, jpeg, media)",
+     PACK_HELP, run_pack_command},
     {"kit-archive", "kit-archive OUT DIR [--version N]  pack a folder tree into a kit archive (voices, effects)",
-     run_kit_archive_command},
+     KIT_ARCHIVE_HELP, run_kit_archive_command},
     {"stream-audio", "stream-audio IN.wav OUT [--loop-start FRAME]  encode 16-bit PCM as stream music",
-     run_stream_audio_command},
+     STREAM_AUDIO_HELP, run_stream_audio_command},
 };
 
 int print_usage(FILE* out) {
-  std::fprintf(out, "usage: emaki-make COMMAND [ARGS]\n\ncommands:\n");
-  for (const Subcommand& c : subcommands) std::fprintf(out, "  %s\n", c.usage);
+  std::fprintf(out,
+               "usage: emaki-make COMMAND [ARGS]\n"
+               "       emaki-make COMMAND --help\n"
+               "       emaki-make --version\n\ncommands:\n");
+  for (const Subcommand& c : subcommands) std::fprintf(out, "  %s\n", c.summary);
   return 0;
 }
 
 bool asks_for_help(const char* argument) {
-  return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
+  return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
+         std::strcmp(argument, "help") == 0;
+}
+
+bool any_asks_for_help(int argc, char** argv) {
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -50,9 +66,16 @@ int run_tool(int argc, char** argv) {
     return 2;
   }
   if (asks_for_help(argv[1])) return print_usage(stdout);
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("emaki-make %s\n", EMAKI_VERSION);
+    return 0;
+  }
   for (const Subcommand& c : subcommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
-    if (c.run == nullptr) return print_usage(stdout);
+    if (any_asks_for_help(argc, argv)) {
+      std::fputs(c.help, stdout);
+      return 0;
+    }
     return c.run(argc - 1, argv + 1);
   }
   std::fprintf(stderr, "emaki-make: unknown command '%s'\n", argv[1]);

@@ -1,14 +1,12 @@
 // emaki-make compile SRC_DIR [--force] [--text-flow-mode N]
 //                    [--bracket-name-mode N] [--config FILE]
+//                    [--source-encoding shift-jis|utf-8]
 //
 // Every "NAME.S" file of SRC_DIR is a script named NAME (upper-cased); each
 // is compiled to "NAME.CMP" beside it when its record is older than the
 // source, or always with --force. The two configuration values that change
 // compiled code come from the options when given, else from the game's
 // configuration file (--config, or "_CONFIG.KRU" in SRC_DIR), else 0.
-// Compile errors are printed as "NAME(LINE):(COMPILE) message" on stderr,
-// LINE counting from 1; a script with errors gets no record and the tool
-// exits with 1.
 #include "authoring/compile_command.h"
 
 #include <algorithm>
@@ -19,61 +17,36 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "authoring/command_options.h"
 #include "platform/sjis.h"
 #include "script/compiler/compile_state.h"
 #include "script/compiler/script_cache.h"
-#include "script/error_sink.h"
 #include "script/params.h"
 #include "shell/config_layout.h"
 
 namespace authoring {
 
+const char COMPILE_HELP[] =
+    "usage: emaki-make compile SRC_DIR [OPTION...]\n"
+    "  compiles every NAME.S of SRC_DIR to NAME.CMP beside it when the record is older\n"
+    "  --force                 compile every script\n"
+    "  --text-flow-mode N      text flow mode (else from the configuration file, else 0)\n"
+    "  --bracket-name-mode N   bracket name mode (else from the configuration file, else 0)\n"
+    "  --config FILE           the configuration file (default: SRC_DIR/_CONFIG.KRU)\n"
+    "  --source-encoding E     shift-jis or utf-8 for every source (default: each file's own;\n"
+    "                          a byte-order mark or non-ASCII UTF-8 reads as UTF-8)\n"
+    "  errors and warnings: FILE.S:LINE: error: message, FILE.S:LINE: warning: message;\n"
+    "  a script with errors gets no record and the tool exits with 1\n";
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CompileRequest {
-  std::string folder;
-  bool force = false;
-  std::optional<int> text_flow_mode;
-  std::optional<int> bracket_name_mode;
-  std::string config_path;
-};
-
-int usage() {
-  std::fprintf(stderr,
-               "usage: emaki-make compile SRC_DIR [OPTION...]\n"
-               "  compiles every NAME.S of SRC_DIR to NAME.CMP beside it when the record is older\n"
-               "  --force                 compile every script\n"
-               "  --text-flow-mode N      text flow mode (else from the configuration file, else 0)\n"
-               "  --bracket-name-mode N   bracket name mode (else from the configuration file, else 0)\n"
-               "  --config FILE           the configuration file (default: SRC_DIR/_CONFIG.KRU)\n"
-               "  errors: NAME(LINE):(COMPILE) message, LINE from 1; exit 1 and no record\n");
-  return 2;
-}
-
-bool parse_request(int argc, char** argv, CompileRequest& request) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    bool has_value = i + 1 < argc;
-    if (arg == "--force") {
-      request.force = true;
-    } else if (arg == "--text-flow-mode" && has_value) {
-      request.text_flow_mode = parse_integer(argv[++i]);
-    } else if (arg == "--bracket-name-mode" && has_value) {
-      request.bracket_name_mode = parse_integer(argv[++i]);
-    } else if (arg == "--config" && has_value) {
-      request.config_path = argv[++i];
-    } else if (request.folder.empty() && !arg.starts_with("--")) {
-      request.folder = arg;
-    } else {
-      return false;
-    }
-  }
-  return !request.folder.empty();
-}
+constexpr char USAGE_LINE[] = "compile SRC_DIR [--force] [--text-flow-mode N] [--bracket-name-mode N] [--config FILE] "
+                              "[--source-encoding shift-jis|utf-8]";
 
 bool extension_is(const fs::path& path, const char* wanted) {
   return platform::sjis_equal_nocase(path.extension().string(), wanted);
@@ -101,86 +74,158 @@ std::optional<int> read_config_entry(const std::string& path, std::string_view n
   return std::nullopt;
 }
 
-compiler::CompileOptions settle_options(const CompileRequest& request) {
-  std::string config = request.config_path.empty() ? find_config_file(request.folder) : request.config_path;
-  compiler::CompileOptions options;
-  options.text_flow_mode =
-      request.text_flow_mode.value_or(read_config_entry(config, "text_flow_mode").value_or(0));
-  options.bracket_name_mode =
-      request.bracket_name_mode.value_or(read_config_entry(config, "bracket_name_mode").value_or(0));
-  return options;
-}
+struct Source {
+  std::string name;  // upper-cased Shift-JIS
+  std::string path;
+};
 
-// Fills the source list with the folder's ".S" files, by name. Two files
-// whose names differ only in case would be one script: both are refused, as
-// is a folder that cannot be read to its end. Returns the number refused.
+// The folder's ".S" files, by name. Two files whose names differ only in
+// case would be one script, and a name with no Shift-JIS form could be no
+// script at all: those are refused, as is a folder that cannot be read to
+// its end. Fills the source list; returns the number refused.
 int list_sources(const std::string& folder) {
-  std::vector<std::pair<std::string, std::string>> sources;
+  std::vector<Source> sources;
+  int refused = 0;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code type_error;
     if (!it->is_regular_file(type_error) || !extension_is(it->path(), ".S")) continue;
-    sources.emplace_back(platform::sjis_upper(it->path().stem().string()), it->path().string());
+    std::string name;
+    if (!platform::file_name_to_cp932(it->path().stem().string(), name)) {
+      std::fprintf(stderr, "%s: error: the name has a character with no Shift-JIS form\n", it->path().c_str());
+      ++refused;
+      continue;
+    }
+    sources.push_back({platform::sjis_upper(name), it->path().string()});
   }
   if (error) {
     std::fprintf(stderr, "emaki-make compile: cannot read %s: %s\n", folder.c_str(), error.message().c_str());
-    return 1;
+    return refused + 1;
   }
-  std::sort(sources.begin(), sources.end());
-  int refused = 0;
+  std::sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.name < b.name; });
   for (size_t i = 0; i < sources.size(); ++i) {
-    const std::string& name = sources[i].first;
-    bool shared = (i > 0 && sources[i - 1].first == name) || (i + 1 < sources.size() && sources[i + 1].first == name);
+    const std::string& name = sources[i].name;
+    const bool shared = (i > 0 && sources[i - 1].name == name) || (i + 1 < sources.size() && sources[i + 1].name == name);
     if (shared) {
-      std::fprintf(stderr, "%s: more than one source has this name\n", sources[i].second.c_str());
+      std::fprintf(stderr, "%s: error: more than one source has this name\n", sources[i].path.c_str());
       ++refused;
       continue;
     }
     compiler::g_source_list.names.push_back(name);
-    compiler::g_source_list.paths.push_back(sources[i].second);
+    compiler::g_source_list.paths.push_back(sources[i].path);
   }
   return refused;
 }
 
-void print_errors(const std::string& name) {
-  for (const compiler::CompileError& e : compiler::g_compile.errors) {
-    std::string line = format_script_error(ERROR_COMPILE, name, e.line + 1, e.message);
-    std::fprintf(stderr, "%s\n", platform::cp932_to_utf8(line).c_str());
+void print_diagnostic(const std::string& path, const compiler::CompileError& e, const char* kind) {
+  const std::string where = e.column > 0 ? std::to_string(e.line + 1) + ":" + std::to_string(e.column)
+                                         : std::to_string(e.line + 1);
+  std::fprintf(stderr, "%s:%s: %s: %s\n", path.c_str(), where.c_str(), kind, platform::cp932_to_utf8(e.message).c_str());
+}
+
+// JMP, CHAIN and CALL name a script, before any ":LABEL"; one the game
+// does not have ends the story there.
+void warn_of_missing_scripts(const std::vector<std::string>& other_scripts) {
+  for (const compiler::ScriptReference& reference : compiler::g_compile.references) {
+    if (reference.to_label) continue;
+    const std::string script = reference.target.substr(0, reference.target.find(':'));
+    const auto known = [&](const std::vector<std::string>& names) {
+      return std::find(names.begin(), names.end(), script) != names.end();
+    };
+    if (known(compiler::g_source_list.names) || known(other_scripts)) continue;
+    compiler::g_compile.current_line = reference.line;
+    compiler::report_compile_warning("a jump or call to a script that is not in the source folder: ", script);
   }
+}
+
+void print_diagnostics(const std::string& path, bool with_errors) {
+  for (const compiler::CompileError& e : compiler::g_compile.warnings) print_diagnostic(path, e, "warning");
+  if (!with_errors) return;
+  for (const compiler::CompileError& e : compiler::g_compile.errors) print_diagnostic(path, e, "error");
 }
 
 }  // namespace
 
-int run_compile_command(int argc, char** argv) {
-  CompileRequest request;
-  if (!parse_request(argc, argv, request)) return usage();
-  std::error_code error;
-  if (!fs::is_directory(request.folder, error)) {
-    std::fprintf(stderr, "emaki-make compile: %s is not a folder\n", request.folder.c_str());
-    return 1;
-  }
-  compiler::g_compile.options = settle_options(request);
-  int written = 0, current = 0;
-  int failed = list_sources(request.folder);
-  for (const std::string& name : compiler::g_source_list.names) {
-    compiler::CacheResult result =
-        compiler::compile_script_to_cache(name, request.force ? compiler::CACHE_ALWAYS : compiler::CACHE_WHEN_STALE);
+compiler::CompileOptions compile_options_from_config(const std::string& config_path) {
+  compiler::CompileOptions options;
+  options.text_flow_mode = read_config_entry(config_path, "text_flow_mode").value_or(0);
+  options.bracket_name_mode = read_config_entry(config_path, "bracket_name_mode").value_or(0);
+  return options;
+}
+
+std::optional<compiler::SourceEncoding> source_encoding_named(const std::string& name) {
+  if (name == "shift-jis") return compiler::SourceEncoding::SHIFT_JIS;
+  if (name == "utf-8") return compiler::SourceEncoding::UTF8;
+  return std::nullopt;
+}
+
+CompileCounts compile_folder(const CompileJob& job) {
+  CompileCounts counts;
+  compiler::g_source_list = {};
+  compiler::g_compile = {};
+  compiler::g_compile.options = job.options;
+  compiler::g_source_list.record_folder = job.record_folder;
+  counts.failed = list_sources(job.folder);
+  const std::vector<std::string> names = compiler::g_source_list.names;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::string& path = compiler::g_source_list.paths[i];
+    const compiler::CacheResult result =
+        compiler::compile_script_to_cache(name, job.force ? compiler::CACHE_ALWAYS : compiler::CACHE_WHEN_STALE);
+    if (result == compiler::CACHE_UP_TO_DATE) {
+      ++counts.up_to_date;
+      continue;
+    }
+    if (result == compiler::CACHE_NOT_FOUND) {
+      ++counts.failed;
+      std::fprintf(stderr, "%s: error: cannot read the source\n", path.c_str());
+      continue;
+    }
+    warn_of_missing_scripts(job.other_scripts);
+    print_diagnostics(path, result == compiler::CACHE_COMPILE_ERRORS);
     if (result == compiler::CACHE_WRITTEN) {
-      ++written;
-    } else if (result == compiler::CACHE_UP_TO_DATE) {
-      ++current;
+      ++counts.written;
     } else {
-      ++failed;
-      if (result == compiler::CACHE_COMPILE_ERRORS) {
-        print_errors(name);
-      } else {
-        const char* why = result == compiler::CACHE_WRITE_FAILED ? "cannot write the record" : "cannot read the source";
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), why);
-      }
+      ++counts.failed;
+      if (result == compiler::CACHE_WRITE_FAILED)
+        std::fprintf(stderr, "%s: error: cannot write %s\n", path.c_str(), compiler::cache_path_for(path).c_str());
     }
   }
-  std::printf("compiled %d, up to date %d, failed %d\n", written, current, failed);
-  return failed == 0 ? 0 : 1;
+  return counts;
+}
+
+int run_compile_command(int argc, char** argv) {
+  const auto arguments = parse_command_arguments(argc, argv,
+                                                 {{"--force", false},
+                                                  {"--text-flow-mode", true},
+                                                  {"--bracket-name-mode", true},
+                                                  {"--config", true},
+                                                  {"--source-encoding", true}},
+                                                 1, 1, USAGE_LINE);
+  if (!arguments) return 2;
+  CompileJob job;
+  job.folder = arguments->positional[0];
+  job.force = arguments->has("--force");
+  std::error_code error;
+  if (!fs::is_directory(job.folder, error)) return report_failure("compile", job.folder + " is not a folder");
+  if (const auto encoding = arguments->value("--source-encoding")) {
+    const auto named = source_encoding_named(*encoding);
+    if (!named) return report_failure("compile", "--source-encoding takes shift-jis or utf-8, not '" + *encoding + "'");
+    job.options.source_encoding = *named;
+  }
+  const compiler::CompileOptions configured =
+      compile_options_from_config(arguments->value("--config").value_or(find_config_file(job.folder)));
+  for (const auto& [option, word, configured_word] :
+       {std::tuple{"--text-flow-mode", &job.options.text_flow_mode, configured.text_flow_mode},
+        std::tuple{"--bracket-name-mode", &job.options.bracket_name_mode, configured.bracket_name_mode}}) {
+    const auto given = arguments->value(option);
+    const auto number = given ? parse_whole_number(*given) : std::nullopt;
+    if (given && !number) return report_failure("compile", std::string(option) + " takes a number, not '" + *given + "'");
+    *word = number ? static_cast<int>(*number) : configured_word;
+  }
+  const CompileCounts counts = compile_folder(job);
+  std::printf("compiled %d, up to date %d, failed %d\n", counts.written, counts.up_to_date, counts.failed);
+  return counts.failed == 0 ? 0 : 1;
 }
 
 }  // namespace authoring

@@ -25,24 +25,6 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool is_valid_utf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80             ? 0
-                      : (lead & 0xE0) == 0xC0 ? 1
-                      : (lead & 0xF0) == 0xE0 ? 2
-                      : (lead & 0xF8) == 0xF0 ? 3
-                                              : -1;
-    if (extra < 0 || i + extra >= text.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 std::optional<int64_t> parse_number(std::string_view text) {
   text = trim(text);
   bool negative = false;
@@ -66,7 +48,7 @@ std::optional<int64_t> parse_number(std::string_view text) {
 class DescriptionReader {
  public:
   explicit DescriptionReader(std::string_view description)
-      : bytes_(CONFIG_FILE_SIZE, 0), texts_are_utf8_(is_valid_utf8(description)) {
+      : bytes_(CONFIG_FILE_SIZE, 0), texts_are_utf8_(platform::is_valid_utf8(description)) {
     int line_number = 0;
     size_t start = 0;
     while (start <= description.size()) {
@@ -204,8 +186,9 @@ class DescriptionReader {
       text += value[i];
     }
     if (!texts_are_utf8_) return text;
-    std::string cp932 = platform::utf8_to_cp932(text);
-    if (platform::cp932_to_utf8(cp932) != text) {
+    std::string cp932;
+    size_t bad_offset = 0;
+    if (!platform::utf8_to_cp932_exact(text, cp932, bad_offset)) {
       fail("'" + name + "' has characters that Shift-JIS cannot hold");
       return std::nullopt;
     }

@@ -27,7 +27,12 @@ struct ConfigBuild {
 
 ConfigBuild build_config_file(std::string_view description);
 
+// Writes the configuration file of a description file; false (with the
+// errors on stderr, each naming the description's line) when it cannot.
+bool write_config_file(const std::string& description_path, const std::string& out_path);
+
 // `emaki-make config DESCRIPTION OUT`; argv[0] is "config".
 int run_config_command(int argc, char** argv);
+extern const char CONFIG_HELP[];
 
 }  // namespace authoring

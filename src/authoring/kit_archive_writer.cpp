@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 
+#include "authoring/command_options.h"
 #include "kit/kit_archive.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
@@ -208,7 +209,8 @@ std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files,
       const uint32_t offset = static_cast<uint32_t>(data.size());
       std::vector<uint8_t> packed;
       if (version >= 2) packed = pack_kit_entry(file->data);
-      const bool use_packed = version >= 2 && packed.size() < file->data.size();
+      const bool use_packed = version >= 2 && packed.size() < file->data.size() &&
+                              file->data.size() <= packed.size() * kit::DXA_LARGEST_PACK_RATIO;
       const std::vector<uint8_t>& stored = use_packed ? packed : file->data;
       data.insert(data.end(), stored.begin(), stored.end());
       add_record(tables, version, add_name(tables.names, folder.written.at(key)), false, offset,
@@ -238,49 +240,83 @@ std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files,
   return out;
 }
 
-int run_kit_archive_command(int argc, char** argv) {
+const char KIT_ARCHIVE_HELP[] =
+    "usage: emaki-make kit-archive OUT DIR [--version N]\n"
+    "  packs every file under DIR, nested folders included, into a kit archive\n"
+    "  (the voice archive kr_cv.kru, the sound-effect archive kr_se.kru); names are\n"
+    "  kept as written, in Shift-JIS, and found without regard to case\n"
+    "  --version N   the archive version, 0 to 4 (default 4; 2 and up pack entries)\n";
+
+namespace {
+
+bool fail(const std::string& message) {
+  report_failure("kit-archive", message);
+  return false;
+}
+
+// The archive finds names without regard to case, so two files whose paths
+// differ only in case (or a file and a folder of one name) would be one
+// entry: the first such pair, naming both, or "" when none collide.
+std::string colliding_paths(const std::vector<KitArchiveFile>& files, const std::vector<std::string>& shown) {
+  std::map<std::string, size_t> file_at, folder_at;  // upper-cased path -> the file (for a folder: one inside)
+  const auto collision = [&](size_t a, size_t b) { return shown[a] + " and " + shown[b] + " are one name in the archive"; };
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::vector<std::string> parts = kit::dxa_split_path(files[i].path, kCodePage);
+    std::erase(parts, std::string());
+    std::string upper;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      if (k > 0) folder_at.emplace(upper, i);
+      upper += (k > 0 ? "/" : "") + kit::dxa_upper_name(parts[k], kCodePage);
+    }
+    const auto [at, added] = file_at.emplace(upper, i);
+    if (!added) return collision(at->second, i);
+  }
+  for (const auto& [upper, file] : file_at)
+    if (const auto folder = folder_at.find(upper); folder != folder_at.end()) return collision(file, folder->second);
+  return "";
+}
+
+}  // namespace
+
+bool write_kit_archive_folder(const std::string& out_path, const std::string& folder, int version) {
   namespace fs = std::filesystem;
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: emaki-make kit-archive OUT DIR [--version N]\n");
-    return 2;
-  }
-  KitArchiveOptions options;
-  for (int i = 3; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--version") == 0) options.version = std::atoi(argv[i + 1]);
-  }
-  if (options.version < 0 || options.version > kit::DXA_LAST_VERSION) {
-    std::fprintf(stderr, "kit-archive: version must be 0 to 4\n");
-    return 2;
-  }
-  const fs::path root = argv[2];
+  const fs::path root = folder;
   std::vector<fs::path> paths;
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error))
     if (it->is_regular_file()) paths.push_back(it->path());
-  if (error) {
-    std::fprintf(stderr, "kit-archive: cannot read %s\n", argv[2]);
-    return 1;
-  }
+  if (error) return fail("cannot read " + folder + ": " + error.message());
   std::sort(paths.begin(), paths.end());
   std::vector<KitArchiveFile> files;
+  std::vector<std::string> shown;
   for (const fs::path& path : paths) {
-    std::ifstream in(path, std::ios::binary);
     KitArchiveFile file;
-    file.path = platform::utf8_to_cp932(fs::relative(path, root).generic_string());
+    if (!platform::file_name_to_cp932(fs::relative(path, root).generic_string(), file.path))
+      return fail(path.string() + ": the name has a character with no Shift-JIS form");
+    std::ifstream in(path, std::ios::binary);
     file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-      std::fprintf(stderr, "kit-archive: cannot read %s\n", path.c_str());
-      return 1;
-    }
+    if (!in && !in.eof()) return fail("cannot read " + path.string());
     files.push_back(std::move(file));
+    shown.push_back(path.string());
   }
+  if (const std::string collision = colliding_paths(files, shown); !collision.empty()) return fail(collision);
+  KitArchiveOptions options;
+  options.version = version;
   const std::vector<uint8_t> archive = write_kit_archive(files, options);
-  if (!platform::write_file_atomically(argv[1], archive.data(), archive.size())) {
-    std::fprintf(stderr, "kit-archive: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return platform::write_file_atomically(out_path, archive.data(), archive.size()) || fail("cannot write " + out_path);
+}
+
+int run_kit_archive_command(int argc, char** argv) {
+  constexpr char usage_line[] = "kit-archive OUT DIR [--version N]";
+  const auto arguments = parse_command_arguments(argc, argv, {{"--version", true}}, 2, 2, usage_line);
+  if (!arguments) return 2;
+  const std::string version_text = arguments->value("--version").value_or("4");
+  const auto version = parse_whole_number(version_text);
+  if (!version || *version > kit::DXA_LAST_VERSION)
+    return usage_error("kit-archive", "--version takes 0 to 4, not '" + version_text + "'", usage_line);
+  return write_kit_archive_folder(arguments->positional[0], arguments->positional[1], static_cast<int>(*version)) ? 0
+                                                                                                                : 1;
 }
 
 }  // namespace authoring

@@ -24,7 +24,12 @@ std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files,
 // Packs data into the format the reader's dxa_unpack decodes.
 std::vector<uint8_t> pack_kit_entry(const std::vector<uint8_t>& data);
 
+// Packs every file under the folder into a kit archive; false (with the
+// reason on stderr) when a name cannot be held or two names collide.
+bool write_kit_archive_folder(const std::string& out_path, const std::string& folder, int version);
+
 // emaki-make kit-archive OUT DIR [--version N]
 int run_kit_archive_command(int argc, char** argv);
+extern const char KIT_ARCHIVE_HELP[];
 
 }  // namespace authoring

@@ -11,7 +11,9 @@
 //   media         any files as they are                         kr_bgm.kru, kr_ogm.kru, kr_anim.kru
 //
 // Each entry is named after its file without the extension, upper-cased
-// and converted from UTF-8 to Shift-JIS. A folder stands for its files that
+// and converted from UTF-8 to Shift-JIS (a name with a character Shift-JIS
+// cannot hold is refused). A JPEG is packed only when the engine's own
+// reader can show it. A folder stands for its files that
 // fit the kind, in name order. Scripts get line bases as the running sum of
 // their source line counts; --after starts them beyond every script of the
 // archives named, so a second script archive or a patch never shares the
@@ -29,7 +31,9 @@
 #include <vector>
 
 #include "authoring/archive_packer.h"
+#include "authoring/command_options.h"
 #include "authoring/picture_encoder.h"
+#include "kit/picture_file.h"
 #include "platform/sjis.h"
 #include "shell/archives.h"
 
@@ -81,9 +85,23 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& data) {
   return !in.bad();
 }
 
+// A JPEG the engine cannot show would leave its picture empty in the game.
+bool check_jpeg(const fs::path& path, const std::vector<uint8_t>& data, std::string& error) {
+  kit::DecodedPicture picture;
+  std::string reason = "not JPEG data";
+  if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8 && kit::decode_picture_file(data, picture, reason))
+    return true;
+  error = path.string() + ": the engine cannot show this JPEG: " + reason;
+  return false;
+}
+
 bool make_entry(PackKind kind, const fs::path& path, PackEntry& entry, std::string& error) {
   const FileRole role = role_of(kind, path);
-  entry.name = platform::sjis_upper(platform::utf8_to_cp932(path.stem().string()));
+  if (!platform::file_name_to_cp932(path.stem().string(), entry.name)) {
+    error = path.string() + ": the name has a character with no Shift-JIS form";
+    return false;
+  }
+  entry.name = platform::sjis_upper(entry.name);
   if (role == FileRole::Unfit) {
     error = path.string() + ": not a file this kind of archive holds";
     return false;
@@ -100,17 +118,20 @@ bool make_entry(PackKind kind, const fs::path& path, PackEntry& entry, std::stri
     return true;
   }
   entry.type = role == FileRole::Voice ? PATCH_VOICE : PATCH_SCRIPT;
-  if (read_whole_file(path.string(), entry.data)) return true;
-  error = path.string() + ": cannot be read";
-  return false;
+  if (!read_whole_file(path.string(), entry.data)) {
+    error = path.string() + ": cannot be read";
+    return false;
+  }
+  return role != FileRole::Jpeg || check_jpeg(path, entry.data, error);
 }
 
 // The files an argument stands for: itself, or a folder's fitting files.
 std::vector<fs::path> expand_argument(PackKind kind, const fs::path& argument) {
-  if (!fs::is_directory(argument)) return {argument};
+  std::error_code error;
+  if (!fs::is_directory(argument, error)) return {argument};
   std::vector<fs::path> files;
-  for (const fs::directory_entry& item : fs::directory_iterator(argument))
-    if (item.is_regular_file() && role_of(kind, item.path()) != FileRole::Unfit) files.push_back(item.path());
+  for (const fs::directory_entry& item : fs::directory_iterator(argument, error))
+    if (item.is_regular_file(error) && role_of(kind, item.path()) != FileRole::Unfit) files.push_back(item.path());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -131,48 +152,44 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: emaki-make pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...\n"
-               "  KIND: script, script-plain, patch, graphic, jpeg, media\n");
-  return 2;
-}
-
-int fail(const std::string& message) {
-  std::fprintf(stderr, "emaki-make pack: %s\n", message.c_str());
-  return 1;
-}
+constexpr char USAGE_LINE[] = "pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...";
 
 }  // namespace
 
-int run_pack_command(int argc, char** argv) {
-  if (argc < 3) return usage();
-  const KindName* kind = std::find_if(std::begin(KINDS), std::end(KINDS),
-                                      [&](const KindName& k) { return std::strcmp(k.name, argv[1]) == 0; });
-  if (kind == std::end(KINDS)) return usage();
-  const std::string out_path = argv[2];
-  int32_t first_line_base = 0;
+const char PACK_HELP[] =
+    "usage: emaki-make pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...\n"
+    "  KIND          what it holds                                 archives\n"
+    "  script        compiled script records (.CMP), scrambled     kr_scr.kru, kr_scr2.kru, kr_scr3.kru\n"
+    "  script-plain  compiled script records stored plain\n"
+    "  patch         .CMP scripts, .png pictures and .ogg voices   kr_apnd1.kru ... kr_apnd9.kru\n"
+    "  graphic       .png pictures, compressed                     kr_gra.kru, kr_gra2.kru ... kr_gra5.kru\n"
+    "  jpeg          .jpg/.jpeg pictures the engine can show       kr_jpg.kru\n"
+    "  media         any files as they are                         kr_bgm.kru, kr_ogm.kru, kr_anim.kru\n"
+    "  Entries are named after their files without the extension, upper-cased, in Shift-JIS.\n"
+    "  A folder stands for its files that fit the kind. --after starts the scripts' read-text\n"
+    "  marks beyond every script of the archives named.\n";
+
+bool pack_files(PackKind kind, const std::string& out_path, const std::vector<fs::path>& arguments,
+                int32_t first_line_base) {
+  std::vector<fs::path> files;
+  for (const fs::path& argument : arguments)
+    for (fs::path& file : expand_argument(kind, argument)) files.push_back(std::move(file));
+  const bool holds_scripts = kind == PackKind::Script || kind == PackKind::PlainScript;
+  const auto fail = [](const std::string& message) {
+    report_failure("pack", message);
+    return false;
+  };
+  if (files.empty() && holds_scripts) return fail("no compiled script (.CMP) to pack; run emaki-make compile first");
   std::vector<PackEntry> entries;
   // The engine keeps the first entry of a name whatever its type, so a
   // second one (a picture beside a script of the same name) could never be
   // found: refused, naming the files of both.
   std::map<std::string, std::string> file_of_entry;
   std::string error;
-  std::vector<fs::path> files;
-  for (int i = 3; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--after") == 0) {
-      int32_t end = 0;
-      if (i + 1 >= argc) return usage();
-      if (!line_base_after_archive(argv[++i], end, error)) return fail(error);
-      first_line_base = std::max(first_line_base, end);
-      continue;
-    }
-    for (fs::path& file : expand_argument(kind->kind, argv[i])) files.push_back(std::move(file));
-  }
   const Progress progress(files.size());
   for (const fs::path& file : files) {
     PackEntry entry;
-    if (!make_entry(kind->kind, file, entry, error)) return fail(error);
+    if (!make_entry(kind, file, entry, error)) return fail(error);
     const auto [first, added] = file_of_entry.emplace(entry.name, file.string());
     if (!added)
       return fail(first->second + " and " + file.string() + " both make the entry " +
@@ -180,8 +197,26 @@ int run_pack_command(int argc, char** argv) {
     entries.push_back(std::move(entry));
     progress.packed(entries.size(), file);
   }
-  if (!write_archive(out_path, kind->kind, entries, first_line_base, error)) return fail(error);
-  return 0;
+  return write_archive(out_path, kind, entries, first_line_base, error) || fail(error);
+}
+
+int run_pack_command(int argc, char** argv) {
+  const auto arguments = parse_command_arguments(argc, argv, {{"--after", true}}, 2, -1, USAGE_LINE);
+  if (!arguments) return 2;
+  const std::string& kind_name = arguments->positional[0];
+  const KindName* kind = std::find_if(std::begin(KINDS), std::end(KINDS),
+                                      [&](const KindName& k) { return kind_name == k.name; });
+  if (kind == std::end(KINDS)) return usage_error("pack", "unknown kind '" + kind_name + "'", USAGE_LINE);
+  int32_t first_line_base = 0;
+  const auto after = arguments->options.find("--after");
+  for (const std::string& archive : after == arguments->options.end() ? std::vector<std::string>{} : after->second) {
+    int32_t end = 0;
+    std::string error;
+    if (!line_base_after_archive(archive, end, error)) return report_failure("pack", error);
+    first_line_base = std::max(first_line_base, end);
+  }
+  const std::vector<fs::path> files(arguments->positional.begin() + 2, arguments->positional.end());
+  return pack_files(kind->kind, arguments->positional[1], files, first_line_base) ? 0 : 1;
 }
 
 }  // namespace authoring

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,17 @@ bool parse_wav(const std::vector<uint8_t>& file, PcmAudio& audio, std::string& e
 
 // The whole stream entry (header and data); the loop starts at that frame
 // (0 when past the end). Empty with the reason when the audio cannot be encoded.
-std::vector<uint8_t> encode_stream_audio(const PcmAudio& audio, uint32_t loop_start_frame, std::string& error);
+// progress, when given, hears how many of the delta scales have been tried.
+using EncodeProgress = std::function<void(int tried, int total)>;
+std::vector<uint8_t> encode_stream_audio(const PcmAudio& audio, uint32_t loop_start_frame, std::string& error,
+                                         const EncodeProgress& progress = {});
+
+// Encodes a WAVE file to a stream entry; false (with the reason naming the
+// file on stderr) when it cannot. A loop start past the end is refused.
+bool encode_stream_audio_file(const std::string& in_path, const std::string& out_path, uint32_t loop_start);
 
 // emaki-make stream-audio IN.wav OUT [--loop-start FRAME]
 int run_stream_audio_command(int argc, char** argv);
+extern const char STREAM_AUDIO_HELP[];
 
 }  // namespace authoring

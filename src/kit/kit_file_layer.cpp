@@ -20,6 +20,7 @@
 #include "base/state_reset.h"
 #include "kit/frame.h"
 #include "platform/game_files.h"
+#include "platform/sjis.h"
 #include "platform/temp_folder.h"
 
 namespace kit {
@@ -182,6 +183,13 @@ OpenFile* file_of(FileHandle handle) {
   return slot < files.files.size() ? files.files[slot].get() : nullptr;
 }
 
+bool g_file_log = false;
+
+// One line of the layer's log: the message (UTF-8) and the name asked for.
+void log_failure(const char* message, const std::string& path) {
+  if (g_file_log) std::fprintf(stderr, "%s: %s\n", message, platform::cp932_to_utf8(path).c_str());
+}
+
 // Fills a new record for path; false when nothing opens.
 bool open_record(FileLayer& files, const std::string& path, OpenFile& record) {
   if (is_absolute(path)) {
@@ -198,7 +206,7 @@ bool open_record(FileLayer& files, const std::string& path, OpenFile& record) {
   }
   record.entry = dxa_open_entry(*files.archives[found.slot].archive, found.inner_path);
   if (!record.entry) {
-    std::fprintf(stderr, "ＤＸＡファイルの中に指定のファイルは見つかりませんでした\n");
+    log_failure("ＤＸＡファイルの中に指定のファイルは見つかりませんでした", path);
     release_archive(files, found.slot);
     return false;
   }
@@ -213,24 +221,27 @@ void reset_file_layer() {
   files.open_files = 0;
   files.cache = WalkCache{};
   files.searches.clear();
+  g_file_log = false;
 }
 
 const bool file_layer_reset_registered = register_state_reset(reset_file_layer);
 
 }  // namespace
 
+void set_file_log(bool on) { g_file_log = on; }
+
 FileHandle file_open(const char* path) {
   if (!path) return 0;
   FileLayer& files = layer();
   std::lock_guard<std::mutex> guard(files.lock);
   if (files.open_files >= FILE_LAYER_MAX_FILES) {
-    std::fprintf(stderr, "同時に開けるファイルの数が限界を超えました\n");
+    log_failure("同時に開けるファイルの数が限界を超えました", path);
     return 0;
   }
   const auto free_slot = std::find(files.files.begin(), files.files.end(), nullptr);
   std::unique_ptr<OpenFile> record(new (std::nothrow) OpenFile);
   if (!record) {
-    std::fprintf(stderr, "ファイルの情報を格納するメモリの確保に失敗しました\n");
+    log_failure("ファイルの情報を格納するメモリの確保に失敗しました", path);
     return 0;
   }
   if (!open_record(files, path, *record)) return 0;

@@ -23,6 +23,24 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  // Converts the whole input, stopping at the first sequence that does not
+  // convert: false, with its byte offset in bad_offset.
+  bool convert_exact(std::string_view input, std::string& output, size_t& bad_offset) {
+    output.clear();
+    if (!usable()) return false;
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    std::string buffer(input.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(input.data());
+    size_t in_left = input.size();
+    char* out = buffer.data();
+    size_t out_left = buffer.size();
+    const bool converted = iconv(handle_, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1) &&
+                           iconv(handle_, nullptr, nullptr, &out, &out_left) != static_cast<size_t>(-1);
+    output.assign(buffer.data(), buffer.size() - out_left);
+    bad_offset = input.size() - in_left;
+    return converted && in_left == 0;
+  }
+
   // Converts the whole input; a sequence that does not convert becomes '?'
   // in the output and is skipped by skip_length(input, pos) bytes.
   template <typename SkipFn>
@@ -153,6 +171,53 @@ std::u32string cp932_to_utf32(std::string_view cp932) {
     result[i] = static_cast<char32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
   }
   return result;
+}
+
+bool is_plain_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The byte count of the well-formed UTF-8 sequence at text[pos] (no
+// overlong forms, no surrogates, nothing past U+10FFFF), 0 when there is none.
+size_t utf8_sequence_length(std::string_view text, size_t pos) {
+  const auto byte = [&](size_t i) { return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0; };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (length == 0 || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = utf8_sequence_length(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+bool utf8_to_cp932_exact(std::string_view utf8, std::string& cp932, size_t& bad_offset) {
+  return utf8_to_cp932_converter().convert_exact(utf8, cp932, bad_offset);
+}
+
+bool file_name_to_cp932(std::string_view name, std::string& cp932) {
+  if (is_plain_ascii(name) || !is_valid_utf8(name)) {
+    cp932 = name;
+    return true;
+  }
+  size_t bad_offset = 0;
+  return utf8_to_cp932_exact(name, cp932, bad_offset);
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #include "present/small_text.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "kit/picture.h"
+#include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "present/glyph_atlas.h"
 #include "present/soft_image_helpers.h"
@@ -15,6 +17,11 @@ std::vector<uint8_t> g_small_font_atlas;
 std::array<DebugPane, DEBUG_PANE_COUNT> g_debug_panes;
 
 namespace {
+
+constexpr const char* ERROR_LOG_NAME = "ERR_LOG.TXT";
+// For each row of pane 0, the source line it shows. The engine keeps no
+// source, so nothing fills it.
+std::vector<int> g_source_line_map;
 
 constexpr int SMALL_FONT_POINTS = 12;
 constexpr int SMALL_CELL_BYTES = SMALL_CELL * SMALL_CELL;
@@ -30,6 +37,7 @@ void reset_small_text() {
   g_small_font_atlas.clear();
   for (const DebugPane& pane : g_debug_panes) kit::DeleteSoftImage(pane.image);
   g_debug_panes = {};
+  g_source_line_map.clear();
 }
 
 const bool small_text_registered = register_state_reset(reset_small_text);
@@ -136,6 +144,14 @@ void draw_scroll_bar(int x, int y, int width, int height, int first, int total, 
   draw_soft_image_frame(image, x + 4, top + 2, x + width - 4, top + thumb.length - 2, WHITE);
 }
 
+void create_debug_panes() {
+  for (DebugPane& pane : g_debug_panes) {
+    kit::DeleteSoftImage(pane.image);
+    pane.image = pane.width > 0 && pane.height > 0 ? kit::MakeARGB8ColorSoftImage(pane.width, pane.height) : -1;
+    pane.rows = pane.height / SMALL_CELL;
+  }
+}
+
 void debug_pane_add_line(int index, const std::string& text) {
   DebugPane* pane = pane_at(index);
   if (pane == nullptr) return;
@@ -166,4 +182,19 @@ void debug_show_script() {
   DebugPane& pane = g_debug_panes[0];
   pane.lines.clear();
   pane.first = 0;
+  g_source_line_map.clear();
+}
+
+int map_script_line(int line) {
+  const auto row = std::find(g_source_line_map.begin(), g_source_line_map.end(), line);
+  return row == g_source_line_map.end() ? line : static_cast<int>(row - g_source_line_map.begin());
+}
+
+void save_error_log() {
+  const std::vector<std::string>& lines = g_debug_panes[ERROR_PANE].lines;
+  if (lines.empty()) return;
+  std::string text;
+  for (const std::string& line : lines) text += platform::cp932_to_utf8(line) + "\n";
+  if (!platform::write_file_atomically(ERROR_LOG_NAME, text.data(), text.size()))
+    std::fprintf(stderr, "emaki: cannot write %s\n", ERROR_LOG_NAME);
 }

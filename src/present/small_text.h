@@ -1,7 +1,9 @@
 // A small drawing toolkit of its own: a fixed-pitch 16-pixel font rendered
 // once at start-up, texts drawn with it into 32-bit soft images (menus,
 // the font panel and save plates use it), a vertical scroll bar, and five
-// debug panes. The panes are inert: nothing gives them a size or shows them.
+// debug panes. The panes are inert: nothing gives them a size or shows them;
+// with debug output on (`emaki --debug`) the error sink fills them, and at
+// exit the error pane's lines are written to "ERR_LOG.TXT".
 #pragma once
 
 #include <array>
@@ -44,8 +46,17 @@ struct DebugPane {
 constexpr int DEBUG_PANE_COUNT = 5;
 extern std::array<DebugPane, DEBUG_PANE_COUNT> g_debug_panes;
 
+// Makes each pane's soft image anew at its size (the scene reset).
+void create_debug_panes();
 void debug_pane_add_line(int pane, const std::string& text);
 void render_debug_pane(int pane);
 // Pane 0 shows the source of slot 0's script, which the engine does not
 // keep: the pane is emptied.
 void debug_show_script();
+// The row of pane 0 that shows a source line: the first whose source-line
+// map entry is the line, else the line itself.
+int map_script_line(int line);
+// Writes pane 1's lines (the error messages) to "ERR_LOG.TXT" in the current
+// folder, in UTF-8; nothing when the pane is empty, one line on stderr when
+// the file cannot be written.
+void save_error_log();

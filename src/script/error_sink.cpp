@@ -1,23 +1,57 @@
 #include "script/error_sink.h"
 
+#include <cstdio>
+
 #include "platform/sjis.h"
+#include "present/small_text.h"
+#include "script/compiler/compile_state.h"
+#include "script/slot.h"
+#include "shell/state.h"
 
 namespace {
+
 ErrorCapture& capture_slot() {
   static ErrorCapture capture;
   return capture;
 }
+
+bool g_debug_output = false;
+
+void reset_debug_output() { g_debug_output = false; }
+
+const bool debug_output_registered = register_state_reset(reset_debug_output);
+
+// The pane each kind's lines go to; kind 0 goes to none.
+constexpr int PANE_OF_KIND[] = {-1, 1, 1, 1, 3, 2};
+
+// The line of a report, in Shift-JIS: compile and definition errors carry
+// the compiler's line, the others the running script's; lines count from 1.
+std::string debug_line(int kind, const std::string& message) {
+  const int recorded = kind == ERROR_COMPILE || kind == ERROR_DEFINE ? compiler::g_compile.current_line
+                                                                      : g_script.slots[0].current_line;
+  return format_script_error(kind, g_strings.script_slot_names[0], recorded + 1, message);
+}
+
 }  // namespace
+
+void set_debug_output(bool on) { g_debug_output = on; }
+
+bool debug_output_on() { return g_debug_output; }
 
 void report_script_error(int kind, const std::string& message) {
   if (capture_slot()) capture_slot()(kind, message);
+  if (!g_debug_output) return;
+  const std::string line = debug_line(kind, message);
+  const int pane = kind >= 0 && kind <= ERROR_PANE_2 ? PANE_OF_KIND[kind] : -1;
+  if (pane >= 0) debug_pane_add_line(pane, line);
+  std::fprintf(stderr, "%s\n", platform::cp932_to_utf8(line).c_str());
 }
 
 void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail,
                            std::string_view utf8_tail) {
-  // Without a capture the report goes nowhere: a script that keeps erring in
-  // a loop costs no conversion.
-  if (!capture_slot()) return;
+  // Without a capture or debug output the report goes nowhere: a script
+  // that keeps erring in a loop costs no conversion.
+  if (!capture_slot() && !g_debug_output) return;
   report_script_error(ERROR_SCRIPT,
                       platform::utf8_to_cp932(utf8_message) + cp932_detail + platform::utf8_to_cp932(utf8_tail));
 }

@@ -1,6 +1,8 @@
 // The sink every part of the engine reports script and content errors to.
-// The running engine shows the player nothing; tests and the authoring tool
-// can capture what it was given.
+// The running engine shows the player nothing. With debug output on
+// (`emaki --debug`) each report becomes one line, by its kind, in its debug
+// pane and on stderr (in UTF-8); tests and the authoring tool can capture
+// what it was given.
 #pragma once
 
 #include <functional>
@@ -17,6 +19,10 @@ enum ErrorKind : int {
 };
 
 void report_script_error(int kind, const std::string& message);
+
+// Debug output: off in a normal run.
+void set_debug_output(bool on);
+bool debug_output_on();
 
 // Reports a script error (kind 1) whose text is written in the source in
 // UTF-8 around a detail that is already Shift-JIS (a name or a line from the

@@ -10,11 +10,16 @@
 #include <optional>
 #include <sstream>
 
+#include "base/version.h"
 #include "kit/frame.h"
+#include "kit/kit_file_layer.h"
 #include "kit/headless.h"
+#include "kit/stop_signals.h"
 #include "platform/instance_lock.h"
 #include "platform/text_store.h"
 #include "present/graph_restore.h"
+#include "present/small_text.h"
+#include "script/error_sink.h"
 #include "screens/saves.h"
 #include "shell/config.h"
 #include "shell/game_frame.h"
@@ -23,6 +28,7 @@
 #include "shell/startup.h"
 #include "shell/state.h"
 #include "screens/system_menus.h"
+#include "shell/save_folder_lock.h"
 
 namespace {
 const ExitHooks real_exit_hooks = {set_screen_mode, write_save};
@@ -32,14 +38,15 @@ ExitHooks g_exit_hooks = real_exit_hooks;
 
 namespace {
 
-// The entry's own word: the instance lock, held from the start to the end.
+// The entry's own word: the instance lock of a windowed run, held from the
+// start to the end.
 struct EntryState {
   int instance_lock = -1;
 };
 EntryState g_entry;
 
 void release_lock() {
-  if (g_entry.instance_lock >= 0) platform::release_instance_lock(g_entry.instance_lock);
+  if (g_entry.instance_lock >= 0) platform::release_lock(g_entry.instance_lock);
   g_entry.instance_lock = -1;
 }
 
@@ -91,7 +98,9 @@ void leave_full_screen() {
 
 struct CommandLine {
   bool help = false;
+  bool version = false;
   bool headless = false;
+  bool debug = false;
   HeadlessRun run;
   std::string game_dir;
 };
@@ -105,44 +114,71 @@ bool parse_count(const char* text, int* out) {
   return true;
 }
 
-std::optional<CommandLine> parse_command_line(int argc, char** argv) {
+// The command line, or the reason it is refused (naming the argument).
+struct ParsedCommandLine {
   CommandLine line;
+  std::string refusal;
+};
+
+ParsedCommandLine parse_command_line(int argc, char** argv) {
+  ParsedCommandLine parsed;
+  CommandLine& line = parsed.line;
+  const auto refuse = [&](const std::string& reason) {
+    parsed.refusal = reason;
+    return parsed;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
     const bool has_value = i + 1 < argc;
+    const bool takes_value = arg == "--frames" || arg == "--click-every" || arg == "--screenshot" || arg == "--input";
+    if (takes_value && !has_value) return refuse("option '" + std::string(arg) + "' needs a value");
     if (arg == "--help" || arg == "-h") {
       line.help = true;
+    } else if (arg == "--version") {
+      line.version = true;
     } else if (arg == "--headless") {
       line.headless = true;
-    } else if (arg == "--frames" && has_value) {
-      if (!parse_count(argv[++i], &line.run.frames)) return std::nullopt;
-    } else if (arg == "--click-every" && has_value) {
-      if (!parse_count(argv[++i], &line.run.click_every)) return std::nullopt;
-    } else if (arg == "--screenshot" && has_value) {
+    } else if (arg == "--debug") {
+      line.debug = true;
+    } else if (arg == "--frames" || arg == "--click-every") {
+      int& count = arg == "--frames" ? line.run.frames : line.run.click_every;
+      if (!parse_count(argv[++i], &count))
+        return refuse(std::string(arg) + " takes a count above 0, not '" + argv[i] + "'");
+    } else if (arg == "--screenshot") {
       line.run.screenshot = argv[++i];
-    } else if (arg == "--input" && has_value) {
+    } else if (arg == "--input") {
       line.run.input_name = argv[++i];
-    } else if (!arg.starts_with("--") && line.game_dir.empty()) {
-      line.game_dir = arg;
+    } else if (arg.starts_with("-")) {
+      return refuse("unknown option '" + std::string(arg) + "'");
+    } else if (!line.game_dir.empty()) {
+      return refuse("a second game folder '" + std::string(arg) + "'");
     } else {
-      return std::nullopt;
+      line.game_dir = arg;
     }
   }
+  if (line.help || line.version) return parsed;
   // Frames, clicks and screenshots belong to a headless run, which needs an
   // end: without a person nothing would close the engine.
-  const bool headless_options = line.run.frames > 0 || line.run.click_every > 0 || !line.run.screenshot.empty() ||
-                                !line.run.input_name.empty();
-  if (line.help) return line;
-  if (line.headless != (line.run.frames > 0) || (!line.headless && headless_options)) return std::nullopt;
-  return line;
+  if (!line.headless) {
+    for (const auto& [given, name] : {std::pair{line.run.frames > 0, "--frames"},
+                                      std::pair{line.run.click_every > 0, "--click-every"},
+                                      std::pair{!line.run.screenshot.empty(), "--screenshot"},
+                                      std::pair{!line.run.input_name.empty(), "--input"}})
+      if (given) return refuse(std::string(name) + " needs --headless");
+  } else if (line.run.frames == 0) {
+    return refuse("--headless needs --frames N");
+  }
+  return parsed;
 }
 
 void print_usage(std::FILE* out) {
   std::fprintf(out,
-               "usage: emaki [GAME_DIR]\n"
+               "usage: emaki [--debug] [GAME_DIR]\n"
                "       emaki --headless --frames N [--click-every K] [--input EVENTS.txt] [--screenshot out.png]"
-               " GAME_DIR\n"
-               "       emaki --help\n");
+               " [--debug] GAME_DIR\n"
+               "       emaki --help | --version\n"
+               "  --debug   print the game's script and content errors on stderr and write them to\n"
+               "            ERR_LOG.TXT in the game folder at exit\n");
 }
 
 // Paths given on the command line are taken from the folder the program
@@ -209,9 +245,15 @@ bool enter_game_folder(const std::string& dir) {
 }
 
 EngineStart start_engine() {
+  // One window for every game, as the player knows it; a headless run opens
+  // none and is kept apart from other runs by its save folder's lock alone.
+  // A run that asked for a window counts as one even where the display is
+  // then missing.
+  if (!kit::is_headless()) {
+    g_entry.instance_lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
+    if (g_entry.instance_lock < 0) return EngineStart::SECOND_COPY;
+  }
   kit::GetDesktopSize(&g_system.desktop_width, &g_system.desktop_height);
-  g_entry.instance_lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
-  if (g_entry.instance_lock < 0) return EngineStart::SECOND_COPY;
   const int settings = load_settings();
   if (settings != SETTINGS_LOADED) {
     release_lock();
@@ -239,26 +281,40 @@ void end_engine(EngineStart how) {
   }
   // The taskbar that the borderless mode hides elsewhere has no counterpart
   // here, so there is nothing to show again.
+  save_error_log();
   kit::DxLib_End();
+  unlock_save_folder();
   release_lock();
 }
 
 int engine_main(int argc, char** argv) {
-  std::optional<CommandLine> line = parse_command_line(argc, argv);
-  if (!line) {
+  ParsedCommandLine parsed = parse_command_line(argc, argv);
+  if (!parsed.refusal.empty()) {
+    std::fprintf(stderr, "emaki: %s\n", parsed.refusal.c_str());
     print_usage(stderr);
     return 2;
   }
+  CommandLine* line = &parsed.line;
   if (line->help) {
     print_usage(stdout);
     return 0;
   }
+  if (line->version) {
+    std::printf("emaki %s\n", EMAKI_VERSION);
+    return 0;
+  }
+  set_debug_output(line->debug);
+  kit::set_file_log(line->debug);
+  kit::catch_stop_signals();
   if (!line->run.input_name.empty() && !read_input_file(line->run)) return 1;
   line->run.screenshot = from_start_folder(line->run.screenshot);
   if (line->headless) kit::set_headless(true);
   if (!line->game_dir.empty() && !enter_game_folder(line->game_dir)) return 1;
   try {
-    return run_engine(*line);
+    const int status = run_engine(*line);
+    // A run stopped by a signal still ended through the exit sequence; its
+    // status says how it was stopped, as the shell's convention has it.
+    return kit::stop_signal() != 0 ? 128 + kit::stop_signal() : status;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "emaki: %s\n", error.what());
   } catch (...) {

@@ -3,8 +3,6 @@
 // the setting back, and "W" toggles the borderless mode.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
@@ -18,17 +16,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 uint32_t screen_pixel(int x, int y) {
   const kit::BackBuffer back = kit::back_buffer();
   return back.pixels[(y + g_system.draw_offset_y) * back.width + x + g_system.draw_offset_x];
 }
 
 TEST(DemoConfigTest, OpensFromTheTitleAndCancelPutsTheVolumeBack) {
-  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  test_support::TempFolder game;
-  fs::copy(DEMO_GAME, game.path(), fs::copy_options::recursive);
+  const test_support::DemoGameCopy game;
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_TRUE(reach_demo_title(engine));

@@ -25,7 +25,8 @@ struct DemoRun {
 
 DemoRun run_demo(int frames) {
   DemoRun run;
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   EXPECT_EQ(engine.start_result(), EngineStart::RUNNING);
   kit::capture_mix(true);
   for (int i = 0; i < frames; ++i) {

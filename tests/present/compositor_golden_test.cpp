@@ -8,17 +8,17 @@
 #include "script/banks.h"
 #include "script/script_loader.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 #include "support/golden_frames.h"
 
 namespace {
 
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 using test_support::expect_golden_frame;
 
 TEST(CompositorGolden, DemoOpeningScene) {
-  ASSERT_TRUE(std::filesystem::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   // The composite morning at rest, then zooming in on the sun.
   ASSERT_EQ(engine.run_frames(30), 30);
@@ -33,7 +33,8 @@ TEST(CompositorGolden, DemoOpeningScene) {
 // After the opening: both characters faded in, the sprites placed, moved and
 // faded, under the evening overlay colour.
 TEST(CompositorGolden, DemoGardenScene) {
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(engine.run_frames(900), 900);
   expect_golden_frame(engine, "demo_garden.png");
@@ -43,7 +44,8 @@ TEST(CompositorGolden, DemoGardenScene) {
 // speakers' header lines with their voice marks, the wrapped text, and the
 // scroll bar.
 TEST(CompositorGolden, DemoBacklog) {
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(jump_to_script_label("history", 0), 0);
   for (int page = 0; page < 5; ++page) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sjis.h"
 #include "script/opcodes.h"
 #include "script/operand_layouts.h"
 #include "script/params.h"
@@ -124,9 +125,9 @@ TEST_F(CompileTool, ErrorsFailTheToolWithTheirLines) {
   write_file(folder / "bad.S", "ok\r\n@FOO\r\n!V1=E1000\r\n{\r\n");
   ToolRun result = run({"--force"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.output.find("BAD(2):(COMPILE) Syntax: FOO"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("BAD(3):(COMPILE) 変数範囲外 E1000"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("BAD(5):(COMPILE) ブロック { } がおかしい。@end"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("bad.S:2: error: Syntax: FOO"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("bad.S:3: error: 変数範囲外 E1000"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("bad.S:5: error: ブロック { } がおかしい。@end"), std::string::npos) << result.output;
   EXPECT_FALSE(fs::exists(folder / "bad.CMP"));
   EXPECT_TRUE(fs::exists(folder / "_START.CMP"));  // the others are still compiled
 }
@@ -157,8 +158,78 @@ TEST_F(CompileTool, TextFlowModeFromTheConfigurationOrTheOptions) {
 }
 
 TEST_F(CompileTool, RefusesBadArguments) {
-  EXPECT_EQ(run({"--what"}).exit_code, 2);
+  const ToolRun unknown = run({"--what"});
+  EXPECT_EQ(unknown.exit_code, 2);
+  EXPECT_NE(unknown.output.find("unknown option '--what'"), std::string::npos) << unknown.output;
+  const ToolRun no_value = run({"--text-flow-mode"});
+  EXPECT_EQ(no_value.exit_code, 2);
+  EXPECT_NE(no_value.output.find("option '--text-flow-mode' needs a value"), std::string::npos) << no_value.output;
+  EXPECT_EQ(run({"--source-encoding", "latin-1"}).exit_code, 1);
   EXPECT_EQ(test_support::run_emaki_make({"compile", "/nonexistent/folder"}).exit_code, 1);
+}
+
+// The same script in UTF-8 (with and without a byte-order mark) and in
+// Shift-JIS compiles to the same record: texts, speaker, voice and picture
+// names included.
+TEST_F(CompileTool, Utf8SourcesCompileAsTheirShiftJisTwins) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+  const std::string utf8 = "@CV 日本\r\n>花子\r\nこんにちは。\r\n@BG 桜\r\n";
+  write_file(folder / "sjis.S", platform::utf8_to_cp932(utf8));
+  write_file(folder / "plain.S", utf8);
+  write_file(folder / "marked.S", "\xEF\xBB\xBF" + utf8);
+  write_file(folder / "名前.S", utf8);
+  ASSERT_EQ(run().exit_code, 0);
+  const std::vector<uint8_t> twin = read_file(folder / "sjis.CMP");
+  EXPECT_EQ(read_file(folder / "plain.CMP"), twin);
+  EXPECT_EQ(read_file(folder / "marked.CMP"), twin) << "the mark is no part of the first line";
+  EXPECT_EQ(read_file(folder / "名前.CMP"), twin);
+
+  // Two half-width kana in Shift-JIS are also the UTF-8 of "±": detection
+  // takes UTF-8, the option keeps the bytes.
+  write_file(folder / "kana.S", "\xC2\xB1\r\n");
+  ASSERT_EQ(run({"--force"}).exit_code, 0);
+  const std::vector<uint8_t> detected = read_file(folder / "kana.CMP");
+  ASSERT_EQ(run({"--force", "--source-encoding", "shift-jis"}).exit_code, 0);
+  const std::vector<uint8_t> kept = read_file(folder / "kana.CMP");
+  EXPECT_NE(std::string(detected.begin(), detected.end()).find("\x81\x7D"), std::string::npos);
+  EXPECT_NE(std::string(kept.begin(), kept.end()).find("\xC2\xB1"), std::string::npos);
+}
+
+TEST_F(CompileTool, ACharacterWithoutAShiftJisFormIsAnErrorAtItsColumn) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+  write_file(folder / "u.S", "はい\r\nあ\xF0\x9F\x98\x80い\r\n");
+  const ToolRun result = run();
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.output.find("u.S:2:2: error: the character"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("U+1F600"), std::string::npos) << result.output;
+  EXPECT_FALSE(fs::exists(folder / "u.CMP"));
+
+  // Shift-JIS read as UTF-8 because the option says so: its bytes are named.
+  fs::remove(folder / "u.S");
+  write_file(folder / "s.S", "ok\r\n\x82\xA0\r\n");
+  const ToolRun forced = run({"--source-encoding", "utf-8"});
+  EXPECT_EQ(forced.exit_code, 1);
+  EXPECT_NE(forced.output.find("s.S:2:1: error: the byte 0x82 is not UTF-8"), std::string::npos) << forced.output;
+}
+
+// What compiles but will plainly misbehave is a warning; the record is
+// still written.
+TEST_F(CompileTool, WarnsWhereTheGameWillMisbehave) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+  write_file(folder / "w.S",
+             "@GO NOWHERE\r\n@JMP MISSING\r\n@SLEEP 1O0\r\nabc\r\n:HERE\r\n@GO HERE\r\n@CALL other:X\r\n"
+             "@SLEEP 100\r\nあ[cv V1]い\r\n");
+  write_file(folder / "other.S", "@END\r\n");
+  const ToolRun result = run();
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_TRUE(fs::exists(folder / "w.CMP"));
+  for (const char* expected : {"w.S:1: warning: @GO to a label this script does not have: NOWHERE",
+                               "w.S:2: warning: a jump or call to a script that is not in the source folder: MISSING",
+                               "w.S:3: warning: not a number: 1O0",
+                               "w.S:4: warning: a half-width character is never drawn in a story line: abc"})
+    EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n" << result.output;
+  for (const char* quiet : {"w.S:6:", "w.S:7:", "w.S:8:", "w.S:9:"})
+    EXPECT_EQ(result.output.find(quiet), std::string::npos) << quiet << "\n" << result.output;
 }
 
 }  // namespace

@@ -25,9 +25,11 @@ std::vector<jpeg_scan_info> scan_script(const std::vector<JpegScan>& scans) {
   return script;
 }
 
-// No scans: a baseline JPEG.
+// No scans: a baseline JPEG. A CMYK one holds the colour's complements and
+// no black.
 std::vector<uint8_t> encode(int width, int height, uint8_t red, uint8_t green, uint8_t blue,
-                            const std::vector<JpegScan>& scans) {
+                            const std::vector<JpegScan>& scans, bool cmyk = false) {
+  const int components = cmyk ? 4 : 3;
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -37,8 +39,8 @@ std::vector<uint8_t> encode(int width, int height, uint8_t red, uint8_t green, u
   jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = JDIMENSION(width);
   info.image_height = JDIMENSION(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.input_components = components;
+  info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
   const std::vector<jpeg_scan_info> script = scan_script(scans);
@@ -47,11 +49,13 @@ std::vector<uint8_t> encode(int width, int height, uint8_t red, uint8_t green, u
     info.num_scans = static_cast<int>(script.size());
   }
   jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(size_t(width) * 3);
+  std::vector<uint8_t> row(size_t(width) * components);
   for (size_t x = 0; x < size_t(width); ++x) {
-    row[x * 3] = red;
-    row[x * 3 + 1] = green;
-    row[x * 3 + 2] = blue;
+    uint8_t* pixel = &row[x * components];
+    pixel[0] = cmyk ? 255 - red : red;
+    pixel[1] = cmyk ? 255 - green : green;
+    pixel[2] = cmyk ? 255 - blue : blue;
+    if (cmyk) pixel[3] = 0;
   }
   while (info.next_scanline < info.image_height) {
     JSAMPROW pointer = row.data();
@@ -68,6 +72,10 @@ std::vector<uint8_t> encode(int width, int height, uint8_t red, uint8_t green, u
 
 std::vector<uint8_t> encode_test_jpeg(int width, int height, uint8_t red, uint8_t green, uint8_t blue) {
   return encode(width, height, red, green, blue, {});
+}
+
+std::vector<uint8_t> encode_cmyk_test_jpeg(int width, int height, uint8_t red, uint8_t green, uint8_t blue) {
+  return encode(width, height, red, green, blue, {}, true);
 }
 
 std::vector<uint8_t> encode_progressive_test_jpeg(int width, int height, uint8_t red, uint8_t green, uint8_t blue,

@@ -10,6 +10,9 @@ namespace test_support {
 // pixels land within a few levels of (red, green, blue).
 std::vector<uint8_t> encode_test_jpeg(int width, int height, uint8_t red, uint8_t green, uint8_t blue);
 
+// The same colour as a CMYK JPEG, which the engine's reader cannot show.
+std::vector<uint8_t> encode_cmyk_test_jpeg(int width, int height, uint8_t red, uint8_t green, uint8_t blue);
+
 // One scan of a progressive JPEG: the components it carries (0 luma, 1 and
 // 2 chroma), its band of coefficients and its successive-approximation bits.
 struct JpegScan {

@@ -21,7 +21,13 @@ std::string field_text(const CommandOperands& o, std::string_view field) {
   return field == "A" ? o.text : get_param(o.text, parse_integer(field));
 }
 
-int32_t field_number(const CommandOperands& o, std::string_view field) { return parse_integer(field_text(o, field)); }
+// A numeric field; one that is not a number reads as its leading digits
+// (or 0), which is what the engine does, but the author is warned.
+int32_t field_number(const CommandOperands& o, std::string_view field) {
+  const std::string text = field_text(o, field);
+  if (!text.empty() && !parse_integer_strict(text)) report_compile_warning("not a number: ", text);
+  return parse_integer(text);
+}
 
 // Emits one item of a plain word's operand list.
 void emit_operand(const CommandOperands& o, std::string_view item) {
@@ -318,6 +324,8 @@ void compile_command(std::string_view line) {
     o.blank_free = remove_chars(o.as_written, " \t");
     o.text = platform::sjis_upper(o.blank_free);
     emit_byte(word.opcode);
+    if (word.opcode == OP_JMP || word.opcode == OP_CALL || word.opcode == OP_GO)
+      g_compile.references.push_back({g_compile.current_line, o.text, word.opcode == OP_GO});
     if (word.special != nullptr)
       word.special(o);
     else

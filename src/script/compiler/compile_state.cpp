@@ -33,6 +33,15 @@ void report_compile_error(std::string_view message, std::string_view detail) {
   report_script_error(ERROR_COMPILE, text);
 }
 
+void report_compile_warning(std::string_view message, std::string_view detail) {
+  g_compile.warnings.push_back({g_compile.current_line, platform::utf8_to_cp932(message) + std::string(detail)});
+}
+
+void report_compile_error_at(int column, std::string_view message) {
+  report_compile_error(message);
+  g_compile.errors.back().column = column;
+}
+
 int write_position() { return static_cast<int>(g_compile.code.size()); }
 
 void emit_byte(int value) { g_compile.code.push_back(static_cast<uint8_t>(value)); }

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/compiler/source_encoding.h"
+
 namespace compiler {
 
 constexpr int CODE_LIMIT = 60000;
@@ -42,12 +44,23 @@ struct PendingTarget {
 struct CompileError {
   int line;             // 0-based source line
   std::string message;  // Shift-JIS
+  int column = 0;       // 1-based, in characters; 0 when the error is the whole line's
 };
 
-// The two settings of the game's configuration that change compiled code.
+// A jump of the script to a label of its own (GO) or to another script
+// (JMP, CHAIN, CALL), as written, upper-cased.
+struct ScriptReference {
+  int line;  // 0-based source line
+  std::string target;
+  bool to_label;
+};
+
+// The two settings of the game's configuration that change compiled code,
+// and the encoding sources are read in.
 struct CompileOptions {
   int text_flow_mode = 0;
   int bracket_name_mode = 0;
+  SourceEncoding source_encoding = SourceEncoding::DETECT;
 };
 
 struct CompileState {
@@ -78,6 +91,9 @@ struct CompileState {
   int instruction_start = 0;  // offset of the record being written
   std::vector<std::string> lines;  // the source of the script being compiled
   std::vector<CompileError> errors;
+  // What compiles but will plainly misbehave in the game.
+  std::vector<CompileError> warnings;
+  std::vector<ScriptReference> references;
 };
 
 extern CompileState g_compile;
@@ -86,6 +102,7 @@ extern CompileState g_compile;
 struct SourceList {
   std::vector<std::string> names;
   std::vector<std::string> paths;
+  std::string record_folder;  // where records are written; empty: beside their sources
 };
 extern SourceList g_source_list;
 
@@ -95,6 +112,11 @@ const std::string* source_path_of(const std::string& name);
 // Records an error of the current line (message in UTF-8, detail as it
 // stands in the Shift-JIS source) and hands it to the error sink.
 void report_compile_error(std::string_view message, std::string_view detail = {});
+// Records a warning of the current line (message in UTF-8, detail as it
+// stands in the Shift-JIS source); warnings never stop a record.
+void report_compile_warning(std::string_view message, std::string_view detail = {});
+// Records an error at a column of the current line (message in UTF-8).
+void report_compile_error_at(int column, std::string_view message);
 
 int write_position();
 void emit_byte(int value);

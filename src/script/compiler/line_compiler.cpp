@@ -1,5 +1,6 @@
 #include "script/compiler/line_compiler.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -207,6 +208,28 @@ std::string_view last_char(std::string_view text) {
   return text.substr(last);
 }
 
+// The text engine draws only double-byte characters and runs "[...]" tags:
+// any other single byte of a story line never shows. "_sys_mes" holds no
+// story: its lines are the panels' keys and texts.
+void warn_of_half_width_characters(std::string_view text) {
+  if (st.script_name == "_SYS_MES") return;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t length = platform::sjis_char_length(text, pos);
+    if (length == 1 && text[pos] == '[') {
+      const size_t close = sjis_find(text, "]", pos);
+      if (close != std::string::npos) {
+        pos = close + 1;
+        continue;
+      }
+    }
+    if (length == 1) {
+      report_compile_warning("a half-width character is never drawn in a story line: ", std::string(text));
+      return;
+    }
+    pos += length;
+  }
+}
+
 // A text line; a trailing '\' or '￥' means no click wait after it.
 void compile_text(std::string text) {
   std::string_view tail = last_char(text);
@@ -214,6 +237,7 @@ void compile_text(std::string text) {
     text.resize(text.size() - tail.size());
   else
     st.text_line_pending = true;
+  warn_of_half_width_characters(text);
   emit_byte(OP_TEXT);
   emit_text_ref(text);
   st.previous_line_was_text = true;
@@ -340,6 +364,18 @@ void compile_ordinary_line(std::string line) {
   finish_instruction();
 }
 
+void warn_of_missing_labels() {
+  for (const ScriptReference& reference : st.references) {
+    if (!reference.to_label) continue;
+    const bool found = std::any_of(st.labels.begin(), st.labels.end(), [&](const std::string& label) {
+      return platform::sjis_equal_nocase(label, reference.target);
+    });
+    if (found) continue;
+    st.current_line = reference.line;
+    report_compile_warning("@GO to a label this script does not have: ", reference.target);
+  }
+}
+
 void start_script(const std::string& name, std::vector<std::string> lines) {
   CompileOptions options = st.options;
   std::vector<Macro> global_macros = std::move(st.global_macros);
@@ -365,8 +401,13 @@ void load_global_macros(const std::vector<std::string>& lines) {
   st.global_macros_loaded = true;
 }
 
-void compile_script_lines(const std::string& name, std::vector<std::string> lines) {
+void compile_script_lines(const std::string& name, std::vector<std::string> lines,
+                          const std::vector<EncodingProblem>& problems) {
   start_script(name, std::move(lines));
+  for (const EncodingProblem& problem : problems) {
+    st.current_line = problem.line;
+    report_compile_error_at(problem.column, problem.message);
+  }
   for (int i = 0; i < static_cast<int>(st.lines.size()); ++i) {
     st.current_line = i;
     // A NUL would end the text early in the record's string table.
@@ -380,28 +421,34 @@ void compile_script_lines(const std::string& name, std::vector<std::string> line
   if (st.strings.size() >= STRING_NONE) report_compile_error("文字列が多すぎる");
   // Source lines are numbered in 16 bits inside the records.
   if (st.lines.size() > 0xFFFF) report_compile_error("行数が65535を超えた");
+  warn_of_missing_labels();
 }
 
-bool read_source_lines(const std::string& path, std::vector<std::string>& lines) {
+bool read_source_lines(const std::string& path, std::vector<std::string>& lines,
+                       std::vector<EncodingProblem>& problems) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
-  lines = split_lines(contents);
+  lines = decode_source_lines(contents, st.options.source_encoding, problems);
   return true;
 }
 
 int compile_script(const std::string& name) {
   if (!st.global_macros_loaded) {
+    // "_DEF" is a script of the list too: its own compilation reports its
+    // characters that do not convert.
     std::vector<std::string> def_lines;
+    std::vector<EncodingProblem> ignored;
     const std::string* def_path = source_path_of("_DEF");
-    if (def_path != nullptr && read_source_lines(*def_path, def_lines)) load_global_macros(def_lines);
+    if (def_path != nullptr && read_source_lines(*def_path, def_lines, ignored)) load_global_macros(def_lines);
     st.global_macros_loaded = true;
   }
   const std::string* path = source_path_of(platform::sjis_upper(name));
   std::vector<std::string> lines;
-  if (path == nullptr || !read_source_lines(*path, lines)) return 1;
-  compile_script_lines(platform::sjis_upper(name), std::move(lines));
+  std::vector<EncodingProblem> problems;
+  if (path == nullptr || !read_source_lines(*path, lines, problems)) return 1;
+  compile_script_lines(platform::sjis_upper(name), std::move(lines), problems);
   return 0;
 }
 

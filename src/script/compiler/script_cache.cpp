@@ -54,6 +54,10 @@ std::vector<uint8_t> build_script_record() {
 }
 
 std::string cache_path_for(const std::string& source_path) {
+  if (!g_source_list.record_folder.empty()) {
+    const std::filesystem::path source(source_path);
+    return (std::filesystem::path(g_source_list.record_folder) / source.stem()).string() + ".CMP";
+  }
   return source_path.substr(0, source_path.empty() ? 0 : source_path.size() - 1) + "CMP";
 }
 

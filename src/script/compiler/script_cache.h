@@ -26,7 +26,8 @@ enum CacheResult : int {
 // label names.
 std::vector<uint8_t> build_script_record();
 
-// The cache path of a source path: its last character replaced by "CMP".
+// The cache path of a source path: its last character replaced by "CMP", or
+// "STEM.CMP" in the source list's record folder when it names one.
 std::string cache_path_for(const std::string& source_path);
 
 // Compiles the named script of the source list to its cache file as the mode

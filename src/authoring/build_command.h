@@ -1,0 +1,37 @@
+// emaki-make build SRC_DIR GAME_DIR [--work DIR]: a playable game folder
+// from the conventional source layout, in one step. Only what is present is
+// built:
+//   game.cfg          -> _CONFIG.KRU
+//   scripts/*.S       -> kr_scr.kru          patch/*.S     -> kr_apnd1.kru
+//   pictures/*.png    -> kr_gra.kru          jpeg/*.jpg    -> kr_jpg.kru
+//   music/NAME.wav    -> stream music NAME of kr_bgm.kru (NAME.loop: the loop
+//                        start in sample frames, for a track that loops)
+//   ogg/NAME.ogg      -> kr_ogm.kru          movies/*.mpg  -> kr_anim.kru
+//   cv/               -> kr_cv.kru           se/           -> kr_se.kru
+// Records and intermediate files go to the work folder (SRC_DIR/.build by
+// default), never beside the sources or into GAME_DIR; a second run builds
+// only the outputs whose inputs changed.
+#pragma once
+
+#include <string>
+
+#include "script/compiler/source_encoding.h"
+
+namespace authoring {
+
+struct BuildRequest {
+  std::string source_folder;
+  std::string game_folder;
+  std::string work_folder;  // empty: SRC_DIR/.build
+  bool force = false;       // build everything again
+  compiler::SourceEncoding source_encoding = compiler::SourceEncoding::DETECT;
+};
+
+// Builds the game; false when something failed (each failure named on
+// stderr).
+bool build_game(const BuildRequest& request);
+
+int run_build_command(int argc, char** argv);
+extern const char BUILD_HELP[];
+
+}  // namespace authoring

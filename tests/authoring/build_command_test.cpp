@@ -1,0 +1,99 @@
+// emaki-make build: a game folder from the conventional source layout, its
+// records in the work folder, a second run building only what changed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/audio_writers.h"
+#include "support/game_builder.h"
+#include "support/program_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ProgramRun;
+using test_support::run_emaki_make;
+using test_support::TempFolder;
+
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class BuildCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path src = sources.path();
+    write_text(src / "game.cfg", test_support::read_fixture("minimal-game.cfg"));
+    write_text(src / "scripts/_start.S", "@MUSIC 1\r\n>花子\r\nこんにちは。\r\n@JMP next\r\n");
+    write_text(src / "scripts/next.S", "@BG SKY\r\n@STOP\r\n");
+    write_text(src / "patch/next.S", "@STOP\r\n");
+    fs::create_directories(src / "pictures");
+    fs::create_directories(src / "music");
+    fs::copy_file(fs::path(EMAKI_SOURCE_DIR) / "demo/pictures/SKY.png", src / "pictures/SKY.png");
+    test_support::write_bytes((src / "music/M01.wav").string(),
+                              test_support::wav_file(8000, 1, test_support::sine_tone(8000, 1, 800, 440, 0.5)));
+    write_text(src / "music/M01.loop", "400\n");
+    write_text(src / "se/CHIME.ogg", "not really ogg");
+  }
+
+  ProgramRun build(std::vector<std::string> extra = {}) {
+    std::vector<std::string> arguments = {"build", sources.path(), game.path(), "--work", work.path()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return run_emaki_make(arguments);
+  }
+
+  TempFolder sources, game, work;
+};
+
+TEST_F(BuildCommand, BuildsWhatIsPresentAndOnlyWhatChangedAfter) {
+  const std::set<std::string> source_names = names_in(sources.path());
+  const ProgramRun first = build();
+  ASSERT_EQ(first.exit_code, 0) << first.all_text();
+  EXPECT_EQ(names_in(game.path()), (std::set<std::string>{"_CONFIG.KRU", "kr_scr.kru", "kr_apnd1.kru", "kr_gra.kru",
+                                                          "kr_bgm.kru", "kr_se.kru"}));
+  EXPECT_EQ(names_in(sources.path()), source_names) << "nothing is written beside the sources";
+  EXPECT_FALSE(fs::exists(fs::path(sources.path()) / "scripts/_start.CMP"));
+
+  const ProgramRun again = build();
+  ASSERT_EQ(again.exit_code, 0) << again.all_text();
+  EXPECT_NE(again.all_text().find("built 0, up to date 6, failed 0"), std::string::npos) << again.all_text();
+
+  // A changed script rebuilds the script archive alone.
+  const auto before = fs::last_write_time(game.file("kr_gra.kru"));
+  write_text(fs::path(sources.path()) / "scripts/next.S", "@BG SKY\r\n@SLEEP 10\r\n@STOP\r\n");
+  const ProgramRun changed = build();
+  ASSERT_EQ(changed.exit_code, 0) << changed.all_text();
+  EXPECT_NE(changed.all_text().find("built 1, up to date 5, failed 0"), std::string::npos) << changed.all_text();
+  EXPECT_EQ(fs::last_write_time(game.file("kr_gra.kru")), before);
+}
+
+TEST_F(BuildCommand, EveryFailureNamesItsFile) {
+  write_text(fs::path(sources.path()) / "scripts/bad.S", "@FOO\r\n");
+  write_text(fs::path(sources.path()) / "music/M01.loop", "soon\n");
+  const ProgramRun run = build();
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string text = run.all_text();
+  EXPECT_NE(text.find("bad.S:1: error: Syntax: FOO"), std::string::npos) << text;
+  EXPECT_NE(text.find("M01.loop: the loop start must be a frame number"), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(game.file("kr_scr.kru")));
+}
+
+TEST_F(BuildCommand, RecordsGoToSourceDotBuildWithoutWork) {
+  const ProgramRun run = run_emaki_make({"build", sources.path(), game.path()});
+  ASSERT_EQ(run.exit_code, 0) << run.all_text();
+  EXPECT_TRUE(fs::exists(fs::path(sources.path()) / ".build/scripts/_start.CMP"));
+}
+
+}  // namespace
