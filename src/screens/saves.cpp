@@ -280,6 +280,9 @@ int load_slot(int slot) {
   const std::string path = slot_file_path(slot);
   if (!slot_file_exists(slot)) {
     clear_scene_for_load();
+    // Hiding the characters captured the screen for a transition that no
+    // load follows: its request to run the next instruction at once goes.
+    g_words.ScriptRerunFlag = 0;
     return 0;
   }
   std::optional<std::vector<uint8_t>> file = platform::read_whole_file(path);

@@ -190,6 +190,7 @@ TEST_F(ChoicesTest, AChoiceOpeningUnderTheRestingPointerHoversSilently) {
   g_system.mouse_y = second_y;
   log.clear();
   start_text_choice();
+  end_transition();
   EXPECT_EQ(g_choice.hovered, 2);
   EXPECT_EQ(count("play_system_se(4)"), 0);
   click_choice(kit::MOUSE_INPUT_LEFT);

@@ -179,6 +179,7 @@ TEST_F(SaveSlotTest, ALoadOfAMissingSlotHidesTheSpritesAndCharactersOnly) {
   set_operation_log(&log);
   EXPECT_EQ(load_save(4), 0);
   EXPECT_EQ(log, (std::vector<std::string>{"hide_sprite(-1)", "hide_character(-1)"}));
+  EXPECT_EQ(g_words.ScriptRerunFlag, 0);
   log.clear();
   write_file(slot_path(4), Bytes(10, 1));
   EXPECT_EQ(load_save(4), 0);
