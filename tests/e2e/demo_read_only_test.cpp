@@ -12,6 +12,7 @@
 #include "platform/sjis.h"
 #include "screens/confirm_panel.h"
 #include "screens/saves.h"
+#include "script/banks.h"
 #include "script/slot.h"
 #include "shell/save_folder.h"
 #include "shell/startup.h"
@@ -88,10 +89,9 @@ TEST(ReadOnlyGame, SavesAndTheGlyphCacheMoveToTheDataFolderAndLast) {
   }
   EXPECT_TRUE(fs::exists(player_folder + "/save81.sav"));
   EXPECT_TRUE(fs::exists(player_folder + "/save00.sav"));
-  int atlas_builds = 0;
-  EngineDriver again(game.path(), [&atlas_builds] {
-    g_startup_hooks.build_font_atlas = [&atlas_builds] { ++atlas_builds; };
-  });
+  static int atlas_builds;
+  atlas_builds = 0;
+  EngineDriver again(game.path(), [] { g_startup_hooks.build_font_atlas = [] { ++atlas_builds; }; });
   ASSERT_EQ(again.start_result(), EngineStart::RUNNING);
   EXPECT_EQ(atlas_builds, 0) << "the cache in the data folder is read";
   again.run_frames(2);
