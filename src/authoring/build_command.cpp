@@ -122,9 +122,9 @@ class Builder {
   }
 
  private:
-  bool fail(const std::string& message) {
+  // Reports a failure; the output it stops counts as failed once.
+  static bool fail(const std::string& message) {
     report_failure("build", message);
-    ++failed_;
     return false;
   }
 

@@ -121,8 +121,11 @@ int create_graph(Make make) {
 void analyse_graph_pixels(Graph& graph) {
   graph.runs.clear();
   graph.row_first_run.assign(1, 0);
-  graph.opaque = std::all_of(graph.words(), graph.words() + graph.word_count(),
-                             [](uint32_t pixel) { return (pixel >> 24) == 255; });
+  graph.opaque = true;
+  for (int y = 0; y < graph.height && graph.opaque; ++y) {
+    graph.opaque = std::all_of(graph.row(y), graph.row(y) + graph.width,
+                               [](uint32_t pixel) { return (pixel >> 24) == 255; });
+  }
   std::vector<Segment> segments;
   for (int y = 0; y < graph.height; ++y) {
     if (graph.opaque) {
@@ -169,7 +172,7 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph_handle) {
   uint32_t* pixels = graph->pixels_to_write();
   for (int64_t y = 0; y < copy.height; ++y) {
     const uint32_t* from = screen.pixels + (copy.src_y + y) * screen.width + copy.src_x;
-    uint32_t* to = pixels + (copy.dst_y + y) * graph->width + copy.dst_x;
+    uint32_t* to = pixels + (copy.dst_y + y) * static_cast<int64_t>(graph->pitch()) + copy.dst_x;
     std::memcpy(to, from, static_cast<size_t>(copy.width) * 4);
   }
   analyse_graph_pixels(*graph);

@@ -88,10 +88,13 @@ struct Graph {
   bool opaque = false;               // every pixel has alpha 255
   std::vector<PixelRun> runs;        // the visible runs of all rows in order
   std::vector<uint32_t> row_first_run;  // height + 1 entries into runs
+  // Pixels after each row's width that belong to no row: room a movie's
+  // converter may write into. Drawing never reads them.
+  int row_slack = 0;
 
+  size_t pitch() const { return static_cast<size_t>(width) + row_slack; }
   const uint32_t* words() const { return shared ? shared->words.data() : pixels.data(); }
-  size_t word_count() const { return static_cast<size_t>(width) * height; }
-  const uint32_t* row(int y) const { return words() + static_cast<size_t>(y) * width; }
+  const uint32_t* row(int y) const { return words() + static_cast<size_t>(y) * pitch(); }
   bool is_rule_graph() const { return !rule_levels.empty(); }
   // The graph's own pixels to change, copied from the shared words first.
   uint32_t* pixels_to_write();

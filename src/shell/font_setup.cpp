@@ -51,9 +51,10 @@ bool bytes_remain(std::FILE* file, size_t count) {
   return std::fseek(file, here, SEEK_SET) == 0 && end >= here && size_t(end - here) >= count;
 }
 
-// The cache fits when it was written for the same cell size and font name
-// (in primitive mode also by a build that saturates those glyphs) and holds
-// every cell; a short file is rebuilt like one that does not fit.
+// Reads the cache from the open file (nullptr: none), which it closes. The
+// cache fits when it was written for the same cell size and font name (in
+// primitive mode also by a build that saturates those glyphs) and holds every
+// cell; a short file is rebuilt like one that does not fit.
 bool read_glyph_cache(std::FILE* file) {
   if (file == nullptr) return false;
   GlyphAtlas& atlas = g_startup.atlas;

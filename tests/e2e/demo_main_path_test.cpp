@@ -65,7 +65,7 @@ int play_to_title_menu(EngineDriver& engine, int limit) {
 TEST(DemoMainPathTest, OpeningTitleNameStoryAndBackToTheTitle) {
   ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
   test_support::TempFolder game;
-  fs::copy(DEMO_GAME, game.path(), fs::copy_options::recursive);
+  copy_built_demo(game.path());
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
 

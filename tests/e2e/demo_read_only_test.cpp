@@ -45,8 +45,7 @@ TEST(PlayerDataFolderName, TheRegistryKeyInUtf8MadeSafe) {
 // The demo copied into a temporary folder without a glyph cache or saves.
 void copy_demo(const std::string& game) {
   ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  fs::copy(DEMO_GAME, game, fs::copy_options::recursive);
-  fs::remove_all(game + "/save");
+  copy_built_demo(game);
   fs::remove(game + "/_FONTSET.KRU");
 }
 

@@ -171,7 +171,7 @@ TEST(DemoText, TheProgramsScreenshotShowsTheWindowAndTheChoice) {
   };
   // The demo's text area: window (160, 520), text at (40, 16), 880 x 150.
   // The two 500 x 40 choice buttons, 12 apart, centre on the screen's middle
-  // row, 360, as demo/game.cfg sets the choices.
+  // y 384, as demo/game.cfg sets the choices.
   int inside = 0;
   int outside = 0;
   for (int y = 0; y < shot.height; ++y) {
@@ -179,15 +179,15 @@ TEST(DemoText, TheProgramsScreenshotShowsTheWindowAndTheChoice) {
       const uint32_t colour = rgb(x, y);
       if ((colour >> 16) < 230 || ((colour >> 8) & 0xFF) < 230 || (colour & 0xFF) < 230) continue;
       const bool in_area = x >= 200 && x < 1080 && y >= 536 && y < 686;
-      const bool on_choice = x >= 390 && x < 890 && y >= 308 && y < 400;
+      const bool on_choice = x >= 390 && x < 890 && y >= 332 && y < 424;
       ++(in_area || on_choice ? inside : outside);
     }
   }
   EXPECT_GT(inside, 500);
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(rgb(870, 690), 0x283C78u) << "quick button 1 on the window";
-  EXPECT_EQ(rgb(391, 309), 0x96AAE6u) << "the first choice button's frame";
-  EXPECT_EQ(rgb(391, 361), 0x96AAE6u) << "the second choice button's frame";
+  EXPECT_EQ(rgb(391, 333), 0x96AAE6u) << "the first choice button's frame";
+  EXPECT_EQ(rgb(391, 385), 0x96AAE6u) << "the second choice button's frame";
 }
 
 }  // namespace

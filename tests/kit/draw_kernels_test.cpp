@@ -122,6 +122,30 @@ TEST(DrawKernels, RuleRampIsTheLinearRiseBelowTheBorder) {
   }
 }
 
+// The vector kernels work the ramp out in lanes of their own: every level
+// of every band, at borders across the levels, must still match.
+TEST(DrawKernels, RuledBlendAgreesForEveryBandAndLevel) {
+  std::mt19937 random(5);
+  std::vector<uint8_t> levels(256 + 13);  // every level, and a tail
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<uint8_t>(i * 7);
+  std::vector<uint32_t> src(levels.size()), start(levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    src[i] = random();
+    start[i] = random() | 0xFF000000u;
+  }
+  for (int range = 0; range <= 256; ++range) {
+    for (int border : {1, 40, 128, 200, 254}) {
+      const kernels::RuleRamp ramp = kernels::RuleRamp::below(border, range);
+      expect_same_at_every_level<std::vector<uint32_t>>("blend_row_ruled", [&] {
+        std::vector<uint32_t> out = start;
+        kernels::blend_row_ruled(out.data(), src.data(), levels.data(), levels.size(), kernels::kFullOpacity, false,
+                                 ramp);
+        return out;
+      });
+    }
+  }
+}
+
 TEST(DrawKernels, BilinearVectorAndPortableAgree) {
   std::mt19937 random(11);
   const std::vector<uint32_t> row0 = random_words(random), row1 = random_words(random);

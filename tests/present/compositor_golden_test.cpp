@@ -30,6 +30,26 @@ TEST(CompositorGolden, DemoOpeningScene) {
   expect_golden_frame(engine, "demo_opening_zoom.png");
 }
 
+// The morning's zoom onto the sun and its pan over the hills keep the
+// picture on the whole screen: no frame shows a black corner.
+TEST(CompositorGolden, DemoOpeningZoomLeavesNoBars) {
+  test_support::TempFolder game;
+  copy_built_demo(game.path());
+  EngineDriver engine(game.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  constexpr uint32_t BLACK = 0xFF000000u;
+  ASSERT_EQ(engine.run_frames(29), 29);  // the morning shown, still at rest
+  for (int frame = 30; frame <= 340; ++frame) {
+    ASSERT_EQ(engine.run_frames(1), 1);
+    const kit::BackBuffer back = engine.back_buffer();
+    const auto at = [&back](int x, int y) { return back.pixels[static_cast<size_t>(y) * back.width + x] | BLACK; };
+    const int right = back.width - 1;
+    const int bottom = back.height - 1;
+    ASSERT_TRUE(at(0, 0) != BLACK && at(right, 0) != BLACK && at(0, bottom) != BLACK && at(right, bottom) != BLACK)
+        << "a black corner at frame " << frame;
+  }
+}
+
 // After the opening: both characters faded in, the sprites placed, moved and
 // faded, under the evening overlay colour.
 TEST(CompositorGolden, DemoGardenScene) {

@@ -397,6 +397,9 @@ TEST(EngineEntry, ExceptionEndsTheProgramWithOneLineAndNoExitSequence) {
   const int exit_code = engine_main(static_cast<int>(argv.size()), argv.data());
   const std::string errors = testing::internal::GetCapturedStderr();
   std::filesystem::current_path(here);
+  // The entry caught the stop signals for the program; the suite's own
+  // process goes back to dying of them.
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) signal(signal_number, SIG_DFL);
   EXPECT_EQ(exit_code, 1);
   EXPECT_EQ(errors, "emaki: picture data broken\n");
   // Nothing after the fault ran: no system data written, and the lock still
