@@ -22,10 +22,14 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 240 -LE xvfb
 
+# Runs every benchmark, then lists the goals (ratios of two measures taken
+# in the same run) again at the end.
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in build-bench/bench_*; do [ -x "$$b" ] && "$$b"; done | tee build-bench/bench-output.txt
+	@echo; echo "Goals ($$(nproc) cores: $$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'))"
+	@grep '^goal:' build-bench/bench-output.txt | sed 's/^goal: /  /'
 
 # Builds the fuzz targets with clang and runs each over its corpus, then for
 # SECONDS of new fuzzing; prints executions, coverage and findings.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_goals.h"
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/characters.h"
@@ -202,14 +203,14 @@ void BM_ComposeHeavyScene(benchmark::State& state) {
   });
   reset_engine_state();
 }
-BENCHMARK(BM_ComposeHeavyScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeHeavyScene)->Unit(benchmark::kMillisecond)->Apply(bench_goals::best_of_five);
 
 void BM_ComposeTypicalScene(benchmark::State& state) {
   set_up_scene(false);
   run_frames(state, [] { compose_frame(); });
   reset_engine_state();
 }
-BENCHMARK(BM_ComposeTypicalScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeTypicalScene)->Unit(benchmark::kMillisecond)->Apply(bench_goals::best_of_five);
 
 // The window block of the heavy scene alone: the window, its 800 glyphs,
 // the plate, the 16 buttons with one zoomed, and the five choice buttons.
@@ -233,6 +234,13 @@ void BM_CopyOneFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   });
 }
-BENCHMARK(BM_CopyOneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOneFrame)->Unit(benchmark::kMillisecond)->Apply(bench_goals::best_of_five);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench_goals::run_with_goals(
+      argc, argv,
+      {{"heavy scene compose, 1024x768 / one frame copy", "BM_ComposeHeavyScene", "BM_CopyOneFrame", 9, true},
+       {"typical scene compose, 1024x768 / one frame copy", "BM_ComposeTypicalScene", "BM_CopyOneFrame", 4.5, true}});
+}

@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "base/state_reset.h"
+#include "bench_goals.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/movie.h"
@@ -63,7 +64,7 @@ void BM_MoviePlayerFrame(benchmark::State& state) {
   kit::DeleteGraph(graph);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MoviePlayerFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoviePlayerFrame)->Unit(benchmark::kMillisecond)->Apply(bench_goals::best_of_five);
 
 // The video packets of the same movie, demuxed once.
 std::vector<AVPacket*> video_packets(const AVCodecParameters*& parameters, AVFormatContext*& format) {
@@ -112,6 +113,12 @@ void BM_DecodeOnlyFrame(benchmark::State& state) {
   for (AVPacket* packet : packets) av_packet_free(&packet);
   avformat_close_input(&format);
 }
-BENCHMARK(BM_DecodeOnlyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeOnlyFrame)->Unit(benchmark::kMillisecond)->Apply(bench_goals::best_of_five);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench_goals::run_with_goals(
+      argc, argv, {{"movie player, one 640x480 frame / decoding it alone", "BM_MoviePlayerFrame", "BM_DecodeOnlyFrame", 1.5,
+                    true}});
+}

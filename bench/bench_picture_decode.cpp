@@ -8,15 +8,23 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "authoring/picture_encoder.h"
+#include "bench_goals.h"
 #include "bench_pictures.h"
 #include "shell/picture_decoder.h"
 
 namespace {
 
 using namespace bench_pictures;
+
+// The three pictures, each timed at its best of five.
+void each_picture(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(PHOTO)->Arg(FLAT)->Arg(NOISY_PHOTO)->Unit(benchmark::kMillisecond);
+  bench_goals::best_of_five(benchmark);
+}
 
 void set_rate(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
@@ -39,7 +47,7 @@ void BM_DecodePicture(benchmark::State& state) {
   state.counters["png9_percent"] = 100.0 * double(png9_file(image).size()) / double(out.size());
   state.counters["flags"] = first_header.flags;
 }
-BENCHMARK(BM_DecodePicture)->Arg(PHOTO)->Arg(FLAT)->Arg(NOISY_PHOTO)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePicture)->Apply(each_picture);
 
 void BM_Memcpy(benchmark::State& state) {
   const std::vector<uint8_t> in(size_t(WIDTH) * HEIGHT * 4, 1);
@@ -77,6 +85,13 @@ void BM_DecodePng(benchmark::State& state) {
   set_rate(state, out.size());
   state.counters["packed_percent"] = 100.0 * double(png_size) / double(out.size());
 }
-BENCHMARK(BM_DecodePng)->Arg(PHOTO)->Arg(FLAT)->Arg(NOISY_PHOTO)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePng)->Apply(each_picture);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  const std::string photo = std::to_string(bench_pictures::PHOTO);
+  const std::string picture = "BM_DecodePicture/" + photo, png = "BM_DecodePng/" + photo;
+  return bench_goals::run_with_goals(
+      argc, argv, {{"picture decoder, photographic: throughput / libpng's", png.c_str(), picture.c_str(), 3.5, false}});
+}

@@ -1,14 +1,10 @@
 // The transition's draw alone at 1024x768, mid-way, over one capture: a
 // dissolve through mask 1 (kind 14) and through a random mask (kind 19)
 // beside a fade (kind 1) at the same value. After the runs, one line gives
-// each dissolve's time as a multiple of the fade's (aim for kind 14: 1.5 at
-// the most).
+// each dissolve's time as a multiple of the fade's.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
-
+#include "bench_goals.h"
 #include "kit/picture.h"
 #include "present/transitions.h"
 #include "script/banks.h"
@@ -45,34 +41,9 @@ void transition_draw(benchmark::State& state, int kind, int step) {
   state.SetItemsProcessed(state.iterations() * GAME_WIDTH * GAME_HEIGHT);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void print_ratios() const {
-    const auto fade = seconds.find("transition/fade_kind_1");
-    if (fade == seconds.end()) return;
-    std::printf("\ntransition draws beside the fade (%.3f ms)\n", fade->second * 1e3);
-    for (const auto& [name, time] : seconds) {
-      if (name != fade->first) std::printf("  %-36s %8.3f ms  %5.2f x the fade\n", name.c_str(), time * 1e3, time / fade->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   struct Draw {
     const char* name;
     int kind;
@@ -87,12 +58,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(draw.name, transition_draw, draw.kind, draw.step)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.2)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(bench_goals::best_of_five);
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios();
-  benchmark::Shutdown();
-  return 0;
+  return bench_goals::run_with_goals(
+      argc, argv,
+      {{"rule dissolve kind 14 (mask 1) / fade, same bytes", "transition/mask_1_kind_14", "transition/fade_kind_1", 1.5,
+        true},
+       {"rule dissolve kind 19 (random mask) / fade", "transition/random_mask_kind_19", "transition/fade_kind_1", 0,
+        true}});
 }

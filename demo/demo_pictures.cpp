@@ -1,11 +1,17 @@
 #include "demo_pictures.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
+#include <stdexcept>
+#include <string_view>
+
+#include "platform/sjis.h"
 
 namespace demo {
 
@@ -45,7 +51,104 @@ struct Canvas {
       for (int x = std::max(left, 0); x < std::min(right, image.width); ++x) put(x, y, colour);
     }
   }
+
+  // Lays the colour over what the pixel holds, at coverage 0-255 times the
+  // colour's own alpha; outside the canvas nothing happens.
+  void blend(int x, int y, Colour colour, int coverage) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
+    const int alpha = coverage * colour.alpha / 255;
+    if (alpha == 0) return;
+    const uint8_t* pixel = &image.bgra[(static_cast<size_t>(y) * image.width + x) * 4];
+    const int under = pixel[3] * (255 - alpha) / 255;
+    const int total = alpha + under;
+    auto mix = [&](int top, int below) { return (top * alpha + below * under) / total; };
+    put(x, y, {mix(colour.red, pixel[2]), mix(colour.green, pixel[1]), mix(colour.blue, pixel[0]), total});
+  }
 };
+
+struct Box {
+  int left, top, right, bottom;
+};
+
+// --- Captions ----------------------------------------------------------------
+// Every caption is drawn with FreeType from IPAGothic, the font file that
+// scripts/install-deps.sh installs (fonts-ipafont-gothic).
+constexpr const char* CAPTION_FONT_FILE = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+// The caption colours: a warm white for buttons and labels, gold for the
+// screens' titles.
+constexpr Colour CAPTION{250, 240, 200};
+constexpr Colour TITLE{255, 225, 140};
+
+class CaptionFont {
+ public:
+  CaptionFont() {
+    if (FT_Init_FreeType(&library_) != 0 || FT_New_Face(library_, CAPTION_FONT_FILE, 0, &face_) != 0) {
+      throw std::runtime_error(std::string("cannot open the caption font ") + CAPTION_FONT_FILE +
+                               " (scripts/install-deps.sh installs it)");
+    }
+  }
+  ~CaptionFont() {
+    if (face_ != nullptr) FT_Done_Face(face_);
+    if (library_ != nullptr) FT_Done_FreeType(library_);
+  }
+  CaptionFont(const CaptionFont&) = delete;
+  CaptionFont& operator=(const CaptionFont&) = delete;
+
+  // Draws the text (UTF-8) at the pixel size, centred in the box across when
+  // centred, else from its left edge; always centred down.
+  void draw(Canvas& canvas, std::string_view text, int size, const Box& box, bool centred, Colour colour) {
+    const std::u32string characters = platform::cp932_to_utf32(platform::utf8_to_cp932(text));
+    FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size));
+    const int ascent = static_cast<int>(face_->size->metrics.ascender >> 6);
+    const int descent = static_cast<int>(-face_->size->metrics.descender >> 6);
+    const int width = advance_of(characters);
+    int pen_x = centred ? (box.left + box.right - width) / 2 : box.left;
+    const int baseline = (box.top + box.bottom - ascent - descent) / 2 + ascent;
+    for (char32_t character : characters) {
+      if (FT_Load_Char(face_, character, FT_LOAD_RENDER) != 0) continue;
+      const FT_GlyphSlot glyph = face_->glyph;
+      const FT_Bitmap& bitmap = glyph->bitmap;
+      for (unsigned row = 0; row < bitmap.rows; ++row) {
+        for (unsigned column = 0; column < bitmap.width; ++column) {
+          canvas.blend(pen_x + glyph->bitmap_left + static_cast<int>(column), baseline - glyph->bitmap_top + static_cast<int>(row),
+                       colour, bitmap.buffer[row * bitmap.pitch + column]);
+        }
+      }
+      pen_x += static_cast<int>(glyph->advance.x >> 6);
+    }
+  }
+
+ private:
+  int advance_of(const std::u32string& characters) {
+    int width = 0;
+    for (char32_t character : characters) {
+      if (FT_Load_Char(face_, character, FT_LOAD_DEFAULT) == 0) width += static_cast<int>(face_->glyph->advance.x >> 6);
+    }
+    return width;
+  }
+
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+CaptionFont& caption_font() {
+  static CaptionFont font;
+  return font;
+}
+
+// A caption centred in the box.
+void caption(Canvas& canvas, std::string_view text, int size, const Box& box, Colour colour = CAPTION) {
+  caption_font().draw(canvas, text, size, box, true, colour);
+}
+
+// A caption from the box's left edge, centred down.
+void caption_from_left(Canvas& canvas, std::string_view text, int size, const Box& box, Colour colour = CAPTION) {
+  caption_font().draw(canvas, text, size, box, false, colour);
+}
+
+// A screen's title, centred in the band along the top.
+void screen_title(Canvas& canvas, std::string_view text, const Box& band) { caption(canvas, text, 36, band, TITLE); }
 
 // A vertical gradient in bands of band_height rows, from top towards bottom.
 void fill_banded_gradient(Canvas& canvas, int band_height, Colour top, Colour bottom) {
@@ -140,13 +243,7 @@ void fill_soft_ellipse(Canvas& canvas, double centre_x, double centre_y, double 
       const double dx = (x + 0.5 - centre_x) / radius_x;
       const double dy = (y + 0.5 - centre_y) / radius_y;
       const double inside = (1 - std::sqrt(dx * dx + dy * dy)) * std::min(radius_x, radius_y);
-      const int alpha = std::clamp(static_cast<int>(inside * 255), 0, 255) * colour.alpha / 255;
-      if (alpha == 0) continue;
-      uint8_t* pixel = &canvas.image.bgra[(static_cast<size_t>(y) * canvas.image.width + x) * 4];
-      const int under = pixel[3] * (255 - alpha) / 255;
-      const int total = alpha + under;
-      auto mix = [&](int top, int below) { return (top * alpha + below * under) / total; };
-      canvas.put(x, y, {mix(colour.red, pixel[2]), mix(colour.green, pixel[1]), mix(colour.blue, pixel[0]), total});
+      canvas.blend(x, y, colour, std::clamp(static_cast<int>(inside * 255), 0, 255));
     }
   }
 }
@@ -264,25 +361,48 @@ Colour lighter(Colour colour, int amount) {
           std::min(colour.blue + amount, 255), colour.alpha};
 }
 
-// The buttons: OK blue, yes green, no red; the pointed-at one brighter.
-authoring::PixelImage draw_button(Colour face, bool pointed) {
-  return draw_plate(120, 40, pointed ? lighter(face, 70) : face, {240, 240, 240});
-}
-
-// The route selection screen: a dusk gradient under the three route buttons.
-authoring::PixelImage draw_routes_base() {
-  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
-  fill_banded_gradient(canvas, 24, {30, 40, 80}, {90, 50, 70});
+// The panel's buttons: OK blue, yes green, no red, each with its word; the
+// pointed-at one brighter.
+authoring::PixelImage draw_button(Colour face, bool pointed, std::string_view label) {
+  Canvas canvas = plate_canvas(120, 40, pointed ? lighter(face, 70) : face, {240, 240, 240});
+  caption(canvas, label, 22, {0, 0, 120, 40});
   return canvas.image;
 }
 
-// A route button: a plate with an emblem disc; brighter while pointed at.
-authoring::PixelImage draw_route_button(Colour face, Colour emblem, bool pointed) {
+// The route selection screen: a dusk gradient under the three route buttons
+// (the engine places them at y 100 and 388), its title above them and a
+// line on what a pick does below.
+authoring::PixelImage draw_routes_base() {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  fill_banded_gradient(canvas, 24, {30, 40, 80}, {90, 50, 70});
+  screen_title(canvas, "行き先を選ぶ", {0, 20, SCREEN_WIDTH, 80});
+  caption(canvas, "選んだ道の言葉が辞典に載ります。朝と夜の町をそれぞれ五回選ぶと、三つめの道が開きます。", 18, {0, 680, SCREEN_WIDTH, 710});
+  return canvas.image;
+}
+
+// The title menu's picture: the night town under a dark veil, the game's
+// name across the top (the menu's column starts at y 98) and a line on how
+// to choose at the bottom.
+authoring::PixelImage draw_title() {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  canvas.image = draw_town();
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) canvas.blend(x, y, {0, 0, 20}, 150);
+  }
+  caption(canvas, "絵巻　デモ", 56, {0, 14, SCREEN_WIDTH, 90}, TITLE);
+  caption(canvas, "項目をクリックして選んでください", 18, {0, 676, SCREEN_WIDTH, 706});
+  return canvas.image;
+}
+
+// A route button: a plate with an emblem disc and the route's name;
+// brighter while pointed at.
+authoring::PixelImage draw_route_button(Colour face, Colour emblem, bool pointed, std::string_view name) {
   const int amount = pointed ? 60 : 0;
   Canvas canvas(424, 232);
   canvas.fill(0, 0, 424, 232, lighter({200, 200, 220}, amount));
   canvas.fill(3, 3, 421, 229, lighter(face, amount));
-  fill_soft_ellipse(canvas, 212, 116, 70, 70, lighter(emblem, amount));
+  fill_soft_ellipse(canvas, 212, 100, 64, 64, lighter(emblem, amount));
+  caption(canvas, name, 28, {0, 176, 424, 220});
   return canvas.image;
 }
 
@@ -301,6 +421,8 @@ authoring::PixelImage draw_dictionary_base() {
   fill_banded_gradient(canvas, 24, {70, 50, 35}, {35, 25, 20});
   canvas.fill(166, 30, 626, 650, {120, 95, 60});
   canvas.fill(670, 67, 1070, 657, {25, 20, 18});
+  screen_title(canvas, "用語辞典", {670, 14, 1070, 62});
+  caption(canvas, "閉じる", 18, {1167, 622, 1244, 642});  // above the close button
   return canvas.image;
 }
 
@@ -360,6 +482,9 @@ authoring::PixelImage draw_backlog_base() {
   canvas.fill(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, BACKLOG_BASE);
   canvas.fill(100, 50, SCREEN_WIDTH - 140, 52, BACKLOG_BORDER);
   canvas.fill(100, SCREEN_HEIGHT - 42, SCREEN_WIDTH - 140, SCREEN_HEIGHT - 40, BACKLOG_BORDER);
+  screen_title(canvas, "バックログ", {100, 4, SCREEN_WIDTH - 140, 48});
+  caption(canvas, "声の印を押すと声がもう一度流れます　右クリックで閉じます", 18,
+          {100, SCREEN_HEIGHT - 38, SCREEN_WIDTH - 140, SCREEN_HEIGHT - 4});
   return canvas.image;
 }
 
@@ -423,36 +548,67 @@ authoring::PixelImage draw_click_wait_strip() {
 }
 
 // Quick buttons 1 (skip), 2 (hide the window) and 4 (auto): A normal,
-// B pointed at, C active; each with its own mark.
-authoring::PixelImage draw_quick_button(int mark, char state) {
+// B pointed at, C active; each with its word.
+authoring::PixelImage draw_quick_button(std::string_view label, char state) {
   const Colour face = state == 'A' ? Colour{40, 60, 120} : state == 'B' ? Colour{80, 110, 190} : Colour{190, 120, 40};
   Canvas canvas = plate_canvas(64, 24, face, {200, 210, 240, 255});
-  for (int i = 0; i < mark; ++i) canvas.fill(22 + i * 8, 8, 27 + i * 8, 16, {220, 220, 240});
+  caption(canvas, label, 14, {0, 0, 64, 24});
   return canvas.image;
 }
 
 // The configuration screen: every item's rectangle, the same numbers as
-// config_items in game.cfg. Sliders (items 23-27, 29, 81) are 30 rows high.
-struct ConfigRect {
-  int x1, y1, x2, y2;
+// config_items in demo/game.cfg, and its caption. Sliders are 30 rows high,
+// with their captions to the left of the track on the base sheet; every
+// other item carries its caption on each sheet, so the "on" and pointed-at
+// looks keep it.
+struct ConfigItem {
+  Box box;
+  const char* label;
+  bool slider;
 };
-constexpr ConfigRect kConfigItems[] = {
-    {80, 60, 240, 100},    {260, 60, 420, 100},   {440, 60, 600, 100},    // screen modes 0-2
-    {80, 140, 600, 170},   {80, 200, 600, 230},                           // typing speed 81, window alpha 29
-    {80, 280, 600, 310},   {80, 330, 600, 360},   {80, 380, 600, 410},    // volumes 23-25
-    {80, 430, 600, 460},   {80, 480, 600, 510},                           // volumes 26-27
-    {700, 60, 840, 100},   {860, 60, 1000, 100},  {1020, 60, 1160, 100},  // sound switches 19-21
-    {700, 120, 840, 160},                                                 // sound switch 22
-    {700, 280, 900, 320},  {920, 280, 1120, 320}, {700, 340, 900, 380},   // font 30, voice 28, effect 87
-    {700, 620, 860, 670},  {880, 620, 1020, 670}, {1040, 620, 1180, 670}, // defaults 66, accept 64, cancel 65
+constexpr ConfigItem kConfigItems[] = {
+    {{80, 60, 240, 100}, "ウィンドウ", false},  // screen modes 0-2
+    {{260, 60, 420, 100}, "フルスクリーン", false},
+    {{440, 60, 600, 100}, "全画面ウィンドウ", false},
+    {{260, 130, 600, 160}, "文字の速さ", true},  // 81
+    {{260, 180, 600, 210}, "オートの速さ", true},  // 71
+    {{260, 230, 600, 260}, "窓の濃さ", true},  // 29
+    {{260, 310, 600, 340}, "全体の音量", true},  // volumes 23-27
+    {{260, 360, 600, 390}, "音楽の音量", true},
+    {{260, 410, 600, 440}, "声の音量", true},
+    {{260, 460, 600, 490}, "効果音の音量", true},
+    {{260, 510, 600, 540}, "環境音の音量", true},
+    {{700, 60, 840, 100}, "音楽", false},  // sound switches 19-22, lit while on
+    {{860, 60, 1000, 100}, "声", false},
+    {{1020, 60, 1160, 100}, "効果音", false},
+    {{700, 120, 840, 160}, "環境音", false},
+    {{860, 120, 1000, 160}, "追加の声", false},  // 72, the second voice archive
+    {{700, 280, 900, 320}, "フォント選択", false},  // 30
+    {{920, 280, 1120, 320}, "声のテスト", false},  // 28
+    {{700, 340, 900, 380}, "効果音のテスト", false},  // 87
+    {{700, 620, 860, 670}, "初期値に戻す", false},  // 66
+    {{880, 620, 1020, 670}, "決定", false},  // 64
+    {{1040, 620, 1180, 670}, "キャンセル", false},  // 65
 };
 
 // The configuration screen's sheets: the items in one colour over a
-// background (the base) or over nothing (the "on" and hover sheets).
-authoring::PixelImage draw_config_sheet(Colour background, Colour item) {
-  Canvas canvas(1280, 720);
-  canvas.fill(0, 0, 1280, 720, background);
-  for (const ConfigRect& rect : kConfigItems) canvas.fill(rect.x1, rect.y1, rect.x2, rect.y2, item);
+// background (the base, with the title and the sliders' captions) or over
+// nothing (the "on" and pointed-at sheets).
+authoring::PixelImage draw_config_sheet(Colour background, Colour item, bool base) {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  canvas.fill(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, background);
+  for (const ConfigItem& config_item : kConfigItems) {
+    const Box& box = config_item.box;
+    canvas.fill(box.left, box.top, box.right, box.bottom, item);
+    if (!config_item.slider) caption(canvas, config_item.label, 18, box);
+    if (config_item.slider && base) caption_from_left(canvas, config_item.label, 20, {80, box.top, box.left, box.bottom});
+  }
+  if (base) {
+    screen_title(canvas, "設定", {600, 8, 700, 56});
+    caption_from_left(canvas, "オレンジ色の項目が有効です", 16, {700, 166, 1160, 190});
+    caption_from_left(canvas, "表示の見本", 16, {700, 394, 1180, 418});
+    caption_from_left(canvas, "右クリックで変更を取り消して閉じます", 16, {80, 640, 680, 664});
+  }
   return canvas.image;
 }
 
@@ -472,39 +628,43 @@ authoring::PixelImage draw_config_sample() {
 
 // The save screen's layout, as demo/game.cfg gives it: ten page tabs along
 // the top, a column of buttons on the right (to saving, to loading, delete,
-// copy, move, previous and next page, close), each in its own colour.
+// copy, move, previous and next page, close), each in its own colour and
+// with its word.
 struct ScreenButton {
-  int left, top, right, bottom;
+  Box box;
   Colour colour;
+  const char* label;
 };
 constexpr ScreenButton SAVE_SCREEN_BUTTONS[] = {
-    {1140, 90, 1260, 130, {60, 110, 200}},   {1140, 140, 1260, 180, {50, 150, 90}},
-    {1140, 240, 1260, 280, {170, 50, 50}},   {1140, 290, 1260, 330, {150, 120, 40}},
-    {1140, 340, 1260, 380, {120, 60, 160}},  {1140, 440, 1195, 480, {90, 90, 110}},
-    {1205, 440, 1260, 480, {90, 90, 110}},   {1140, 640, 1260, 690, {110, 110, 120}}};
+    {{1140, 90, 1260, 130}, {60, 110, 200}, "セーブへ"},  {{1140, 140, 1260, 180}, {50, 150, 90}, "ロードへ"},
+    {{1140, 240, 1260, 280}, {170, 50, 50}, "削除"},      {{1140, 290, 1260, 330}, {150, 120, 40}, "コピー"},
+    {{1140, 340, 1260, 380}, {120, 60, 160}, "移動"},     {{1140, 440, 1195, 480}, {90, 90, 110}, "前"},
+    {{1205, 440, 1260, 480}, {90, 90, 110}, "次"},        {{1140, 640, 1260, 690}, {110, 110, 120}, "閉じる"}};
 constexpr int PAGE_TABS = 10;
-
-Colour brighter(Colour colour, int amount) {
-  return {std::min(colour.red + amount, 255), std::min(colour.green + amount, 255),
-          std::min(colour.blue + amount, 255), colour.alpha};
-}
+// Pages 9 and 10 hold the quick and the auto saves (demo/game.cfg).
+constexpr const char* PAGE_TAB_LABELS[PAGE_TABS] = {"1", "2", "3", "4", "5", "6", "7", "8", "クイック", "オート"};
 
 // The whole save or load screen over the scene: a see-through backdrop in
-// the mode's tint, the page tabs and the buttons, lit by the amount given
-// (the plain picture, its lit version and its pointed version differ only
-// in that amount).
-authoring::PixelImage draw_save_screen(Colour tint, int light) {
+// the mode's tint, its title, the page tabs and the buttons, lit by the
+// amount given (the plain picture, its lit version and its pointed version
+// differ only in that amount).
+authoring::PixelImage draw_save_screen(Colour tint, int light, std::string_view title) {
   Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
   canvas.fill(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, tint);
+  caption_from_left(canvas, title, 30, {60, 2, 700, 38}, TITLE);
+  caption(canvas, "右クリックで閉じる", 16, {1120, 700, 1280, 720});
+  caption(canvas, "ページ", 16, {1140, 416, 1260, 438});
   for (int tab = 0; tab < PAGE_TABS; ++tab) {
     const int left = 60 + tab * 70;
     canvas.fill(left, 40, left + 64, 76, {200, 200, 210});
-    canvas.fill(left + 2, 42, left + 62, 74, brighter({50, 60, 90}, light));
-    canvas.fill(left + 26, 50, left + 38 + tab, 66, {230, 230, 240});  // wider for each later page
+    canvas.fill(left + 2, 42, left + 62, 74, lighter({50, 60, 90}, light));
+    caption(canvas, PAGE_TAB_LABELS[tab], tab < 8 ? 20 : 14, {left, 40, left + 64, 76});
   }
   for (const ScreenButton& button : SAVE_SCREEN_BUTTONS) {
-    canvas.fill(button.left, button.top, button.right, button.bottom, {230, 230, 240});
-    canvas.fill(button.left + 2, button.top + 2, button.right - 2, button.bottom - 2, brighter(button.colour, light));
+    const Box& box = button.box;
+    canvas.fill(box.left, box.top, box.right, box.bottom, {230, 230, 240});
+    canvas.fill(box.left + 2, box.top + 2, box.right - 2, box.bottom - 2, lighter(button.colour, light));
+    caption(canvas, button.label, 18, box);
   }
   return canvas.image;
 }
@@ -517,10 +677,6 @@ authoring::PixelImage draw_save_screen(Colour tint, int light) {
 constexpr int GALLERY_THUMB_WIDTH = 200;
 constexpr int GALLERY_THUMB_HEIGHT = 120;
 
-struct Box {
-  int left, top, right, bottom;
-};
-
 constexpr Box kGalleryTabs[] = {{40, 20, 240, 70}, {260, 20, 460, 70}, {480, 20, 680, 70}, {700, 20, 900, 70}};
 constexpr Box kGalleryItems[] = {{140, 200, 340, 320}, {540, 200, 740, 320}, {940, 200, 1140, 320}};
 constexpr Box kGalleryButtons[] = {{40, 640, 200, 690},   {300, 640, 460, 690},  {560, 640, 720, 690},
@@ -530,23 +686,50 @@ void frame_box(Canvas& canvas, const Box& box, int margin, Colour colour) {
   canvas.fill(box.left - margin, box.top - margin, box.right + margin, box.bottom + margin, colour);
 }
 
-// The gallery page; lit, every tab, frame and button brighter.
-authoring::PixelImage draw_gallery_page(bool lit) {
+// The gallery's views ("_view.S"): the CG pictures, the scenes and the
+// music room share the tabs; each page has its title, a line on what its
+// items do, its items' frames and its own buttons.
+struct GalleryView {
+  const char* title;
+  const char* hint;
+  int items;
+  bool music;
+};
+constexpr GalleryView GALLERY_CG{"CGギャラリー", "絵を選ぶと大きく見られます。見た絵だけが開いています。", 2, false};
+constexpr GalleryView GALLERY_SCENES{"回想シーン", "場面を選ぶと、その場面をもう一度見られます。", 2, false};
+constexpr GalleryView GALLERY_MUSIC{"音楽室", "曲を選んで、下のボタンで再生します。", 1, true};
+constexpr const char* GALLERY_TAB_LABELS[] = {"CG", "回想", "音楽", "キャラクター"};
+// The buttons along the bottom, as kGalleryButtons places them; only the
+// music room has all five, the other pages the middle one alone.
+constexpr const char* GALLERY_BUTTON_LABELS[] = {"前の曲", "再生", "戻る", "一時停止", "次の曲"};
+constexpr int GALLERY_BACK_BUTTON = 2;
+
+// A gallery page; lit, every tab, frame and button brighter.
+authoring::PixelImage draw_gallery_page(const GalleryView& view, bool lit) {
   Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
   fill_banded_gradient(canvas, 24, {20, 20, 45}, {45, 30, 60});
   const Colour plate = lit ? Colour{120, 150, 230} : Colour{50, 60, 110};
   const Colour border = lit ? Colour{255, 255, 255} : Colour{130, 140, 190};
-  for (const Box& tab : kGalleryTabs) {
-    frame_box(canvas, tab, 0, border);
-    frame_box(canvas, {tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 3}, 0, plate);
+  auto plate_with_caption = [&](const Box& box, std::string_view label) {
+    frame_box(canvas, box, 0, border);
+    frame_box(canvas, {box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, 0, plate);
+    caption(canvas, label, 22, box);
+  };
+  for (size_t tab = 0; tab < std::size(kGalleryTabs); ++tab) plate_with_caption(kGalleryTabs[tab], GALLERY_TAB_LABELS[tab]);
+  caption(canvas, view.title, 32, {920, 20, 1260, 70}, TITLE);
+  caption(canvas, view.hint, 20, {0, 140, SCREEN_WIDTH, 172});
+  for (int item = 0; item < view.items; ++item) {
+    frame_box(canvas, kGalleryItems[item], 6, border);
+    frame_box(canvas, kGalleryItems[item], 0, lit ? Colour{90, 90, 130} : Colour{30, 30, 50});
   }
-  for (const Box& item : kGalleryItems) {
-    frame_box(canvas, item, 6, border);
-    frame_box(canvas, item, 0, lit ? Colour{90, 90, 130} : Colour{30, 30, 50});
-  }
-  for (const Box& button : kGalleryButtons) {
-    frame_box(canvas, button, 0, border);
-    frame_box(canvas, {button.left + 3, button.top + 3, button.right - 3, button.bottom - 3}, 0, plate);
+  if (view.music) {
+    caption(canvas, "♪", 72, kGalleryItems[0]);
+    caption(canvas, "デモの旋律", 20, {140, 330, 340, 360});
+    for (size_t button = 0; button < std::size(kGalleryButtons); ++button)
+      plate_with_caption(kGalleryButtons[button], GALLERY_BUTTON_LABELS[button]);
+  } else {
+    caption(canvas, "達成率", 18, {1040, 100, 1136, 130});
+    plate_with_caption(kGalleryButtons[GALLERY_BACK_BUTTON], GALLERY_BUTTON_LABELS[GALLERY_BACK_BUTTON]);
   }
   return canvas.image;
 }
@@ -642,8 +825,10 @@ authoring::PixelImage draw_charview_arrow(bool right, bool on) {
   return canvas.image;
 }
 
-authoring::PixelImage draw_charview_plate(int width, bool on) {
-  return draw_plate(width, 40, on ? Colour{90, 110, 190, 230} : Colour{30, 40, 90, 210}, {170, 190, 240, 255});
+authoring::PixelImage draw_charview_plate(int width, bool on, std::string_view label = {}) {
+  Canvas canvas = plate_canvas(width, 40, on ? Colour{90, 110, 190, 230} : Colour{30, 40, 90, 210}, {170, 190, 240, 255});
+  caption(canvas, label, 20, {0, 0, width, 40});
+  return canvas.image;
 }
 
 }  // namespace
@@ -662,21 +847,21 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"PETAL", draw_petal()},
           {"SWIRL", draw_swirl_rule()},
           {"SYS_PANEL", draw_panel()},
-          {"SYS_PANEL_O1", draw_button({40, 80, 170}, false)},
-          {"SYS_PANEL_O2", draw_button({40, 80, 170}, true)},
-          {"SYS_PANEL_Y1", draw_button({30, 130, 60}, false)},
-          {"SYS_PANEL_Y2", draw_button({30, 130, 60}, true)},
-          {"SYS_PANEL_N1", draw_button({150, 40, 40}, false)},
-          {"SYS_PANEL_N2", draw_button({150, 40, 40}, true)},
+          {"SYS_PANEL_O1", draw_button({40, 80, 170}, false, "OK")},
+          {"SYS_PANEL_O2", draw_button({40, 80, 170}, true, "OK")},
+          {"SYS_PANEL_Y1", draw_button({30, 130, 60}, false, "はい")},
+          {"SYS_PANEL_Y2", draw_button({30, 130, 60}, true, "はい")},
+          {"SYS_PANEL_N1", draw_button({150, 40, 40}, false, "いいえ")},
+          {"SYS_PANEL_N2", draw_button({150, 40, 40}, true, "いいえ")},
           // The route selection screen.
           {"SYS_CS_BASE", draw_routes_base()},
-          {"SYS_CS_A1", draw_route_button({200, 140, 60}, {255, 230, 90}, false)},
-          {"SYS_CS_A2", draw_route_button({200, 140, 60}, {255, 230, 90}, true)},
-          {"SYS_CS_B1", draw_route_button({40, 50, 110}, {240, 240, 210}, false)},
-          {"SYS_CS_B2", draw_route_button({40, 50, 110}, {240, 240, 210}, true)},
-          {"SYS_CS_C1", draw_route_button({170, 60, 110}, {250, 170, 200}, false)},
-          {"SYS_CS_C2", draw_route_button({170, 60, 110}, {250, 170, 200}, true)},
-          {"SYS_CS_C3", draw_route_button({70, 70, 75}, {40, 40, 45}, false)},
+          {"SYS_CS_A1", draw_route_button({200, 140, 60}, {255, 230, 90}, false, "朝の町へ")},
+          {"SYS_CS_A2", draw_route_button({200, 140, 60}, {255, 230, 90}, true, "朝の町へ")},
+          {"SYS_CS_B1", draw_route_button({40, 50, 110}, {240, 240, 210}, false, "夜の町へ")},
+          {"SYS_CS_B2", draw_route_button({40, 50, 110}, {240, 240, 210}, true, "夜の町へ")},
+          {"SYS_CS_C1", draw_route_button({170, 60, 110}, {250, 170, 200}, false, "花の道へ")},
+          {"SYS_CS_C2", draw_route_button({170, 60, 110}, {250, 170, 200}, true, "花の道へ")},
+          {"SYS_CS_C3", draw_route_button({70, 70, 75}, {40, 40, 45}, false, "まだ開いていない道")},
           {"SYS_CS_D1", draw_route_mark({255, 200, 60}, 11)},
           {"SYS_CS_E1", draw_route_mark({230, 230, 250}, 7)},
           {"SYS_CS_D2", draw_route_mark({255, 120, 40}, 11)},
@@ -715,31 +900,35 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"sys_sel", draw_choice_button(false)},
           {"sys_sel2", draw_choice_button(true)},
           {"sys_clickw", draw_click_wait_strip()},
-          {"SYS_QB01A", draw_quick_button(1, 'A')},
-          {"SYS_QB01B", draw_quick_button(1, 'B')},
-          {"SYS_QB01C", draw_quick_button(1, 'C')},
-          {"SYS_QB02A", draw_quick_button(2, 'A')},
-          {"SYS_QB02B", draw_quick_button(2, 'B')},
-          {"SYS_QB02C", draw_quick_button(2, 'C')},
-          {"SYS_QB04A", draw_quick_button(3, 'A')},
-          {"SYS_QB04B", draw_quick_button(3, 'B')},
-          {"SYS_QB04C", draw_quick_button(3, 'C')},
-          {"SYS_CFG1", draw_config_sheet({20, 24, 48}, {60, 70, 110})},
-          {"SYS_CFG2", draw_config_sheet({0, 0, 0, 0}, {230, 150, 40})},
+          {"SYS_QB01A", draw_quick_button("スキップ", 'A')},
+          {"SYS_QB01B", draw_quick_button("スキップ", 'B')},
+          {"SYS_QB01C", draw_quick_button("スキップ", 'C')},
+          {"SYS_QB02A", draw_quick_button("隠す", 'A')},
+          {"SYS_QB02B", draw_quick_button("隠す", 'B')},
+          {"SYS_QB02C", draw_quick_button("隠す", 'C')},
+          {"SYS_QB04A", draw_quick_button("オート", 'A')},
+          {"SYS_QB04B", draw_quick_button("オート", 'B')},
+          {"SYS_QB04C", draw_quick_button("オート", 'C')},
+          {"SYS_CFG1", draw_config_sheet({20, 24, 48}, {60, 70, 110}, true)},
+          {"SYS_CFG2", draw_config_sheet({0, 0, 0, 0}, {200, 120, 30}, false)},
           {"SYS_CFG3", draw_config_knob()},
-          {"SYS_CFG4", draw_config_sheet({0, 0, 0, 0}, {250, 220, 150})},
+          {"SYS_CFG4", draw_config_sheet({0, 0, 0, 0}, {90, 110, 190}, false)},
           {"SYS_CFG_SAMPLE", draw_config_sample()},
-          {"SYS_SV1", draw_save_screen({10, 20, 50, 200}, 0)},
-          {"SYS_SV2", draw_save_screen({10, 20, 50, 200}, 90)},
-          {"SYS_SV_ON", draw_save_screen({10, 20, 50, 200}, 50)},
-          {"SYS_LD1", draw_save_screen({10, 45, 30, 200}, 0)},
-          {"SYS_LD2", draw_save_screen({10, 45, 30, 200}, 90)},
-          {"SYS_LD_ON", draw_save_screen({10, 45, 30, 200}, 50)},
+          {"SYS_SV1", draw_save_screen({10, 20, 50, 200}, 0, "セーブ")},
+          {"SYS_SV2", draw_save_screen({10, 20, 50, 200}, 90, "セーブ")},
+          {"SYS_SV_ON", draw_save_screen({10, 20, 50, 200}, 50, "セーブ")},
+          {"SYS_LD1", draw_save_screen({10, 45, 30, 200}, 0, "ロード")},
+          {"SYS_LD2", draw_save_screen({10, 45, 30, 200}, 90, "ロード")},
+          {"SYS_LD_ON", draw_save_screen({10, 45, 30, 200}, 50, "ロード")},
           {"SYS_SV3", draw_slot_frame(false)},
           {"SYS_SV4", draw_slot_frame(true)},
           {"SYS_SV_LATEST", draw_latest_badge()},
-          {"GAL_PAGE", draw_gallery_page(false)},
-          {"GAL_LIT", draw_gallery_page(true)},
+          {"GAL_PAGE", draw_gallery_page(GALLERY_CG, false)},
+          {"GAL_LIT", draw_gallery_page(GALLERY_CG, true)},
+          {"GAL_SCENE", draw_gallery_page(GALLERY_SCENES, false)},
+          {"GAL_SCENE_LIT", draw_gallery_page(GALLERY_SCENES, true)},
+          {"GAL_MUSIC", draw_gallery_page(GALLERY_MUSIC, false)},
+          {"GAL_MUSIC_LIT", draw_gallery_page(GALLERY_MUSIC, true)},
           {"GAL_LOCK", draw_gallery_lock()},
           {"GAL_DIGITS", draw_gallery_digits()},
           {"GAL_T_TOWN", shrink(draw_town())},
@@ -752,10 +941,11 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"charview_right_on", draw_charview_arrow(true, true)},
           {"charview_item", draw_charview_plate(240, false)},
           {"charview_item_on", draw_charview_plate(240, true)},
-          {"charview_hide", draw_charview_plate(120, false)},
-          {"charview_hide_on", draw_charview_plate(120, true)},
-          {"charview_back", draw_charview_plate(120, false)},
-          {"charview_back_on", draw_charview_plate(120, true)}};
+          {"charview_hide", draw_charview_plate(120, false, "隠す")},
+          {"charview_hide_on", draw_charview_plate(120, true, "隠す")},
+          {"charview_back", draw_charview_plate(120, false, "戻る")},
+          {"charview_back_on", draw_charview_plate(120, true, "戻る")},
+          {"TITLE", draw_title()}};
 }
 
 }  // namespace demo

@@ -4,7 +4,8 @@
 // writes FOLDER/music.wav (eight seconds of looping music, encoded later as
 // stream music "M01"), FOLDER/cv/V001.ogg and V002.ogg (short voice lines,
 // a lower and a higher voice) and
-// FOLDER/se/CHIME.ogg (a bell chime).
+// FOLDER/se/CHIME.ogg (a bell chime) with the system sounds SSE01.ogg to
+// SSE06.ogg.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -94,6 +95,43 @@ std::vector<int16_t> chime(int rate) {
   return samples;
 }
 
+// The system sounds SSE01 to SSE06 (click, cancel, accept, pointer onto a
+// choice, screen opened, screen closed): short sine blips, each a glide
+// from one pitch to another under a quick decay, so each is told apart.
+struct SystemSound {
+  double from_hz, to_hz, seconds;
+};
+constexpr SystemSound SYSTEM_SOUNDS[6] = {
+    {1200, 1200, 0.06},  // SSE01 click: a short tick
+    {700, 350, 0.16},    // SSE02 cancel: falling
+    {660, 1320, 0.18},   // SSE03 accept: rising
+    {1800, 1800, 0.03},  // SSE04 pointer onto a choice: the shortest tick
+    {440, 880, 0.25},    // SSE05 a screen opens: a slow rise
+    {880, 440, 0.25},    // SSE06 a screen closes: a slow fall
+};
+
+std::vector<int16_t> system_sound(int rate, const SystemSound& sound) {
+  std::vector<int16_t> samples(static_cast<size_t>(rate * sound.seconds));
+  double phase = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const double t = double(i) / rate;
+    phase += 2 * kPi * (sound.from_hz + (sound.to_hz - sound.from_hz) * t / sound.seconds) / rate;
+    const double value = 0.4 * std::sin(phase) * envelope(t, sound.seconds, 0.004, sound.seconds * 0.6);
+    samples[i] = static_cast<int16_t>(value * 32000);
+  }
+  return samples;
+}
+
+bool write_system_sounds(const std::filesystem::path& folder) {
+  for (int i = 0; i < 6; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SSE%02d.ogg", i + 1);
+    if (!test_support::write_bytes((folder / name).string(), test_support::ogg_file(44100, 1, system_sound(44100, SYSTEM_SOUNDS[i]))))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +145,8 @@ int main(int argc, char** argv) {
   const bool written = test_support::write_bytes((folder / "music.wav").string(), test_support::wav_file(22050, 2, music(22050))) &&
                        test_support::write_bytes((folder / "cv" / "V001.ogg").string(), test_support::ogg_file(22050, 1, voice(22050, 210))) &&
                        test_support::write_bytes((folder / "cv" / "V002.ogg").string(), test_support::ogg_file(22050, 1, voice(22050, 300))) &&
-                       test_support::write_bytes((folder / "se" / "CHIME.ogg").string(), test_support::ogg_file(44100, 1, chime(44100)));
+                       test_support::write_bytes((folder / "se" / "CHIME.ogg").string(), test_support::ogg_file(44100, 1, chime(44100))) &&
+                       write_system_sounds(folder / "se");
   if (!written) {
     std::fprintf(stderr, "emaki-demo-sounds: cannot write into %s\n", argv[1]);
     return 1;

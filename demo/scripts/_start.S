@@ -3,15 +3,20 @@
 ; and talk.
 :TOP
 !S1=1;; a game in play: the history, quick save and the S key need it
+; Replayed from the title, the opening too starts without the message window.
+@WIN_CLOSE 0
 ; A composite morning: sky, sun and hills from the background definitions.
 @BG #OPENING,0
 @SLEEP 1500
-; Zoom in on the sun, then pan down over the hills.
+; Zoom in on the sun, then pan down over the hills. A picture of the
+; screen's size zoomed by Z fills the screen while its centre point stays
+; 640000/Z from the left and right edges and 360000/Z from the top and
+; bottom: at 2x, x 320 to 960 and y 180 to 540.
 @BGZOOM 1000,0,640,360
 @BG #OPENING,0
-@BGZOOM 2000,1500,992,168
+@BGZOOM 2000,1500,952,184
 @SLEEP 2000
-@BGZOOM 1500,1500,352,564
+@BGZOOM 1500,1500,432,472
 @SLEEP 2000
 @BGZOOM 0,0,0,0
 @CALL _sound

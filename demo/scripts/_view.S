@@ -1,6 +1,6 @@
 #RULE_VIEWER
 ; The demo gallery, opened by "Gallery" in the title menu: four tabs over
-; one page picture (demo_pictures.cpp draws it to this layout).
+; a page picture per view (demo_pictures.cpp draws them to this layout).
 :VIEW_0
 {
 M1:40,20,240,70
@@ -32,7 +32,7 @@ EXIT:560,640,720,690
 :VIEW_2
 {
 TYPE:1
-GRA:GAL_PAGE,GAL_LIT
+GRA:GAL_SCENE,GAL_SCENE_LIT
 PLATE:GAL_LOCK
 THM_SIZE:200,120
 CAPTION:560,580,0,0
@@ -51,7 +51,7 @@ EXIT:560,640,720,690
 :VIEW_3
 {
 TYPE:3
-GRA:GAL_PAGE,GAL_LIT
+GRA:GAL_MUSIC,GAL_MUSIC_LIT
 THM_SIZE:200,120
 PREV:40,640,200,690
 PLAY:300,640,460,690

@@ -1,7 +1,9 @@
 ; The demo's title menu, where "タイトルへ戻る" comes back to.
 :TOP
 !S1=0
-@BG S024,0
+; The menu stands alone on the screen: no message window behind it.
+@WIN_CLOSE 0
+@BG TITLE,0
 @SELECT
 {
 <はじめから
@@ -11,13 +13,13 @@
 @GO TOP
 <オープニング
 @JMP _start
-<Routes
+<行き先を選ぶ
 @CALL routes
 @GO TOP
-<Dictionary
+<用語辞典
 @CALL glossary
 @GO TOP
-<ストーリー
+<振り返りの物語
 @CALL HISTORY
 @GO TOP
 <クレジット

@@ -209,7 +209,8 @@ std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files,
       const uint32_t offset = static_cast<uint32_t>(data.size());
       std::vector<uint8_t> packed;
       if (version >= 2) packed = pack_kit_entry(file->data);
-      const bool use_packed = version >= 2 && packed.size() < file->data.size();
+      const bool use_packed = version >= 2 && packed.size() < file->data.size() &&
+                              file->data.size() <= packed.size() * kit::DXA_LARGEST_PACK_RATIO;
       const std::vector<uint8_t>& stored = use_packed ? packed : file->data;
       data.insert(data.end(), stored.begin(), stored.end());
       add_record(tables, version, add_name(tables.names, folder.written.at(key)), false, offset,

@@ -1,6 +1,7 @@
 #include "kit/blend_kernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "base/state_reset.h"
@@ -310,6 +311,33 @@ EMAKI_AVX2 inline __m256i blend8_avx2(__m256i s, __m256i d, __m256i opacities) {
   return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(static_cast<int>(kAlphaMask)));
 }
 
+// The same blend two channels at a time and without shuffles: blue and red
+// in the low bytes of the 16-bit lanes, green and alpha in the high bytes,
+// each pixel's opacity doubled in both halves of its word. Every channel's
+// result lies between its source and destination bytes, so the halves come
+// back together without saturating.
+EMAKI_AVX2 inline __m256i blend8_paired_avx2(__m256i s, __m256i d, __m256i doubled) {
+  const __m256i low_bytes = _mm256_set1_epi16(0x00FF);
+  auto blend_half = [doubled](__m256i source, __m256i destination) __attribute__((target("avx2"))) {
+    const __m256i difference = _mm256_slli_epi16(_mm256_sub_epi16(source, destination), 7);
+    return _mm256_add_epi16(destination, _mm256_mulhi_epi16(difference, doubled));
+  };
+  const __m256i low = blend_half(_mm256_and_si256(s, low_bytes), _mm256_and_si256(d, low_bytes));
+  const __m256i high = blend_half(_mm256_srli_epi16(s, 8), _mm256_srli_epi16(d, 8));
+  return _mm256_or_si256(_mm256_or_si256(low, _mm256_slli_epi16(high, 8)),
+                         _mm256_set1_epi32(static_cast<int>(kAlphaMask)));
+}
+
+// Sixteen level bytes as 16-bit lanes, pixels 0-3 and 8-11 in the low 128
+// bits and 4-7 and 12-15 in the high, so that unpacking the lanes with
+// themselves gives the words of pixels 0-7 (low unpack) and 8-15 (high).
+EMAKI_AVX2 inline __m256i levels16_avx2(const uint8_t* levels) {
+  const __m256i bytes = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels)));
+  const __m256i order = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 3, -1, 8, -1, 9, -1, 10, -1, 11, -1,  //
+                                         4, -1, 5, -1, 6, -1, 7, -1, 12, -1, 13, -1, 14, -1, 15, -1);
+  return _mm256_shuffle_epi8(bytes, order);
+}
+
 EMAKI_AVX2 inline __m256i load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 EMAKI_AVX2 inline void store8(uint32_t* p, __m256i value) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), value);
@@ -386,6 +414,51 @@ EMAKI_AVX2 size_t blend_row_ruled_avx2(uint32_t* dst, const uint32_t* src, const
       continue;
     }
     blend8_masked_avx2<kUseSourceAlpha, kScaled>(dst + i, s, mask_words, opacity_words);
+  }
+  return i;
+}
+
+// As blend_row_ruled_avx2 for a ramp with a 16-bit reciprocal: sixteen mask
+// bytes at a time, as (255 * into * reciprocal) >> (16 + shift) in 16-bit
+// lanes, which gives the same bytes as the 32-bit multiply.
+template <bool kUseSourceAlpha, bool kScaled>
+EMAKI_AVX2 size_t blend_row_ruled16_avx2(uint32_t* dst, const uint32_t* src, const uint8_t* levels, size_t count,
+                                         int opacity, const RuleRamp& ramp) {
+  const __m256i opacity_words = _mm256_set1_epi32(opacity);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i start = _mm256_set1_epi16(static_cast<short>(ramp.start));
+  const __m256i band = _mm256_set1_epi16(static_cast<short>(ramp.band));
+  const __m256i full = _mm256_set1_epi16(255);
+  const __m256i reciprocal = _mm256_set1_epi16(static_cast<short>(ramp.reciprocal));
+  const __m128i shift = _mm_cvtsi32_si128(ramp.reciprocal_shift);
+  const __m256i alpha_mask = _mm256_set1_epi32(static_cast<int>(kAlphaMask));
+  const __m256i opacity_doubled = _mm256_set1_epi16(static_cast<short>(opacity * 2));
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m256i into = _mm256_sub_epi16(levels16_avx2(levels + i), start);
+    into = _mm256_min_epi16(_mm256_max_epi16(into, zero), band);
+    const __m256i masks = _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(into, full), reciprocal), shift);
+    if (_mm256_testz_si256(masks, masks)) continue;
+    const __m256i s0 = load8(src + i), s1 = load8(src + i + 8);
+    if (!kScaled && !kUseSourceAlpha && _mm256_testc_si256(masks, full)) {
+      store8(dst + i, _mm256_or_si256(s0, alpha_mask));
+      store8(dst + i + 8, _mm256_or_si256(s1, alpha_mask));
+      continue;
+    }
+    if constexpr (kUseSourceAlpha) {
+      // Back to pixel order, one word a pixel.
+      const __m256i ordered = _mm256_permute4x64_epi64(masks, 0xD8);
+      blend8_masked_avx2<true, kScaled>(dst + i, s0, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(ordered)),
+                                        opacity_words);
+      blend8_masked_avx2<true, kScaled>(dst + i + 8, s1,
+                                        _mm256_cvtepu16_epi32(_mm256_extracti128_si256(ordered, 1)), opacity_words);
+    } else {
+      __m256i opacities = _mm256_add_epi16(masks, _mm256_srli_epi16(masks, 7));
+      if constexpr (kScaled) opacities = _mm256_mulhi_epu16(_mm256_slli_epi16(opacities, 7), opacity_doubled);
+      const __m256i doubled = _mm256_add_epi16(opacities, opacities);
+      store8(dst + i, blend8_paired_avx2(s0, load8(dst + i), _mm256_unpacklo_epi16(doubled, doubled)));
+      store8(dst + i + 8, blend8_paired_avx2(s1, load8(dst + i + 8), _mm256_unpackhi_epi16(doubled, doubled)));
+    }
   }
   return i;
 }
@@ -476,6 +549,41 @@ void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, s
   portable::blend_row_masked(dst + done, src + done, mask + done, count - done, opacity, use_source_alpha);
 }
 
+namespace {
+
+// A 16-bit reciprocal of the band and its shift such that
+// (255 * into * reciprocal) >> (16 + shift) is 255 * into / band, truncated,
+// for every into in 0..band; none (0) for the few bands that have no such pair.
+struct BandReciprocal {
+  uint16_t reciprocal = 0;
+  uint8_t shift = 0;
+};
+
+BandReciprocal find_band_reciprocal(int band) {
+  for (int shift = 0; shift <= 8; ++shift) {
+    const uint32_t scaled = uint32_t{1} << (16 + shift);
+    const uint32_t reciprocal = scaled / band + (scaled % band != 0 ? 1 : 0);
+    if (reciprocal > 0xFFFF) continue;
+    bool exact = true;
+    for (uint32_t into = 0; into <= static_cast<uint32_t>(band) && exact; ++into) {
+      exact = (255 * into * reciprocal) >> (16 + shift) == 255 * into / band;
+    }
+    if (exact) return {static_cast<uint16_t>(reciprocal), static_cast<uint8_t>(shift)};
+  }
+  return {};
+}
+
+const BandReciprocal& band_reciprocal(int band) {
+  static const auto table = [] {
+    std::array<BandReciprocal, 257> reciprocals{};
+    for (int b = 1; b <= 256; ++b) reciprocals[b] = find_band_reciprocal(b);
+    return reciprocals;
+  }();
+  return table[band];
+}
+
+}  // namespace
+
 RuleRamp RuleRamp::below(int border, int range) {
   RuleRamp ramp;
   // A range of 1 or less is a hard edge: one level, clear right below the border.
@@ -483,6 +591,11 @@ RuleRamp RuleRamp::below(int border, int range) {
   ramp.start = border - ramp.band;
   const uint32_t scaled_full = 255u << 24;
   ramp.multiplier = scaled_full / ramp.band + (scaled_full % ramp.band != 0 ? 1 : 0);
+  // The 16-bit lanes hold level - start only for starts within a level's reach.
+  if (ramp.start > -256 && ramp.start < 256) {
+    ramp.reciprocal = band_reciprocal(ramp.band).reciprocal;
+    ramp.reciprocal_shift = band_reciprocal(ramp.band).shift;
+  }
   return ramp;
 }
 
@@ -492,6 +605,9 @@ void blend_row_ruled(uint32_t* dst, const uint32_t* src, const uint8_t* levels, 
 #if defined(__SSE2__)
   if (use_level(KernelLevel::Avx2)) {
     done = for_settings(use_source_alpha, opacity, [&]<bool kSourceAlpha, bool kScaled>() {
+      if (ramp.reciprocal != 0) {
+        return blend_row_ruled16_avx2<kSourceAlpha, kScaled>(dst, src, levels, count, opacity, ramp);
+      }
       return blend_row_ruled_avx2<kSourceAlpha, kScaled>(dst, src, levels, count, opacity, ramp);
     });
   }

@@ -63,6 +63,11 @@ struct RuleRamp {
   int start = 0;
   int band = 1;  // 1..256
   uint32_t multiplier = 255u << 24;
+  // The same bytes from 16-bit lanes, for the vector kernels: 255 * into
+  // times the reciprocal, shifted right by 16 + reciprocal_shift; 0 where
+  // the band has no such 16-bit reciprocal.
+  uint16_t reciprocal = 0;
+  int reciprocal_shift = 0;
 
   // Full at and above the border, rising over the range + 1 levels below it
   // (one level, a hard edge, for a range of 1 or less).

@@ -20,10 +20,12 @@ uint32_t* back_row(const BackBuffer& screen, int64_t y) { return screen.pixels +
 
 // Fills the back buffer's rectangle [x1, x2) x [y1, y2) with one colour.
 void fill_rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t colour, int opacity) {
-  const BackBuffer screen = back_buffer();
-  const Span columns = clip_span(x1, x2, screen.width);
-  const Span rows = clip_span(y1, y2, screen.height);
+  const ScreenSize size = back_buffer_size();
+  const Span columns = clip_span(x1, x2, size.width);
+  const Span rows = clip_span(y1, y2, size.height);
   if (columns.empty() || rows.empty() || opacity == 0) return;
+  const BackBuffer screen = back_buffer_to_draw(columns.begin, rows.begin, columns.end, rows.end,
+                                                opacity == kernels::kFullOpacity);
   const size_t width = static_cast<size_t>(columns.end - columns.begin);
   uint32_t* source = nullptr;
   if (opacity != kernels::kFullOpacity) {
@@ -52,6 +54,10 @@ int current_opacity() {
   return kernels::opacity_from_byte(g_draw_settings.blend_value);
 }
 
+bool writes_opaque(const Graph& graph, bool use_alpha, int opacity) {
+  return opacity == kernels::kFullOpacity && (graph.opaque || !use_alpha);
+}
+
 Span clip_span(int64_t begin, int64_t end, int64_t size) {
   return {std::max<int64_t>(begin, 0), std::min<int64_t>(end, size)};
 }
@@ -72,10 +78,12 @@ void draw_pixel_run(uint32_t* dst, const uint32_t* src, size_t count, bool sourc
 }
 
 void draw_graph_region(const Graph& graph, const CopyRect& wanted, bool use_alpha, int opacity) {
-  const BackBuffer screen = back_buffer();
-  if (!screen.pixels || opacity == 0) return;
-  const CopyRect copy = clip_copy(wanted, graph.width, graph.height, screen.width, screen.height);
+  const ScreenSize size = back_buffer_size();
+  if (opacity == 0) return;
+  const CopyRect copy = clip_copy(wanted, graph.width, graph.height, size.width, size.height);
   if (copy.empty()) return;
+  const BackBuffer screen = back_buffer_to_draw(copy.dst_x, copy.dst_y, copy.dst_x + copy.width,
+                                                copy.dst_y + copy.height, writes_opaque(graph, use_alpha, opacity));
   const int64_t first_column = copy.src_x;
   const int64_t end_column = copy.src_x + copy.width;
   const int64_t shift = copy.dst_x - copy.src_x;  // back-buffer column minus graph column
@@ -102,14 +110,28 @@ void draw_graph_region(const Graph& graph, const CopyRect& wanted, bool use_alph
 
 void draw_picked_pixels(const Graph& graph, int x, int y, const int32_t* columns, size_t width,
                         const int32_t* rows, size_t height, bool use_alpha, int opacity) {
-  const BackBuffer screen = back_buffer();
-  if (!screen.pixels || opacity == 0) return;
-  uint32_t* picked = scratch_of_size(draw_scratch().pixels, width);
+  if (opacity == 0) return;
+  const BackBuffer screen = back_buffer_to_draw(x, y, x + static_cast<int64_t>(width), y + static_cast<int64_t>(height),
+                                                writes_opaque(graph, use_alpha, opacity));
+  if (!screen.pixels) return;
+  // An opaque graph drawn at full opacity is picked straight into the
+  // screen, and a row that repeats the source row above it is a copy of
+  // the row drawn above.
+  const bool straight = graph.opaque && opacity == kernels::kFullOpacity;
+  uint32_t* picked = straight ? nullptr : scratch_of_size(draw_scratch().pixels, width);
   for (size_t j = 0; j < height; ++j) {
-    const uint32_t* src = graph.row(rows[j]);
-    for (size_t i = 0; i < width; ++i) picked[i] = src[columns[i]];
-    draw_pixel_run(back_row(screen, y + static_cast<int64_t>(j)) + x, picked, width, graph.opaque, use_alpha,
-                   opacity);
+    uint32_t* dst = back_row(screen, y + static_cast<int64_t>(j)) + x;
+    const bool repeated = j > 0 && rows[j] == rows[j - 1];
+    if (straight && repeated) {
+      std::memcpy(dst, dst - screen.width, width * 4);
+      continue;
+    }
+    uint32_t* out = straight ? dst : picked;
+    if (!repeated) {
+      const uint32_t* src = graph.row(rows[j]);
+      for (size_t i = 0; i < width; ++i) out[i] = src[columns[i]];
+    }
+    if (!straight) draw_pixel_run(dst, picked, width, graph.opaque, use_alpha, opacity);
   }
 }
 
@@ -127,8 +149,7 @@ int SetDrawMode(int mode) {
 }
 
 int ClsDrawScreen() {
-  const BackBuffer screen = back_buffer();
-  std::fill(screen.pixels, screen.pixels + static_cast<size_t>(screen.width) * screen.height, kernels::kAlphaMask);
+  clear_back_buffer();
   return 0;
 }
 
@@ -155,7 +176,7 @@ int DrawRectGraph(int dest_x, int dest_y, int src_x, int src_y, int width, int h
   const Span graph_rows = clip_span(src_y, int64_t{src_y} + height, graph->height);
   const int64_t mirror = int64_t{dest_x} + src_x + width - 1;
   const int64_t row_shift = int64_t{dest_y} - src_y;  // target row minus graph row
-  const BackBuffer screen = back_buffer();
+  const ScreenSize screen = back_buffer_size();
   const Span target_columns = clip_span(mirror - graph_columns.end + 1, mirror - graph_columns.begin + 1, screen.width);
   const Span target_rows = clip_span(graph_rows.begin + row_shift, graph_rows.end + row_shift, screen.height);
   if (graph_columns.empty() || graph_rows.empty() || target_columns.empty() || target_rows.empty()) return 0;

@@ -57,7 +57,8 @@ void draw_nearest(const Graph& graph, const StretchTarget& target, bool use_alph
 
 void draw_bilinear(const Graph& graph, const StretchTarget& target, bool use_alpha, int opacity) {
   DrawScratch& scratch = draw_scratch();
-  const BackBuffer screen = back_buffer();
+  const BackBuffer screen = back_buffer_to_draw(target.columns.begin, target.rows.begin, target.columns.end,
+                                                target.rows.end, writes_opaque(graph, use_alpha, opacity));
   const size_t width = static_cast<size_t>(target.columns.end - target.columns.begin);
   kernels::BilinearTap* columns = scratch_of_size(scratch.taps, width);
   for (size_t i = 0; i < width; ++i) {
@@ -104,11 +105,11 @@ void draw_bilinear(const Graph& graph, const StretchTarget& target, bool use_alp
 int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph_handle, int use_alpha) {
   const Graph* graph = find_graph_to_draw(graph_handle);
   if (!graph) return -1;
-  const BackBuffer screen = back_buffer();
+  const ScreenSize screen = back_buffer_size();
   const int opacity = current_opacity();
   StretchTarget target{x1, y1, int64_t{x2} - x1, int64_t{y2} - y1, clip_span(x1, x2, screen.width),
                        clip_span(y1, y2, screen.height)};
-  if (target.width <= 0 || target.height <= 0 || opacity == 0 || !screen.pixels) return 0;
+  if (target.width <= 0 || target.height <= 0 || opacity == 0) return 0;
   if (target.width == graph->width && target.height == graph->height) {
     // Both samplings give the graph's own pixels at its own size.
     draw_graph_region(*graph, {0, 0, x1, y1, graph->width, graph->height}, use_alpha != 0, opacity);

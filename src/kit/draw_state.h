@@ -23,6 +23,19 @@ extern DrawSettings g_draw_settings;
 // The opacity every draw uses now, 0..256 (256 fully opaque).
 int current_opacity();
 
+// The back buffer's size, read without settling a pending clear.
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
+ScreenSize back_buffer_size();
+// The back buffer for a draw into [left, right) x [top, bottom). A draw that
+// gives every pixel of that rectangle an opaque colour of its own, and
+// covers the whole buffer, makes a pending clear unneeded.
+BackBuffer back_buffer_to_draw(int64_t left, int64_t top, int64_t right, int64_t bottom, bool writes_opaque);
+// Clears the back buffer to opaque black before it is next read or drawn on.
+void clear_back_buffer();
+
 // Buffers reused by every draw, so that drawing never allocates once they
 // have grown to the largest row drawn.
 struct DrawScratch {
@@ -38,6 +51,10 @@ T* scratch_of_size(std::vector<T>& buffer, size_t count) {
   if (buffer.size() < count) buffer.resize(count);
   return buffer.data();
 }
+
+// Whether a draw of the graph gives every pixel it reaches an opaque colour
+// of the graph's own.
+bool writes_opaque(const Graph& graph, bool use_alpha, int opacity);
 
 // Draws a rectangle of a graph 1:1 into the back buffer, cut to both.
 void draw_graph_region(const Graph& graph, const CopyRect& copy, bool use_alpha, int opacity);

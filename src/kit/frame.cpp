@@ -12,6 +12,7 @@
 #include "kit/picture.h"
 #include "kit/picture_store.h"
 #include "kit/sdl_window.h"
+#include "kit/stop_signals.h"
 #include "kit/sound.h"
 #include "base/state_reset.h"
 #include "platform/display_modes.h"
@@ -174,6 +175,7 @@ int DxLib_End() {
 int ProcessMessage() {
   if (window_is_open()) pump_window_events();
   service_sounds();
+  if (stop_signal() != 0) input_close_requested();
   return g_input.close_requested ? -1 : 0;
 }
 

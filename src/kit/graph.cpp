@@ -73,28 +73,30 @@ Graph graph_of_size(int width, int height) {
   return graph;
 }
 
-// The graph's pixels from a soft image: images without alpha become opaque,
-// palette images take their palette's colours.
-Graph graph_from_soft_image(SoftImage& image) {
+// The graph's pixels from a soft image: a 32-bit image with alpha shares its
+// words with the graph until either changes them, images without alpha
+// become opaque, palette images take their palette's colours.
+Graph graph_from_soft_image(const SoftImage& image) {
+  if (image.format == SoftImageFormat::ARGB8) {
+    Graph graph;
+    graph.width = image.width;
+    graph.height = image.height;
+    graph.shared = image.storage;
+    return graph;
+  }
   Graph graph = graph_of_size(image.width, image.height);
   const size_t count = graph.pixels.size();
-  switch (image.format) {
-    case SoftImageFormat::ARGB8:
-      std::memcpy(graph.pixels.data(), image.bytes(), count * 4);
-      break;
-    case SoftImageFormat::XRGB8:
-      kernels::copy_row_opaque(graph.pixels.data(), image.storage.data(), count);
-      break;
-    case SoftImageFormat::PAL8:
-      for (size_t i = 0; i < count; ++i) graph.pixels[i] = image.palette[image.bytes()[i]] | kernels::kAlphaMask;
-      break;
+  if (image.format == SoftImageFormat::XRGB8) {
+    kernels::copy_row_opaque(graph.pixels.data(), image.storage->words.data(), count);
+  } else {
+    for (size_t i = 0; i < count; ++i) graph.pixels[i] = image.palette[image.bytes()[i]] | kernels::kAlphaMask;
   }
   return graph;
 }
 
 // A rule graph's level of each pixel: the palette index of a palette image,
 // else the mean of the colour bytes (rule pictures are grey).
-std::vector<uint8_t> rule_levels_of(SoftImage& image) {
+std::vector<uint8_t> rule_levels_of(const SoftImage& image) {
   const size_t count = static_cast<size_t>(image.width) * image.height;
   if (image.format == SoftImageFormat::PAL8) return std::vector<uint8_t>(image.bytes(), image.bytes() + count);
   std::vector<uint8_t> levels(count);
@@ -119,8 +121,11 @@ int create_graph(Make make) {
 void analyse_graph_pixels(Graph& graph) {
   graph.runs.clear();
   graph.row_first_run.assign(1, 0);
-  graph.opaque = std::all_of(graph.pixels.begin(), graph.pixels.end(),
-                             [](uint32_t pixel) { return (pixel >> 24) == 255; });
+  graph.opaque = true;
+  for (int y = 0; y < graph.height && graph.opaque; ++y) {
+    graph.opaque = std::all_of(graph.row(y), graph.row(y) + graph.width,
+                               [](uint32_t pixel) { return (pixel >> 24) == 255; });
+  }
   std::vector<Segment> segments;
   for (int y = 0; y < graph.height; ++y) {
     if (graph.opaque) {
@@ -164,9 +169,10 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph_handle) {
   const CopyRect copy = clip_copy({x1, y1, 0, 0, int64_t{x2} - x1, int64_t{y2} - y1}, screen.width,
                                   screen.height, graph->width, graph->height);
   if (copy.empty()) return 0;
+  uint32_t* pixels = graph->pixels_to_write();
   for (int64_t y = 0; y < copy.height; ++y) {
     const uint32_t* from = screen.pixels + (copy.src_y + y) * screen.width + copy.src_x;
-    uint32_t* to = graph->pixels.data() + (copy.dst_y + y) * graph->width + copy.dst_x;
+    uint32_t* to = pixels + (copy.dst_y + y) * static_cast<int64_t>(graph->pitch()) + copy.dst_x;
     std::memcpy(to, from, static_cast<size_t>(copy.width) * 4);
   }
   analyse_graph_pixels(*graph);

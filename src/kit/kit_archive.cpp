@@ -4,6 +4,7 @@
 #include "kit/kit_archive.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -12,8 +13,6 @@ namespace kit {
 namespace {
 
 constexpr uint8_t kKeyFillByte = 0xAA;
-// A packed token of at most four bytes writes at most 8195 bytes.
-constexpr uint64_t kLargestUnpackRatio = 2732;
 constexpr uint64_t kLargestTables = 256u << 20;
 
 uint8_t rotate_left(uint8_t value, int bits) {
@@ -360,9 +359,12 @@ std::unique_ptr<DxaEntry> dxa_open_entry(DxaArchive& archive, const std::string&
   entry->file = std::fopen(archive.path.c_str(), "rb");
   if (!entry->file) return nullptr;
   if (!entry->packed) return entry;
-  if (record.packed_size < DXA_PACKED_HEADER_SIZE ||
-      record.data_size > (uint64_t(record.packed_size) - DXA_PACKED_HEADER_SIZE) * kLargestUnpackRatio + 16)
+  if (record.packed_size < DXA_PACKED_HEADER_SIZE) return nullptr;
+  if (record.data_size > uint64_t(record.packed_size) * DXA_LARGEST_PACK_RATIO) {
+    std::fprintf(stderr, "emaki: %s unpacks to %u bytes from %u, more than %d times; refused as damaged\n",
+                 path.c_str(), record.data_size, record.packed_size, int(DXA_LARGEST_PACK_RATIO));
     return nullptr;
+  }
   try {
     std::vector<uint8_t> block(record.packed_size);
     if (!read_at(entry->file, entry->data_start, block.data(), block.size(), archive.key)) return nullptr;

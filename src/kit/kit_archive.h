@@ -25,6 +25,12 @@ constexpr int DXA_LAST_VERSION = 4;
 constexpr uint32_t DXA_FOLDER_ATTRIBUTE = 0x10;
 constexpr uint32_t DXA_NOT_PACKED = 0xFFFFFFFF;
 constexpr uint32_t DXA_NO_PARENT = 0xFFFFFFFF;
+// The most an entry may unpack to, as a multiple of its packed size: far
+// above what real sounds pack to (Ogg data hardly packs at all; a WAV
+// that is mostly silence packs to tens of times less), far below the
+// thousands a few kilobytes of runs can claim. A packed entry claiming more
+// is refused as damaged, and the writer stores such data unpacked.
+constexpr uint64_t DXA_LARGEST_PACK_RATIO = 256;
 
 // The key built from a key text (nullptr: none), or the second fixed key
 // that the reader tries when the first does not give the magic.

@@ -53,8 +53,8 @@ constexpr size_t kMostQueuedVideoPackets = 256;
 constexpr int64_t kPictureTimeoutMs = 1000;
 constexpr int64_t kLongestLeadingSilenceMs = 1000;
 // libswscale's vector converters write whole vectors past a row's end and,
-// at an odd height, a line past the last one, so they convert into a buffer
-// with that much room rather than into the graph's exact pixels.
+// at an odd height, a line past the last one, so a movie's graph has that
+// much room after each row and after its last: pixels that are never drawn.
 constexpr int kConversionRowSlack = 64;
 constexpr int kConversionExtraRows = 2;
 
@@ -150,7 +150,6 @@ class Movie {
   int resampler_format_ = -1;
   int resampler_rate_ = 0;
   std::vector<int16_t> converted_;  // resampled sound, reused
-  std::vector<uint8_t> picture_;    // the converted picture with libswscale's slack, reused
   std::vector<int16_t> pending_;    // resampled sound the queue had no room for yet
 
   bool has_due_ = false;
@@ -334,15 +333,12 @@ void Movie::show_due_picture() {
   av_frame_unref(due_.get());
 }
 
+// Converts straight into the graph's rows, whose slack takes the
+// converter's overhanging writes.
 void Movie::convert_picture(const AVFrame& frame, Graph& graph) {
-  const size_t row_bytes = size_t(graph.width) * 4;
-  const size_t stride = (row_bytes + kConversionRowSlack + 63) / 64 * 64;
-  picture_.resize(stride * (size_t(graph.height) + kConversionExtraRows));
-  uint8_t* planes[4] = {picture_.data(), nullptr, nullptr, nullptr};
-  const int strides[4] = {static_cast<int>(stride), 0, 0, 0};
+  uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(graph.pixels.data()), nullptr, nullptr, nullptr};
+  const int strides[4] = {static_cast<int>(graph.pitch() * 4), 0, 0, 0};
   sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, planes, strides);
-  auto* pixels = reinterpret_cast<uint8_t*>(graph.pixels.data());
-  for (int y = 0; y < graph.height; ++y) std::memcpy(pixels + y * row_bytes, picture_.data() + y * stride, row_bytes);
 }
 
 // Reads one packet: video is queued for its decoder, sound decoded at once.
@@ -465,13 +461,18 @@ Movie* movie_of(int graph_handle) {
   return found == movies().end() ? nullptr : found->second.get();
 }
 
-// A graph of the frame size, opaque black until the first picture.
+// A graph of the frame size, opaque black until the first picture, with
+// the converter's room after each row (rows start 64-byte aligned) and
+// after the last.
 int add_movie_graph(const MovieSource& source) {
   const AVCodecParameters& parameters = *source.format->streams[source.video_stream]->codecpar;
   Graph graph;
   graph.width = parameters.width;
   graph.height = parameters.height;
-  graph.pixels.assign(static_cast<size_t>(graph.width) * graph.height, 0xFF000000u);
+  constexpr int kRowAlignment = 16;  // pixels
+  const int pitch = (graph.width + kConversionRowSlack / 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+  graph.row_slack = pitch - graph.width;
+  graph.pixels.assign(graph.pitch() * (static_cast<size_t>(graph.height) + kConversionExtraRows), 0xFF000000u);
   return add_graph(std::move(graph));
 }
 

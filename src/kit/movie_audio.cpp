@@ -74,7 +74,7 @@ void MovieAudio::stop() {
   update();
   if (voice_ < 0) return;
   MixerLock lock;
-  mixer_voice(voice_).state = VoiceState::free;
+  free_voice(voice_);
   voice_ = -1;
 }
 

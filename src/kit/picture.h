@@ -40,6 +40,13 @@ int GetGraphSize(int handle, int* width, int* height);
 int DeleteGraph(int handle);
 int InitGraph();
 
+// Picture memory: the bytes all soft images and graphs hold now (a graph that
+// shares its soft image's pixels adds nothing), and the most they held since
+// the peak was last reset.
+int64_t picture_memory_bytes();
+int64_t picture_memory_peak();
+void reset_picture_memory_peak();
+
 // Drawing into the back buffer. Every draw clips.
 int SetDrawBlendMode(int mode, int value);
 int SetDrawMode(int mode);

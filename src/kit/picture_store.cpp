@@ -17,6 +17,9 @@ namespace {
 // whole run, so a handle kept across a reset can never name a new object.
 int last_picture_handle = 0;
 
+int64_t held_picture_bytes = 0;
+int64_t peak_picture_bytes = 0;
+
 std::unordered_map<int, SoftImage>& soft_images() {
   static std::unordered_map<int, SoftImage> images;
   return images;
@@ -33,9 +36,18 @@ T* find_in(std::unordered_map<int, T>& table, int handle) {
   return found == table.end() ? nullptr : &found->second;
 }
 
+int64_t own_bytes(const Graph& graph) {
+  return static_cast<int64_t>(graph.pixels.size() * sizeof(uint32_t) + graph.rule_levels.size());
+}
+
+void clear_graphs() {
+  for (const auto& [handle, graph] : graphs()) count_picture_bytes(-own_bytes(graph));
+  graphs().clear();
+}
+
 void reset_picture_store() {
   soft_images().clear();
-  graphs().clear();
+  clear_graphs();
 }
 
 const bool picture_store_registered = register_state_reset(reset_picture_store);
@@ -91,18 +103,57 @@ int add_soft_image(SoftImage&& image) {
 int add_graph(Graph&& graph) {
   analyse_graph_pixels(graph);
   const int handle = next_picture_handle();
-  if (handle >= 0) graphs().emplace(handle, std::move(graph));
+  if (handle < 0) return handle;
+  count_picture_bytes(own_bytes(graph));
+  graphs().emplace(handle, std::move(graph));
   return handle;
 }
 
+PixelWords::PixelWords(size_t count) : words(count, 0) {
+  count_picture_bytes(static_cast<int64_t>(count * sizeof(uint32_t)));
+}
+
+PixelWords::~PixelWords() { count_picture_bytes(-static_cast<int64_t>(words.size() * sizeof(uint32_t))); }
+
+uint8_t* SoftImage::bytes_to_write() {
+  if (storage.use_count() > 1) {
+    for (auto& [handle, graph] : graphs()) {
+      if (graph.shared == storage) graph.pixels_to_write();
+    }
+  }
+  return reinterpret_cast<uint8_t*>(storage->words.data());
+}
+
+uint32_t* Graph::pixels_to_write() {
+  if (shared) {
+    pixels.assign(shared->words.begin(), shared->words.end());
+    count_picture_bytes(static_cast<int64_t>(pixels.size() * sizeof(uint32_t)));
+    shared.reset();
+  }
+  return pixels.data();
+}
+
+void count_picture_bytes(int64_t bytes) {
+  held_picture_bytes += bytes;
+  peak_picture_bytes = std::max(peak_picture_bytes, held_picture_bytes);
+}
+
+int64_t picture_memory_bytes() { return held_picture_bytes; }
+int64_t picture_memory_peak() { return peak_picture_bytes; }
+void reset_picture_memory_peak() { peak_picture_bytes = held_picture_bytes; }
+
 int DeleteGraph(int handle) {
   close_movie_of_graph(handle);
-  return graphs().erase(handle) > 0 ? 0 : -1;
+  const auto found = graphs().find(handle);
+  if (found == graphs().end()) return -1;
+  count_picture_bytes(-own_bytes(found->second));
+  graphs().erase(found);
+  return 0;
 }
 
 int InitGraph() {
   close_all_movies();
-  graphs().clear();
+  clear_graphs();
   return 0;
 }
 

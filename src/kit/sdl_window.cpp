@@ -11,6 +11,7 @@
 #include "kit/key_codes.h"
 #include "kit/letterbox.h"
 #include "kit/picture.h"
+#include "kit/stop_signals.h"
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
 
@@ -369,7 +370,7 @@ void pump_window_events() {
 
 void wait_for_window_key() {
   SDL_Event event;
-  while (!g_input.close_requested) {
+  while (!g_input.close_requested && stop_signal() == 0) {
     if (SDL_WaitEventTimeout(&event, 100) && handle_event(event)) return;
   }
 }

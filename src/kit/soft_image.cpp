@@ -20,7 +20,7 @@ int make_soft_image(int width, int height, SoftImageFormat format) {
   image.format = format;
   const size_t byte_count = image.pitch() * static_cast<size_t>(height);
   try {
-    image.storage.assign((byte_count + 3) / 4, 0);
+    image.storage = std::make_shared<PixelWords>((byte_count + 3) / 4);
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -33,7 +33,7 @@ uint32_t bgra_word(int r, int g, int b, int a) {
   return clamp_byte(b) | clamp_byte(g) << 8 | clamp_byte(r) << 16 | clamp_byte(a) << 24;
 }
 
-void copy_rows(SoftImage& src, SoftImage& dst, const CopyRect& copy) {
+void copy_rows(const SoftImage& src, SoftImage& dst, const CopyRect& copy) {
   const size_t row_bytes = static_cast<size_t>(copy.width) * src.bytes_per_pixel();
   const size_t src_offset = static_cast<size_t>(copy.src_x) * src.bytes_per_pixel();
   const size_t dst_offset = static_cast<size_t>(copy.dst_x) * dst.bytes_per_pixel();
@@ -42,15 +42,15 @@ void copy_rows(SoftImage& src, SoftImage& dst, const CopyRect& copy) {
   const bool bottom_up = &src == &dst && copy.dst_y > copy.src_y;
   for (int64_t i = 0; i < copy.height; ++i) {
     const int64_t y = bottom_up ? copy.height - 1 - i : i;
-    std::memmove(dst.row(static_cast<int>(copy.dst_y + y)) + dst_offset,
+    std::memmove(dst.row_to_write(static_cast<int>(copy.dst_y + y)) + dst_offset,
                  src.row(static_cast<int>(copy.src_y + y)) + src_offset, row_bytes);
   }
 }
 
-void copy_rows_through_palette(SoftImage& src, SoftImage& dst, const CopyRect& copy) {
+void copy_rows_through_palette(const SoftImage& src, SoftImage& dst, const CopyRect& copy) {
   for (int64_t y = 0; y < copy.height; ++y) {
     const uint8_t* from = src.row(static_cast<int>(copy.src_y + y)) + copy.src_x;
-    uint8_t* to = dst.row(static_cast<int>(copy.dst_y + y)) + copy.dst_x * 4;
+    uint8_t* to = dst.row_to_write(static_cast<int>(copy.dst_y + y)) + copy.dst_x * 4;
     for (int64_t x = 0; x < copy.width; ++x) std::memcpy(to + x * 4, &src.palette[from[x]], 4);
   }
 }
@@ -76,7 +76,7 @@ int SetPaletteSoftImage(int handle, int index, int r, int g, int b, int a) {
 
 void* GetImageAddressSoftImage(int handle) {
   SoftImage* image = find_soft_image(handle);
-  return image ? image->bytes() : nullptr;
+  return image ? image->bytes_to_write() : nullptr;
 }
 
 int GetSoftImageSize(int handle, int* width, int* height) {
@@ -94,7 +94,8 @@ int GetSoftImageBytesPerPixel(int handle) {
 int FillSoftImage(int handle, int r, int g, int b, int a) {
   SoftImage* image = find_soft_image(handle);
   if (!image || image->format == SoftImageFormat::PAL8) return -1;
-  std::fill(image->storage.begin(), image->storage.end(), bgra_word(r, g, b, a));
+  uint32_t* words = reinterpret_cast<uint32_t*>(image->bytes_to_write());
+  std::fill(words, words + image->storage->words.size(), bgra_word(r, g, b, a));
   return 0;
 }
 
@@ -103,7 +104,7 @@ int FillSoftImage(int handle, int r, int g, int b, int a) {
 // goes through its palette. A 32-bit image cannot be copied into a palette one.
 int BltSoftImage(int src_x, int src_y, int width, int height, int src_handle, int dest_x, int dest_y,
                  int dest_handle) {
-  SoftImage* src = find_soft_image(src_handle);
+  const SoftImage* src = find_soft_image(src_handle);
   SoftImage* dst = find_soft_image(dest_handle);
   if (!src || !dst) return -1;
   const bool through_palette = src->format == SoftImageFormat::PAL8 && dst->format != SoftImageFormat::PAL8;

@@ -30,7 +30,22 @@ constexpr int kDecodePiece = 4096;      // frames decoded between copies into th
 constexpr int kLargestRate = 192000;
 constexpr float kFadeFloor = 1e-6f;
 
+// How far back from a file's end its last Ogg page is looked for. Asked for
+// a sound's length, libvorbisfile searches backwards from the end through
+// whatever follows the last page, which for a long tail of junk takes
+// seconds; it is shown the file only up to the last page's end, and a sound
+// whose last page cannot be found this near the end is refused.
+constexpr int64_t kLastPageSearch = 256 * 1024;
+
+// What libvorbisfile reads: the file up to the end of its last page.
+struct OggInput {
+  FileHandle file = 0;
+  int64_t end = 0;
+  int64_t position = 0;
+};
+
 struct OggSource {
+  OggInput input;
   OggVorbis_File file{};
   bool opened = false;  // ov_clear closes the file through the file layer
   ~OggSource() {
@@ -72,19 +87,51 @@ uint32_t loop_start_frame(const Sound& sound, uint32_t total_frames) {
   return frame < total_frames ? static_cast<uint32_t>(frame) : 0;
 }
 
-// The file layer behind libvorbisfile.
+// The file layer behind libvorbisfile, ending where the last page ends.
+OggInput& input_of(void* source) { return *static_cast<OggInput*>(source); }
 size_t read_callback(void* buffer, size_t size, size_t count, void* source) {
-  return file_read(buffer, size, count, static_cast<FileHandle>(reinterpret_cast<uintptr_t>(source)));
+  OggInput& input = input_of(source);
+  if (size == 0) return 0;
+  const uint64_t left = static_cast<uint64_t>(std::max<int64_t>(input.end - input.position, 0));
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(uint64_t(size) * count, left));
+  const size_t got = file_read(buffer, 1, wanted, input.file);
+  input.position += static_cast<int64_t>(got);
+  return got / size;
 }
 int seek_callback(void* source, ogg_int64_t offset, int whence) {
-  const int origin = whence == SEEK_CUR ? 1 : whence == SEEK_END ? 2 : 0;
-  return file_seek(static_cast<FileHandle>(reinterpret_cast<uintptr_t>(source)), offset, origin);
+  OggInput& input = input_of(source);
+  const int64_t base = whence == SEEK_CUR ? input.position : whence == SEEK_END ? input.end : 0;
+  if (offset < -base || offset > input.end - base) return -1;
+  if (file_seek(input.file, base + offset, 0) != 0) return -1;
+  input.position = base + offset;
+  return 0;
 }
-int close_callback(void* source) { return file_close(static_cast<FileHandle>(reinterpret_cast<uintptr_t>(source))); }
-long tell_callback(void* source) {
-  return static_cast<long>(file_tell(static_cast<FileHandle>(reinterpret_cast<uintptr_t>(source))));
-}
+int close_callback(void* source) { return file_close(input_of(source).file); }
+long tell_callback(void* source) { return static_cast<long>(input_of(source).position); }
 const ov_callbacks kFileLayerCallbacks = {read_callback, seek_callback, close_callback, tell_callback};
+
+// The end of the file's last whole Ogg page within kLastPageSearch bytes of
+// its end, or -1.
+int64_t last_page_end(FileHandle file) {
+  if (file_seek(file, 0, 2) != 0) return -1;
+  const int64_t size = file_tell(file);
+  const int64_t start = std::max<int64_t>(0, size - kLastPageSearch);
+  if (size <= 0 || file_seek(file, start, 0) != 0) return -1;
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size - start));
+  const size_t got = buffer ? file_read(buffer, 1, static_cast<size_t>(size - start), file) : 0;
+  ogg_sync_wrote(&sync, static_cast<long>(got));
+  int64_t at = start;
+  int64_t end = -1;
+  ogg_page page;
+  for (long step = ogg_sync_pageseek(&sync, &page); step != 0; step = ogg_sync_pageseek(&sync, &page)) {
+    at += step > 0 ? step : -step;
+    if (step > 0) end = at;
+  }
+  ogg_sync_clear(&sync);
+  return file_seek(file, 0, 0) == 0 ? end : -1;
+}
 
 // Decodes up to frames frames; the frames got, 0 at the end, -1 when the
 // data is damaged or changes its channel count.
@@ -119,7 +166,14 @@ bool decode_whole(Sound& sound, OggSource& ogg, int64_t total, std::string& erro
 // Opens and checks an Ogg file; the sound, or nullptr with the reason.
 std::unique_ptr<Sound> load_ogg(FileHandle file, std::string& error) {
   auto ogg = std::make_unique<OggSource>();
-  if (ov_open_callbacks(reinterpret_cast<void*>(uintptr_t(file)), &ogg->file, nullptr, 0, kFileLayerCallbacks) != 0) {
+  ogg->input = {file, last_page_end(file), 0};
+  if (ogg->input.end < 0) {
+    file_close(file);
+    error = "no Ogg page ends within " + std::to_string(kLastPageSearch) +
+            " bytes of the end; its length cannot be found";
+    return nullptr;
+  }
+  if (ov_open_callbacks(&ogg->input, &ogg->file, nullptr, 0, kFileLayerCallbacks) != 0) {
     file_close(file);
     error = "not an Ogg Vorbis file";
     return nullptr;
@@ -154,7 +208,7 @@ int add_sound(std::unique_ptr<Sound> sound) {
 void release_voice(Sound& sound) {
   if (sound.voice < 0) return;
   MixerLock lock;
-  mixer_voice(sound.voice).state = VoiceState::free;
+  free_voice(sound.voice);
   sound.voice = -1;
 }
 

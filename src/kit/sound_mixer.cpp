@@ -23,8 +23,17 @@ namespace {
 constexpr int kBlockFrames = 1024;
 constexpr float kRampPerFrame = 1.0f / (MIXER_RATE / 1000);  // a full change in 1 ms
 constexpr size_t kLargestCapture = size_t(MIXER_RATE) * 2 * 600;  // ten minutes
+constexpr int kReleaseFrames = MIXER_RATE / 200;  // the 5 ms a freed voice fades over
+
+// The output a freed voice still gives: its next 5 ms, ramped linearly to 0,
+// rendered when it is freed, so it needs none of the voice's samples later.
+struct ReleaseTail {
+  std::array<float, 2 * kReleaseFrames> frames{};
+  int played = kReleaseFrames;  // all played: the tail is idle
+};
 
 std::array<Voice, MIXER_VOICES> voices;
+std::array<ReleaseTail, MIXER_VOICES> tails;
 SDL_AudioDeviceID device = 0;
 uint64_t mixed_frames = 0;  // without a device: frames mixed since the clock's 0
 bool capturing = false;
@@ -82,6 +91,30 @@ void mix_voice(Voice& voice, float* out, int frames) {
   }
 }
 
+void render_release_tail(const Voice& voice) {
+  if (voice.state != VoiceState::playing || voice.frames == 0 || voice.gain <= 0.0f) return;
+  const auto tail = std::find_if(tails.begin(), tails.end(), [](const ReleaseTail& t) { return t.played == kReleaseFrames; });
+  if (tail == tails.end()) return;
+  Voice fading = voice;
+  fading.target_gain = 0.0f;
+  fading.ramp_step = voice.gain / kReleaseFrames;
+  fading.free_when_silent = false;
+  tail->frames.fill(0.0f);
+  mix_voice(fading, tail->frames.data(), kReleaseFrames);
+  tail->played = 0;
+}
+
+bool tail_playing(const ReleaseTail& tail) { return tail.played < kReleaseFrames; }
+
+void mix_release_tails(float* out, int frames) {
+  for (ReleaseTail& tail : tails) {
+    const int count = std::min(frames, kReleaseFrames - tail.played);
+    const float* from = tail.frames.data() + 2 * tail.played;
+    for (int i = 0; i < 2 * count; ++i) out[i] += from[i];
+    tail.played += count;
+  }
+}
+
 void device_callback(void*, Uint8* stream, int length) {
   auto* out = reinterpret_cast<float*>(stream);
   const int frames = length / static_cast<int>(2 * sizeof(float));
@@ -128,14 +161,22 @@ void set_voice_gain(Voice& voice, float gain) {
   voice.ramp_step = kRampPerFrame;
 }
 
+void free_voice(int index) {
+  Voice& voice = voices[index];
+  render_release_tail(voice);
+  voice.state = VoiceState::free;
+}
+
 void mix_voices(float* out, int frames) {
   for (Voice& voice : voices)
     if (voice.state == VoiceState::playing && voice.frames > 0) mix_voice(voice, out, frames);
+  mix_release_tails(out, frames);
   for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 bool any_voice_playing() {
-  return std::any_of(voices.begin(), voices.end(), [](const Voice& v) { return v.state == VoiceState::playing; });
+  return std::any_of(voices.begin(), voices.end(), [](const Voice& v) { return v.state == VoiceState::playing; }) ||
+         std::any_of(tails.begin(), tails.end(), tail_playing);
 }
 
 void start_sound_device() {
@@ -184,6 +225,7 @@ void advance_silent_mix(void (*before_each_block)()) {
 void reset_mixer() {
   MixerLock lock;
   voices.fill(Voice{});
+  tails.fill(ReleaseTail{});
   mixed_frames = clock_frames();
   capturing = false;
   capture.clear();

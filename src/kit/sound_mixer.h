@@ -45,6 +45,10 @@ Voice& mixer_voice(int index);
 int start_voice(const int16_t* samples, uint32_t frames, int channels, int rate, uint32_t start_frame);
 // The gain a voice ramps to, over about a millisecond.
 void set_voice_gain(Voice& voice, float gain);
+// Frees a voice at once (it may start another sound right away); what it
+// played fades out linearly over the next 5 ms of output, so a stop never
+// clicks.
+void free_voice(int index);
 // Adds frames of every playing voice to out (interleaved stereo).
 void mix_voices(float* out, int frames);
 bool any_voice_playing();

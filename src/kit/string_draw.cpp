@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/state_reset.h"
 #include "kit/coverage_blend.h"
 #include "kit/picture.h"
 #include "kit/text_input.h"
@@ -28,6 +29,12 @@ struct StringFont {
 };
 
 StringFont g_string_font;
+
+// The size goes back to the kit's default with the rest of the state; the
+// face once opened is kept.
+void reset_string_font_size() { g_string_font.size = kDefaultFontSize; }
+
+const bool string_font_registered = register_state_reset(reset_string_font_size);
 
 // A private fontconfig configuration, destroyed after the match, so that
 // nothing of fontconfig stays alive for the whole run.

@@ -45,6 +45,12 @@ bool exchange_files(const std::string& a, const std::string& b);
 // Copies from onto to as write_file_atomically writes: to is either its old
 // self or a whole copy. Copying a file onto itself is refused.
 bool copy_file_atomically(const std::string& from, const std::string& to);
+// Opens a file for reading only when it is a regular file, never waiting on
+// the way: a FIFO or a device under a save's name would block the engine.
+// The descriptor, or -1 when the file is missing, unreadable or not regular.
+int open_regular_file(const std::string& path);
+// True when path names a regular file.
+bool is_regular_file(const std::string& path);
 // Reads a whole regular file; nullopt when it cannot be read.
 std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path);
 

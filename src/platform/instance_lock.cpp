@@ -14,8 +14,8 @@ namespace platform {
 
 namespace {
 
-// Open lock files by lock id; -1 marks a released id or a lock that could
-// not be taken because the lock file itself could not be made.
+// Open lock descriptors by lock id; -1 marks a released id or a lock that
+// could not be taken because its file or folder could not be opened.
 std::vector<int> lock_files;
 
 std::string lock_folder() {
@@ -42,8 +42,6 @@ int remember(int fd) {
   return static_cast<int>(lock_files.size()) - 1;
 }
 
-}  // namespace
-
 // In a folder shared with other users (/tmp), someone else could make the
 // lock file first and hold it to keep the game from ever starting: only a
 // file of our own counts.
@@ -51,6 +49,22 @@ bool owned_by_us(int fd) {
   struct stat info;
   return fstat(fd, &info) == 0 && info.st_uid == geteuid();
 }
+
+bool flock_retrying(int fd, int operation) {
+  while (flock(fd, operation) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Takes the lock on fd without waiting, or closes fd and returns -1.
+int lock_or_close(int fd) {
+  if (flock_retrying(fd, LOCK_EX | LOCK_NB)) return remember(fd);
+  close(fd);
+  return -1;
+}
+
+}  // namespace
 
 int acquire_instance_lock(const std::string& name) {
   std::string path = lock_path(name);
@@ -64,21 +78,40 @@ int acquire_instance_lock(const std::string& name) {
     std::fprintf(stderr, "emaki: cannot use the lock file %s; not guarding against a second copy\n", path.c_str());
     return remember(-1);
   }
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    close(fd);
-    return -1;
-  }
-  return remember(fd);
+  return lock_or_close(fd);
 }
 
-void release_instance_lock(int lock_id) {
+int acquire_folder_lock(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    // A folder that cannot be opened cannot be written either: saving
+    // reports that itself.
+    std::fprintf(stderr, "emaki: cannot open the save folder %s; not guarding it against another copy\n",
+                 folder.c_str());
+    return remember(-1);
+  }
+  return lock_or_close(fd);
+}
+
+void release_lock(int lock_id) {
   if (lock_id < 0 || lock_id >= static_cast<int>(lock_files.size())) return;
   int& fd = lock_files[static_cast<size_t>(lock_id)];
   if (fd < 0) return;
   flock(fd, LOCK_UN);
   close(fd);
   fd = -1;
+}
+
+WaitingFileLock::WaitingFileLock(const std::string& path) {
+  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ >= 0 && !flock_retrying(fd_, LOCK_EX)) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+WaitingFileLock::~WaitingFileLock() {
+  if (fd_ >= 0) close(fd_);  // closing the last descriptor releases the flock
 }
 
 }  // namespace platform

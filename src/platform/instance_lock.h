@@ -1,6 +1,11 @@
-// The single-instance guard: flock on a lock file named after the mutex under
-// $XDG_RUNTIME_DIR (else the temporary folder). The kernel releases it if the
-// process dies.
+// The guards that keep copies of the engine apart, all on flock, which the
+// kernel releases when the process dies:
+// - the single-instance lock: a lock file named after the mutex under
+//   $XDG_RUNTIME_DIR (else the temporary folder), taken by windowed runs;
+// - the folder lock: the save folder's own directory descriptor, so no file
+//   is added to it; every run holds its save folder's;
+// - a waiting lock on a lock file, for a short read-change-write of a file
+//   that every copy shares (the settings file).
 #pragma once
 
 #include <string>
@@ -9,6 +14,27 @@ namespace platform {
 
 // Returns a lock id >= 0, or -1 when another process holds the name.
 int acquire_instance_lock(const std::string& name);
-void release_instance_lock(int lock_id);
+// Returns a lock id >= 0, or -1 when another process (or another open of the
+// folder in this one) holds the folder. A folder that cannot be opened cannot
+// be guarded: that is said on stderr and the id returned is still >= 0.
+int acquire_folder_lock(const std::string& folder);
+// Releases an instance or folder lock; releasing twice is harmless.
+void release_lock(int lock_id);
+
+// An exclusive flock on the file at path (made when missing) for the life of
+// the object, waiting while another process holds it. When the file cannot be
+// made the object holds nothing and held() is false.
+class WaitingFileLock {
+ public:
+  explicit WaitingFileLock(const std::string& path);
+  ~WaitingFileLock();
+  WaitingFileLock(const WaitingFileLock&) = delete;
+  WaitingFileLock& operator=(const WaitingFileLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace platform

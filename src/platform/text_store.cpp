@@ -1,6 +1,5 @@
 #include "platform/text_store.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +14,10 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/game_files.h"
+#include "platform/user_folders.h"
 #include "base/state_reset.h"
+#include "platform/game_files.h"
+#include "platform/instance_lock.h"
 
 // The file holds lines of two kinds, every byte outside printable ASCII and
 // the bytes \ [ ] = # escaped (\\ and \xHH), so any byte string round-trips
@@ -49,21 +50,16 @@ TextStore store;
 
 const bool text_store_reset_registered = register_state_reset(reset_text_store);
 
-std::string config_home() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.config";
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return std::string(entry->pw_dir) + "/.config";
-  return "";
-}
-
 std::string store_folder() {
-  std::string home = config_home();
+  std::string home = xdg_folder("XDG_CONFIG_HOME", ".config");
   return home.empty() ? "" : home + "/emaki";
 }
 
 std::string store_file(const std::string& folder) { return folder + "/registry.ini"; }
+
+// Beside the file, not the file itself: the file is replaced by a rename on
+// every write, and a lock on the replaced file would guard nothing.
+std::string store_lock_file(const std::string& folder) { return folder + "/registry.ini.lock"; }
 
 bool needs_escape(unsigned char byte) {
   return byte < 0x20 || byte >= 0x7F || byte == '\\' || byte == '[' || byte == ']' || byte == '=' || byte == '#';
@@ -197,9 +193,7 @@ bool make_folder(const std::string& path) {
   return make_folder(path.substr(0, slash)) && mkdir(path.c_str(), 0700) == 0;
 }
 
-bool save_store() {
-  std::string folder = store_folder();
-  if (folder.empty() || !make_folder(folder)) return false;
+bool save_store(const std::string& folder) {
   std::ostringstream text;
   text << "# Emaki settings. Bytes outside plain ASCII and \\ [ ] = # are written as \\xHH.\n";
   for (const auto& [id, entries] : store.sections) {
@@ -243,10 +237,21 @@ int read_store_integer(const std::string& key, const std::string& section, const
   return parse_int(text).value_or(fallback);
 }
 
+// Every copy of the engine shares the file: under the lock, the write
+// starts from the file as it is now, so a value another copy wrote since this
+// one read it is kept, and only this value changes.
 bool write_store_string(const std::string& key, const std::string& section, const std::string& name,
                         const std::string& value) {
-  loaded_store().sections[{key, section}][name] = value;
-  return save_store();
+  const std::string folder = store_folder();
+  if (folder.empty() || !make_folder(folder)) {
+    loaded_store().sections[{key, section}][name] = value;
+    return false;
+  }
+  WaitingFileLock lock(store_lock_file(folder));
+  store = TextStore{};
+  load_store();
+  store.sections[{key, section}][name] = value;
+  return save_store(folder);
 }
 
 bool write_store_integer(const std::string& key, const std::string& section, const std::string& name,

@@ -1,7 +1,9 @@
 // The text store that stands for the registry: one file,
 // $XDG_CONFIG_HOME/emaki/registry.ini (default ~/.config), holding key,
 // section, name and value as text. Values are byte strings (Shift-JIS
-// round-trips byte for byte). Every write is atomic.
+// round-trips byte for byte). Every copy of the engine shares the file, so a
+// write holds an flock on "registry.ini.lock" beside it, reads the file again,
+// changes only its own value and replaces the file atomically.
 #pragma once
 
 #include <string>

@@ -379,12 +379,13 @@ void move_character(int type, int i, int time_ms, int x, int y) {
   }
   const int steps = motion_steps(time_ms, g_words.SkipFlag != 0);
   if (steps > 0) {
-    run_motion(type, steps, offset_x >> 8, offset_y >> 8, target_x, target_y,
-               [&](int64_t step_x, int64_t step_y, int step_alpha) {
-                 offset_x = wrap_word(step_x * 256);
-                 offset_y = wrap_word(step_y * 256);
-                 alpha = step_alpha * 256;
-               });
+    const bool finished = run_motion(type, steps, offset_x >> 8, offset_y >> 8, target_x, target_y,
+                                     [&](int64_t step_x, int64_t step_y, int step_alpha) {
+                                       offset_x = wrap_word(step_x * 256);
+                                       offset_y = wrap_word(step_y * 256);
+                                       alpha = step_alpha * 256;
+                                     });
+    if (!finished) return;
   }
   offset_x = wrap_word(int64_t{target_x} * 256);
   offset_y = wrap_word(int64_t{target_y} * 256);

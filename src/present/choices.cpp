@@ -8,6 +8,7 @@
 #include "present/glyph_atlas.h"
 #include "present/layer_common.h"
 #include "present/message_window.h"
+#include "present/quick_buttons.h"
 #include "present/sound.h"
 #include "present/soft_image_helpers.h"
 #include "present/text_engine.h"
@@ -157,19 +158,28 @@ void start_text_choice() {
     lay_out_item(item, count, width, height);
   }
   g_words.GameMode = GAME_TEXT_CHOICE;
+  hover_choice_at_open();
 }
 
-void update_choice_hover() {
-  int hovered = 0;
+namespace {
+
+// The first item under the pointer, from 1; 0 for none.
+int item_under_mouse() {
   for (size_t i = 0; i < static_cast<size_t>(g_choice.count); ++i) {
-    if (under_mouse(i)) {
-      hovered = static_cast<int>(i) + 1;
-      break;
-    }
+    if (under_mouse(i)) return static_cast<int>(i) + 1;
   }
+  return 0;
+}
+
+}  // namespace
+
+void update_choice_hover() {
+  const int hovered = item_under_mouse();
   if (hovered != g_choice.hovered && hovered != 0) RUN_OPERATION(play_system_se, SOUND_POINTER_MOVED);
   g_choice.hovered = hovered;
 }
+
+void hover_choice_at_open() { g_choice.hovered = item_under_mouse(); }
 
 void click_choice(int buttons) {
   const int mode = g_words.GameMode;
@@ -193,7 +203,7 @@ void end_text_choice() {
   free_item_texts();
   g_choice.count = 0;
   g_choice.hovered = 0;
-  if (SettingsBlock()[SKIP_AFTER_CHOICE] == 0) g_words.SkipFlag = 0;
+  if (SettingsBlock()[SKIP_AFTER_CHOICE] == 0) set_skip_flag(0);
   RUN_OPERATION(end_text_page);
 }
 

@@ -120,6 +120,7 @@ void start_map_choice(const std::string& name) {
   make_choice_graph(g_choice.map_base);
   make_choice_graph(g_choice.map_highlight);
   make_choice_graph(g_choice.map_mask);
+  hover_choice_at_open();
 }
 
 void end_map_choice() {

@@ -54,6 +54,8 @@ char32_t unicode_of(int code) {
 // screen of 96 pixels per inch (rounded: 24 points give 32 pixels).
 int em_pixels_of_points(int points) { return (points * 96 + 36) / 72; }
 
+uint8_t saturated(int v) { return static_cast<uint8_t>(std::min(v * 4, 255)); }
+
 // Writes the box into the plane with its top-left at (left, top), dropping
 // what falls outside; levels of 65 are spread over 0 to 255.
 void place_box(const platform::GlyphBox& box, uint8_t* plane, int width, int height, int left, int top,
@@ -65,8 +67,7 @@ void place_box(const platform::GlyphBox& box, uint8_t* plane, int width, int hei
       const int x = left + column;
       if (x < 0 || x >= width) continue;
       const int v = box.coverage[static_cast<size_t>(row) * box.width + column];
-      plane[static_cast<size_t>(y) * width + x] =
-          static_cast<uint8_t>(spread_levels ? std::min(v * 4, 255) : v);
+      plane[static_cast<size_t>(y) * width + x] = spread_levels ? saturated(v) : static_cast<uint8_t>(v);
     }
   }
 }
@@ -103,7 +104,10 @@ void blur_edge_plane(const uint8_t* grey, uint8_t* edge, int width, int height) 
 bool render_planes(int code, uint8_t* planes, int width, int height, int extra_columns) {
   uint8_t* grey = planes;
   if (g_config.font_primitive != 0) {
+    // Saturated here like outline glyphs; the small text keeps the raw
+    // coverage of the same renderer.
     render_text_out(code, grey, width, height);
+    std::transform(grey, grey + static_cast<size_t>(width) * height, grey, saturated);
   } else if (!render_outline(code, grey, width, height, extra_columns)) {
     return false;
   }
@@ -139,12 +143,13 @@ void render_sized_glyph(int code, int size) {
 
 void write_glyph_cache() {
   const GlyphAtlas& atlas = g_startup.atlas;
-  uint8_t header[GLYPH_CACHE_HEADER_SIZE] = {};  // the reserved bytes stay zero
+  uint8_t header[GLYPH_CACHE_HEADER_SIZE] = {};  // the other reserved bytes stay zero
+  header[GLYPH_CACHE_MARK_AT] = GLYPH_CACHE_SATURATED_MARK;
   header[0] = static_cast<uint8_t>(atlas.cell_width);
   header[1] = static_cast<uint8_t>(atlas.cell_height);
   const std::string& name = g_strings.font_name;
   std::copy_n(name.begin(), std::min<size_t>(name.size(), GLYPH_CACHE_NAME_SIZE), header + 2);
-  const std::optional<std::string> path = platform::resolve_game_path_for_writing(GLYPH_CACHE_FILE);
+  const std::optional<std::string> path = glyph_cache_path_for_writing();
   if (!path || !g_glyph_atlas_hooks.write_file(*path, {{header, sizeof header}, {atlas.cells.data(), atlas.cells.size()}})) {
     std::fprintf(stderr, "emaki: cannot write the glyph cache %s; the font is rendered again at the next start\n",
                  GLYPH_CACHE_FILE);

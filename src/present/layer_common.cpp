@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "kit/frame.h"
 #include "kit/picture.h"
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
@@ -26,15 +27,21 @@ int step_alpha(int type, int64_t k, int steps) {
 
 int motion_steps(int time_ms, bool fast) { return time_ms / (fast ? FAST_STEP_MS : STEP_MS); }
 
-void run_motion(int type, int steps, int64_t from_x, int64_t from_y, int64_t to_x, int64_t to_y,
+bool run_motion(int type, int steps, int64_t from_x, int64_t from_y, int64_t to_x, int64_t to_y,
                 const std::function<void(int64_t x, int64_t y, int alpha)>& place) {
   const int64_t step_x = (to_x - from_x) / steps;
   const int64_t step_y = (to_y - from_y) / steps;
   g_system.lag_frames = 0;
+  const SceneMark mark = mark_scene();
   for (int64_t k = 0; k < steps;) {
     place(from_x + k * step_x, from_y + k * step_y, step_alpha(type, k, steps));
     k += 1 + run_modal_frame();
+    if (scene_replaced_since(mark)) return false;
+    // A closed window or a stop signal ends the motion, as it ends the
+    // engine's other waiting loops; the caller puts the layer at its end.
+    if (kit::ProcessMessage() == -1) return true;
   }
+  return true;
 }
 
 void release_graph(int& graph) {

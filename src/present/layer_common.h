@@ -22,8 +22,10 @@ int motion_steps(int time_ms, bool fast);
 // frame of step k, place receives the start plus k per-step changes and the
 // type's opacity (rising to 255 for a fade-in, falling from 255 for a
 // fade-out, 255 for a move). A frame that reports lag skips as many steps.
-// The caller sets the end values itself.
-void run_motion(int type, int steps, int64_t from_x, int64_t from_y, int64_t to_x, int64_t to_y,
+// The caller sets the end values itself, only after a true return: false
+// means a modal frame replaced the scene (a load, the return to the title)
+// or set QuitFlag, and the motion ended there, leaving the new scene alone.
+bool run_motion(int type, int steps, int64_t from_x, int64_t from_y, int64_t to_x, int64_t to_y,
                 const std::function<void(int64_t x, int64_t y, int alpha)>& place);
 
 // A script word's wrap-around to 32 bits, as the words themselves wrap.

@@ -217,7 +217,7 @@ WindowAlphas step_window_fade() {
       if (fade.target == FADE_SHOWN) state_word(WINDOW_SHOWN) = 1;
     }
   }
-  const int setting = SettingsBlock()[WINDOW_ALPHA];
+  const int setting = setting_within(WINDOW_ALPHA, SETTING_LEVEL_MAX);
   if (fade.frames_left == 0) return {setting, 255};
   return {static_cast<int>((int64_t{fade.value} * setting) >> 16), fade.value >> 8};
 }
@@ -272,7 +272,7 @@ void draw_speaker(int text_alpha) {
   if (g_text.SpeakerState == 0) return;
   const SpeakerPlace place = speaker_place();
   if (place.plate) {
-    kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, SettingsBlock()[WINDOW_ALPHA]);
+    kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, setting_within(WINDOW_ALPHA, SETTING_LEVEL_MAX));
     kit::DrawGraph(screen_x(place.plate_x), screen_y(place.plate_y), g_window_pictures.name_plate.graph, 1);
   }
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, text_alpha);

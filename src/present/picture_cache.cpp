@@ -28,6 +28,17 @@ void empty_slot(int slot) {
   cache.size_kb[slot] = 0;
   cache.width[slot] = 0;
   cache.height[slot] = 0;
+  cache.used_in_frame[slot] = 0;
+}
+
+void move_slot(int from, int to) {
+  PictureCache& cache = g_picture_cache;
+  cache.name[to] = std::move(cache.name[from]);
+  cache.image[to] = cache.image[from];
+  cache.size_kb[to] = cache.size_kb[from];
+  cache.width[to] = cache.width[from];
+  cache.height[to] = cache.height[from];
+  cache.used_in_frame[to] = cache.used_in_frame[from];
 }
 
 // Drops the picture at the write index (slot 0 when the index lies past the
@@ -37,13 +48,7 @@ void evict_one() {
   const int victim = cache.write_index < cache.count ? cache.write_index : 0;
   kit::DeleteSoftImage(cache.image[victim]);
   cache.total_kb -= cache.size_kb[victim];
-  for (int slot = victim; slot + 1 < cache.count; ++slot) {
-    cache.name[slot] = std::move(cache.name[slot + 1]);
-    cache.image[slot] = cache.image[slot + 1];
-    cache.size_kb[slot] = cache.size_kb[slot + 1];
-    cache.width[slot] = cache.width[slot + 1];
-    cache.height[slot] = cache.height[slot + 1];
-  }
+  for (int slot = victim; slot + 1 < cache.count; ++slot) move_slot(slot + 1, slot);
   empty_slot(cache.count - 1);
   cache.count -= 1;
   if (cache.write_index > cache.count) cache.write_index = cache.count;
@@ -77,6 +82,7 @@ void store_picture(const std::string& name, int image, int width, int height) {
   cache.size_kb[slot] = static_cast<int>(static_cast<int64_t>(width) * height * 4 >> 10);
   cache.width[slot] = width;
   cache.height[slot] = height;
+  cache.used_in_frame[slot] = g_system.frame_counter;
   cache.total_kb += cache.size_kb[slot];
 
   if (cache.count != cache.write_index) {
@@ -97,9 +103,13 @@ int find_cached(const std::string& name) {
   return -1;
 }
 
-void report_size(int slot, int* width, int* height) {
-  if (width) *width = g_picture_cache.width[slot];
-  if (height) *height = g_picture_cache.height[slot];
+// Hands out a slot's picture: its size, and the mark that it is in use.
+int hand_out(int slot, int* width, int* height) {
+  PictureCache& cache = g_picture_cache;
+  if (width) *width = cache.width[slot];
+  if (height) *height = cache.height[slot];
+  cache.used_in_frame[slot] = g_system.frame_counter;
+  return cache.image[slot];
 }
 
 uint8_t scale_channel(int value, int factor) { return static_cast<uint8_t>(value * factor >> 8); }
@@ -170,10 +180,7 @@ int load_picture_cached(const std::string& name, int* width, int* height) {
   const int filter = GameState()[FILTER_WORD];
   if (filter == 0) {
     const int slot = find_cached(name);
-    if (slot >= 0) {
-      report_size(slot, width, height);
-      return g_picture_cache.image[slot];
-    }
+    if (slot >= 0) return hand_out(slot, width, height);
   }
 
   evict_for_new_picture();
@@ -186,8 +193,31 @@ int load_picture_cached(const std::string& name, int* width, int* height) {
 
   const int slot = g_picture_cache.write_index;
   store_picture(filter != 0 ? FILTERED_PICTURE_NAME : name, image, picture_width, picture_height);
-  report_size(slot, width, height);
-  return image;
+  return hand_out(slot, width, height);
+}
+
+// Keeps the pictures used this frame, in their order, at the front; the
+// next picture is stored after them.
+void drop_unused_cached_pictures() {
+  PictureCache& cache = g_picture_cache;
+  int kept = 0;
+  for (int slot = 0; slot < PICTURE_CACHE_SLOTS; ++slot) {
+    if (cache.image[slot] == -1) continue;
+    if (cache.used_in_frame[slot] != g_system.frame_counter) {
+      kit::DeleteSoftImage(cache.image[slot]);
+      cache.total_kb -= cache.size_kb[slot];
+      empty_slot(slot);
+      continue;
+    }
+    if (slot != kept) {
+      move_slot(slot, kept);
+      empty_slot(slot);
+    }
+    ++kept;
+  }
+  if (kept == PICTURE_CACHE_SLOTS) return;  // every slot is in use: nothing was dropped
+  cache.count = kept;
+  cache.write_index = kept;
 }
 
 int load_picture_uncached(const std::string& name) { return picture_source(name); }

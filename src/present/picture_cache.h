@@ -19,6 +19,7 @@ struct PictureCache {
   std::array<int, PICTURE_CACHE_SLOTS> size_kb{};     // width * height * 4 >> 10
   std::array<int, PICTURE_CACHE_SLOTS> width{};
   std::array<int, PICTURE_CACHE_SLOTS> height{};
+  std::array<int32_t, PICTURE_CACHE_SLOTS> used_in_frame{};  // the frame counter when last handed out
   int total_kb = 0;
   int count = 0;        // lookups search slots 0 to count - 1
   int write_index = 0;  // the slot the next loaded picture goes to
@@ -38,6 +39,11 @@ int load_picture_cached(const std::string& name, int* width, int* height);
 
 // Empties the cache, deleting every image it holds.
 void load_picture_cached_flush();
+
+// Deletes the cached pictures not handed out this frame: what the frame's
+// work took from the cache it may still be using. Makes room when pictures
+// pass their memory budget.
+void drop_unused_cached_pictures();
 
 // When the filter word S15 changed since the last request, flushes this cache
 // and every cache built from its pictures (the character and background part

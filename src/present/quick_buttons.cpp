@@ -214,7 +214,7 @@ void toggle_auto() {
   g_words.SkipFlag = 0;
   g_words.SkipArmed = 0;
   if (g_words.AutoSpeed == 0) {
-    g_words.AutoSpeed = (255 - SettingsBlock()[AUTO_SPEED_SETTING]) / 16 + 1;
+    g_words.AutoSpeed = (SETTING_LEVEL_MAX - setting_within(AUTO_SPEED_SETTING, SETTING_LEVEL_MAX)) / 16 + 1;
     if (g_words.TextState != 0) RUN_OPERATION(auto_wait_frames, 10);
     return;
   }
@@ -321,6 +321,18 @@ void update_quick_button_hover() {
   if (hovered != 0 && !hover_allowed(hovered)) hovered = 0;
   g_quick_buttons.hovered = hovered;
   if (hovered != 0) button(hovered).state = QUICK_BUTTON_HOVERED;
+}
+
+void set_skip_flag(int flag) {
+  if (g_words.SkipFlag == flag) return;
+  g_words.SkipFlag = flag;
+  update_quick_button_hover();
+}
+
+void set_auto_speed(int speed) {
+  if (g_words.AutoSpeed == speed) return;
+  g_words.AutoSpeed = speed;
+  update_quick_button_hover();
 }
 
 void draw_quick_buttons() {

@@ -43,6 +43,10 @@ void load_quick_buttons();
 void rebuild_quick_button_graphs();
 // Recomputes every button's state and the hovered button.
 void update_quick_button_hover();
+// Skip and auto mode change through these, so the skip and auto buttons
+// always show the mode in force.
+void set_skip_flag(int flag);
+void set_auto_speed(int speed);
 void draw_quick_buttons();
 // True when a quick button took the click.
 bool click_quick_button(int buttons);

@@ -26,6 +26,8 @@ constexpr int kDefaultRefreshRate = 60;
 // Settings and game-state words by number.
 int32_t& G(int n) { return SettingsBlock()[n]; }
 int32_t& S(int n) { return GameState()[n]; }
+// A volume word as the mixer's arithmetic uses it, 0-255.
+int volume_word(int n) { return setting_within(n, SETTING_LEVEL_MAX); }
 
 enum SettingWord : int {
   KEEP_SOUND_INACTIVE = 57,
@@ -53,8 +55,6 @@ enum StateWord : int {
 const bool sound_reset_registered = register_state_reset([] { g_sound = SoundChannels{}; });
 
 bool stream_mode() { return g_archives.stream_music_mode == 1; }
-
-int master_volume() { return g_sound.master_ramping ? g_sound.ramp_master : G(MASTER_VOLUME); }
 
 void free_sound(int& handle) {
   if (handle != -1) kit::DeleteSoundMem(handle);
@@ -205,11 +205,14 @@ void start_ogg_bgm(int n) {
   const int loop_ms = n >= 1 && n <= static_cast<int>(g_config.bgm_loop_points.size()) ? g_config.bgm_loop_points[n - 1] : 0;
   kit::SetLoopPosSoundMem(std::max(loop_ms, 0), handle);
   g_sound.bgm = handle;
-  start_sound(handle, volume_to_level(G(BGM_VOLUME)), S(BGM_ONCE) ? kit::DX_PLAYTYPE_BACK : kit::DX_PLAYTYPE_LOOP);
+  start_sound(handle, volume_to_level(volume_word(BGM_VOLUME)),
+              S(BGM_ONCE) ? kit::DX_PLAYTYPE_BACK : kit::DX_PLAYTYPE_LOOP);
   g_sound.bgm_fade_counter = 0;
 }
 
 }  // namespace
+
+int master_volume() { return g_sound.master_ramping ? g_sound.ramp_master : volume_word(MASTER_VOLUME); }
 
 int volume_to_level(int volume) {
   if (g_sound.sound_active == 0 || g_words.OverlayMode == OVERLAY_PANIC) return 0;
@@ -265,7 +268,7 @@ void play_voice(const std::string& name) {
   if (handle == -1) handle = open_voice_file(name);
   if (handle == -1) return report_missing("CV: ", name);
   g_sound.voice = handle;
-  const int volume = static_cast<int>(int64_t(G(VOICE_VOLUME)) * character_voice_volume(name) / 256);
+  const int volume = static_cast<int>(int64_t(volume_word(VOICE_VOLUME)) * character_voice_volume(name) / 256);
   start_sound(handle, volume_to_level(volume), kit::DX_PLAYTYPE_BACK);
 }
 
@@ -284,7 +287,7 @@ void play_se(const std::string& name) {
   const int handle = open_se_file(name);
   if (handle == -1) return report_missing("SE: ", name);
   g_sound.se = handle;
-  start_sound(handle, volume_to_level(G(SE_VOLUME)), kit::DX_PLAYTYPE_BACK);
+  start_sound(handle, volume_to_level(volume_word(SE_VOLUME)), kit::DX_PLAYTYPE_BACK);
 }
 
 void play_system_se(int n) {
@@ -293,7 +296,8 @@ void play_system_se(int n) {
   char name[16];
   std::snprintf(name, sizeof name, "SSE%02d", n);
   g_sound.system_se = open_se_file(name);
-  if (g_sound.system_se != -1) start_sound(g_sound.system_se, volume_to_level(G(SE_VOLUME)), kit::DX_PLAYTYPE_BACK);
+  if (g_sound.system_se != -1)
+    start_sound(g_sound.system_se, volume_to_level(volume_word(SE_VOLUME)), kit::DX_PLAYTYPE_BACK);
 }
 
 void play_bgm(int n) {
@@ -345,7 +349,7 @@ void play_loop_se(const std::string& name, int channel) {
   if (handle == -1) return report_missing("SE: ", name);
   g_strings.LoopSeName = name;
   loop = LoopSeChannel{handle, LOOP_SE_FULL, 0};
-  const int volume = static_cast<int>(int64_t(G(LOOP_SE_VOLUME)) * character_voice_volume(name) / 256);
+  const int volume = static_cast<int>(int64_t(volume_word(LOOP_SE_VOLUME)) * character_voice_volume(name) / 256);
   start_sound(handle, volume_to_level(volume), kit::DX_PLAYTYPE_LOOP);
 }
 
@@ -395,7 +399,7 @@ void play_pooled_sound(const std::string& name) {
     free_sound(*slot);
   }
   *slot = handle;
-  start_sound(handle, volume_to_level(G(voice ? VOICE_VOLUME : SE_VOLUME)), kit::DX_PLAYTYPE_BACK);
+  start_sound(handle, volume_to_level(volume_word(voice ? VOICE_VOLUME : SE_VOLUME)), kit::DX_PLAYTYPE_BACK);
 }
 
 void reap_pooled_sounds() {
@@ -405,12 +409,12 @@ void reap_pooled_sounds() {
 
 void update_sound_volumes() {
   if (stream_mode()) update_stream_volume();
-  else if (g_sound.bgm != -1) kit::ChangeVolumeSoundMem(volume_to_level(G(BGM_VOLUME)), g_sound.bgm);
+  else if (g_sound.bgm != -1) kit::ChangeVolumeSoundMem(volume_to_level(volume_word(BGM_VOLUME)), g_sound.bgm);
   if (g_config.link_loop_se_volume) G(LOOP_SE_VOLUME) = G(SE_VOLUME);
   const bool ducking = S(LOOP_SE_DUCKING) != 0 && is_voice_playing();
   for (const LoopSeChannel& loop : g_sound.loop) {
     if (loop.handle == -1) continue;
-    int64_t volume = G(LOOP_SE_VOLUME);
+    int64_t volume = volume_word(LOOP_SE_VOLUME);
     if (ducking) volume = (10 - int64_t(S(LOOP_SE_DUCKING))) * volume / 10;
     kit::ChangeVolumeSoundMem(volume_to_level(static_cast<int>(volume * loop.volume / LOOP_SE_FULL)), loop.handle);
   }

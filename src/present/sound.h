@@ -40,6 +40,8 @@ struct SoundChannels {
 
 extern SoundChannels g_sound;
 
+// G90, or while it rises after the window regained the focus, where it is.
+int master_volume();
 int volume_to_level(int volume);
 void init_sound();
 bool is_voice_muted(const std::string& name);

@@ -76,12 +76,13 @@ void move_sprite(int type, int k, int time_ms, int x, int y) {
   const bool fast = g_words.SkipFlag != 0 || SettingsBlock()[SKIP_EFFECTS_SETTING] != 0;
   const int steps = motion_steps(time_ms, fast);
   if (steps > 0) {
-    run_motion(type, steps, sprite_x, sprite_y, target_x, target_y,
-               [&](int64_t step_x, int64_t step_y, int step_alpha) {
-                 sprite_x = wrap_word(step_x);
-                 sprite_y = wrap_word(step_y);
-                 alpha = step_alpha;
-               });
+    const bool finished = run_motion(type, steps, sprite_x, sprite_y, target_x, target_y,
+                                     [&](int64_t step_x, int64_t step_y, int step_alpha) {
+                                       sprite_x = wrap_word(step_x);
+                                       sprite_y = wrap_word(step_y);
+                                       alpha = step_alpha;
+                                     });
+    if (!finished) return;
     alpha = type == MOTION_FADE_OUT ? 0 : 255;
   }
   sprite_x = target_x;

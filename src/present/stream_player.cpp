@@ -208,10 +208,12 @@ void refill_stream_audio() {
 
 void update_stream_volume() {
   WadyStream& w = g_wady;
-  const int64_t master = SettingsBlock()[90];
+  const int64_t master = master_volume();
   const int64_t bgm = SettingsBlock()[91];
   int64_t base = kLoudestBase - master * bgm / 12;
-  int64_t extra = w.fade != 0 ? base * w.fade / kFadeEnd : 0;
+  // A fade adds at least as much again as the base leaves below the loudest
+  // level, so near full volume it still falls to -54.20 dB before the stop.
+  int64_t extra = w.fade != 0 ? std::max(base, kLoudestBase - base) * w.fade / kFadeEnd : 0;
   if (g_sound.sound_active == 0 || g_words.OverlayMode == OVERLAY_PANIC) extra = kSilentAttenuation - base;
   if (bgm == 0) {
     base = kSilentAttenuation;

@@ -1,6 +1,7 @@
 #include "present/text_engine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "kit/picture.h"
 #include "platform/sjis.h"
@@ -131,10 +132,11 @@ enum class LineStop {
   frame_limit,
 };
 
-// The loop over a line's bytes from TextCursor: glyphs are placed in the
-// colour, tags run. With limited, a glyph may end the step by the per-frame
-// limit.
-LineStop type_line(const std::string& line, uint32_t colour, bool limited) {
+// The loop over a line's bytes from TextCursor: tags run, and glyphs are
+// placed in the fixed colour, or without one in TextColour as it stands when
+// each glyph is placed (so a colour tag acts from the next glyph on). With
+// limited, a glyph may end the step by the per-frame limit.
+LineStop type_line(const std::string& line, std::optional<uint32_t> fixed_colour, bool limited) {
   const int length = static_cast<int>(line.size());
   int n = 0;
   while (g_text.TextCursor <= length) {
@@ -142,7 +144,7 @@ LineStop type_line(const std::string& line, uint32_t colour, bool limited) {
     const TextCharacter character = text_character_at(line, static_cast<size_t>(at - 1));
     g_text.TextCursor += character.length;
     if (character.length == 2) {
-      place_glyph(character.code, colour, line);
+      place_glyph(character.code, fixed_colour.value_or(g_text.TextColour), line);
       n += character.code >= 0x8140 ? 2 : 1;
       if (g_text.TextCursor > length) return LineStop::ended_on_glyph;
       if (limited && !more_this_frame(n)) return LineStop::frame_limit;
@@ -244,7 +246,7 @@ void text_display_step() {
     return;
   }
   const std::string& line = g_text.PageLines.back();
-  switch (type_line(line, g_text.TextColour, true)) {
+  switch (type_line(line, std::nullopt, true)) {
     case LineStop::ended_on_glyph:
       end_typed_line();
       break;
@@ -392,6 +394,6 @@ void set_typing_speed() {
     g_text.TypeSpeed = settings[TYPING_SWITCH_SETTING] == 0 ? 2 : 0;
     return;
   }
-  const int k = std::clamp(settings[TYPING_SPEED_SETTING], 0, 255) / 52;
+  const int k = setting_within(TYPING_SPEED_SETTING, SETTING_LEVEL_MAX) / 52;
   g_text.TypeSpeed = k == 4 ? 0 : k + 1;
 }

@@ -33,7 +33,7 @@ void reset_config_screen() { g_config_screen = ConfigScreen{}; }
 const bool config_screen_registered = register_state_reset(reset_config_screen);
 
 constexpr int FIRST_SAVED_SETTING = 46;
-constexpr int SLIDER_MAX = 255;
+constexpr int SLIDER_MAX = SETTING_LEVEL_MAX;
 constexpr int ARROW_STEP = 16;
 constexpr int SAMPLE_ITEM = 82;
 constexpr int TINT_SWITCH_ITEM = 83;
@@ -43,6 +43,7 @@ constexpr int SOUND_GLOBAL_SETTING = 57;
 constexpr int WINDOW_ALPHA = 67;
 constexpr int LOOP_SE_VOLUME = 93;
 constexpr int SE_VOLUME = 94;
+constexpr int MUSIC_SWITCH = 95;
 // Game-state words of the message window: its place, and the text area's
 // offset inside it.
 constexpr int WINDOW_X_WORD = 184;
@@ -77,7 +78,7 @@ constexpr ItemAction kItemActions[] = {
     {9, 10, Kind::CHOICE, 64, 0, Effect::NONE},
     {11, 13, Kind::CHOICE, 65, 0, Effect::NONE},
     {14, 18, Kind::CHOICE, 66, 0, Effect::NONE},
-    {19, 19, Kind::SWITCH_ZERO, 95, 1, Effect::RESTART_MUSIC},
+    {19, 19, Kind::SWITCH_ZERO, MUSIC_SWITCH, 1, Effect::RESTART_MUSIC},
     {20, 22, Kind::SWITCH_ZERO, 96, 1, Effect::NONE},
     {23, 27, Kind::SLIDER, 90, 1, Effect::SOUND_VOLUMES},
     {29, 29, Kind::SLIDER, WINDOW_ALPHA, 1, Effect::NONE},
@@ -108,11 +109,20 @@ const ItemAction* action_of(int item) {
   return nullptr;
 }
 
-int32_t& setting_of(const ItemAction& action, int item) {
-  return SettingsBlock()[action.setting + (item - action.first) * action.step];
-}
+int setting_number(const ItemAction& action, int item) { return action.setting + (item - action.first) * action.step; }
+
+int32_t& setting_of(const ItemAction& action, int item) { return SettingsBlock()[setting_number(action, item)]; }
 
 int clamped(int value) { return std::clamp(value, 0, SLIDER_MAX); }
+
+// The item's setting as the screen draws and changes it: a switch 0 or 1
+// (any word but 0 is set), a choice one of its items, a slider 0-255.
+int usable_setting(const ItemAction& action, int item) {
+  const int n = setting_number(action, item);
+  if (action.kind == Kind::SWITCH_ZERO || action.kind == Kind::SWITCH_SET) return SettingsBlock()[n] != 0 ? 1 : 0;
+  if (action.kind == Kind::SLIDER) return setting_within(n, SETTING_LEVEL_MAX);
+  return setting_within(n, toggles(action) ? 1 : action.last - action.first);
+}
 
 const ConfigItem& item_at(int item) { return g_config_items[item]; }
 bool present(int item) { return item >= 0 && item < CONFIG_ITEM_COUNT && item_at(item).type != 0; }
@@ -199,11 +209,15 @@ void restore_snapshot() {
   const bool tint_changed = tint_differs_from_snapshot();
   const bool font_changed = font_differs_from_snapshot();
   auto& settings = SettingsBlock();
+  const int music_switch = settings[MUSIC_SWITCH];
   std::copy(screen.saved_settings.begin(), screen.saved_settings.end(), settings.begin() + FIRST_SAVED_SETTING);
   g_strings.font_name = screen.saved_font_name;
   g_config.text_font_size = screen.saved_text_font_size;
   if (tint_changed) RUN_OPERATION(load_window_picture, 1);
   if (font_changed) build_font_atlas();
+  // The volumes follow at the next sound update; only the music switch
+  // needs the music started or stopped again.
+  if (settings[MUSIC_SWITCH] != music_switch) apply_effect(Effect::RESTART_MUSIC);
   RUN_OPERATION(set_screen_mode, screen.saved_screen_mode);
 }
 
@@ -287,7 +301,7 @@ void draw_item_looks(bool tint_group) {
   for (const ItemAction& action : kItemActions) {
     if (is_tint_group(action) != tint_group || action.kind == Kind::SLIDER) continue;
     for (int item = action.first; item <= action.last; ++item) {
-      const int value = setting_of(action, item);
+      const int value = usable_setting(action, item);
       if (action.kind == Kind::CHOICE && item == action.first) draw_config_item(action.first + value);
       if (action.kind == Kind::SWITCH_ZERO && value == 0) draw_config_item(item);
       if (action.kind == Kind::SWITCH_SET && value != 0) draw_config_item(item);
@@ -299,7 +313,8 @@ void draw_knobs(bool tint_group) {
   if (tint_group && !present(TINT_SWITCH_ITEM)) return;
   for (const ItemAction& action : kItemActions) {
     if (is_tint_group(action) != tint_group || action.kind != Kind::SLIDER) continue;
-    for (int item = action.first; item <= action.last; ++item) draw_config_slider_knob(item, setting_of(action, item));
+    for (int item = action.first; item <= action.last; ++item)
+      draw_config_slider_knob(item, usable_setting(action, item));
   }
 }
 
@@ -313,7 +328,7 @@ void draw_config_sample_window() {
   } else {
     kit::DrawRectGraph(x, y, state[WINDOW_X_WORD], state[WINDOW_Y_WORD], width, height, g_background.graph, 0, 0);
   }
-  kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, clamped(SettingsBlock()[WINDOW_ALPHA]));
+  kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, setting_within(WINDOW_ALPHA, SETTING_LEVEL_MAX));
   kit::DrawRectGraph(x, y, 0, 0, width, height, g_message_window.window_graph, 1, 0);
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
   const int text_x = state[TEXT_OFFSET_X_WORD], text_y = state[TEXT_OFFSET_Y_WORD];
@@ -353,20 +368,18 @@ void hover_item_under_mouse() {
 void set_slider(int item) {
   const ItemAction* action = action_of(item);
   if (!action || action->kind != Kind::SLIDER) return;
-  int32_t& setting = setting_of(*action, item);
-  setting = config_slider_value_at_mouse(item, clamped(setting));
+  setting_of(*action, item) = config_slider_value_at_mouse(item, usable_setting(*action, item));
   apply_effect(action->effect);
 }
 
 void click_setting(int item) {
   const ItemAction* action = action_of(item);
   if (!action) return;
-  int32_t& setting = setting_of(*action, item);
   if (action->kind == Kind::SLIDER) {
     set_slider(item);
     return;
   }
-  setting = toggles(*action) ? 1 - setting : item - action->first;
+  setting_of(*action, item) = toggles(*action) ? 1 - usable_setting(*action, item) : item - action->first;
   apply_effect(action->effect);
 }
 

@@ -20,6 +20,7 @@
 #include "present/glyph_atlas.h"
 #include "shell/archives.h"
 #include "shell/config.h"
+#include "shell/game_frame.h"
 #include "shell/graphic_loader.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
@@ -210,6 +211,7 @@ bool inside(int x, int y, int width, int height) {
 }
 
 void return_to_title() {
+  note_scene_replaced();
   release_credit_roll();
   RUN_OPERATION(return_to_script_mode);
   GameState()[1] = 0;
@@ -227,8 +229,7 @@ void accept(int kind) {
       break;
     case CONFIRM_KIND_TITLE: return_to_title(); break;
     case CONFIRM_KIND_END_RECOLLECTION:
-      RUN_OPERATION(return_to_script_mode);
-      RUN_OPERATION(return_to_gallery);
+      RUN_OPERATION(return_to_gallery);  // which returns to play keeping the music
       break;
     case CONFIRM_KIND_OVERWRITE_SAVE:
     case CONFIRM_KIND_DELETE:

@@ -151,7 +151,7 @@ void open_font_panel() {
   panel.page = 0;
   panel.image = kit::MakeARGB8ColorSoftImage(panel_width(), panel_height());
   panel.x = (g_system.game_width - panel_width() - 16) / 2;
-  panel.y = (g_system.game_height - panel_height() - 32) / 2;
+  panel.y = (g_system.game_height - panel_height()) / 2;
   const auto listed = std::find(fonts().begin(), fonts().end(), g_strings.font_name);
   panel.chosen_font = listed == fonts().end() ? 0 : static_cast<int>(listed - fonts().begin()) + 1;
   panel.hover = 0;

@@ -29,6 +29,7 @@
 #include "screens/system_menus.h"
 #include "shell/archives.h"
 #include "shell/config.h"
+#include "shell/game_frame.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 
@@ -145,15 +146,16 @@ void play_track(int n) {
   RUN_OPERATION(play_bgm, n);
 }
 
-// The next positioned item number after (step 1) or before (step -1) the
-// current track, wrapping; 0 when no item is positioned.
+// The track number after (step 1) or before (step -1) the current one,
+// numbers without a positioned item included: after the highest positioned
+// item number comes 1, below 1 the highest; 0 when no item is positioned.
 int step_track(int step) {
-  const int current = g_gallery.track;
-  for (int k = 1; k <= GALLERY_ITEMS; ++k) {
-    const int n = ((current - 1 + step * k) % GALLERY_ITEMS + GALLERY_ITEMS) % GALLERY_ITEMS + 1;
-    if (g_gallery.def.items[n - 1].set) return n;
-  }
-  return 0;
+  int highest = GALLERY_ITEMS;
+  while (highest > 0 && !g_gallery.def.items[highest - 1].set) --highest;
+  if (highest == 0) return 0;
+  const int n = g_gallery.track + step;
+  if (n > highest) return 1;
+  return n < 1 ? highest : n;
 }
 
 void click_music_button(int id) {
@@ -529,7 +531,8 @@ void rebuild_gallery_graphs() {
 }
 
 void return_to_gallery() {
-  RUN_OPERATION(return_to_script_mode);
+  note_scene_replaced();
+  RUN_OPERATION(return_to_script_mode_keeping_music);
   S(PLAY_STATE_WORD) = 0;
   RUN_OPERATION(load_background, "S000", -1);
   RUN_OPERATION(clear_characters, END_CHARACTER_TRANSITION);

@@ -48,7 +48,12 @@ struct ListScan {
   ScanKind kind = ScanKind::none;
   bool in_header = false;
   int blocks_left = 0;
-  bool gra_flag = false;
+  bool gra_flag = false;  // once set, for the rest of the scan
+  bool own_gra = false;   // the current definition's header has GRA
+  // Field 0 of the entries that the kept GRA flag passed over in a later
+  // definition without GRA of its own: they get bits after the rest, so the
+  // numbers stored seen bits rely on stay as they are.
+  std::vector<std::string> passed_over;
 };
 
 std::optional<int32_t> line_number(const std::string& text, const std::string& line) {
@@ -66,8 +71,11 @@ void scan_close(ListScan& scan) {
   if (scan.blocks_left == 0) scan.kind = ScanKind::none;
 }
 
-void scan_entry(const ListScan& scan, const std::string& value) {
+void scan_entry(ListScan& scan, const std::string& value) {
   if (scan.kind != ScanKind::pictures) return;
+  if (scan.gra_flag && !scan.own_gra) {
+    if (std::string first = get_param(value, 0); !first.empty()) scan.passed_over.push_back(std::move(first));
+  }
   for (const std::string& name : gallery_item_pictures(value, scan.gra_flag)) append_picture(strip_gallery_markers(name));
 }
 
@@ -85,8 +93,9 @@ void scan_line(ListScan& scan, const std::string& line) {
     if (!kind) return;
     scan.kind = *kind == 0 ? ScanKind::pictures : *kind == 1 ? ScanKind::scenes : ScanKind::none;
     scan.in_header = true;
+    scan.own_gra = false;
   } else if (key == "GRA") {
-    if (scan.kind == ScanKind::pictures && scan.in_header) scan.gra_flag = true;
+    if (scan.kind == ScanKind::pictures && scan.in_header) scan.gra_flag = scan.own_gra = true;
   } else if (key[0] >= '0' && key[0] <= '9' && !scan.in_header) {
     scan_entry(scan, value);
   }
@@ -130,6 +139,7 @@ void load_gallery_unlock_list() {
   ListScan scan;
   const std::vector<std::string>& lines = g_script.slots[1].strings;
   for (const std::string& line : lines) scan_line(scan, line);
+  for (const std::string& name : scan.passed_over) append_picture(strip_gallery_markers(name));
 }
 
 int gallery_picture_bit(const std::string& name) {

@@ -101,6 +101,9 @@ bool step_slide(const std::string& name, int code) {
       v.slide_state = 1;
       return true;
     case 1:
+      // A click mid-slide puts the picture at the slide's end (the viewer's
+      // step cleared the slide code).
+      v.slide = code;
       v.slide_state = 2;
       return true;
     default:

@@ -1,13 +1,16 @@
 #include "screens/save_screen.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <utility>
 
 #include "base/state_reset.h"
 #include "kit/frame.h"
 #include "kit/picture.h"
+#include "platform/game_files.h"
 #include "present/compositor.h"
 #include "present/soft_image_helpers.h"
 #include "present/sound.h"
@@ -349,6 +352,13 @@ void draw_sub_mode_highlight() {
   }
 }
 
+// A file of the size earlier builds wrote when the thumbnail was larger
+// than the game: its banks follow the record at once.
+bool written_without_thumbnail(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && slot_file_banks_at(static_cast<size_t>(info.st_size)) == SAVE_RECORD_SIZE;
+}
+
 }  // namespace
 
 int save_screen_page_count() {
@@ -478,21 +488,22 @@ int load_slot_thumbnail(int slot) {
   if (slot < 1) return 0;
   screen.preview_slot = slot;
   kit::FillSoftImage(screen.preview.image, 0, 0, 0, 0);
-  std::FILE* file = slot <= SAVE_SLOT_COUNT ? std::fopen(slot_file_path(slot).c_str(), "rb") : nullptr;
-  if (file == nullptr) {
+  const int fd = slot <= SAVE_SLOT_COUNT ? platform::open_regular_file(slot_file_path(slot)) : -1;
+  if (fd < 0) {
     make_graph(screen.preview);
     return 0;
   }
   auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(screen.preview.image));
   const size_t bytes = thumbnail_bytes();
-  // A file too short for its thumbnail shows none.
-  if (pixels != nullptr && bytes != 0 && std::fseek(file, static_cast<long>(THUMBNAIL_AT), SEEK_SET) == 0 &&
-      std::fread(pixels, 1, bytes, file) == bytes) {
+  // A file too short for its thumbnail, or one written without a thumbnail,
+  // shows none.
+  if (pixels != nullptr && bytes != 0 && !written_without_thumbnail(fd) &&
+      pread(fd, pixels, bytes, THUMBNAIL_AT) == static_cast<ssize_t>(bytes)) {
     for (size_t i = 3; i < bytes; i += 4) pixels[i] = 255;
   } else {
     kit::FillSoftImage(screen.preview.image, 0, 0, 0, 0);
   }
-  std::fclose(file);
+  close(fd);
   make_graph(screen.preview);
   return 1;
 }

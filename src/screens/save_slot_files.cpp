@@ -67,11 +67,12 @@ bool swap_files(const std::string& source, const std::string& target) {
 }  // namespace
 
 std::string read_slot_title(int slot) {
-  std::FILE* file = std::fopen(slot_file_path(slot).c_str(), "rb");
-  if (file == nullptr) return "";
+  const int fd = platform::open_regular_file(slot_file_path(slot));
+  if (fd < 0) return "";
   std::vector<uint8_t> head(TITLE_AREA);
-  head.resize(std::fread(head.data(), 1, head.size(), file));
-  std::fclose(file);
+  const ssize_t read_bytes = pread(fd, head.data(), head.size(), 0);
+  close(fd);
+  head.resize(read_bytes > 0 ? static_cast<size_t>(read_bytes) : 0);
   return title_of(head);
 }
 

@@ -1,9 +1,8 @@
 #include "screens/save_thumbnail.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
+#include <optional>
 
 #include "kit/picture.h"
 #include "present/background.h"
@@ -96,14 +95,15 @@ size_t thumbnail_bytes() {
   const int width = g_config.thumb_width;
   const int height = g_config.thumb_height;
   if (width <= 0 || height <= 0) return 0;
-  if (width > g_system.game_width || height > g_system.game_height) {
-    static bool told = false;
-    if (!std::exchange(told, true))
-      std::fprintf(stderr, "emaki: the thumbnail size %dx%d is larger than the game; saves keep none\n", width,
-                 height);
-    return 0;
-  }
   return static_cast<size_t>(int64_t{width} * height * 4);
+}
+
+std::optional<size_t> slot_file_banks_at(size_t file_size) {
+  const size_t thumbnail = thumbnail_bytes();
+  if (file_size == SAVE_RECORD_SIZE + thumbnail + SAVE_BANKS_SIZE) return SAVE_RECORD_SIZE + thumbnail;
+  const bool larger_than_game = g_config.thumb_width > g_system.game_width || g_config.thumb_height > g_system.game_height;
+  if (larger_than_game && file_size == SAVE_RECORD_SIZE + SAVE_BANKS_SIZE) return SAVE_RECORD_SIZE;
+  return std::nullopt;
 }
 
 std::vector<uint8_t> make_save_thumbnail() {

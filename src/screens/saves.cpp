@@ -36,6 +36,7 @@
 #include "present/text_engine.h"
 #include "present/glyph_atlas.h"
 #include "shell/config.h"
+#include "shell/game_frame.h"
 #include "shell/graphic_loader.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
@@ -182,13 +183,13 @@ bool interpreter_words_usable(const LoadedSlot& slot) {
 
 // Why a slot file cannot be loaded, or nothing when it can.
 std::optional<std::string> check_slot_file(LoadedSlot& slot) {
-  const size_t thumbnail = thumbnail_bytes();
-  if (slot.file.size() != SAVE_RECORD_SIZE + thumbnail + SAVE_BANKS_SIZE) return "its size is wrong";
+  const std::optional<size_t> banks_at = slot_file_banks_at(slot.file.size());
+  if (!banks_at) return "its size is wrong";
   std::optional<SavedRecord> record =
       parse_save_record(std::vector<uint8_t>(slot.file.begin(), slot.file.begin() + SAVE_RECORD_SIZE));
   if (!record) return "its record is damaged";
   slot.record = std::move(*record);
-  slot.banks_at = SAVE_RECORD_SIZE + thumbnail;
+  slot.banks_at = *banks_at;
   if (!interpreter_words_usable(slot)) return "its interpreter words are out of range";
   if (load_script(slot.record.strings[RECORD_SCRIPT_NAME], TRIAL_SCRIPT_SLOT) != 0) return "its script is missing";
   return std::nullopt;
@@ -268,11 +269,25 @@ void resume_sound_and_text() {
   g_text.TextRow = s[197];
 }
 
+// The first step of every load, also of a slot that proves missing.
+void clear_scene_for_load() {
+  RUN_OPERATION(hide_sprite, -1);
+  RUN_OPERATION(hide_character, -1);
+  if (g_words.GameMode == GAME_GALLERY) RUN_OPERATION(close_gallery);
+}
+
 int load_slot(int slot) {
   const std::string path = slot_file_path(slot);
+  if (!slot_file_exists(slot)) {
+    clear_scene_for_load();
+    // Hiding the characters captured the screen for a transition that no
+    // load follows: its request to run the next instruction at once goes.
+    g_words.ScriptRerunFlag = 0;
+    return 0;
+  }
   std::optional<std::vector<uint8_t>> file = platform::read_whole_file(path);
   if (!file) {
-    if (slot_file_exists(slot)) refuse_slot_file(path, "it cannot be read");
+    refuse_slot_file(path, "it cannot be read");
     return 0;
   }
   LoadedSlot loaded{.record = {}, .file = std::move(*file), .banks_at = 0};
@@ -280,10 +295,9 @@ int load_slot(int slot) {
     refuse_slot_file(path, *reason);
     return 0;
   }
+  note_scene_replaced();
   release_credit_roll();
-  RUN_OPERATION(hide_sprite, -1);
-  RUN_OPERATION(hide_character, -1);
-  if (g_words.GameMode == GAME_GALLERY) RUN_OPERATION(close_gallery);
+  clear_scene_for_load();
   RUN_OPERATION(reset_scene_resources, 0);
   RUN_OPERATION(restore_graphics, 0);
   RUN_OPERATION(return_to_script_mode);
@@ -319,6 +333,11 @@ bool make_room_at(int first, int last) {
   return true;
 }
 
+// Quick and auto saves rotate through ten slots, but never past their own
+// page: a smaller page would run into the next pages and push the player's
+// own saves out.
+int rotating_slots() { return std::min(10, save_page_size()); }
+
 int save_rotating(int page) {
   if (page <= 0 || GameState()[1] != 1) return 0;
   const int first = first_slot_of_page(page);
@@ -335,7 +354,7 @@ int save_rotating(int page) {
     std::fprintf(stderr, "emaki: could not write %s; nothing was saved\n", fresh.c_str());
     return 0;
   }
-  if (!make_room_at(first, std::min(first + 9, SAVE_SLOT_COUNT)) ||
+  if (!make_room_at(first, std::min(first + rotating_slots() - 1, SAVE_SLOT_COUNT)) ||
       !platform::rename_no_replace(fresh, slot_file_path(first))) {
     unlink(fresh.c_str());
     std::fprintf(stderr, "emaki: could not move the saves of page %d; the new save was dropped\n", page);
@@ -347,7 +366,23 @@ int save_rotating(int page) {
 
 }  // namespace
 
-int save_page_size() { return std::max(1, g_config.slot_columns * g_config.slot_rows); }
+// A page never holds more slots than exist, whatever the layout asks.
+int save_page_size() { return std::clamp(g_config.slot_columns * g_config.slot_rows, 1, SAVE_SLOT_COUNT); }
+
+std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked) {
+  std::vector<std::string> notes;
+  if (asked.columns * asked.rows > SAVE_SLOT_COUNT) {
+    notes.push_back(std::to_string(asked.columns) + " x " + std::to_string(asked.rows) +
+                    " save slots a page are more than the " + std::to_string(SAVE_SLOT_COUNT) +
+                    " slots that exist; a page shows " + std::to_string(SAVE_SLOT_COUNT));
+  }
+  if (asked.plate_width > asked.game_width || asked.plate_height > asked.game_height) {
+    notes.push_back("save slot plates of " + std::to_string(asked.plate_width) + " x " +
+                    std::to_string(asked.plate_height) + " are larger than the " + std::to_string(asked.game_width) +
+                    " x " + std::to_string(asked.game_height) + " game screen; they are made at most its size");
+  }
+  return notes;
+}
 
 int first_slot_of_page(int page) { return (page - 1) * save_page_size() + 1; }
 
@@ -359,7 +394,7 @@ std::string slot_file_path(int slot) {
 
 bool is_save_slot(int slot) { return slot >= 1 && slot <= SAVE_SLOT_COUNT; }
 
-bool slot_file_exists(int slot) { return access(slot_file_path(slot).c_str(), F_OK) == 0; }
+bool slot_file_exists(int slot) { return platform::is_regular_file(slot_file_path(slot)); }
 
 bool is_quick_or_auto_slot(int slot) {
   const int page = (slot - 1) / save_page_size() + 1;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,28 @@ int auto_save();
 void quick_load();
 
 // Slot bookkeeping.
-int save_page_size();                // slot_columns x slot_rows, at least 1
+int save_page_size();                // slot_columns x slot_rows, 1 to SAVE_SLOT_COUNT
+// The save layout a configuration file asks for, and one line for each part
+// the engine makes smaller: a page holds at most the slots that exist, a
+// slot plate is at most the game screen's size. Empty when the layout fits.
+struct SaveLayoutAsked {
+  int columns, rows;
+  int plate_width, plate_height;
+  int game_width, game_height;
+};
+std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked);
 int first_slot_of_page(int page);    // page from 1
 std::string slot_file_path(int slot);  // 0: the system data file
 bool is_save_slot(int slot);           // 1 to SAVE_SLOT_COUNT
+// A slot whose name is not a regular file (a FIFO, a folder) counts as empty.
 bool slot_file_exists(int slot);
 // A slot on the quick-save or the auto-save page.
 bool is_quick_or_auto_slot(int slot);
 // Bytes of the thumbnail kept in every slot file; 0 when the configured size
 // cannot be one.
 size_t thumbnail_bytes();
+// Where the banks of a slot file of that size start (after its record and its
+// thumbnail), or nothing when no slot file has that size. In a game whose
+// thumbnail is larger than its picture, files without a thumbnail (as
+// earlier builds wrote them there) are read too.
+std::optional<size_t> slot_file_banks_at(size_t file_size);

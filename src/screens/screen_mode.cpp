@@ -216,12 +216,7 @@ bool change_to_full_screen(Size wanted) {
   return kit::ChangeWindowMode(0) == 0;
 }
 
-int enter_full_screen(int mode) {
-  Size wanted;
-  if (!wanted_display_size(&wanted)) {
-    std::fprintf(stderr, "emaki: no display mode suits full screen; the screen mode stays\n");
-    return 1;
-  }
+int enter_full_screen(int mode, Size wanted) {
   if (!change_to_full_screen(wanted)) return fall_back_to_window(wanted);
   set_screen_size(wanted);
   build_window_menu(0);
@@ -242,13 +237,21 @@ int set_screen_mode(int mode) {
   if (mode == g_words.ScreenMode) return 0;
   if ((mode == 1 || mode == 2) && desktop_size() == game_size()) mode = 3;
   const int current = g_words.ScreenMode;
+  // The display mode is found before anything changes: when none suits,
+  // the current mode (the stretched one too) stays exactly as it is.
+  Size wanted;
+  const bool full_screen = mode == 1 || mode == 3;
+  if (full_screen && !wanted_display_size(&wanted)) {
+    std::fprintf(stderr, "emaki: no display mode suits full screen; the screen mode stays\n");
+    return 1;
+  }
   if (mode == 0) kit::SetWindowStyleMode(STYLE_CAPTIONED);
   if ((current == 1 || current == 3) && (mode == 0 || mode == 2)) leave_exclusive_full_screen();
   if (current == 2) leave_stretched_mode(mode);
   switch (mode) {
     case 0: return enter_window_mode();
     case 2: return enter_stretched_mode();
-    default: return enter_full_screen(mode);
+    default: return enter_full_screen(mode, wanted);
   }
 }
 

@@ -35,8 +35,10 @@ uint32_t stored_checksum(const std::vector<uint8_t>& file) {
   return value;
 }
 
+// A longer file is sound too: its first SYSTEM_DATA_SIZE bytes are read, and
+// the bytes past them are carried over on every write.
 bool is_sound(const std::vector<uint8_t>& file) {
-  return file.size() == SYSTEM_DATA_SIZE && stored_checksum(file) == system_data_checksum(file.data());
+  return file.size() >= SYSTEM_DATA_SIZE && stored_checksum(file) == system_data_checksum(file.data());
 }
 
 // Each memory byte is ORed into the file (writing) or the file byte into

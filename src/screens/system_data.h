@@ -15,7 +15,8 @@ constexpr size_t GLOBAL_B_SIZE = 10000;
 // The checksum of a file's first SYSTEM_DATA_CHECKSUM_AT bytes.
 uint32_t system_data_checksum(const uint8_t* bytes);
 // Merges the memory's flags into the file (bits once stored stay set) and
-// writes it with the settings and the global bytes of bank B. A file found
+// writes it with the settings and the global bytes of bank B; the reserved
+// bytes and any bytes past SYSTEM_DATA_SIZE stay as the file held them. A file found
 // damaged is kept aside as "save00.sav.bad" and a new one started. False
 // (with one stderr line) when it could not be written.
 bool write_system_data();

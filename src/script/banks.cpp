@@ -1,5 +1,7 @@
 #include "script/banks.h"
 
+#include <algorithm>
+
 #include "shell/state.h"
 
 VariableBank g_banks;
@@ -15,3 +17,5 @@ void reset_banks() {
 const bool banks_registered = register_state_reset(reset_banks);
 
 }  // namespace
+
+int32_t setting_within(int n, int32_t high) { return std::clamp(SettingsBlock()[n], 0, high); }

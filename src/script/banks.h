@@ -30,6 +30,15 @@ extern PersistentFlags g_flags;
 inline std::array<int32_t, 1000>& GameState() { return g_banks.S; }
 inline std::array<int32_t, 100>& SettingsBlock() { return g_banks.G; }
 
+// Scripts and save files may store any value in a settings word. Where the
+// engine computes with one (the configuration screen, volumes, speeds, the
+// window's alpha and tint) it reads it through here, kept to 0..high, the
+// range the configuration screen gives it, so no arithmetic on it can
+// overflow; the stored word keeps its value until the player changes it.
+int32_t setting_within(int n, int32_t high);
+// The range of a slider word: volumes, speeds, tints, the window's alpha.
+constexpr int32_t SETTING_LEVEL_MAX = 255;
+
 // First ids of each range.
 namespace varid {
 constexpr int V = 0;

@@ -1,6 +1,7 @@
 #include "present/choices.h"
 #include "present/glyph_atlas.h"
 #include "present/message_window.h"
+#include "present/quick_buttons.h"
 #include "present/small_text.h"
 #include "present/text_engine.h"
 #include "screens/gallery.h"
@@ -21,6 +22,7 @@
 #include "script/slot.h"
 #include "script/variables.h"
 #include "shell/config.h"
+#include "shell/game_frame.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 
@@ -331,6 +333,12 @@ StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
     return StepFlow::jumped;
   }
   g_choices.ChoiceCounts[depth] = listed;
+  // A text choice with nothing listed and no cancel could never be left:
+  // the block is passed over without opening.
+  if (ins.opcode == OP_SELECT && listed == 0 && g_choices.ChoiceCancelTarget == 0) {
+    slot.pc = end_offset;
+    return StepFlow::jumped;
+  }
   slot.pc = ins.next;
   if (ins.opcode == OP_SELECT) {
     RUN_OPERATION(start_text_choice);
@@ -391,7 +399,7 @@ StepFlow run_flow_instruction(const DecodedInstruction& ins, ScriptSlot& slot) {
     case OP_END:
       return run_return();
     case OP_STOP:
-      g_words.SkipFlag = 0;
+      set_skip_flag(0);
       return StepFlow::end;
     case OP_SELECT:
     case OP_CLICKMAP:
@@ -460,7 +468,16 @@ int script_step(int slot_number) {
     slot.pc = ins.next;
     return 0;
   }
-  const int stop = finish_step(run_flow_instruction(ins, slot), slot);
+  const SceneMark mark = mark_scene();
+  const StepFlow flow = run_flow_instruction(ins, slot);
+  // A modal frame of the instruction loaded a game, went back to the title
+  // or quit: the script already stands where that put it, and runs on from
+  // the next frame.
+  if (scene_replaced_since(mark)) {
+    g_words.ScriptRerunFlag = 0;
+    return 1;
+  }
+  const int stop = finish_step(flow, slot);
   // A stopped story runs nothing more, not even in this frame.
   return g_words.GameMode == GAME_STOPPED ? 1 : stop;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "platform/text_store.h"
+#include "screens/saves.h"
 #include "script/banks.h"
 #include "shell/config_layout.h"
 #include "shell/state.h"
@@ -43,13 +45,34 @@ void enter_stored_game_folder() {
   }
 }
 
-// A file shorter than 2048 bytes reads as if the rest were zero bytes.
-bool read_config_file(ConfigBytes& bytes) {
+// The number of bytes read (at most 2048), or -1 when the file cannot be
+// opened. Bytes past a shorter file's end read as zero.
+int read_config_file(ConfigBytes& bytes) {
   std::FILE* file = platform::open_game_file(kConfigFileName);
-  if (file == nullptr) return false;
+  if (file == nullptr) return -1;
   bytes.fill(0);
-  std::fread(bytes.data(), 1, bytes.size(), file);
+  const size_t length = std::fread(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
+  return static_cast<int>(length);
+}
+
+// A file must reach past the game size to describe a game; a shorter one
+// still reads, its missing bytes as zero, and says so.
+bool config_length_usable(int length) {
+  constexpr int GAME_SIZE_END = 516;
+  if (length == 0) {
+    std::fprintf(stderr, "emaki: %s is empty\n", kConfigFileName);
+    return false;
+  }
+  if (length < GAME_SIZE_END) {
+    std::fprintf(stderr, "emaki: %s is %d bytes long and ends before the game size; it needs at least %d\n",
+                 kConfigFileName, length, GAME_SIZE_END);
+    return false;
+  }
+  if (length < CONFIG_FILE_SIZE) {
+    std::fprintf(stderr, "emaki: %s is %d bytes long, not %d; the missing bytes read as 0\n", kConfigFileName,
+                 length, CONFIG_FILE_SIZE);
+  }
   return true;
 }
 
@@ -74,12 +97,7 @@ void read_numbers(const ConfigBytes& bytes) {
   }
 }
 
-void apply_screen_size_code() {
-  static constexpr int kSizes[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
-  if (g_config.screen_size_code < 0 || g_config.screen_size_code > 3) return;
-  g_system.game_width = kSizes[g_config.screen_size_code][0];
-  g_system.game_height = kSizes[g_config.screen_size_code][1];
-}
+void apply_screen_size_code() { coded_game_size(g_config.screen_size_code, g_system.game_width, g_system.game_height); }
 
 bool game_size_usable() {
   auto usable = [](int side) { return side > 0 && side <= MAX_GAME_SIDE; };
@@ -103,6 +121,18 @@ void derive_numeric_entries() {
   for (int32_t& scale : g_config.voice_volume_scale) {
     if (scale == 0) scale = 256;
   }
+}
+
+// The save screen makes no more plates than slots exist, none larger than
+// the game screen; a layout that asks for more is told so.
+void limit_save_layout() {
+  GameConfig& c = g_config;
+  const SaveLayoutAsked asked{c.slot_columns, c.slot_rows, c.slot_width, c.slot_height,
+                              g_system.game_width, g_system.game_height};
+  for (const std::string& note : save_layout_notes(asked))
+    std::fprintf(stderr, "emaki: %s: %s\n", kConfigFileName, note.c_str());
+  c.slot_width = std::min(c.slot_width, g_system.game_width);
+  c.slot_height = std::min(c.slot_height, g_system.game_height);
 }
 
 bool coordinates_positive(const ConfigItem& item) { return item.x1 > 0 && item.y1 > 0 && item.x2 > 0 && item.y2 > 0; }
@@ -213,17 +243,27 @@ int clamp_text_font_size(int size) {
   return size < MIN_TEXT_FONT_SIZE ? MIN_TEXT_FONT_SIZE : size;
 }
 
+void coded_game_size(int code, int32_t& width, int32_t& height) {
+  static constexpr int kSizes[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
+  if (code < 0 || code > 3) return;
+  width = kSizes[code][0];
+  height = kSizes[code][1];
+}
+
 std::string player_values_key() { return "Software\\" + g_strings.registry_key; }
 
 int load_settings() {
   enter_stored_game_folder();
   ConfigBytes bytes{};
-  if (!read_config_file(bytes)) return SETTINGS_NO_FILE;
+  const int length = read_config_file(bytes);
+  if (length < 0) return SETTINGS_NO_FILE;
+  if (!config_length_usable(length)) return SETTINGS_UNUSABLE;
   read_texts(bytes);
   read_numbers(bytes);
   apply_screen_size_code();
   if (!game_size_usable()) return SETTINGS_UNUSABLE;
   derive_numeric_entries();
+  limit_save_layout();
   read_config_items(bytes);
   g_config.debug_editor_command =
       platform::read_store_string(kDeveloperKey, kDeveloperSection, "dbg_editor", default_debug_editor_command());

@@ -14,6 +14,7 @@
 #include "kit/frame.h"
 #include "kit/kit_file_layer.h"
 #include "kit/headless.h"
+#include "kit/stop_signals.h"
 #include "platform/instance_lock.h"
 #include "platform/text_store.h"
 #include "present/graph_restore.h"
@@ -27,6 +28,7 @@
 #include "shell/startup.h"
 #include "shell/state.h"
 #include "screens/system_menus.h"
+#include "shell/save_folder_lock.h"
 
 namespace {
 const ExitHooks real_exit_hooks = {set_screen_mode, write_save};
@@ -36,14 +38,15 @@ ExitHooks g_exit_hooks = real_exit_hooks;
 
 namespace {
 
-// The entry's own word: the instance lock, held from the start to the end.
+// The entry's own word: the instance lock of a windowed run, held from the
+// start to the end.
 struct EntryState {
   int instance_lock = -1;
 };
 EntryState g_entry;
 
 void release_lock() {
-  if (g_entry.instance_lock >= 0) platform::release_instance_lock(g_entry.instance_lock);
+  if (g_entry.instance_lock >= 0) platform::release_lock(g_entry.instance_lock);
   g_entry.instance_lock = -1;
 }
 
@@ -242,9 +245,15 @@ bool enter_game_folder(const std::string& dir) {
 }
 
 EngineStart start_engine() {
+  // One window for every game, as the player knows it; a headless run opens
+  // none and is kept apart from other runs by its save folder's lock alone.
+  // A run that asked for a window counts as one even where the display is
+  // then missing.
+  if (!kit::is_headless()) {
+    g_entry.instance_lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
+    if (g_entry.instance_lock < 0) return EngineStart::SECOND_COPY;
+  }
   kit::GetDesktopSize(&g_system.desktop_width, &g_system.desktop_height);
-  g_entry.instance_lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
-  if (g_entry.instance_lock < 0) return EngineStart::SECOND_COPY;
   const int settings = load_settings();
   if (settings != SETTINGS_LOADED) {
     release_lock();
@@ -274,6 +283,7 @@ void end_engine(EngineStart how) {
   // here, so there is nothing to show again.
   save_error_log();
   kit::DxLib_End();
+  unlock_save_folder();
   release_lock();
 }
 
@@ -295,12 +305,16 @@ int engine_main(int argc, char** argv) {
   }
   set_debug_output(line->debug);
   kit::set_file_log(line->debug);
+  kit::catch_stop_signals();
   if (!line->run.input_name.empty() && !read_input_file(line->run)) return 1;
   line->run.screenshot = from_start_folder(line->run.screenshot);
   if (line->headless) kit::set_headless(true);
   if (!line->game_dir.empty() && !enter_game_folder(line->game_dir)) return 1;
   try {
-    return run_engine(*line);
+    const int status = run_engine(*line);
+    // A run stopped by a signal still ended through the exit sequence; its
+    // status says how it was stopped, as the shell's convention has it.
+    return kit::stop_signal() != 0 ? 128 + kit::stop_signal() : status;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "emaki: %s\n", error.what());
   } catch (...) {

@@ -9,7 +9,7 @@
 enum class EngineStart {
   RUNNING,       // the kit and the engine are up; run the frame loop
   START_FAILED,  // the start-up set QuitFlag (no kit, no archives, no first script)
-  SECOND_COPY,   // another copy holds the instance lock; nothing was started
+  SECOND_COPY,   // a windowed run while another holds the instance lock; nothing was started
   NO_CONFIG,     // the configuration file cannot be opened; nothing was started
   BAD_CONFIG,    // the configuration file cannot run a game; nothing was started
 };
@@ -29,14 +29,16 @@ inline constexpr const char* INSTANCE_LOCK_NAME = "KARU_EXEC";
 // over the stored one. False (with a line on stderr) when it cannot be entered.
 bool enter_game_folder(const std::string& dir);
 
-// Takes the instance lock, loads the settings, configures and starts the kit
-// and the engine. After SECOND_COPY, NO_CONFIG or BAD_CONFIG nothing is held and
-// end_engine must not be called; after RUNNING and START_FAILED it must.
+// Takes the instance lock (windowed runs only), loads the settings, configures
+// and starts the kit and the engine, whose start-up takes the save folder's
+// lock (refused, the start fails). After SECOND_COPY, NO_CONFIG or BAD_CONFIG
+// nothing is held and end_engine must not be called; after RUNNING and
+// START_FAILED it must.
 EngineStart start_engine();
 
 // The exit sequence: restores the display, writes the system data file (only
 // when the start-up completed, so nothing that was never loaded is written),
-// ends the kit and releases the instance lock.
+// ends the kit and releases the save folder's and the instance lock.
 void end_engine(EngineStart how);
 
 // The program's entry: `emaki [GAME_DIR]` plays the game in GAME_DIR (else the

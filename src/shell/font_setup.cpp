@@ -51,17 +51,19 @@ bool bytes_remain(std::FILE* file, size_t count) {
   return std::fseek(file, here, SEEK_SET) == 0 && end >= here && size_t(end - here) >= count;
 }
 
-// The cache fits when it was written for the same cell size and font name
-// and holds every cell; a short file is rebuilt like one that does not fit.
-bool read_glyph_cache() {
-  std::FILE* file = platform::open_game_file(GLYPH_CACHE_FILE);
+// Reads the cache from the open file (nullptr: none), which it closes. The
+// cache fits when it was written for the same cell size and font name (in
+// primitive mode also by a build that saturates those glyphs) and holds every
+// cell; a short file is rebuilt like one that does not fit.
+bool read_glyph_cache(std::FILE* file) {
   if (file == nullptr) return false;
   GlyphAtlas& atlas = g_startup.atlas;
   unsigned char header[GLYPH_CACHE_HEADER_SIZE] = {};
   bool fits =
       std::fread(header, 1, sizeof header, file) == sizeof header && header[0] == atlas.cell_width &&
       header[1] == atlas.cell_height &&
-      std::strncmp(reinterpret_cast<const char*>(header + 2), g_strings.font_name.c_str(), GLYPH_CACHE_NAME_SIZE) == 0;
+      std::strncmp(reinterpret_cast<const char*>(header + 2), g_strings.font_name.c_str(), GLYPH_CACHE_NAME_SIZE) == 0 &&
+      (g_config.font_primitive == 0 || header[GLYPH_CACHE_MARK_AT] == GLYPH_CACHE_SATURATED_MARK);
   const size_t cell_bytes = static_cast<size_t>(atlas.stride) * GLYPH_ATLAS_CELLS;
   fits = fits && bytes_remain(file, cell_bytes);
   if (fits) {
@@ -73,7 +75,19 @@ bool read_glyph_cache() {
   return fits;
 }
 
+// A game installed read-only keeps the cache it writes in the player's data
+// folder; one that fits in the game folder is still read first.
+bool read_player_glyph_cache() {
+  const std::string& folder = g_strings.PlayerDataFolder;
+  return !folder.empty() && read_glyph_cache(std::fopen((folder + "/" + GLYPH_CACHE_FILE).c_str(), "rb"));
+}
+
 }  // namespace
+
+std::optional<std::string> glyph_cache_path_for_writing() {
+  if (!g_strings.PlayerDataFolder.empty()) return g_strings.PlayerDataFolder + "/" + GLYPH_CACHE_FILE;
+  return platform::resolve_game_path_for_writing(GLYPH_CACHE_FILE);
+}
 
 void set_up_text_font() {
   g_startup.InstalledFonts = platform::japanese_font_names(g_startup_hooks.installed_font_families());
@@ -81,5 +95,6 @@ void set_up_text_font() {
   if (g_strings.font_name.empty()) g_strings.font_name = g_strings.default_font_name;
   if (g_strings.font_name == meiryo()) g_config.text_font_size = clamp_text_font_size(g_config.text_font_size + 1);
   size_atlas_cells();
-  if (!read_glyph_cache()) g_startup_hooks.build_font_atlas();
+  if (!read_glyph_cache(platform::open_game_file(GLYPH_CACHE_FILE)) && !read_player_glyph_cache())
+    g_startup_hooks.build_font_atlas();
 }

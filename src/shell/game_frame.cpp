@@ -193,6 +193,13 @@ void advance_game_frame() {
   step_game_mode();
 }
 
+// A screen opened this frame (by a window-menu item, a key, a script) covers
+// the popup or the menu bar: it closes, so the screen takes the next click.
+void close_system_menu_under_screen() {
+  const int overlay = g_words.OverlayMode;
+  if (overlay >= OVERLAY_BACKLOG && overlay <= OVERLAY_DICTIONARY && system_menu_open()) close_system_menu();
+}
+
 }  // namespace
 
 int lag_frames_for(int elapsed_ms) {
@@ -203,7 +210,16 @@ int lag_frames_for(int elapsed_ms) {
 
 void run_game_frame() {
   advance_game_frame();
+  close_system_menu_under_screen();
   g_frame_hooks.compose_frame();
+}
+
+void note_scene_replaced() { g_game_frame.scene_generation += 1; }
+
+SceneMark mark_scene() { return SceneMark{g_game_frame.scene_generation, g_words.QuitFlag != 0}; }
+
+bool scene_replaced_since(const SceneMark& mark) {
+  return g_game_frame.scene_generation != mark.generation || (g_words.QuitFlag != 0 && !mark.quitting);
 }
 
 int run_modal_frame() {

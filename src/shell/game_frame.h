@@ -26,6 +26,9 @@ struct FrameHooks {
 // The frame's own words.
 struct GameFrameState {
   int PrevOverlayMode = 0;  // the OverlayMode that the previous game frame saw
+  // Counts the times the scene or the script's place was replaced (a load,
+  // the return to the title, a dropped script).
+  int scene_generation = 0;
 };
 
 extern FrameHooks g_frame_hooks;
@@ -48,6 +51,21 @@ int lag_frames_for(int elapsed_ms);
 void run_game_frame();
 // One reduced frame (input, sound, drawing, flip); returns the new lag_frames.
 int run_modal_frame();
+
+// A load, the return to the title or a dropped script replaced the scene and
+// the script's place; called by each of them.
+void note_scene_replaced();
+// What a blocking loop or an instruction notes before it runs.
+struct SceneMark {
+  int generation = 0;
+  bool quitting = false;
+};
+SceneMark mark_scene();
+// True when the scene was replaced, or QuitFlag was set, since the mark was
+// taken: a blocking animation then ends at once without its end values, and
+// the instruction that ran it does not move on, since the script now stands
+// where the replacement put it (or the engine ends).
+bool scene_replaced_since(const SceneMark& mark);
 // One pass of the frame loop: the game frame, the window's messages, the lag
 // measure, the flip and the count. Returns false when the window was closed
 // (the pass then neither flips nor counts).

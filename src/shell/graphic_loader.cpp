@@ -3,33 +3,74 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "kit/picture.h"
 #include "kit/picture_file.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
+#include "present/picture_cache.h"
 #include "script/error_sink.h"
 #include "shell/archives.h"
 #include "shell/picture_decoder.h"
 
 namespace {
 
-using EntryDecoder = int (*)(const std::vector<uint8_t>& data);
+int64_t picture_memory_budget = PICTURE_MEMORY_BUDGET;
+
+// How an entry decodes, and the bytes its picture will hold when its header
+// tells them before decoding (0 when it does not).
+struct EntryFormat {
+  int (*decode)(const std::vector<uint8_t>& data);
+  int64_t (*decoded_bytes)(const std::vector<uint8_t>& data);
+};
 
 int decode_compressed_entry(const std::vector<uint8_t>& data) { return decode_archive_image(data.data(), data.size()); }
 
-int decode_entry(const ArchiveHit& hit, EntryDecoder decode) {
+int64_t compressed_picture_bytes(const std::vector<uint8_t>& data) {
+  const std::optional<PictureHeader> header = parse_picture_header(data.data(), data.size());
+  return header ? static_cast<int64_t>(header->raw_size()) : 0;
+}
+
+int64_t bytes_known_once_decoded(const std::vector<uint8_t>&) { return 0; }
+
+constexpr EntryFormat kJpegEntry = {decode_jpeg_image, bytes_known_once_decoded};
+constexpr EntryFormat kCompressedEntry = {decode_compressed_entry, compressed_picture_bytes};
+
+// Whether the pictures held now and the new bytes stay within the budget;
+// when not, the picture cache first drops what was not used this frame.
+bool room_for_picture(int64_t new_bytes) {
+  const auto fits = [&] { return kit::picture_memory_bytes() + new_bytes <= picture_memory_budget; };
+  if (fits()) return true;
+  drop_unused_cached_pictures();
+  return fits();
+}
+
+int refuse_over_budget(const std::string& picture) {
+  report_script_error(ERROR_SCRIPT, picture + " is not loaded: pictures would hold more than the " +
+                                        std::to_string(picture_memory_budget >> 20) + " MB they may");
+  return -1;
+}
+
+int decode_entry(const ArchiveHit& hit, const EntryFormat& format) {
   const std::optional<std::vector<uint8_t>> data = read_archive_entry(hit);
   if (!data) return -1;
-  const int image = decode(*data);
-  if (image == -1)
-    report_script_error(ERROR_SCRIPT,
-                        "picture " + hit.archive->names[hit.index] + " in " + hit.archive->path + " is damaged");
-  return image;
+  const std::string picture = "picture " + hit.archive->names[hit.index] + " in " + hit.archive->path;
+  if (!room_for_picture(format.decoded_bytes(*data))) return refuse_over_budget(picture);
+  const int image = format.decode(*data);
+  if (image == -1) {
+    report_script_error(ERROR_SCRIPT, picture + " is damaged");
+    return -1;
+  }
+  if (room_for_picture(0)) return image;
+  kit::DeleteSoftImage(image);
+  return refuse_over_budget(picture);
 }
 
 }  // namespace
+
+int64_t set_picture_memory_budget(int64_t bytes) { return std::exchange(picture_memory_budget, bytes); }
 
 int decode_jpeg_image(const std::vector<uint8_t>& data) {
   // The kit's picture decoder also reads BMP and PNG; the JPEG archive
@@ -51,8 +92,8 @@ int decode_jpeg_image(const std::vector<uint8_t>& data) {
 
 int load_graphic(const std::string& name) {
   const std::string upper = platform::sjis_upper(name);
-  if (auto hit = find_in_archive(g_archives.jpeg, upper)) return decode_entry(*hit, decode_jpeg_image);
-  if (auto hit = find_picture_entry(upper)) return decode_entry(*hit, decode_compressed_entry);
+  if (auto hit = find_in_archive(g_archives.jpeg, upper)) return decode_entry(*hit, kJpegEntry);
+  if (auto hit = find_picture_entry(upper)) return decode_entry(*hit, kCompressedEntry);
   return -1;
 }
 

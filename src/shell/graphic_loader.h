@@ -7,11 +7,24 @@
 #include <string>
 #include <vector>
 
+// The most memory all pictures together may hold: the soft images and
+// graphs of the picture caches, the layers and the screens. A few kilobytes
+// of picture data can decode to a quarter of a gigabyte, so a game's data
+// could otherwise take all memory. The demo with every picture at 2000 x 2000
+// holds about half a gigabyte at most (bench_picture_memory), under 0.9 GB
+// even with graphs keeping copies of their own.
+constexpr int64_t PICTURE_MEMORY_BUDGET = int64_t{2} << 30;
+
 // The picture of that name (any case) as a new soft image the caller
 // deletes: a JPEG entry (alpha 255) first, else a compressed picture from
-// the patch and graphic archives. -1 when no archive holds it or its data is
-// damaged (reported as a content error).
+// the patch and graphic archives. -1 when no archive holds it, its data is
+// damaged, or it would pass the picture memory budget even after the
+// picture cache dropped the pictures not used this frame (each reported as
+// a content error).
 int load_graphic(const std::string& name);
+
+// Tests work with a smaller budget; returns the one before.
+int64_t set_picture_memory_budget(int64_t bytes);
 
 // Decodes JPEG data into a new soft image with alpha 255; -1 when it is not
 // JPEG data or is corrupt.

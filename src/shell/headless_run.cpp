@@ -74,9 +74,11 @@ void choose_menu_item(const HeadlessRun& run, const InputEvent& event) {
                        : "no menu item " + joined_captions(event.captions) + " to choose"));
 }
 
-// The pointer moves to the point first, so the press lands there.
+// The pointer moves to the point first, so the press lands there. Events
+// give game coordinates; the kit's pointer is on the back buffer, where the
+// game picture sits at the draw offsets (the inverse of the input poll).
 void press_at(const InputEvent& event, int button_bits, bool press, bool release) {
-  kit::inject_mouse_move(event.x, event.y);
+  kit::inject_mouse_move(event.x + g_system.draw_offset_x, event.y + g_system.draw_offset_y);
   if (press) kit::inject_mouse_button(button_bits, true);
   if (release) kit::inject_mouse_button(button_bits, false);
 }

@@ -5,6 +5,7 @@
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
 #include "screens/gallery.h"
+#include "shell/game_frame.h"
 #include "shell/input_routing.h"
 
 #include <chrono>
@@ -71,6 +72,7 @@ std::string script_name_of_path(const std::string& path) {
 void take_dropped_file() {
   char path[DROPPED_PATH_BUFFER] = {};
   if (kit::GetDragFilePath(path) != -1) {
+    note_scene_replaced();
     release_credit_roll();
     RUN_OPERATION(return_to_script_mode);
     g_words.GameMode = GAME_PLAY;
@@ -256,7 +258,7 @@ bool quick_action_in_game(int action) {
 bool start_skipping() {
   if (GameState()[809] != 0 || SettingsBlock()[65] == 2) {
     RUN_OPERATION(stop_voice);
-    g_words.SkipFlag = 1;
+    set_skip_flag(1);
   }
   return true;
 }
@@ -372,14 +374,12 @@ bool text_click(int buttons) {
 bool click_in_play(int buttons) {
   if (outside_game_picture()) return false;
   if (g_words.SkipFlag) {
-    g_words.SkipFlag = 0;
     g_words.SkipArmed = 0;
-    RUN_OPERATION(update_quick_button_hover);
+    set_skip_flag(0);
     return true;
   }
   if (g_words.AutoSpeed != 0) {
-    g_words.AutoSpeed = 0;
-    RUN_OPERATION(update_quick_button_hover);
+    set_auto_speed(0);
     return true;
   }
   if (RUN_OPERATION(click_quick_button, buttons)) return true;
@@ -512,7 +512,7 @@ bool on_key_down(int key) {
 
 bool on_key_up(int key) {
   if (key != kit::KEY_LCONTROL && key != kit::KEY_RCONTROL) return false;
-  g_words.SkipFlag = 0;
+  set_skip_flag(0);
   return true;
 }
 

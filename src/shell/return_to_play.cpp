@@ -49,10 +49,10 @@ void close_overlay_screen() {
   }
 }
 
-void stop_every_sound() {
+void stop_sounds(bool stop_music) {
   RUN_OPERATION(stop_voice);
   RUN_OPERATION(stop_se);
-  RUN_OPERATION(play_bgm, 0);
+  if (stop_music) RUN_OPERATION(play_bgm, 0);
   RUN_OPERATION(stop_loop_se, 0);
 }
 
@@ -76,9 +76,7 @@ void leave_special_game_mode() {
   g_words.GameMode = GAME_PLAY;
 }
 
-}  // namespace
-
-void return_to_script_mode() {
+void return_to_play(bool stop_music) {
   close_overlay_screen();
   RUN_OPERATION(clear_background);
   RUN_OPERATION(hide_character, -1);
@@ -86,7 +84,7 @@ void return_to_script_mode() {
   RUN_OPERATION(hide_sprite, -1);
   RUN_OPERATION(load_overlay_picture, "", -1);
   RUN_OPERATION(load_face, "", 0);
-  stop_every_sound();
+  stop_sounds(stop_music);
   auto& state = GameState();
   g_choices.ChoiceCancelTarget = 0;
   // A record the script left was to be passed over (its frame ended on a
@@ -106,6 +104,12 @@ void return_to_script_mode() {
   g_words.TextState = 0;
   RUN_OPERATION(end_text_page);
 }
+
+}  // namespace
+
+void return_to_script_mode() { return_to_play(true); }
+
+void return_to_script_mode_keeping_music() { return_to_play(false); }
 
 void reset_scene_resources(int) {
   RUN_OPERATION(load_picture_cached_flush);

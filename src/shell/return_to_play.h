@@ -7,6 +7,9 @@
 // mode, clears every layer and sound and resets the text page. Game mode 1
 // follows unless the game was stopped (0) or the credit roll runs (7).
 void return_to_script_mode();
+// The same with the music left playing: the end of a recollection, after
+// which the gallery keeps the music it plays already or replaces it.
+void return_to_script_mode_keeping_music();
 
 // Empties the picture cache, so every picture is read again when next asked
 // for. Every caller passes mode 0.

@@ -5,14 +5,11 @@
 #include "screens/gallery_list.h"
 #include "shell/startup.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <optional>
 
 #include "kit/frame.h"
 #include "kit/picture.h"
@@ -26,6 +23,7 @@
 #include "screens/screen_mode.h"
 #include "script/error_sink.h"
 #include "screens/confirm_panel.h"
+#include "screens/save_recovery.h"
 #include "screens/saves.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
@@ -33,6 +31,8 @@
 #include "shell/config.h"
 #include "shell/font_setup.h"
 #include "shell/new_game.h"
+#include "shell/save_folder_lock.h"
+#include "shell/save_folder.h"
 #include "present/sound.h"
 #include "shell/state.h"
 
@@ -54,15 +54,9 @@ void seed_from_date_and_time() {
   std::srand(date_time_seed(now.Day, now.Hour, now.Min, now.Sec));
 }
 
-// The save folder is made when missing; if that fails the engine still runs
-// and saving reports its own error later. A folder already there under
-// another letter case ("Save") is the save folder.
 void find_game_folders() {
   g_strings.GameFolder = current_folder();
-  const std::optional<std::string> existing = platform::resolve_game_path("save");
-  if (!existing) mkdir("save", 0755);
-  const std::string name = existing ? std::filesystem::path(*existing).filename().string() : "save";
-  g_strings.SaveFolder = g_strings.GameFolder + "/" + name;
+  settle_save_folder();
 }
 
 // Either Shift key held at start opens a window for this run; the stored
@@ -187,6 +181,10 @@ void start_up_engine() {
   g_startup_hooks.query_refresh_rate();
   kit::SetDrawMode(kit::DX_DRAWMODE_BILINEAR);
   find_game_folders();
+  if (!lock_save_folder(g_strings.SaveFolder)) {
+    return quit_start("the save folder " + g_strings.SaveFolder + " is in use by another copy of the engine");
+  }
+  recover_interrupted_saves();
   g_startup_hooks.load_save(0);
   settle_screen_mode();
   g_strings.TempFolder = platform::temp_folder();

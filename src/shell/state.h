@@ -78,6 +78,9 @@ struct GlobalStrings {
   std::string GameFolder;
   std::string TempFolder;
   std::string SaveFolder;
+  // Where the glyph cache is written when the game folder cannot take the
+  // player's files (a game installed read-only); empty otherwise.
+  std::string PlayerDataFolder;
   std::array<std::string, 5> voice_archive_folders;
   std::array<std::string, 5> se_archive_folders;
   std::string stream_music_archive_path;

@@ -388,4 +388,16 @@ TEST_F(ConfigWriterTest, ToolWritesTheFixtureAndRefusesABadDescription) {
   EXPECT_FALSE(std::ifstream(out.file("bad.kru")).good());
 }
 
+TEST_F(ConfigWriterTest, ToolWarnsAboutASaveLayoutTheEngineMakesSmaller) {
+  test_support::TempFolder out;
+  std::ofstream(out.file("big.cfg")) << "screen_size_code = 1\nslot_columns = 255\nslot_rows = 255\n"
+                                        "slot_width = 30000\nslot_height = 20\n";
+  const test_support::ProgramRun run = test_support::run_emaki_make({"config", out.file("big.cfg"), out.file("big.kru")});
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.error_lines.size(), 2u) << run.all_text();
+  EXPECT_NE(run.error_lines[0].find("255 x 255 save slots a page"), std::string::npos) << run.error_lines[0];
+  EXPECT_NE(run.error_lines[1].find("800 x 600 game screen"), std::string::npos) << run.error_lines[1];
+  EXPECT_TRUE(std::ifstream(out.file("big.kru")).good());
+}
+
 }  // namespace

@@ -3,8 +3,6 @@
 // the setting back, and "W" toggles the borderless mode.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
@@ -18,27 +16,30 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 uint32_t screen_pixel(int x, int y) {
   const kit::BackBuffer back = kit::back_buffer();
   return back.pixels[(y + g_system.draw_offset_y) * back.width + x + g_system.draw_offset_x];
 }
 
 TEST(DemoConfigTest, OpensFromTheTitleAndCancelPutsTheVolumeBack) {
-  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  test_support::TempFolder game;
-  fs::copy(DEMO_GAME, game.path(), fs::copy_options::recursive);
+  const test_support::DemoGameCopy game;
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_TRUE(reach_demo_title(engine));
   ASSERT_TRUE(pick_choice_item(7));  // 設定
   engine.run_frames(40);
   ASSERT_EQ(g_words.OverlayMode, OVERLAY_CONFIG);
-  EXPECT_EQ(screen_pixel(160, 80), 0xFFE69628u);  // screen mode 0 in its "on" look
+  EXPECT_EQ(screen_pixel(82, 62), 0xFFC8781Eu);  // screen mode 0 in its "on" look
+  // Items 71 and 72 always exist: their knob and switch stand in the layout,
+  // not at the top-left corner.
+  EXPECT_EQ(screen_pixel(5, 10), 0xFF141830u);
+  const int32_t second_voices = SettingsBlock()[59];
+  engine.click_at(engine.frames_run(), 930, 140);  // item 72
+  engine.run_frames(3);
+  EXPECT_EQ(SettingsBlock()[59], 1 - second_voices);
 
   const int32_t music_volume = SettingsBlock()[91];
-  engine.click_at(engine.frames_run(), 90, 345);  // the left end of the music volume
+  engine.click_at(engine.frames_run(), 270, 375);  // the left end of the music volume
   engine.run_frames(3);
   EXPECT_EQ(SettingsBlock()[91], 0);
   engine.click_at(engine.frames_run(), 1100, 640);  // cancel

@@ -3,8 +3,6 @@
 // the demo's track.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "gallery_driving.h"
 #include "screens/gallery.h"
 #include "script/banks.h"
@@ -15,14 +13,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using gallery_driving::click;
 
 TEST(DemoGalleryTest, ViewerSceneAndMusicRoom) {
-  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  test_support::TempFolder game;
-  fs::copy(DEMO_GAME, game.path(), fs::copy_options::recursive);
+  const test_support::DemoGameCopy game;
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(jump_to_script_label("gallery", 1), 0);  // as the title menu calls it

@@ -4,8 +4,6 @@
 // the game was cleared, runs fast at a click.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "present/sound.h"
@@ -23,14 +21,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class DemoHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-    fs::copy(DEMO_GAME, game_.path(), fs::copy_options::recursive);
-    fs::remove_all(game_.file("save"));
     engine_ = std::make_unique<EngineDriver>(game_.path());
     ASSERT_EQ(engine_->start_result(), EngineStart::RUNNING);
   }
@@ -50,7 +43,7 @@ class DemoHistoryTest : public ::testing::Test {
   }
   static bool blue_sky(uint32_t rgb) { return (rgb & 0xFF) > 150 && (rgb >> 16) < 120; }
 
-  test_support::TempFolder game_;
+  test_support::DemoGameCopy game_;
   std::unique_ptr<EngineDriver> engine_;
 };
 

@@ -23,8 +23,9 @@ bool run_to_movie(EngineDriver& engine) {
 }
 
 TEST(DemoMovie, AFrameMidMovieShowsTheSecondCardAndAClickSkipsIt) {
-  ASSERT_TRUE(std::filesystem::exists(DEMO_GAME + "/kr_anim.kru")) << "the build makes " << DEMO_GAME;
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  ASSERT_TRUE(std::filesystem::exists(game.file("kr_anim.kru"))) << "the build makes " << DEMO_GAME;
+  EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_TRUE(run_to_movie(engine));
   engine.run_frames(90);  // about 1.5 s in: the orange card (from 1 s to 2 s)

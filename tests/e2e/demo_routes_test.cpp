@@ -3,8 +3,6 @@
 // golden frame pins the dictionary on its long second page.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "present/transitions.h"
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
@@ -18,19 +16,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // A copy of the demo, since the unlocked pages are written to its system
 // data file at the end.
 class DemoRoutesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-    fs::copy(DEMO_GAME, game_.path(), fs::copy_options::recursive);
-    fs::remove_all(game_.file("save"));
   }
 
-  test_support::TempFolder game_;
+  test_support::DemoGameCopy game_;
 };
 
 TEST_F(DemoRoutesTest, TheFirstRouteUnlocksTheMarketPage) {

@@ -25,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DemoSaveTest, NameQuickSaveQuickLoadAndTheSystemDataFile) {
-  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  test_support::TempFolder game;
-  fs::copy(DEMO_GAME, game.path(), fs::copy_options::recursive);
-  fs::remove_all(game.file("save"));
+  const test_support::DemoGameCopy game;
   {
     EngineDriver engine(game.path());
     ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
@@ -46,6 +43,10 @@ TEST(DemoSaveTest, NameQuickSaveQuickLoadAndTheSystemDataFile) {
     ASSERT_TRUE(engine.click_choice_item(0));  // はじめから
     engine.run_frames(3);
     ASSERT_EQ(g_strings.script_slot_names[0], "STORY");
+    ASSERT_EQ(g_words.ConfirmKind, CONFIRM_KIND_NAME_ENTRY);  // the story asks the name first
+    engine.key_at(engine.frames_run(), kit::KEY_RETURN);
+    engine.run_frames(3);
+    ASSERT_EQ(g_words.ConfirmKind, 0);
     ASSERT_EQ(quick_save(), 1);
     const int32_t saved_pc = GameState()[802];  // the instruction being run resumes
     EXPECT_TRUE(fs::exists(game.file("save/save81.sav")));

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/headless.h"
 #include "kit/sound.h"
+#include "present/choices.h"
 #include "present/sound.h"
 #include "present/stream_player.h"
 #include "script/banks.h"
@@ -25,7 +27,8 @@ struct DemoRun {
 
 DemoRun run_demo(int frames) {
   DemoRun run;
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   EXPECT_EQ(engine.start_result(), EngineStart::RUNNING);
   kit::capture_mix(true);
   for (int i = 0; i < frames; ++i) {
@@ -55,6 +58,27 @@ TEST(DemoSound, MusicChimeAndVoicePlayAndTwoRunsMixAlike) {
   const size_t end = first.mix.size();
   EXPECT_GT(loudness(first.mix, end - 2 * 48000, end), 0.01) << "the music plays";
   EXPECT_EQ(run_demo(420).mix, first.mix);
+}
+
+// The demo carries the six system sounds: each one opens, and pointing at a
+// title-menu item plays the pointer's sound.
+TEST(DemoSound, TheSystemSoundsArePlayed) {
+  ASSERT_TRUE(std::filesystem::exists(DEMO_GAME + "/kr_se.kru")) << "the build makes " << DEMO_GAME;
+  test_support::TempFolder game;
+  copy_built_demo(game.path());
+  EngineDriver engine(game.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  for (int n = 1; n <= 6; ++n) {
+    ASSERT_TRUE(engine.run_until([] { return kit::CheckSoundMem(g_sound.system_se) != 1; }, 120));
+    play_system_se(n);
+    EXPECT_EQ(kit::CheckSoundMem(g_sound.system_se), 1) << "SSE0" << n;
+  }
+  ASSERT_TRUE(reach_demo_title(engine));
+  ASSERT_TRUE(engine.run_until([] { return kit::CheckSoundMem(g_sound.system_se) != 1; }, 120));
+  kit::inject_mouse_move(640, 120);  // onto the first item
+  engine.run_frames(1);
+  EXPECT_EQ(g_choice.hovered, 1);
+  EXPECT_EQ(kit::CheckSoundMem(g_sound.system_se), 1);
 }
 
 }  // namespace

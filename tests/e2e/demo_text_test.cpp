@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "authoring/picture_encoder.h"
+#include "platform/sjis.h"
 #include "present/compositor.h"
 #include "present/glyph_atlas.h"
 #include "present/text_engine.h"
 #include "script/banks.h"
 #include "shell/font_setup.h"
 #include "shell/startup.h"
+#include "shell/state.h"
 #include "support/demo_game.h"
 #include "support/engine_driver.h"
 #include "support/program_runner.h"
@@ -94,6 +96,55 @@ TEST(DemoText, TheSpokenSceneTypesIntoTheTextAreaAndTheCacheServesTheNextStart) 
   EXPECT_TRUE(frame_pixels(engine) == with_text);
 }
 
+// The spoken scene's colour tag "言葉の[C f80]色[C fff]を": on the composed
+// frame, "色" shows in the tag's orange and "を" in white again.
+TEST(DemoText, TheColourTagColoursTheGlyphAfterIt) {
+  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
+  if (!test_support::use_test_fonts()) GTEST_SKIP() << "IPAGothic is not installed";
+  test_support::TempFolder game;
+  copy_demo_game(game.path());
+  EngineDriver engine(game.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  const std::string line_start = platform::utf8_to_cp932("言葉の");
+  const auto colour_line_typed = [&] {
+    return !g_text.PageLines.empty() && g_text.PageLines.back().rfind(line_start, 0) == 0 && g_text.TypingState == 0;
+  };
+  // Click on through the click waits and pages before it.
+  for (int i = 0; i < 400 && !colour_line_typed(); ++i) {
+    if (g_words.TextState != 0) engine.click_at(engine.frames_run(), 640, 300);
+    engine.run_frames(10);
+  }
+  ASSERT_TRUE(colour_line_typed());
+  ASSERT_GE(g_page_glyphs.size(), 5u);
+  const kit::BackBuffer frame = engine.back_buffer();
+  const auto& state = GameState();
+  const int left = g_system.draw_offset_x + state[184] + state[186];
+  const int top = g_system.draw_offset_y + state[185] + state[187];
+  const GlyphAtlas& atlas = g_startup.atlas;
+  struct Count {
+    int orange = 0;
+    int white = 0;
+  };
+  const auto count_in_glyph = [&](const PageGlyph& glyph) {
+    Count count;
+    for (int y = top + glyph.y; y < top + glyph.y + atlas.cell_height; ++y) {
+      for (int x = left + glyph.x; x < left + glyph.x + atlas.cell_width; ++x) {
+        const uint32_t pixel = frame.pixels[size_t(y) * frame.width + x];
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        if (r >= 200 && g >= 90 && g <= 170 && b <= 80) ++count.orange;
+        if (r >= 200 && g >= 200 && b >= 200) ++count.white;
+      }
+    }
+    return count;
+  };
+  const Count iro = count_in_glyph(g_page_glyphs[3]);
+  const Count wo = count_in_glyph(g_page_glyphs[4]);
+  EXPECT_GT(iro.orange, 20);
+  EXPECT_EQ(iro.white, 0);
+  EXPECT_EQ(wo.orange, 0);
+  EXPECT_GT(wo.white, 20);
+}
+
 // The program itself, clicked through the opening into the spoken scene up
 // to its closing choice: the screenshot's white pixels (glyphs) lie in the
 // text area and on the two choice buttons alone, and probes find the
@@ -119,7 +170,8 @@ TEST(DemoText, TheProgramsScreenshotShowsTheWindowAndTheChoice) {
     return uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
   };
   // The demo's text area: window (160, 520), text at (40, 16), 880 x 150.
-  // The two 500 x 40 choice buttons centre on half the window's top, 260.
+  // The two 500 x 40 choice buttons, 12 apart, centre on the screen's middle
+  // y 384, as demo/game.cfg sets the choices.
   int inside = 0;
   int outside = 0;
   for (int y = 0; y < shot.height; ++y) {
@@ -127,15 +179,15 @@ TEST(DemoText, TheProgramsScreenshotShowsTheWindowAndTheChoice) {
       const uint32_t colour = rgb(x, y);
       if ((colour >> 16) < 230 || ((colour >> 8) & 0xFF) < 230 || (colour & 0xFF) < 230) continue;
       const bool in_area = x >= 200 && x < 1080 && y >= 536 && y < 686;
-      const bool on_choice = x >= 390 && x < 890 && y >= 200 && y < 300;
+      const bool on_choice = x >= 390 && x < 890 && y >= 332 && y < 424;
       ++(in_area || on_choice ? inside : outside);
     }
   }
   EXPECT_GT(inside, 500);
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(rgb(870, 690), 0x283C78u) << "quick button 1 on the window";
-  EXPECT_EQ(rgb(391, 201), 0x96AAE6u) << "the first choice button's frame";
-  EXPECT_EQ(rgb(391, 261), 0x96AAE6u) << "the second choice button's frame";
+  EXPECT_EQ(rgb(391, 333), 0x96AAE6u) << "the first choice button's frame";
+  EXPECT_EQ(rgb(391, 385), 0x96AAE6u) << "the second choice button's frame";
 }
 
 }  // namespace

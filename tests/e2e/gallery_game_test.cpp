@@ -1,7 +1,8 @@
 // The gallery in a built game played frame by frame: a picture shown in one
 // run is unlocked in the next, the viewer steps by clicks, a scene plays as a
 // recollection and returns to its page with the story's state as it was,
-// and EXIT goes on after VIEWER.
+// and EXIT goes on after VIEWER. The gallery's music plays on across the
+// recollection.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,7 +46,7 @@ constexpr const char* VIEW =
     ":VIEW_0\n{\nM1:0,0,50,20\nM2:50,0,100,20\n}\n"
     ":VIEW_1\n{\nTYPE:0\nGRA:PAGE,PAGE\nTHM_SIZE:40,30\nSET:1\nEXIT:280,220,320,240\n1:20,40\n}\n"
     "{\n1:T1,CG01,CG02\n}\n"
-    ":VIEW_2\n{\nTYPE:1\nGRA:PAGE,PAGE\nTHM_SIZE:40,30\nSET:2\nNEXT:240,220,280,240\nEXIT:280,220,320,240\n"
+    ":VIEW_2\n{\nTYPE:1\nGRA:PAGE,PAGE\nTHM_SIZE:40,30\nMUSIC:1\nSET:2\nNEXT:240,220,280,240\nEXIT:280,220,320,240\n"
     "1:20,40\n}\n"
     "{\n1:0,SCENE,FIRST,T1\n}\n{\n1:0,SCENE.SECOND,SECOND,T1\n}\n";
 
@@ -64,6 +65,9 @@ void write_game(const test_support::TempFolder& game) {
                               solid_picture_entry("CG02", 320, 240, 0xFF0000C0u),
                               solid_picture_entry("PAGE", 320, 240, 0xFF404040u),
                               solid_picture_entry("T1", 40, 30, 0xFFC0C000u)});
+  test_support::pack_archive(
+      game.path(), "kr_ogm.kru", PackKind::Media,
+      {test_support::pack_entry("BGM01", test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000, 440, 0.5)))});
   test_support::write_bytes(
       game.file("kr_se.kru"),
       authoring::write_kit_archive(
@@ -98,6 +102,8 @@ TEST(GalleryGameTest, SeenInOneRunUnlockedInTheNextWithRecollectionAndExit) {
 
   click(engine, 60, 10);  // the tab of definition 2
   ASSERT_EQ(g_gallery.definition, 2);
+  const int music = g_sound.bgm;
+  ASSERT_NE(music, -1);
   click(engine, 250, 230);
   click(engine, 250, 230);  // a second NEXT without a move
   EXPECT_EQ(g_gallery.page, 0);
@@ -123,6 +129,7 @@ TEST(GalleryGameTest, SeenInOneRunUnlockedInTheNextWithRecollectionAndExit) {
   EXPECT_EQ(g_script.slots[0].pc, pc);
   EXPECT_EQ(g_history.text, std::vector<std::string>{"a page read before"});
   EXPECT_EQ(g_sound.loop[0].handle, -1);
+  EXPECT_EQ(g_sound.bgm, music) << "the gallery's music plays on";
   EXPECT_EQ(GameState()[1], 0);
 
   click(engine, 290, 230);  // EXIT

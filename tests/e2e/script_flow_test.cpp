@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "authoring/picture_encoder.h"
+#include "kit/frame.h"
 #include "present/background.h"
+#include "present/choices.h"
 #include "script/banks.h"
 #include "script/slot.h"
 #include "script/variables.h"
@@ -207,6 +209,42 @@ TEST_F(ProgramRunTest, AnInputFileClicksAndTakesScreenshots) {
   ASSERT_EQ(run.error_lines.size(), 1u) << run.all_text();
   EXPECT_EQ(run.error_lines[0], "emaki: " + private_.file("bad.txt") + ": line 2: click needs a point X Y");
   EXPECT_FALSE(std::filesystem::exists(private_.file("early.png")));
+}
+
+// Input files give game coordinates in every screen mode: after W puts the
+// game picture in the middle of the (headless) desktop, a click on a choice
+// item still lands on it.
+TEST_F(ProgramRunTest, InputClicksLandOnTheChoiceAfterTheScreenModeChanges) {
+  write_source(scripts_, "_start", "@SELECT\n{\n<Go left\n@BG S0F0,0\n<Go right\n@BG SF00,0\n}\n@STOP\n");
+  build(false);
+  // Where the second item lies, and when the choice is ready, from the same
+  // run in the engine driver.
+  int x = 0;
+  int y = 0;
+  int ready_frame = 0;
+  {
+    EngineDriver driver(game_.path());
+    driver.key_at(1, kit::KEY_W);
+    ASSERT_TRUE(driver.run_until([] {
+      return g_words.GameMode == GAME_TEXT_CHOICE && g_words.BlockingEffect == 0 && g_choice.count == 2;
+    }));
+    // Near the item's left end, so a click that missed by the draw offset
+    // would fall outside it.
+    ASSERT_GT(g_system.draw_offset_x, 10);
+    x = g_choice.x1[1] + 5;
+    y = (g_choice.y1[1] + g_choice.y2[1]) / 2;
+    ready_frame = driver.frames_run();
+  }
+  const int click_frame = ready_frame + 5;
+  std::ofstream(private_.file("events.txt")) << "2 key W\n"
+                                             << click_frame << " move " << x + 1 << ' ' << y << '\n'
+                                             << click_frame + 1 << " click " << x << ' ' << y << '\n';
+  const std::string picture = private_.file("chosen.png");
+  const test_support::ProgramRun run =
+      run_engine({EMAKI_ENGINE_PATH, "--headless", "--frames", std::to_string(click_frame + 20), "--input",
+                  private_.file("events.txt"), "--screenshot", picture, game_.path()});
+  EXPECT_EQ(run.exit_code, 0) << run.all_text();
+  EXPECT_EQ(centre_colour_of(picture), parse_hex_rgb3("F00"));
 }
 
 }  // namespace

@@ -27,6 +27,24 @@ TEST_F(DrawExtendTest, NearestRepeatsPixels) {
   EXPECT_EQ(screen_pixel(1, 3), kBlue);
 }
 
+// Source rows drawn twice blend twice over what lay below, with or without
+// the graph's transparency.
+TEST_F(DrawExtendTest, NearestRepeatedRowsAreDrawnLikeTheFirst) {
+  const uint32_t half_red = argb(128, 255, 0, 0);
+  const int graph = graph_of(2, 2, {half_red, kWhite, kWhite, half_red});
+  kit::DrawExtendGraph(0, 0, 4, 4, graph, 1);
+  const uint32_t mixed = screen_pixel(0, 0);
+  EXPECT_NE(mixed, kBlue);
+  EXPECT_NE(mixed, kRed);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(screen_pixel(x, y), (x < 2) == (y < 2) ? mixed : kWhite) << x << "," << y;
+  }
+  kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 128);
+  fill_screen(kBlue);
+  kit::DrawExtendGraph(0, 0, 4, 4, solid_graph(2, 2, kWhite), 1);
+  for (int y = 0; y < 4; ++y) EXPECT_EQ(screen_pixel(3, y), screen_pixel(0, 0));
+}
+
 TEST_F(DrawExtendTest, EmptyOrInvertedRectanglesDrawNothing) {
   const int graph = solid_graph(2, 2, kRed);
   const std::vector<uint32_t> before = screen_pixels();

@@ -204,4 +204,44 @@ TEST_F(DrawGraphTest, ClearMakesTheScreenOpaqueBlack) {
   EXPECT_EQ(screen_pixels(), std::vector<uint32_t>(48, kBlack));
 }
 
+// The clear may be left to the first draw that covers the whole screen with
+// its own opaque pixels; every other first draw lands on black.
+TEST_F(DrawGraphTest, ClearBeforeADrawLeavesNothingOfTheOldScreen) {
+  const uint32_t half_red = argb(128, 255, 0, 0);
+  const int opaque = solid_graph(8, 6, kWhite);
+  const int with_alpha = graph_of(8, 6, std::vector<uint32_t>(48, half_red));
+  const uint32_t red_over_black = kBlack | (128u << 16);
+  struct Case {
+    const char* what;
+    int blend_value;
+    void (*draw)(int opaque, int with_alpha);
+    uint32_t first, last;  // pixels (0, 0) and (7, 5) afterwards
+  };
+  const Case cases[] = {
+      {"covering opaque graph", 255, [](int g, int) { kit::DrawGraph(0, 0, g, 1); }, kWhite, kWhite},
+      {"covering graph without alpha", 255, [](int, int g) { kit::DrawGraph(0, 0, g, 0); }, kRed, kRed},
+      {"covering graph with alpha", 255, [](int, int g) { kit::DrawGraph(0, 0, g, 1); }, red_over_black,
+       red_over_black},
+      {"shifted graph", 255, [](int g, int) { kit::DrawGraph(1, 0, g, 1); }, kBlack, kWhite},
+      {"half-opaque draw", 128, [](int g, int) { kit::DrawGraph(0, 0, g, 1); }, kBlack | 0x808080u,
+       kBlack | 0x808080u},
+      {"stretched over the screen", 255, [](int g, int) { kit::DrawExtendGraph(-2, -2, 10, 8, g, 1); }, kWhite,
+       kWhite},
+      {"stretched short of the edge", 255, [](int g, int) { kit::DrawExtendGraph(0, 0, 8, 5, g, 1); }, kWhite,
+       kBlack},
+      {"covering box", 255, [](int, int) { kit::DrawBox(0, 0, 8, 6, kit::GetColor(255, 0, 0), 1); }, kRed, kRed},
+      {"box outline", 255, [](int, int) { kit::DrawBox(1, 1, 7, 5, kit::GetColor(255, 0, 0), 0); }, kBlack,
+       kBlack},
+  };
+  for (const Case& c : cases) {
+    fill_screen(kBlue);
+    kit::ClsDrawScreen();
+    kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, c.blend_value);
+    c.draw(opaque, with_alpha);
+    EXPECT_EQ(screen_pixel(0, 0), c.first) << c.what;
+    EXPECT_EQ(screen_pixel(7, 5), c.last) << c.what;
+    for (uint32_t pixel : screen_pixels()) ASSERT_NE(pixel, kBlue) << c.what;
+  }
+}
+
 }  // namespace

@@ -70,11 +70,13 @@ TEST(DrawKernels, VectorAndPortableAgree) {
       // Runs of the mask's ends, where the vector kernels take shortcuts.
       std::fill(mask.begin() + 8, mask.begin() + 16, 0);
       std::fill(mask.begin() + 16, mask.begin() + 24, 255);
-      expect_same_at_every_level<Words>("blend_row", [&] {
-        Words out = start;
-        kernels::blend_row(out.data(), src.data(), kCount, opacity, use_alpha);
-        return out;
-      });
+      for (size_t count : {size_t{1}, size_t{7}, size_t{12}, kCount}) {  // short runs end inside one vector
+        expect_same_at_every_level<Words>("blend_row", [&] {
+          Words out = start;
+          kernels::blend_row(out.data(), src.data(), count, opacity, use_alpha);
+          return out;
+        });
+      }
       expect_same_at_every_level<Words>("blend_row_masked", [&] {
         Words out = start;
         kernels::blend_row_masked(out.data(), src.data(), mask.data(), kCount, opacity, use_alpha);
@@ -116,6 +118,30 @@ TEST(DrawKernels, RuleRampIsTheLinearRiseBelowTheBorder) {
         ASSERT_EQ(ramp.mask_byte(static_cast<uint8_t>(level)), expected)
             << "border " << border << ", range " << range << ", level " << level;
       }
+    }
+  }
+}
+
+// The vector kernels work the ramp out in lanes of their own: every level
+// of every band, at borders across the levels, must still match.
+TEST(DrawKernels, RuledBlendAgreesForEveryBandAndLevel) {
+  std::mt19937 random(5);
+  std::vector<uint8_t> levels(256 + 13);  // every level, and a tail
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<uint8_t>(i * 7);
+  std::vector<uint32_t> src(levels.size()), start(levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    src[i] = random();
+    start[i] = random() | 0xFF000000u;
+  }
+  for (int range = 0; range <= 256; ++range) {
+    for (int border : {1, 40, 128, 200, 254}) {
+      const kernels::RuleRamp ramp = kernels::RuleRamp::below(border, range);
+      expect_same_at_every_level<std::vector<uint32_t>>("blend_row_ruled", [&] {
+        std::vector<uint32_t> out = start;
+        kernels::blend_row_ruled(out.data(), src.data(), levels.data(), levels.size(), kernels::kFullOpacity, false,
+                                 ramp);
+        return out;
+      });
     }
   }
 }

@@ -2,6 +2,7 @@
 // version and both keys, entry reads, unpacking, folders and searches.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ std::string write_archive(const test_support::TempFolder& folder, int version, b
   const std::string path = folder.file("kr_cv.kru");
   test_support::write_bytes(path, authoring::write_kit_archive(sample_files(), {version, second_key}));
   return path;
+}
+
+std::string write_bytes_to(const test_support::TempFolder& folder, const std::string& name,
+                           const std::vector<uint8_t>& bytes) {
+  test_support::write_bytes(folder.file(name), bytes);
+  return folder.file(name);
 }
 
 std::vector<uint8_t> read_entry(kit::DxaArchive& archive, const std::string& path) {
@@ -128,6 +135,49 @@ TEST(KitArchive, UnpackRepeatsShortDistancesAndRefusesBadMatches) {
   std::vector<uint8_t> unpacked(data.size());
   EXPECT_EQ(kit::dxa_unpack(packed.data(), packed.size(), unpacked.data(), unpacked.size()), int64_t(data.size()));
   EXPECT_EQ(unpacked, data);
+}
+
+// An entry claiming to unpack to far more than real sounds do is refused
+// before anything is unpacked; the writer stores such data unpacked.
+TEST(KitArchive, EntriesPackedBeyondTheLargestRatioAreRefused) {
+  const std::vector<uint8_t> silence(1 << 20, 0);
+  const std::vector<uint8_t> packed = authoring::pack_kit_entry(silence);
+  ASSERT_GT(silence.size(), packed.size() * kit::DXA_LARGEST_PACK_RATIO);
+  test_support::TempFolder folder;
+  std::vector<uint8_t> bytes = authoring::write_kit_archive({{"Z.ogg", silence}}, {4, false});
+  std::unique_ptr<kit::DxaArchive> archive = kit::dxa_open_archive(write_bytes_to(folder, "stored.kru", bytes), nullptr);
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(read_entry(*archive, "Z.ogg"), silence);
+
+  // The same archive with the entry packed: a stand-in of the packed size,
+  // then its record and bytes replaced.
+  std::vector<uint8_t> stand_in(packed.size());
+  std::mt19937 random(7);
+  for (uint8_t& byte : stand_in) byte = static_cast<uint8_t>(random());
+  bytes = authoring::write_kit_archive({{"Z.ogg", stand_in}}, {4, false});
+  ASSERT_EQ(bytes.size(), std::vector<uint8_t>(authoring::write_kit_archive({{"Z.ogg", {}}}, {4, false})).size() +
+                              stand_in.size())
+      << "the stand-in is stored as it is";
+  const kit::DxaKey key = kit::dxa_build_key(nullptr);
+  kit::dxa_scramble(bytes.data(), bytes.size(), 0, key);
+  const auto le32_at = [&](size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+  };
+  const auto put32_at = [&](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  const size_t data_at = le32_at(8);
+  const size_t record_at = le32_at(12) + le32_at(16);
+  std::copy(packed.begin(), packed.end(), bytes.begin() + data_at);
+  put32_at(record_at + 36, static_cast<uint32_t>(silence.size()));
+  put32_at(record_at + 40, static_cast<uint32_t>(packed.size()));
+  kit::dxa_scramble(bytes.data(), bytes.size(), 0, key);
+  archive = kit::dxa_open_archive(write_bytes_to(folder, "packed.kru", bytes), nullptr);
+  ASSERT_TRUE(archive);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kit::dxa_open_entry(*archive, "Z.ogg"), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("more than 256 times; refused as damaged"), std::string::npos);
 }
 
 TEST(KitArchive, FoldersAndSearches) {

@@ -63,7 +63,7 @@ class KitMovie : public test_support::HeadlessKitTest {
   static testing::AssertionResult shows(int graph, const MovieColour& colour) {
     const kit::Graph* picture = kit::find_graph(graph);
     if (!picture) return testing::AssertionFailure() << "no graph";
-    const uint32_t pixel = picture->pixels[size_t(picture->height / 2) * picture->width + picture->width / 2];
+    const uint32_t pixel = picture->row(picture->height / 2)[picture->width / 2];
     const int b = pixel & 0xFF, g = pixel >> 8 & 0xFF, r = pixel >> 16 & 0xFF;
     if (std::abs(r - colour.r) <= 24 && std::abs(g - colour.g) <= 24 && std::abs(b - colour.b) <= 24)
       return testing::AssertionSuccess();
@@ -84,7 +84,9 @@ TEST_F(KitMovie, LoadingShowsTheFirstFrameInAnOpaqueGraphOfTheMovieSize) {
   EXPECT_TRUE(shows(graph, recipe.colours[0]));
   const kit::Graph* picture = kit::find_graph(graph);
   EXPECT_TRUE(picture->opaque);
-  for (uint32_t pixel : picture->pixels) ASSERT_EQ(pixel >> 24, 255u);
+  for (int y = 0; y < picture->height; ++y) {
+    for (int x = 0; x < picture->width; ++x) ASSERT_EQ(picture->row(y)[x] >> 24, 255u);
+  }
   EXPECT_EQ(kit::GetMovieStateToGraph(graph), 0) << "not playing before PlayMovieToGraph";
 }
 
@@ -100,10 +102,14 @@ TEST_F(KitMovie, NarrowAndOddSizedPicturesFillTheGraph) {
     const int graph = kit::LoadGraph(write_movie("narrow.mpg", recipe).c_str());
     ASSERT_NE(graph, -1) << width << "x" << height;
     const kit::Graph* picture = kit::find_graph(graph);
-    ASSERT_EQ(picture->pixels.size(), size_t(width) * height);
-    for (uint32_t pixel : picture->pixels) {
-      ASSERT_EQ(pixel >> 24, 255u);
-      ASSERT_GE(pixel & 0xFF, 200u) << width << "x" << height;
+    ASSERT_EQ(picture->width, width);
+    ASSERT_EQ(picture->height, height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = picture->row(y)[x];
+        ASSERT_EQ(pixel >> 24, 255u);
+        ASSERT_GE(pixel & 0xFF, 200u) << width << "x" << height;
+      }
     }
     kit::DeleteGraph(graph);
   }

@@ -144,4 +144,41 @@ TEST_F(SoftImageTest, GraphsCopyThePixelsAtCreation) {
   EXPECT_EQ(height, 1);
 }
 
+// A graph made from a 32-bit image with alpha holds no second copy of its
+// pixels until the image is written, and picture memory counts what is held.
+TEST_F(SoftImageTest, GraphsShareTheirImagesPixelsUntilTheImageIsWritten) {
+  const int64_t before = kit::picture_memory_bytes();
+  const int image = soft_image_of(2, 1, {argb(255, 1, 2, 3), argb(255, 4, 5, 6)});
+  const int64_t image_bytes = kit::picture_memory_bytes() - before;
+  EXPECT_EQ(image_bytes, 8);
+  const int graph = kit::CreateGraphFromSoftImage(image);
+  const int second = kit::CreateGraphFromSoftImage(image);
+  EXPECT_EQ(kit::picture_memory_bytes() - before, image_bytes) << "both graphs share the image's words";
+
+  kit::resize_back_buffer(2, 1);
+  const auto shows = [&](int g, uint32_t left) {
+    fill_screen(kBlack);
+    kit::DrawGraph(0, 0, g, 1);
+    return screen_pixel(0, 0) == left;
+  };
+  auto* pixels = static_cast<uint32_t*>(kit::GetImageAddressSoftImage(image));
+  EXPECT_EQ(kit::picture_memory_bytes() - before, 3 * image_bytes) << "asked for its address, the image may be written";
+  pixels[0] = argb(255, 9, 9, 9);
+  EXPECT_TRUE(shows(graph, argb(255, 1, 2, 3)));
+  EXPECT_TRUE(shows(second, argb(255, 1, 2, 3)));
+  EXPECT_EQ(kit::GetImageAddressSoftImage(image), pixels) << "the image keeps its address";
+
+  const int later = kit::CreateGraphFromSoftImage(image);
+  kit::FillSoftImage(image, 7, 7, 7, 255);
+  EXPECT_TRUE(shows(later, argb(255, 9, 9, 9)));
+  kit::DeleteSoftImage(image);
+  EXPECT_TRUE(shows(later, argb(255, 9, 9, 9)));
+  const int kept = kit::CreateGraphFromSoftImage(soft_image_of(2, 1, {argb(255, 5, 5, 5), 0}));
+  kit::InitSoftImage();
+  EXPECT_TRUE(shows(kept, argb(255, 5, 5, 5))) << "a graph outlives the image it shares with";
+  for (int g : {graph, second, later, kept}) kit::DeleteGraph(g);
+  EXPECT_EQ(kit::picture_memory_bytes(), before);
+  EXPECT_GE(kit::picture_memory_peak() - before, 4 * image_bytes);
+}
+
 }  // namespace

@@ -30,6 +30,18 @@ class KitSound : public test_support::HeadlessKitTest {
     return largest;
   }
 
+  // A stream sound of constant level 0.5 looping for 10 ms, with the mix
+  // captured from then on.
+  static int loud_loop_captured() {
+    const int sound = kit::MakeStreamSoundMem(48000, 1, 4800);
+    std::vector<int16_t> loud(4800, 16384);
+    kit::WriteStreamSoundMem(sound, 0, loud.data(), 4800);
+    kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_LOOP);
+    run_ms(10);
+    kit::capture_mix(true);
+    return sound;
+  }
+
   std::string write_ogg(const std::string& name, int rate, int channels, int frames) {
     const std::string path = game_.file(name);
     test_support::write_bytes(path, test_support::ogg_file(rate, channels,
@@ -84,6 +96,38 @@ TEST_F(KitSound, MissingAndDamagedFilesGiveMinusOne) {
   }
 }
 
+// The sound's length is read from its last page: junk after it is passed
+// over when short, and a sound whose last page lies further from the end than
+// the search reaches is refused with one line rather than scanned for long.
+TEST_F(KitSound, JunkAfterTheLastPageIsSearchedOnlySoFar) {
+  const std::vector<uint8_t> ogg = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000, 300, 0.5));
+  const struct {
+    const char* name;
+    size_t junk;
+    bool plays;
+  } cases[] = {{"short_tail.ogg", 100 * 1024, true}, {"long_tail.ogg", 300 * 1024, false}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = ogg;
+    bytes.resize(ogg.size() + c.junk, 0);
+    test_support::write_bytes(game_.file(c.name), bytes);
+    testing::internal::CaptureStderr();
+    const int sound = kit::LoadSoundMem(c.name);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!c.plays) {
+      EXPECT_EQ(sound, -1);
+      EXPECT_EQ(said, std::string("LoadSoundMem: ") + c.name +
+                          ": no Ogg page ends within 262144 bytes of the end; its length cannot be found\n");
+      continue;
+    }
+    ASSERT_NE(sound, -1) << said;
+    kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_BACK);
+    run_ms(990);
+    EXPECT_EQ(kit::CheckSoundMem(sound), 1);
+    run_ms(20);
+    EXPECT_EQ(kit::CheckSoundMem(sound), 0) << "one second, whatever follows the last page";
+  }
+}
+
 TEST_F(KitSound, ALongOggIsDecodedAheadOfPlay) {
   const std::string name = write_ogg("long.ogg", 8000, 2, 8000 * 20);  // twenty seconds
   const int sound = kit::LoadSoundMem(name.c_str());
@@ -124,12 +168,7 @@ TEST_F(KitSound, StreamSoundsResampleAndFollowTheirCursor) {
 }
 
 TEST_F(KitSound, AFadeAndFreeEndsTheHandleAtOnceAndTheSoundIn33Ms) {
-  const int sound = kit::MakeStreamSoundMem(48000, 1, 4800);
-  std::vector<int16_t> loud(4800, 16384);
-  kit::WriteStreamSoundMem(sound, 0, loud.data(), 4800);
-  kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_LOOP);
-  run_ms(10);
-  kit::capture_mix(true);
+  const int sound = loud_loop_captured();
   kit::FadeOutAndDeleteSoundMem(sound, 33);
   EXPECT_EQ(kit::CheckSoundMem(sound), -1);
   run_ms(50);
@@ -137,6 +176,30 @@ TEST_F(KitSound, AFadeAndFreeEndsTheHandleAtOnceAndTheSoundIn33Ms) {
   EXPECT_GT(peak(mix, 0, 48), 0.45f);
   EXPECT_LT(peak(mix, 48 * 16, 48), 0.3f);
   EXPECT_EQ(peak(mix, 48 * 34, 48 * 16), 0.0f);
+}
+
+// A stop or a delete ends the handle's play
+// at once, but the sound fades out linearly over 5 ms (240 frames) of output
+// instead of jumping to zero.
+TEST_F(KitSound, StopsAndFreesRampOutOverFiveMs) {
+  const std::pair<const char*, int (*)(int)> stops[] = {
+      {"stop", [](int sound) { return kit::StopSoundMem(sound); }},
+      {"delete", [](int sound) { return kit::DeleteSoundMem(sound); }},
+  };
+  for (const auto& [name, stop] : stops) {
+    SCOPED_TRACE(name);
+    const int sound = loud_loop_captured();
+    ASSERT_EQ(stop(sound), 0);
+    EXPECT_NE(kit::CheckSoundMem(sound), 1);
+    run_ms(20);
+    const std::vector<float> mix = kit::take_mix_capture();
+    ASSERT_GE(mix.size(), 2u * 300);
+    EXPECT_NEAR(mix[0], 0.5f, 0.01f);
+    EXPECT_NEAR(mix[2 * 120], 0.25f, 0.01f);
+    for (size_t i = 1; i < 240; ++i) ASSERT_LE(mix[2 * i], mix[2 * (i - 1)]) << i;
+    EXPECT_EQ(peak(mix, 240, 960), 0.0f);
+    if (std::string(name) == "stop") kit::DeleteSoundMem(sound);
+  }
 }
 
 TEST_F(KitSound, TwoRunsGiveTheSameMix) {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/instance_lock.h"
 #include "support/game_builder.h"
 #include "support/scoped_env.h"
@@ -50,13 +52,13 @@ TEST(InstanceLock, SecondProcessIsRefusedUntilTheHolderDies) {
   waitpid(holder, nullptr, 0);
   int mine = platform::acquire_instance_lock("KARU_EXEC");
   EXPECT_GE(mine, 0);
-  platform::release_instance_lock(mine);
-  platform::release_instance_lock(other);
-  platform::release_instance_lock(mine);  // releasing twice is harmless
+  platform::release_lock(mine);
+  platform::release_lock(other);
+  platform::release_lock(mine);  // releasing twice is harmless
 
   mine = platform::acquire_instance_lock("KARU_EXEC");
   EXPECT_GE(mine, 0);
-  platform::release_instance_lock(mine);
+  platform::release_lock(mine);
 }
 
 // A lock file someone else made in a shared folder is not trusted: the game
@@ -72,8 +74,29 @@ TEST(InstanceLock, ALockFileOfAnotherUserIsNotUsed) {
   ASSERT_EQ(flock(planted, LOCK_EX), 0);  // held by "the other user"
   const int mine = platform::acquire_instance_lock("KARU_EXEC");
   EXPECT_GE(mine, 0);
-  platform::release_instance_lock(mine);
+  platform::release_lock(mine);
   close(planted);
+}
+
+// The save folder is locked through its own descriptor: nothing is added to
+// it, a second hold is refused until the first is released, and a folder that
+// cannot be opened is run unguarded.
+TEST(FolderLock, HoldsTheFolderWithoutAddingAFile) {
+  test_support::TempFolder folder;
+  const int mine = platform::acquire_folder_lock(folder.path());
+  ASSERT_GE(mine, 0);
+  EXPECT_EQ(platform::acquire_folder_lock(folder.path()), -1);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  platform::release_lock(mine);
+  const int again = platform::acquire_folder_lock(folder.path());
+  EXPECT_GE(again, 0);
+  platform::release_lock(again);
+
+  testing::internal::CaptureStderr();
+  const int missing = platform::acquire_folder_lock(folder.file("missing"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("not guarding"), std::string::npos);
+  EXPECT_GE(missing, 0);
+  platform::release_lock(missing);
 }
 
 }  // namespace

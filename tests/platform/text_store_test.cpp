@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/text_store.h"
 #include "support/game_builder.h"
@@ -112,6 +116,40 @@ TEST_F(TextStore, DamagedLinesAreIgnored) {
   EXPECT_EQ(platform::read_store_string("x", "y", "GOOD", ""), "Ab");
   ASSERT_TRUE(platform::write_store_string("x", "y", "NEW", "2"));
   EXPECT_EQ(read_file(store_file() + ".bad"), damaged);  // a sound file is not kept aside
+}
+
+// Copies of the engine share the file: each write keeps what the others
+// wrote since it read the file, even when they write at the same moment.
+TEST_F(TextStore, WritesOfSeveralCopiesKeepEachOthersValues) {
+  ASSERT_TRUE(platform::write_store_string(kKey, kSection, "MINE", "1"));
+  constexpr int kCopies = 4;
+  constexpr int kWrites = 25;
+  std::vector<pid_t> copies;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const pid_t child = fork();
+    if (child == 0) {
+      platform::reset_text_store();
+      bool written = true;
+      for (int i = 0; i < kWrites; ++i) {
+        written = platform::write_store_integer(kKey, kSection, "COPY" + std::to_string(copy), i) && written;
+      }
+      _exit(written ? 0 : 1);
+    }
+    copies.push_back(child);
+  }
+  for (const pid_t child : copies) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  // This copy's view is from before the others wrote; its next write keeps
+  // their values.
+  ASSERT_TRUE(platform::write_store_string(kKey, kSection, "MINE", "2"));
+  reload();
+  EXPECT_EQ(platform::read_store_string(kKey, kSection, "MINE", ""), "2");
+  for (int copy = 0; copy < kCopies; ++copy) {
+    EXPECT_EQ(platform::read_store_integer(kKey, kSection, "COPY" + std::to_string(copy), -1), kWrites - 1) << copy;
+  }
 }
 
 TEST_F(TextStore, OnlyARegularFileOfSensibleSizeIsRead) {

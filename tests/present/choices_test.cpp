@@ -180,6 +180,25 @@ TEST_F(ChoicesTest, HoverSoundsClicksAndClosing) {
   EXPECT_EQ(get_variable(6), 1);
 }
 
+// A choice that opens under a resting pointer takes a click at once: the
+// hover test runs when it opens, without the hover sound.
+TEST_F(ChoicesTest, AChoiceOpeningUnderTheRestingPointerHoversSilently) {
+  open(THREE_ITEMS);
+  const int second_y = g_choice.y1[1] + 5;
+  end_text_choice();
+  g_system.mouse_x = 400;
+  g_system.mouse_y = second_y;
+  log.clear();
+  start_text_choice();
+  end_transition();
+  EXPECT_EQ(g_choice.hovered, 2);
+  EXPECT_EQ(count("play_system_se(4)"), 0);
+  click_choice(kit::MOUSE_INPUT_LEFT);
+  EXPECT_EQ(g_words.GameMode, GAME_PLAY);
+  run_turns(3);
+  EXPECT_EQ(get_variable(5), 2);
+}
+
 TEST_F(ChoicesTest, ARightClickTakesTheCancelItem) {
   open({"@SELECT", "{", "<yes", "!V5=1", "<cancel", "!V5=9", "}", "@WHIPPER 0"});
   ASSERT_EQ(g_choice.count, 1);
@@ -291,6 +310,17 @@ TEST_F(ChoicesTest, WithoutTheFormatLineAMapHasNoItems) {
   open(MAP_BLOCK);
   EXPECT_EQ(g_words.GameMode, GAME_MAP_CHOICE);
   EXPECT_EQ(g_choice.count, 0);
+}
+
+TEST_F(ChoicesTest, AClickMapOpeningUnderTheRestingPointerHoversSilently) {
+  test_pictures::add("BASE", 800, 600, 0xFF0000FFu);
+  test_pictures::add("LIGHT", 800, 600, 0xFFFFFF00u);
+  add_script("_MAP", map_lines(3));
+  g_system.mouse_x = 45;
+  g_system.mouse_y = 25;
+  open(MAP_BLOCK);
+  EXPECT_EQ(g_choice.hovered, 2);
+  EXPECT_EQ(count("play_system_se(4)"), 0);
 }
 
 }  // namespace

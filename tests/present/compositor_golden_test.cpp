@@ -8,17 +8,17 @@
 #include "script/banks.h"
 #include "script/script_loader.h"
 #include "shell/state.h"
+#include "support/demo_game.h"
 #include "support/engine_driver.h"
 #include "support/golden_frames.h"
 
 namespace {
 
-const std::string DEMO_GAME = std::string(EMAKI_BINARY_DIR) + "/demo-game";
 using test_support::expect_golden_frame;
 
 TEST(CompositorGolden, DemoOpeningScene) {
-  ASSERT_TRUE(std::filesystem::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   // The composite morning at rest, then zooming in on the sun.
   ASSERT_EQ(engine.run_frames(30), 30);
@@ -30,10 +30,31 @@ TEST(CompositorGolden, DemoOpeningScene) {
   expect_golden_frame(engine, "demo_opening_zoom.png");
 }
 
+// The morning's zoom onto the sun and its pan over the hills keep the
+// picture on the whole screen: no frame shows a black corner.
+TEST(CompositorGolden, DemoOpeningZoomLeavesNoBars) {
+  test_support::TempFolder game;
+  copy_built_demo(game.path());
+  EngineDriver engine(game.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  constexpr uint32_t BLACK = 0xFF000000u;
+  ASSERT_EQ(engine.run_frames(29), 29);  // the morning shown, still at rest
+  for (int frame = 30; frame <= 340; ++frame) {
+    ASSERT_EQ(engine.run_frames(1), 1);
+    const kit::BackBuffer back = engine.back_buffer();
+    const auto at = [&back](int x, int y) { return back.pixels[static_cast<size_t>(y) * back.width + x] | BLACK; };
+    const int right = back.width - 1;
+    const int bottom = back.height - 1;
+    ASSERT_TRUE(at(0, 0) != BLACK && at(right, 0) != BLACK && at(0, bottom) != BLACK && at(right, bottom) != BLACK)
+        << "a black corner at frame " << frame;
+  }
+}
+
 // After the opening: both characters faded in, the sprites placed, moved and
 // faded, under the evening overlay colour.
 TEST(CompositorGolden, DemoGardenScene) {
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(engine.run_frames(900), 900);
   expect_golden_frame(engine, "demo_garden.png");
@@ -43,7 +64,8 @@ TEST(CompositorGolden, DemoGardenScene) {
 // speakers' header lines with their voice marks, the wrapped text, and the
 // scroll bar.
 TEST(CompositorGolden, DemoBacklog) {
-  EngineDriver engine(DEMO_GAME);
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_EQ(jump_to_script_label("history", 0), 0);
   for (int page = 0; page < 5; ++page) {

@@ -2,7 +2,9 @@
 // their placement, copies into soft images, and the glyph cache file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "kit/picture.h"
@@ -114,6 +116,22 @@ TEST_F(GlyphAtlasTest, RenderedCellsKeepTheirLevelsAndEdges) {
   }
 }
 
+TEST_F(GlyphAtlasTest, PrimitiveCellsAreSaturatedLikeOutlineCells) {
+  g_config.font_primitive = 1;
+  const int width = g_startup.atlas.cell_width;
+  const int height = g_startup.atlas.cell_height;
+  const int code = code_of("漢");
+  std::vector<uint8_t> raw(size_t(width) * height);
+  render_text_out(code, raw.data(), width, height);  // what the small text keeps
+  ASSERT_TRUE(std::any_of(raw.begin(), raw.end(), [](uint8_t v) { return v > 0 && v < 64; }));
+  render_glyph(code, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      ASSERT_EQ(cell_byte(code, 0, x, y), std::min(4 * raw[size_t(y) * width + x], 255)) << x << "," << y;
+    }
+  }
+}
+
 // The baseline lies two rows below the ascent: a glyph resting on it ends on
 // row ascent + 1. IPAGothic's "Ｈ" stands a little above the baseline, by
 // the rows its box leaves below it.
@@ -218,6 +236,37 @@ TEST_F(GlyphAtlasTest, TheFirstBuildWritesTheCacheAndTheNextStartReadsIt) {
   set_up_text_font();
   EXPECT_EQ(g_builds, 0);
   EXPECT_TRUE(g_startup.atlas.cells == built);
+}
+
+// A primitive-mode cache of a build that left the glyphs unsaturated (its
+// reserved bytes all zero) is rendered again once; an outline cache stays.
+TEST_F(GlyphAtlasTest, AnUnmarkedPrimitiveCacheIsRebuiltOnce) {
+  test_support::TempFolder game;
+  test_support::InFolder inside(game.path());
+  g_startup_hooks.installed_font_families = [] { return std::vector<std::string>{}; };
+  g_config.text_font_size = 12;
+  set_up_text_font();
+  const auto clear_mark = [&] {
+    std::fstream file(game.file(GLYPH_CACHE_FILE), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(GLYPH_CACHE_MARK_AT);
+    file.put(0);
+  };
+  const auto builds_at_start = [] {
+    g_builds = 0;
+    g_startup_hooks.build_font_atlas = [] {
+      ++g_builds;
+      build_font_atlas();
+    };
+    set_up_text_font();
+    return g_builds;
+  };
+  clear_mark();
+  EXPECT_EQ(builds_at_start(), 0);  // outline mode
+  g_config.font_primitive = 1;
+  EXPECT_EQ(builds_at_start(), 1);
+  EXPECT_EQ(builds_at_start(), 0);
+  clear_mark();
+  EXPECT_EQ(builds_at_start(), 1);
 }
 
 TEST_F(GlyphAtlasTest, AFailedCacheWriteLeavesTheAtlasInMemory) {

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
 #include "platform/game_files.h"
+#include "present/choices.h"
 #include "present/message_window.h"
 #include "present/quick_buttons.h"
 #include "present/text_engine.h"
@@ -194,6 +196,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, QuickSkipTest,
                                            SkipCase{"ModeTwoUnread", 2, 0, 0, 1, 1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(QuickButtonsTest, TheSkipButtonGoesBackWhenSkippingEnds) {
+  add_button(1, 16, 16);
+  load_quick_buttons();
+  g_words.GameMode = GAME_PLAY;
+  const auto skip_state = [] { return g_quick_buttons.buttons[0].state; };
+  const std::pair<const char*, std::function<void()>> enders[] = {
+      {"a text choice closes", [] { end_text_choice(); }},
+      {"Ctrl is released", [] { on_key_up(kit::KEY_LCONTROL); }},
+  };
+  for (const auto& [name, end_skipping] : enders) {
+    SCOPED_TRACE(name);
+    g_words.SkipFlag = 1;
+    update_quick_button_hover();
+    ASSERT_EQ(skip_state(), QUICK_BUTTON_ACTIVE);
+    end_skipping();
+    EXPECT_EQ(g_words.SkipFlag, 0);
+    EXPECT_EQ(skip_state(), QUICK_BUTTON_NORMAL);
+  }
+  // Holding Ctrl shows it at once.
+  GameState()[809] = 1;
+  ASSERT_TRUE(on_key_down(kit::KEY_LCONTROL));
+  EXPECT_EQ(skip_state(), QUICK_BUTTON_ACTIVE);
+}
+
 TEST_F(QuickButtonsTest, AutoTurnsOnAndOff) {
   SettingsBlock()[69] = 95;
   g_words.SkipFlag = 1;
@@ -208,6 +234,16 @@ TEST_F(QuickButtonsTest, AutoTurnsOnAndOff) {
   EXPECT_EQ(g_words.AutoSpeed, 0);
   EXPECT_EQ(g_words.AutoCounter, 0);
   EXPECT_EQ(g_text.TypingState, 2);
+}
+
+TEST_F(QuickButtonsTest, AnExtremeAutoSpeedWordGivesTheNearestSpeed) {
+  for (const auto& [word, speed] : {std::pair{INT32_MIN, 16}, std::pair{INT32_MAX, 1}}) {
+    SettingsBlock()[69] = word;
+    g_words.AutoSpeed = 0;
+    run_quick_button_action(4);
+    EXPECT_EQ(g_words.AutoSpeed, speed) << word;
+    EXPECT_EQ(SettingsBlock()[69], word);
+  }
 }
 
 TEST_F(QuickButtonsTest, HiddenWindowComesBackAtAClick) {

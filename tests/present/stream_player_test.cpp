@@ -195,15 +195,31 @@ TEST_F(StreamPlayer, AFadeOfFourStopsAfter250Refills) {
   EXPECT_EQ(g_wady.buffer, -1);
 }
 
+// The base is 5420 - master x music / 12 hundredths of a dB below full; a
+// fade adds max(base, 5420 - base) x fade / 1000, so a fade at full volume
+// still falls to -54.20 dB.
 TEST_F(StreamPlayer, VolumeIsLinearInDecibels) {
   mount({test_support::pack_entry("M01", wady(8000, 1, 80000, 0))});
-  SettingsBlock()[90] = 128;
   SettingsBlock()[91] = 255;
   play_bgm(1);
-  EXPECT_EQ(kit::GetVolumeSoundMem(g_wady.buffer), -2700);
-  g_wady.fade = 500;
+  const struct {
+    int master, fade, hundredths;
+  } cases[] = {{128, 0, -2700},    {128, 500, -4060},  {64, 500, -6090},
+               {255, 0, -2},       {255, 500, -2711},  {255, 1000, -5420}};
+  for (const auto& c : cases) {
+    SettingsBlock()[90] = c.master;
+    g_wady.fade = c.fade;
+    update_stream_volume();
+    EXPECT_EQ(kit::GetVolumeSoundMem(g_wady.buffer), c.hundredths) << c.master << " " << c.fade;
+  }
+  // While the master volume rises after the focus came back, the music
+  // follows it.
+  g_wady.fade = 0;
+  g_sound.master_ramping = true;
+  g_sound.ramp_master = 0;
   update_stream_volume();
-  EXPECT_EQ(kit::GetVolumeSoundMem(g_wady.buffer), -4050);
+  EXPECT_EQ(kit::GetVolumeSoundMem(g_wady.buffer), -5420);
+  g_sound.master_ramping = false;
   g_sound.sound_active = 0;
   update_stream_volume();
   EXPECT_EQ(kit::GetVolumeSoundMem(g_wady.buffer), -9999);

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "kit/picture.h"
 #include "platform/sjis.h"
 #include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/operation_log.h"
 #include "shell/config.h"
+#include "shell/startup.h"
 #include "shell/state.h"
 #include "support/test_fonts.h"
 
@@ -213,6 +215,34 @@ TEST_F(TextEngineTest, ARedrawLaysTheLinesOutAgainInOneColour) {
   // A stopping tag ends its line without a new row: "き" is not drawn.
   EXPECT_EQ(places(), (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {4, 0}, {6, 0}, {0, 1}, {0, 2}, {2, 2}}));
   EXPECT_EQ(g_text.TagDelay, 2);
+}
+
+// The red of a glyph's first pixel, with every atlas cell filled solid: the
+// glyph's colour as drawn.
+int glyph_red(const PageGlyph& glyph) {
+  const auto* pixel = static_cast<const uint8_t*>(kit::GetImageAddressSoftImage(glyph.image));
+  return pixel == nullptr ? -1 : pixel[2];
+}
+
+std::vector<int> page_reds() {
+  std::vector<int> reds;
+  for (const PageGlyph& glyph : g_page_glyphs) reds.push_back(glyph_red(glyph));
+  return reds;
+}
+
+TEST_F(TextEngineTest, AColourTagColoursTheGlyphsTypedAfterIt) {
+  for (const int speed : {1, 0}) {
+    SCOPED_TRACE(speed);
+    SetUp();
+    std::fill(g_startup.atlas.cells.begin(), g_startup.atlas.cells.end(), uint8_t{255});
+    g_text.TypeSpeed = speed;
+    g_text.TextColour = 0xFF00FFFFu;
+    type_out("あ[C f00]いう[C 0ff]えお");
+    EXPECT_EQ(page_reds(), (std::vector<int>{0, 0xF0, 0xF0, 0, 0}));
+  }
+  // A redraw keeps its own colour whatever the tags say.
+  redraw_text_lines(0xFFFF0000u, {cp932("あ[C 0ff]い")});
+  EXPECT_EQ(page_reds(), (std::vector<int>{255, 255}));
 }
 
 TEST_F(TextEngineTest, GlyphsPastTheListTakeTheirColumnsOnly) {

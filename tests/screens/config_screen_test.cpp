@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
+#include "kit/headless.h"
 #include "kit/picture.h"
 #include "platform/text_store.h"
+#include "present/sound.h"
 #include "present/text_engine.h"
 #include "screens/font_chooser.h"
 #include "screens/save_fixture.h"
 #include "script/operation_log.h"
+#include "support/audio_writers.h"
 
 namespace {
 
@@ -218,6 +222,36 @@ TEST_F(ConfigScreenTest, ItemsShowTheirOnLookFromTheSettings) {
   EXPECT_EQ(pixel(probe_x(1), 1), HOVER);
 }
 
+// Words a script or a save file stored out of range are drawn and changed as
+// the nearest value an item can give; the stored words stay as they are
+// until the player clicks, and then hold an item's value.
+TEST_F(ConfigScreenTest, ExtremeSettingsWordsAreDrawnAndChangedWithinTheirRange) {
+  const int32_t extremes[] = {INT32_MAX, INT32_MIN};
+  const struct {
+    int item, word;
+    int32_t after_max, after_min;  // after a click on the item with each extreme
+  } cases[] = {
+      {3, 61, 0, 0},     // a choice
+      {19, 95, 0, 0},    // a switch, on while 0: any other word reads as 1
+      {31, 68, 0, 0},    // a switch, on while set
+      {83, 49, 0, 1},    // the tint switch
+      {23, 90, 0, 0},    // a slider clicked at its left end
+  };
+  for (const auto& c : cases) {
+    for (const int32_t extreme : extremes) {
+      only_item(c.item, 100, 50, 20, c.item == 23 ? 2 : 1);
+      open_config_screen();
+      SettingsBlock()[c.word] = extreme;
+      draw_config_screen();
+      point_at(0, 0);
+      EXPECT_EQ(SettingsBlock()[c.word], extreme) << c.item;
+      click_at(100, 55);
+      EXPECT_EQ(SettingsBlock()[c.word], extreme == INT32_MAX ? c.after_max : c.after_min) << c.item;
+      close_config_screen(0);
+    }
+  }
+}
+
 TEST_F(ConfigScreenTest, ScreenModeItemsBlockInputForTenFrames) {
   only_item(4);
   g_config_items[2] = {0, 0, 10, 10, 1};
@@ -258,6 +292,31 @@ TEST_F(ConfigScreenTest, CancelPutsEverySettingBack) {
   platform::reset_text_store();
   EXPECT_EQ(platform::read_store_string("Software\\EmakiTest", "Game", "FONT_NAME", ""), "before");
   EXPECT_EQ(platform::read_store_integer("Software\\EmakiTest", "Game", "SOUND_GLOBAL", -1), before[57]);
+}
+
+TEST_F(ConfigScreenTest, CancelStartsOrStopsTheMusicWhenTheMusicSwitchGoesBack) {
+  test_support::pack_archive(folder_, "kr_ogm.kru", authoring::PackKind::Media,
+                             {test_support::pack_entry("BGM01", test_support::ogg_file(8000, 1, test_support::sine_tone(
+                                                                                                   8000, 1, 4000, 440, 0.5)))});
+  ASSERT_EQ(mount_archives(), 0);
+  kit::set_headless(true);
+  init_sound();
+  g_sound.sound_active = 1;
+  only_item(19);
+  for (const int music_off : {0, 1}) {
+    SCOPED_TRACE(music_off);
+    SettingsBlock()[95] = music_off;
+    play_bgm(0);
+    play_bgm(1);
+    ASSERT_EQ(g_sound.bgm != -1, music_off == 0);
+    open_config_screen();
+    click_at(105, 55);
+    ASSERT_EQ(g_sound.bgm != -1, music_off != 0);
+    close_config_screen(1);
+    EXPECT_EQ(SettingsBlock()[95], music_off);
+    EXPECT_EQ(g_sound.bgm != -1, music_off == 0);
+    EXPECT_EQ(GameState()[808], 1);
+  }
 }
 
 TEST_F(ConfigScreenTest, TypingSpeedIsSetAtClose) {

@@ -34,6 +34,11 @@ class FontChooserTest : public ::testing::Test {
   }
   void TearDown() override { reset_engine_state(); }
 
+  // Applying a font writes the glyph cache into the game folder: here, not
+  // the folder the suite runs in.
+  test_support::TempFolder game_;
+  test_support::InFolder in_game_{game_.path()};
+
   void open_with(int count) {
     g_startup.InstalledFonts.clear();
     for (int i = 0; i < count; ++i) g_startup.InstalledFonts.push_back("F" + std::to_string(i));
@@ -70,7 +75,13 @@ TEST_F(FontChooserTest, LayoutFollowsTheNumberOfFonts) {
   }
   open_with(10);
   EXPECT_EQ(g_font_panel.x, (800 - 200 - 16) / 2);
-  EXPECT_EQ(g_font_panel.y, (600 - 232 - 32) / 2);
+  EXPECT_EQ(g_font_panel.y, (600 - 10 * 20 - 32) / 2);
+  // The hit test counts from the same place: the first row starts 32
+  // pixels below the panel's top.
+  g_system.mouse_x = 292 + 50;
+  g_system.mouse_y = 184 + 32 + 5;
+  font_panel_hit_test();
+  EXPECT_EQ(g_font_panel.hover, 1);
 }
 
 TEST_F(FontChooserTest, PagesAndPlaces) {

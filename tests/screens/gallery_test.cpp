@@ -82,6 +82,19 @@ TEST_F(GalleryTest, PictureListFollowsTheDefinitions) {
   EXPECT_FALSE(gallery_picture_seen("NOT_LISTED"));
 }
 
+// A definition without GRA after one with it: the numbers the earlier scan
+// gave stay, and the first fields it passed over get bits at the end.
+TEST_F(GalleryTest, FirstFieldsOfALaterDefinitionWithoutGraGetBitsAtTheEnd) {
+  begin({"#RULE_VIEWER", ":VIEW_1", "{", "TYPE:0", "GRA:X", "SET:1", "}", "{", "1:THUMB,C1", "}",
+         ":VIEW_2", "{", "TYPE:0", "SET:1", "}", "{", "1:↑D1,D2", "2:E1", "}",
+         ":VIEW_4", "{", "TYPE:0", "GRA:Y", "SET:1", "}", "{", "1:THUMB2,F1", "}"});
+  EXPECT_EQ(g_gallery_pictures.names, (std::vector<std::string>{"C1", "D2", "F1", "D1", "E1"}));
+  mark_cg_seen("d1");
+  EXPECT_TRUE(test_seen_flag(3));
+  EXPECT_TRUE(gallery_picture_seen(platform::utf8_to_cp932("↑D1")));
+  EXPECT_FALSE(gallery_picture_seen("THUMB2"));
+}
+
 TEST_F(GalleryTest, SetNotANumberIsOneError) {
   begin({"#RULE_VIEWER", ":VIEW_1", "{", "TYPE:0", "SET:x", "}", "{", "1:A1", "}"});
   load_gallery_unlock_list();
@@ -234,10 +247,16 @@ TEST_F(GalleryTest, Item50CaptionIsDrawn) {
 
 class MusicRoomTest : public GalleryFixture {
  protected:
-  void SetUp() override {
-    begin({"#RULE_VIEWER", ":VIEW_3", "{", "TYPE:3", "GRA:PAGE_BASE,PAGE_LIT", "THM_SIZE:100,50",
-           "NEXT:1200,680,1280,720", "PREV:0,680,80,720", "PAUSE:200,680,280,720", "PLAY:300,680,380,720",
-           "EXIT:400,680,480,720", "1:0,0", "2:100,0", "3:200,0", "4:300,0", "}"});
+  void SetUp() override { open_room({"1:0,0", "2:100,0", "3:200,0", "4:300,0"}); }
+
+  // The music room with items at the given positions.
+  void open_room(const Source& positions) {
+    Source view = {"#RULE_VIEWER", ":VIEW_3", "{", "TYPE:3", "GRA:PAGE_BASE,PAGE_LIT", "THM_SIZE:100,50",
+                   "NEXT:1200,680,1280,720", "PREV:0,680,80,720", "PAUSE:200,680,280,720", "PLAY:300,680,380,720",
+                   "EXIT:400,680,480,720"};
+    view.insert(view.end(), positions.begin(), positions.end());
+    view.push_back("}");
+    begin(view);
     // Stream music with tracks 1 to 3.
     ArchiveDirectory& music = g_archives.stream_music;
     for (int n = 1; n <= 3; ++n) {
@@ -264,6 +283,22 @@ TEST_F(MusicRoomTest, TracksStepAndAMissingOneStops) {
   EXPECT_EQ(operations.back(), "play_bgm(1)");
   click(10, 690);  // PREV from 1
   EXPECT_EQ(g_gallery.track, 4);
+}
+
+TEST_F(MusicRoomTest, NextAndPrevStepThroughEveryNumber) {
+  close_gallery();
+  restart();
+  open_room({"1:0,0", "2:100,0", "5:400,0"});
+  click(110, 10);  // item 2
+  std::vector<int> tracks;
+  for (int i = 0; i < 4; ++i) {
+    click(1210, 690);  // NEXT
+    tracks.push_back(g_gallery.track);
+  }
+  click(10, 690);  // PREV from 1
+  tracks.push_back(g_gallery.track);
+  EXPECT_EQ(tracks, (std::vector<int>{3, 4, 5, 1, 5}));
+  EXPECT_EQ(operations[1], "play_bgm(3)");
 }
 
 TEST_F(MusicRoomTest, PauseAndPlayFollowTheStreamState) {

@@ -103,6 +103,28 @@ TEST_F(ViewerTest, TallPictureSlidesUpFourPixelsAFrame) {
   EXPECT_EQ(shown(), "NEXT");
 }
 
+// The click puts the picture where its slide ends, at full size: the
+// screen's bottom-right shows the picture's row of the slide's end.
+TEST_F(ViewerTest, AClickMidSlidePutsThePictureAtTheSlidesEnd) {
+  const struct {
+    const char* marker;
+    int end_row;  // the picture's row at the screen's bottom at the end
+  } cases[] = {{"↑", H - 1}, {"→", 999}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker);
+    define_item(std::string(c.marker) + "TALL", {"TALL"});
+    test_pictures::add("TALL", W, 1000, 0xFF000000u | PICTURE, {{W - 1, c.end_row, 0xFF000000u | MARK_A}});
+    open_item();
+    for (int t = 0; t < 10; ++t) draw();
+    gallery_input(1);
+    draw();
+    EXPECT_EQ(viewer().slide_state, 2);
+    EXPECT_EQ(test_pictures::screen_rgb(W - 1, H - 1), MARK_A);
+    close_gallery();
+    restart();
+  }
+}
+
 void add_still_pictures() {
   test_pictures::add("SAME", W, H, 0xFF000000u | PICTURE, {{0, 0, 0xFF000000u | MARK_A}, {W - 1, H - 1, 0xFF000000u | MARK_B}});
   test_pictures::add("WIDE", 2 * W, 2 * H, 0xFF000000u | PICTURE);

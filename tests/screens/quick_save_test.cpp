@@ -1,5 +1,6 @@
-// Quick and auto saves rotate ten slots from the page's first one, and no
-// crash mid-write ever leaves a damaged slot or system data file.
+// Quick and auto saves rotate ten slots from the page's first one, never
+// past their page, and no crash mid-write ever leaves a damaged slot or
+// system data file.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -45,13 +46,18 @@ struct RotationCase {
   std::vector<std::pair<int, std::string>> after;  // slot and the mark it holds then
 };
 
-TEST_F(QuickSaveTest, RotatesTenSlotsFromThePagesFirst) {
+TEST_F(QuickSaveTest, RotatesTenSlotsFromThePagesFirstWithinThePage) {
   const std::vector<RotationCase> cases = {
       {"empty page", 2, 5, 2, {}, 11, {{12, "<none>"}}},
       {"three used", 2, 5, 2, {11, 12, 13}, 11, {{12, "11"}, {13, "12"}, {14, "13"}, {15, "<none>"}}},
       {"ten used", 2, 5, 2, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 11, {{12, "11"}, {20, "19"}, {21, "<none>"}}},
       {"gap at F + 3", 2, 5, 2, {11, 12, 13, 15, 16}, 11, {{12, "11"}, {14, "13"}, {15, "15"}, {16, "16"}}},
-      {"page of six", 2, 3, 2, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 7, {{8, "7"}, {16, "15"}, {17, "<none>"}}},
+      // A page of fewer than ten slots rotates within itself: the next
+      // pages' saves, and older quick saves past the page, stay as they are.
+      {"page of six", 2, 3, 2, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 7,
+       {{8, "7"}, {12, "11"}, {13, "13"}, {16, "16"}, {17, "<none>"}}},
+      {"page of four with a manual save after it", 2, 2, 2, {5, 6, 7, 8, 13}, 5,
+       {{6, "5"}, {8, "7"}, {9, "<none>"}, {13, "13"}}},
       {"page by slot 100", 2, 5, 10, {91, 92, 93, 94, 95, 96, 97, 98, 99, 100}, 91, {{92, "91"}, {100, "99"}}},
       {"page of six by slot 100", 2, 3, 17, {97, 98, 99, 100}, 97, {{98, "97"}, {100, "99"}}},
       {"page past slot 100", 2, 5, 11, {}, 0, {}},
@@ -68,6 +74,23 @@ TEST_F(QuickSaveTest, RotatesTenSlotsFromThePagesFirst) {
     }
     for (const auto& [slot, mark] : c.after) EXPECT_EQ(mark_of(slot), mark) << c.name << " slot " << slot;
   }
+}
+
+TEST_F(QuickSaveTest, TenQuickAndAutoSavesOnPagesOfFourKeepTheManualSaves) {
+  g_config.slot_columns = 2;
+  g_config.slot_rows = 2;
+  g_config.quick_save_page = 2;  // slots 5 to 8
+  g_config.auto_save_page = 3;   // slots 9 to 12
+  put_mark(13, "manual");
+  put_mark(4, "manual");
+  for (int n = 0; n < 10; ++n) {
+    ASSERT_EQ(quick_save(), 1);
+    ASSERT_EQ(auto_save(), 1);
+  }
+  EXPECT_EQ(mark_of(13), "manual");
+  EXPECT_EQ(mark_of(4), "manual");
+  for (int slot = 5; slot <= 12; ++slot) EXPECT_EQ(mark_of(slot), "<save>") << slot;
+  EXPECT_EQ(mark_of(14), "<none>");
 }
 
 TEST_F(QuickSaveTest, NothingMovesWhenTheSaveCannotBeWritten) {

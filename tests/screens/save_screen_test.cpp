@@ -165,6 +165,15 @@ TEST_F(SaveScreenTest, PagesStopAtSlotOneHundred) {
   EXPECT_EQ(save_screen_page_count(), 20);
 }
 
+TEST_F(SaveScreenTest, APageNeverHoldsMoreThanTheSlotsThatExist) {
+  g_config.slot_columns = 255;
+  g_config.slot_rows = 255;
+  ASSERT_EQ(save_page_size(), SAVE_SLOT_COUNT);  // before opening: one plate a slot of the page
+  open_save_load_screen(0);
+  EXPECT_EQ(g_save_screen.plates.size(), size_t{SAVE_SLOT_COUNT});
+  EXPECT_EQ(save_screen_page_count(), 1);
+}
+
 TEST_F(SaveScreenTest, SavingIsRefusedWithoutAGameOrUnderTheLock) {
   GameState()[1] = 2;
   open_save_load_screen(1);

@@ -170,6 +170,23 @@ TEST_F(SaveSlotTest, TheLoadCallsTheSceneBackInOrder) {
   EXPECT_EQ(next, wanted.size()) << "missing from the log: " << (next < wanted.size() ? wanted[next] : "");
 }
 
+// A missing slot is found only after the sprites and characters went, as
+// the load's first step; a damaged file is refused before anything changes.
+TEST_F(SaveSlotTest, ALoadOfAMissingSlotHidesTheSpritesAndCharactersOnly) {
+  begin(kMain);
+  run_turn();
+  std::vector<std::string> log;
+  set_operation_log(&log);
+  EXPECT_EQ(load_save(4), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"hide_sprite(-1)", "hide_character(-1)"}));
+  EXPECT_EQ(g_words.ScriptRerunFlag, 0);
+  log.clear();
+  write_file(slot_path(4), Bytes(10, 1));
+  EXPECT_EQ(load_save(4), 0);
+  set_operation_log(nullptr);
+  EXPECT_EQ(log, std::vector<std::string>{});
+}
+
 TEST_F(SaveSlotTest, HistoryKeepsTheNewestPagesThatFit) {
   begin(kMain);
   g_history = HistoryPage{};
@@ -352,12 +369,32 @@ TEST_F(SaveThumbnailTest, APreparedPictureThenTheSaveThumbPictureThenTheScene) {
   }
 }
 
-TEST_F(SaveThumbnailTest, AThumbnailLargerThanTheGameIsNotKept) {
+TEST_F(SaveThumbnailTest, AThumbnailLargerThanTheGameSamplesTheScene) {
   begin(kMain);
-  g_config.thumb_width = 65;
+  g_config.thumb_width = 80;  // the game is 64 x 48
+  g_config.thumb_height = 60;
+  g_strings.background_name = "S00F";
   ASSERT_EQ(write_save(1), 1);
-  EXPECT_EQ(test_support::read_bytes(slot_path(1)).size(), SAVE_RECORD_SIZE + SAVE_BANKS_SIZE);
-  EXPECT_EQ(load_save(1), 1);
+  const Bytes file = test_support::read_bytes(slot_path(1));
+  EXPECT_EQ(file.size(), SAVE_RECORD_SIZE + 80 * 60 * 4 + SAVE_BANKS_SIZE);
+  EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), (std::array<uint8_t, 4>{0xF0, 0, 0, 255}));
+  pattern_banks(3);
+  ASSERT_EQ(write_save(2), 1);
+  pattern_banks(4);
+  EXPECT_EQ(load_save(2), 1);
+  EXPECT_EQ(g_banks.V[1], static_cast<int16_t>(7 + 3));
+
+  // Earlier builds kept no thumbnail in such a game: their files still load.
+  Bytes without = test_support::read_bytes(slot_path(2));
+  without.erase(without.begin() + SAVE_RECORD_SIZE, without.begin() + SAVE_RECORD_SIZE + 80 * 60 * 4);
+  write_file(slot_path(3), without);
+  pattern_banks(5);
+  EXPECT_EQ(load_save(3), 1);
+  EXPECT_EQ(g_banks.V[1], static_cast<int16_t>(7 + 3));
+  EXPECT_EQ(slot_file_banks_at(without.size()), SAVE_RECORD_SIZE);
+  g_config.thumb_width = 16;
+  g_config.thumb_height = 12;
+  EXPECT_FALSE(slot_file_banks_at(without.size())) << "only where the thumbnail is larger than the game";
 }
 
 }  // namespace

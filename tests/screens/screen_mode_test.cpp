@@ -158,6 +158,20 @@ TEST_F(ScreenSwitchTest, NoSuitableDisplayModeKeepsTheWindow) {
   EXPECT_EQ(stored_mode(), -1);
 }
 
+// From the stretched mode too: the picture stays stretched over the desktop.
+TEST_F(ScreenSwitchTest, NoSuitableDisplayModeKeepsTheStretchedMode) {
+  start(1024, 768, 1920, 1080, {{1024, 600, 32}, {3000, 2000, 32}});
+  ASSERT_EQ(set_screen_mode(2), 0);
+  const double rate = g_words.WindowScaleRate;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(set_screen_mode(1), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(g_words.ScreenMode, 2);
+  expect_surface(1365, 768, 170, 0);
+  EXPECT_DOUBLE_EQ(g_words.WindowScaleRate, rate);
+  EXPECT_EQ(stored_mode(), 2);
+}
+
 // A display that refuses full screen, or a size it does not list, ends in a
 // window with CFG_SCR 0 and one line naming the size.
 TEST_F(ScreenSwitchTest, RefusedFullScreenFallsBackToTheWindow) {

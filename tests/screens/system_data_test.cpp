@@ -89,7 +89,6 @@ TEST_F(SystemDataTest, ADamagedFileIsClearedAndKeptAsideNeverMerged) {
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"flipped checksum", flipped},
       {"short", Bytes(good.begin(), good.end() - 1)},
-      {"long", [&] { Bytes b = good; b.push_back(0); return b; }()},
   };
   for (const auto& [name, bytes] : cases) {
     write_file(bytes);
@@ -109,6 +108,29 @@ TEST_F(SystemDataTest, ADamagedFileIsClearedAndKeptAsideNeverMerged) {
     EXPECT_EQ(g_flags.ReadTextBits[0], 0) << name << ": nothing of the damaged file comes back";
     EXPECT_EQ(g_flags.ReadTextBits[2], 0x08) << name;
   }
+}
+
+TEST_F(SystemDataTest, ALongerFileIsReadAndItsExtraBytesCarriedOver) {
+  g_flags.ReadTextBits[0] = 0x01;
+  SettingsBlock()[90] = 50;
+  ASSERT_EQ(write_save(0), 1);
+  Bytes longer = test_support::read_bytes(path());
+  const Bytes extra = {'m', 'o', 'r', 'e'};
+  longer.insert(longer.end(), extra.begin(), extra.end());
+  write_file(longer);
+  read_at_start();
+  EXPECT_EQ(g_flags.ReadTextBits[0], 0x01);
+  EXPECT_EQ(SettingsBlock()[90], 50);
+  for (int write = 0; write < 2; ++write) {
+    g_flags.ReadTextBits[1] = static_cast<uint8_t>(write + 1);
+    ASSERT_EQ(write_save(0), 1);
+  }
+  EXPECT_FALSE(std::ifstream(path() + ".bad").good());
+  const Bytes written = test_support::read_bytes(path());
+  ASSERT_EQ(written.size(), SYSTEM_DATA_SIZE + extra.size());
+  EXPECT_EQ(Bytes(written.end() - 4, written.end()), extra);
+  read_at_start();
+  EXPECT_EQ(g_flags.ReadTextBits[1], 0x03);
 }
 
 TEST_F(SystemDataTest, TheFileIsReadOnceAtStart) {

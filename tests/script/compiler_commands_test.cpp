@@ -98,6 +98,7 @@ const CommandCase command_cases[] = {
     {"@VSYNC", "48"},
     {"@OBJ 2,V10,V11", "49 03 3E D7 0A 00 0B 00"},
     {"@OBJ 1,V1,V2,V3,V4", "49 05 3D D7 01 00 02 00 03 00 04 00"},
+    {"@OBJ -1,5,5", "49 03 FF FF 41 D7 41 D7"},  // a negative constant is no variable, silently
     {"@SPECIAL 1", "4A 01"},
     {"@SCROLL pic,1", "4B 00 00 01 01"},
     {"@SCROLL pic,2,5", "4B 00 00 02 05"},

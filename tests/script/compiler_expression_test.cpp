@@ -101,13 +101,15 @@ TEST_F(ExpressionCompiler, VariableNamesOfCommands) {
   EXPECT_EQ(encode_variable_name("Q5"), 0xFFFF);    // random numbers only in expressions
   EXPECT_TRUE(errors.empty());
 
-  // The checked form reports what the plain one takes silently.
+  // The checked form reports numbers outside a letter's range, which the
+  // plain one takes silently; a text that names no variable (not starting
+  // with a letter or a digit) is 0xFFFF without a report in both.
   EXPECT_EQ(compiler::encode_checked_variable_name("E5000"), 55000);
   EXPECT_EQ(compiler::encode_checked_variable_name("10000"), static_cast<uint16_t>(65100));
-  EXPECT_EQ(compiler::encode_checked_variable_name("X1"), 0xFFFF);
   EXPECT_EQ(compiler::encode_checked_variable_name("S999"), 53999);
-  EXPECT_EQ(compiler::encode_checked_variable_name(""), 0xFFFF);
-  EXPECT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors.size(), 2u);
+  for (const char* no_variable : {"X1", "-1", ""}) EXPECT_EQ(compiler::encode_checked_variable_name(no_variable), 0xFFFF);
+  EXPECT_EQ(errors.size(), 2u);
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 // calls and returns, the end of a script and the frame's script turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "present/quick_buttons.h"
 #include "present/text_engine.h"
 #include "present/transitions.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
+#include "script/operation_log.h"
 #include "script/slot.h"
 #include "script/variables.h"
 #include "shell/game_frame.h"
@@ -41,6 +45,16 @@ TEST_P(IfElseTest, RunsOneOfTheTwoBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, IfElseTest, ::testing::Values(ConditionCase{1, 1}, ConditionCase{0, 2}));
+
+TEST_F(InterpreterTest, StopEndsSkippingAndTheSkipButtonShowsIt) {
+  start({"@STOP"});
+  QuickButton& skip_button = g_quick_buttons.buttons[0];
+  skip_button.state = QUICK_BUTTON_ACTIVE;
+  g_words.SkipFlag = 1;
+  run_turns(1);
+  EXPECT_EQ(g_words.SkipFlag, 0);
+  EXPECT_EQ(skip_button.state, QUICK_BUTTON_NORMAL);
+}
 
 TEST_F(InterpreterTest, AFalseIfOverASingleRecordAlsoSkipsTheElsePart) {
   start({"@IF V0=1", "!V10=1", "@ELSE", "{", "!V10=2", "}", "!V11=1", "@STOP"});
@@ -186,6 +200,35 @@ INSTANTIATE_TEST_SUITE_P(Picks, SelectTest,
                                            SelectCase{"VariableChoosesWithoutOpening", 2, NO_PICK, 2, false},
                                            SelectCase{"VariableOutOfRangeSkipsTheBlock", 9, NO_PICK, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A text choice whose items are all hidden would wait for ever: it does not
+// open (no auto save, no transition) and the script goes on after the
+// block. With a cancel item it still opens, as a right click can leave it.
+TEST_F(InterpreterTest, ATextChoiceWithNothingListedIsPassedOver) {
+  const struct {
+    const char* name;
+    Source source;
+    bool opens;
+  } cases[] = {
+      {"all hidden", {"@SELECT", "{", "<(V0=1)a", "!V5=1", "<(V0=2)b", "!V5=2", "}", "!V6=1", "@WHIPPER 0"}, false},
+      {"cancel only", {"@SELECT", "{", "<(V0=1)a", "!V5=1", "<cancel", "!V5=3", "}", "!V6=1", "@WHIPPER 0"}, true},
+  };
+  for (const auto& c : cases) {
+    g_banks.V.fill(0);
+    g_interpreter.BlockDepth = 0;
+    start(c.source);
+    std::vector<std::string> log;
+    set_operation_log(&log);
+    run_turns(3);
+    set_operation_log(nullptr);
+    const bool opened = std::find(log.begin(), log.end(), "start_text_choice()") != log.end();
+    EXPECT_EQ(opened, c.opens) << c.name;
+    EXPECT_EQ(g_words.GameMode, c.opens ? GAME_TEXT_CHOICE : GAME_PLAY) << c.name;
+    EXPECT_EQ(V(6), c.opens ? 0 : 1) << c.name;
+    EXPECT_EQ(g_interpreter.BlockDepth, c.opens ? 1 : 0) << c.name;
+    EXPECT_EQ(V(5), 0) << c.name;
+  }
+}
 
 TEST_F(InterpreterTest, AChoiceBlockWithADamagedItemIsPassedOverWhole) {
   start(SELECT_BLOCK);

@@ -307,10 +307,47 @@ TEST_F(ConfigLoaderTest, ShortFileReadsAsZerosPastItsEnd) {
   bytes[520] = 4;
   std::ofstream(game_.file("_config.kru"), std::ios::binary).write(bytes.data(), bytes.size());
   test_support::InFolder inside(game_.path());
+  testing::internal::CaptureStderr();
   ASSERT_EQ(load_settings(), SETTINGS_LOADED);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "emaki: _CONFIG.KRU is 600 bytes long, not 2048; the missing bytes read as 0\n");
   EXPECT_EQ(g_system.game_width, 640);
   EXPECT_EQ(g_config.choice_gap, 0);
   EXPECT_EQ(g_config.slot_rows, 5);
+}
+
+TEST_F(ConfigLoaderTest, AnEmptyFileOrOneEndingBeforeTheGameSizeStopsTheStart) {
+  test_support::PrivateTextStore store;
+  const struct {
+    size_t length;
+    const char* said;
+  } cases[] = {
+      {0, "emaki: _CONFIG.KRU is empty\n"},
+      {515, "emaki: _CONFIG.KRU is 515 bytes long and ends before the game size; it needs at least 516\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<char> bytes(c.length, 0);
+    if (c.length > 514) bytes[512] = 100;  // a width, but the height's second byte is missing
+    std::ofstream(game_.file("_CONFIG.KRU"), std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+    test_support::InFolder inside(game_.path());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_settings(), SETTINGS_UNUSABLE) << c.length;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+  }
+}
+
+TEST_F(ConfigLoaderTest, ASaveLayoutAskingForMoreIsToldAndPlatesStayScreenSized) {
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(load("slot_columns = 255\nslot_rows = 255\nslot_width = 32767\nslot_height = 100\n"), SETTINGS_LOADED);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("_CONFIG.KRU: 255 x 255 save slots a page"), std::string::npos) << said;
+  EXPECT_NE(said.find("plates of 32767 x 100"), std::string::npos) << said;
+  EXPECT_EQ(g_config.slot_width, 800);
+  EXPECT_EQ(g_config.slot_height, 100);
+
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(load("slot_columns = 10\nslot_rows = 10\nslot_width = 800\nslot_height = 600\n"), SETTINGS_LOADED);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // Damaged files of any length and content are read or refused, never more,

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <sstream>
@@ -34,12 +37,13 @@ using test_support::ProgramRun;
 using test_support::TempFolder;
 
 // A game that starts: the minimal configuration, the archives mounting needs,
-// and a first script that sets V1, waits 100 ms, sets V1 again and stops.
+// and a first script that (unless given another) sets V1, waits 100 ms, sets
+// V1 again and stops.
 void make_game(const TempFolder& game,
-               const std::string& description = test_support::read_fixture("minimal-game.cfg")) {
+               const std::string& description = test_support::read_fixture("minimal-game.cfg"),
+               const std::string& start_script = "!V1=1\n@SLEEP 100\n!V1=2\n@STOP\n") {
   ASSERT_TRUE(test_support::write_game_config(game.path(), description));
-  const test_scripts::CompiledScript start =
-      test_scripts::compile_script_text("_start", "!V1=1\n@SLEEP 100\n!V1=2\n@STOP\n");
+  const test_scripts::CompiledScript start = test_scripts::compile_script_text("_start", start_script);
   ASSERT_TRUE(start.errors.empty()) << start.errors[0];
   test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
                              {test_support::pack_entry(start.name, start.record)});
@@ -50,15 +54,26 @@ void make_game(const TempFolder& game,
 // the given folder, and collects what it printed. The program sees no
 // display; unless told otherwise the environment also asks for headless.
 ProgramRun run_engine_program(const std::vector<std::string>& arguments, const TempFolder& private_folder,
-                              bool headless_environment = true) {
+                              bool headless_environment = true, const std::vector<std::string>& more_settings = {},
+                              const std::function<void(pid_t)>& while_running = {}) {
   test_support::EnvironmentChanges environment = {
       .set = {"XDG_RUNTIME_DIR=" + private_folder.path(), "XDG_CONFIG_HOME=" + private_folder.path()},
       .remove = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
   if (headless_environment) environment.set.push_back("EMAKI_HEADLESS=1");
   else environment.remove.push_back("EMAKI_HEADLESS");
+  environment.set.insert(environment.set.end(), more_settings.begin(), more_settings.end());
   std::vector<std::string> argument_texts = {EMAKI_ENGINE_PATH};
   argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
-  return test_support::run_program(argument_texts, environment);
+  return test_support::run_program(argument_texts, environment, while_running);
+}
+
+// Waits (up to ten seconds) until the folder holds something; false if never.
+bool wait_until_not_empty(const std::string& folder) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (!std::filesystem::is_empty(folder)) return true;
+    usleep(10000);
+  }
+  return false;
 }
 
 // Width and height from a PNG file's header.
@@ -163,9 +178,14 @@ TEST(EngineProgram, EndsWithOneLineWithoutItsConfigurationOrFolder) {
   run = run_engine_program({"--headless", "--frames", "3", game.file("missing")}, private_folder);
   EXPECT_NE(run.exit_code, 0);
   EXPECT_EQ(run.error_lines.size(), 1u);
+
+  std::ofstream(game.file("_CONFIG.KRU"));  // empty
+  run = run_engine_program({"--headless", "--frames", "3", game.path()}, private_folder);
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_EQ(run.all_text(), "emaki: _CONFIG.KRU is empty\n");
 }
 
-TEST(EngineProgram, SecondCopyEndsAtOnceWithSuccess) {
+TEST(EngineProgram, SecondWindowedCopyEndsAtOnceWithSuccess) {
   TempFolder game;
   TempFolder private_folder;
   ProgramRun run;
@@ -175,12 +195,41 @@ TEST(EngineProgram, SecondCopyEndsAtOnceWithSuccess) {
     ASSERT_GE(lock, 0);
     // The lock is tested before the configuration: even a folder without
     // one ends as a second copy.
-    run = run_engine_program({"--headless", "--frames", "3", game.path()}, private_folder);
-    platform::release_instance_lock(lock);
+    run = run_engine_program({game.path()}, private_folder, false);
+    platform::release_lock(lock);
   }
   EXPECT_EQ(run.exit_code, 0);
-  ASSERT_EQ(run.error_lines.size(), 1u);
+  ASSERT_EQ(run.error_lines.size(), 1u) << run.all_text();
   EXPECT_NE(run.error_lines[0].find("already running"), std::string::npos);
+}
+
+// A headless run opens no window: a window of any game leaves it alone,
+// only a run on the same save folder stops it, and that is a failure.
+TEST(EngineProgram, HeadlessRunIsStoppedOnlyByItsSaveFolder) {
+  TempFolder game;
+  TempFolder private_folder;
+  make_game(game);
+  std::filesystem::create_directory(game.file("save"));
+  const std::string picture = private_folder.file("shot.png");
+  const std::vector<std::string> arguments = {"--headless", "--frames", "3", "--screenshot", picture, game.path()};
+  test_support::ScopedEnv runtime("XDG_RUNTIME_DIR", private_folder.path());
+  const int window_lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
+  ASSERT_GE(window_lock, 0);
+  ProgramRun run = run_engine_program(arguments, private_folder);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.error_lines.empty()) << run.all_text();
+  EXPECT_TRUE(std::filesystem::exists(picture));
+  platform::release_lock(window_lock);
+
+  std::filesystem::remove(picture);
+  const int folder_lock = platform::acquire_folder_lock(game.file("save"));
+  ASSERT_GE(folder_lock, 0);
+  run = run_engine_program(arguments, private_folder);
+  platform::release_lock(folder_lock);
+  EXPECT_EQ(run.exit_code, 1);
+  ASSERT_EQ(run.error_lines.size(), 1u) << run.all_text();
+  EXPECT_NE(run.error_lines[0].find("in use by another copy"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(picture));
 }
 
 TEST(EngineProgram, HeadlessRunWritesTheLastPicture) {
@@ -193,6 +242,33 @@ TEST(EngineProgram, HeadlessRunWritesTheLastPicture) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.error_lines.empty());
   EXPECT_EQ(png_size(picture), std::make_pair(640u, 480u));
+}
+
+// A stopped run ends through the normal exit in every mode: the system data
+// written, the temporary folder (made in TMPDIR at start-up) removed, and the
+// status saying which signal stopped it. The game's story is one long
+// blocking motion after another, so the signal lands in one.
+TEST(EngineProgram, StopSignalsEndTheRunThroughTheNormalExit) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    TempFolder game;
+    TempFolder private_folder;
+    make_game(game, test_support::read_fixture("minimal-game.cfg"), ":MOVE\n@OBJ_MOV 1,30000,100,100\n@JMP MOVE\n");
+    TempFolder temp_folder;
+    const std::string& temp = temp_folder.path();
+    bool saved_before_the_signal = true;
+    const ProgramRun run = run_engine_program(
+        {"--headless", "--frames", "100000000", game.path()}, private_folder, true, {"TMPDIR=" + temp},
+        [&](pid_t child) {
+          EXPECT_TRUE(wait_until_not_empty(temp)) << "the run made no temporary folder";
+          saved_before_the_signal = std::filesystem::exists(game.file("save/save00.sav"));
+          kill(child, signal_number);
+        });
+    EXPECT_EQ(run.exit_code, 128 + signal_number) << run.all_text();
+    EXPECT_FALSE(saved_before_the_signal);
+    EXPECT_TRUE(std::filesystem::exists(game.file("save/save00.sav")));
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+  }
 }
 
 TEST(EngineProgram, WithoutADisplayItSaysSoAndEnds) {
@@ -219,8 +295,8 @@ TEST_F(EngineDriverRun, StartsRunsFramesAndHoldsTheLock) {
   EXPECT_EQ(g_system.frame_counter, 5);
   EXPECT_EQ(driver.back_buffer().width, 640);
   EXPECT_EQ(driver.back_buffer().height, 480);
-  // A second start while this one runs is a second copy.
-  EXPECT_EQ(start_engine(), EngineStart::SECOND_COPY);
+  // No other run may use the save folder meanwhile.
+  EXPECT_LT(platform::acquire_folder_lock(g_strings.SaveFolder), 0);
 }
 
 TEST_F(EngineDriverRun, ScriptRunsFrameByFrame) {
@@ -295,10 +371,11 @@ TEST_F(EngineDriverRun, ExitWritesOnlyWhatTheStartLoaded) {
 TEST_F(EngineDriverRun, EndingReleasesTheLock) {
   EngineDriver driver(game_.path());
   ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+  const std::string save_folder = g_strings.SaveFolder;
   driver.end();
-  const int lock = platform::acquire_instance_lock(INSTANCE_LOCK_NAME);
+  const int lock = platform::acquire_folder_lock(save_folder);
   EXPECT_GE(lock, 0);
-  platform::release_instance_lock(lock);
+  platform::release_lock(lock);
 }
 
 TEST(EngineEntry, ExceptionEndsTheProgramWithOneLineAndNoExitSequence) {
@@ -320,14 +397,35 @@ TEST(EngineEntry, ExceptionEndsTheProgramWithOneLineAndNoExitSequence) {
   const int exit_code = engine_main(static_cast<int>(argv.size()), argv.data());
   const std::string errors = testing::internal::GetCapturedStderr();
   std::filesystem::current_path(here);
+  // The entry caught the stop signals for the program; the suite's own
+  // process goes back to dying of them.
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) signal(signal_number, SIG_DFL);
   EXPECT_EQ(exit_code, 1);
   EXPECT_EQ(errors, "emaki: picture data broken\n");
   // Nothing after the fault ran: no system data written, and the lock still
   // held, for the system to release when the program ends.
   EXPECT_EQ(saves_written, 0);
-  EXPECT_LT(platform::acquire_instance_lock(INSTANCE_LOCK_NAME), 0);
+  EXPECT_LT(platform::acquire_folder_lock(game.file("save")), 0);
   reset_engine_state();
   kit::reset_frame_state();
+}
+
+// A blocking motion ends when the window closes (a stop signal closes it
+// too), as the engine's other waiting loops do, and the frame loop with it.
+TEST(EngineEntry, AClosedWindowEndsABlockingMotion) {
+  TempFolder game;
+  make_game(game, test_support::read_fixture("minimal-game.cfg"), "@OBJ_MOV 1,30000,100,100\n@STOP\n");
+  static int frame_updates;
+  frame_updates = 0;
+  EngineDriver driver(game.path(), [] {
+    g_frame_hooks.sound_frame_update = [] {
+      if (++frame_updates == 5) kit::inject_window_close();
+    };
+  });
+  ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+  EXPECT_EQ(driver.run_frames(3), 1);
+  EXPECT_TRUE(driver.loop_ended());
+  EXPECT_LT(frame_updates, 10);  // of the motion's 1875 steps
 }
 
 TEST(EngineEntry, WindowFitsTheDesktop) {

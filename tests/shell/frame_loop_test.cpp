@@ -7,6 +7,7 @@
 
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "screens/system_menus.h"
 #include "shell/game_frame.h"
 #include "shell/state.h"
 
@@ -166,6 +167,26 @@ TEST_F(FrameLoop, OverlayScreenTakesTheFrameExceptUnderThePanicPicture) {
     g_words.OverlayMode = c.overlay;
     g_game_frame.PrevOverlayMode = c.overlay;
     EXPECT_EQ(game_frame(), c.calls) << "overlay " << c.overlay;
+  }
+}
+
+// A screen that input or a script opened covers the popup or the menu bar,
+// which closes before the frame is drawn, so the screen takes the next click.
+TEST_F(FrameLoop, AnOverlayScreenClosesTheSystemMenu) {
+  const struct {
+    int overlay;
+    bool menu_stays;
+  } cases[] = {{OVERLAY_NONE, true},     {OVERLAY_WINDOW_HIDDEN, true}, {OVERLAY_BACKLOG, false},
+               {OVERLAY_CONFIG, false},  {OVERLAY_SAVE_LOAD, false},    {OVERLAY_DICTIONARY, false},
+               {OVERLAY_PANIC, true}};
+  recorder.poll_consumes = true;  // the frame's input opened the screen
+  for (const auto& c : cases) {
+    for (int kind : {MENU_POPUP, MENU_BAR}) {
+      g_system_menu.kind = kind;
+      g_words.OverlayMode = c.overlay;
+      game_frame();
+      EXPECT_EQ(system_menu_open(), c.menu_stays) << "overlay " << c.overlay << " menu " << kind;
+    }
   }
 }
 

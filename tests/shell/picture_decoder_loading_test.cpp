@@ -9,8 +9,10 @@
 
 #include "authoring/picture_encoder.h"
 #include "kit/picture.h"
+#include "present/picture_cache.h"
 #include "shell/archives.h"
 #include "shell/graphic_loader.h"
+#include "shell/state.h"
 #include "support/game_builder_archives.h"
 #include "support/jpeg_writer.h"
 #include "support/program_runner.h"
@@ -119,6 +121,50 @@ TEST_F(PictureLoadingTest, JpegPicturesAreOpaqueAndComeFirst) {
   errors_.clear();
   EXPECT_EQ(load_graphic("GARBAGE"), -1);
   EXPECT_EQ(errors_.size(), 1u);
+}
+
+// Past the picture memory budget a load first drops the cached pictures not
+// used this frame; when that is not enough it fails like a missing picture,
+// with a content error naming it.
+TEST_F(PictureLoadingTest, PicturesStayWithinTheirMemoryBudget) {
+  const authoring::PixelImage flat{512, 512, Bytes(512 * 512 * 4, 0x40)};  // 1 MB decoded, a few bytes packed
+  const Bytes packed = authoring::encode_picture_smallest(flat);
+  ASSERT_LT(packed.size(), 20000u);
+  pack_archive(folder(), "kr_gra.kru", PackKind::Graphic,
+               {pack_entry("BIG1", packed), pack_entry("BIG2", packed), pack_entry("BIG3", packed)});
+  pack_archive(folder(), "kr_jpg.kru", PackKind::Jpeg,
+               {pack_entry("PHOTO", test_support::encode_test_jpeg(1024, 1024, 9, 9, 9))});
+  ASSERT_EQ(mount_archives(), 0);
+  const int64_t previous_budget = set_picture_memory_budget(int64_t{2} << 20);
+  const int64_t before = kit::picture_memory_bytes();
+  kit::reset_picture_memory_peak();
+
+  g_system.frame_counter = 1;
+  const int first = load_picture_cached("BIG1", nullptr, nullptr);
+  ASSERT_NE(first, -1);
+  const int graph = kit::CreateGraphFromSoftImage(first);  // shares the cached picture's pixels
+  ASSERT_NE(load_picture_cached("BIG2", nullptr, nullptr), -1);
+  EXPECT_EQ(kit::picture_memory_bytes() - before, int64_t{2} << 20);
+  EXPECT_EQ(load_picture_cached("BIG3", nullptr, nullptr), -1) << "both pictures are in use this frame";
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("picture BIG3 in"), std::string::npos) << errors_[0];
+  EXPECT_NE(errors_[0].find("more than the 2 MB"), std::string::npos) << errors_[0];
+
+  g_system.frame_counter = 2;
+  EXPECT_NE(load_picture_cached("BIG3", nullptr, nullptr), -1) << "the pictures of the last frame made room";
+  EXPECT_EQ(g_picture_cache.count, 1);
+  EXPECT_EQ(kit::picture_memory_bytes() - before, int64_t{2} << 20) << "the graph still holds BIG1";
+  kit::DeleteGraph(graph);
+
+  // A JPEG picture's size is known once decoded: it is counted then.
+  errors_.clear();
+  g_system.frame_counter = 3;
+  EXPECT_EQ(load_graphic("PHOTO"), -1);
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_LE(kit::picture_memory_peak() - before, int64_t{5} << 20) << "BIG3 and the photo, for a moment";
+  EXPECT_EQ(g_picture_cache.count, 0);
+  EXPECT_EQ(kit::picture_memory_bytes(), before);
+  set_picture_memory_budget(previous_budget);
 }
 
 // Cut and damaged JPEG data gives -1 or some opaque picture, never a read past

@@ -15,9 +15,9 @@
 
 class EngineDriver {
  public:
-  // Starts the engine on game_dir with the same start as the program's entry.
-  // The text store and the instance lock live in fresh temporary folders,
-  // so runs never meet each other or the player's own files.
+  // Starts the engine on game_dir with the same start as the program's entry,
+  // headless, so it takes no instance lock. The text store lives in a fresh
+  // temporary folder, so runs never meet each other or the player's own files.
   // prepare runs after every word was put back and before the start, for a
   // test that replaces hooks, holds keys or sets words the start reads.
   explicit EngineDriver(const std::string& game_dir, const std::function<void()>& prepare = {});
@@ -65,8 +65,6 @@ class EngineDriver {
   int frames_run_ = 0;
   std::string previous_folder_;
   test_support::PrivateTextStore text_store_;
-  test_support::TempFolder runtime_folder_;  // holds the instance lock
-  test_support::ScopedEnv runtime_dir_{"XDG_RUNTIME_DIR", runtime_folder_.path()};
   std::map<int, std::vector<std::function<void()>>> scheduled_;
 };
 

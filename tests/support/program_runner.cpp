@@ -58,7 +58,8 @@ std::string ProgramRun::all_text() const {
 
 // The streams go to files, not pipes: a child that fills a pipe nobody reads
 // yet would wait forever.
-ProgramRun run_program(const std::vector<std::string>& arguments, const EnvironmentChanges& changes) {
+ProgramRun run_program(const std::vector<std::string>& arguments, const EnvironmentChanges& changes,
+                       const std::function<void(pid_t)>& while_running) {
   std::vector<std::string> argument_texts = arguments;
   std::vector<std::string> environment = child_environment(changes);
   const std::vector<char*> argv = pointers_to(argument_texts);
@@ -79,6 +80,7 @@ ProgramRun run_program(const std::vector<std::string>& arguments, const Environm
     ADD_FAILURE() << "cannot start " << arguments[0];
     return run;
   }
+  if (while_running) while_running(pid);
   int status = 0;
   waitpid(pid, &status, 0);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,6 +3,9 @@
 // the test instead of mixing into the test's own output.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,10 @@ struct ProgramRun {
   std::string all_text() const;
 };
 
-// Runs arguments[0] with arguments[1...] and waits for it to end.
-ProgramRun run_program(const std::vector<std::string>& arguments, const EnvironmentChanges& changes = {});
+// Runs arguments[0] with arguments[1...] and waits for it to end; while_running
+// (when given) is called with the child's process id once it has started.
+ProgramRun run_program(const std::vector<std::string>& arguments, const EnvironmentChanges& changes = {},
+                       const std::function<void(pid_t)>& while_running = {});
 
 // Runs this build's emaki-make with the arguments.
 ProgramRun run_emaki_make(const std::vector<std::string>& arguments);

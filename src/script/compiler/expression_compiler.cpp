@@ -189,10 +189,12 @@ uint16_t encode_variable_name(std::string_view text) {
 uint16_t encode_checked_variable_name(std::string_view text) {
   const VariableLetter* letter;
   int64_t number;
-  bool named = split_variable_name(text, letter, number);
-  int highest = letter == nullptr ? CONSTANT_HIGHEST : letter->highest;
-  int lowest = letter == nullptr ? 0 : letter->lowest;
-  if (!text.empty() && (!named || number < lowest || number > highest)) report_compile_error("変数範囲外 ", text);
+  // A text that names no variable (empty, or starting with neither a letter
+  // nor a digit, such as "-1") is no variable, without a report.
+  if (!split_variable_name(text, letter, number)) return VARIABLE_NONE;
+  const int highest = letter == nullptr ? CONSTANT_HIGHEST : letter->highest;
+  const int lowest = letter == nullptr ? 0 : letter->lowest;
+  if (number < lowest || number > highest) report_compile_error("変数範囲外 ", text);
   return encode_variable_name(text);
 }
 

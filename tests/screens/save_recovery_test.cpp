@@ -1,0 +1,151 @@
+// The start-up's tidying of a save folder that a run left in the middle of a
+// save: the newest quick save comes back from its ".new" name, temporary
+// files go, a parked save gets a slot, and nothing else is touched. Special
+// files under the save names are never opened as saves.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <random>
+#include <regex>
+
+#include "screens/save_fixture.h"
+#include "screens/save_recovery.h"
+#include "screens/save_screen.h"
+#include "screens/save_slot_files.h"
+#include "screens/system_data.h"
+#include "script/slot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using save_test::SaveFixture;
+
+const script_test::Source kMain = {"Hello.", "Bye."};
+
+class SaveRecoveryTest : public SaveFixture {
+ protected:
+  void SetUp() override {
+    begin(kMain);
+    g_config.quick_save_page = 1;  // slots 1 to 10
+    g_config.auto_save_page = 2;   // slots 11 to 20
+  }
+
+  std::string in_folder(const std::string& name) const { return g_strings.SaveFolder + "/" + name; }
+  void put(const std::string& name, size_t size) { std::ofstream(in_folder(name)) << std::string(size, 'x'); }
+  bool has(const std::string& name) const { return fs::exists(in_folder(name)); }
+  size_t size_of(const std::string& name) const { return fs::file_size(in_folder(name)); }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(g_strings.SaveFolder)) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+};
+
+TEST_F(SaveRecoveryTest, ANewSaveTakesItsEmptySlotAndTemporaryFilesGo) {
+  put("save01.sav.new", slot_size());  // cut off after the older saves moved down
+  put("save02.sav", 7);
+  put("save02.sav.new", slot_size());  // cut off before anything moved
+  put("save03.sav.new", slot_size() - 1);
+  put("save00.sav.tmpAbC123", 5);
+  put("save04.sav.tmpXYZ789", 5);
+  put("save04.sav.new.tmpQWE456", 5);
+  // Not the engine's temporary names: kept.
+  for (const char* name : {"save00.sav.bad", "save04.sav.tmp", "save4.sav.new", "notes.txt", "save04.sav.tmpABCDEFG"})
+    put(name, 3);
+
+  recover_interrupted_saves();
+
+  EXPECT_EQ(names(), (std::vector<std::string>{"notes.txt", "save00.sav.bad", "save01.sav", "save02.sav",
+                                                "save04.sav.tmp", "save04.sav.tmpABCDEFG", "save4.sav.new"}));
+  EXPECT_EQ(size_of("save01.sav"), slot_size());
+  EXPECT_EQ(size_of("save02.sav"), 7u) << "the older save stays as it was";
+}
+
+TEST_F(SaveRecoveryTest, AParkedSaveMovesIntoTheFirstEmptySlotPastTheQuickAndAutoPages) {
+  put("save21.sav", slot_size());
+  put(SWAP_FILE_NAME, slot_size());
+  testing::internal::CaptureStderr();
+  recover_interrupted_saves();
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(has(SWAP_FILE_NAME));
+  EXPECT_EQ(size_of("save22.sav"), slot_size());
+  EXPECT_NE(told.find("slot 22"), std::string::npos) << told;
+
+  // With no empty slot it stays where it is.
+  for (int slot = 21; slot <= SAVE_SLOT_COUNT; ++slot) put(fs::path(slot_path(slot)).filename(), 1);
+  put(SWAP_FILE_NAME, slot_size());
+  recover_interrupted_saves();
+  EXPECT_TRUE(has(SWAP_FILE_NAME));
+  EXPECT_FALSE(has("save01.sav"));
+}
+
+// Runs killed at random moments of repeated quick saves: after the next
+// start's tidying every file is a whole slot file under its own name.
+TEST_F(SaveRecoveryTest, KilledQuickSavesLeaveOnlyWholeSlotsAfterTheNextStart) {
+  std::mt19937 random(4321);
+  const std::regex slot_name("save(0[1-9]|10)\\.sav|save00\\.sav");
+  for (int round = 0; round < 60; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) quick_save();
+    }
+    usleep(1000 + random() % 20000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    recover_interrupted_saves();
+    for (const std::string& name : names()) {
+      ASSERT_TRUE(std::regex_match(name, slot_name)) << "round " << round << ": " << name;
+      if (name != "save00.sav") {
+        EXPECT_EQ(size_of(name), slot_size()) << "round " << round << ": " << name;
+      }
+    }
+  }
+}
+
+// Runs the check in a child process: false when it fails or has not ended
+// within two seconds (a read that waits for a writer that never comes).
+bool passes_in_time(const std::function<bool()>& check) {
+  const pid_t child = fork();
+  if (child == 0) _exit(check() ? 0 : 1);
+  for (int wait = 0; wait < 200; ++wait) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return false;
+}
+
+TEST_F(SaveRecoveryTest, AFifoUnderASaveNameIsNoSave) {
+  ASSERT_EQ(write_save(2), 1);
+  ASSERT_EQ(mkfifo(slot_path(1).c_str(), 0600), 0);
+  EXPECT_TRUE(passes_in_time([] {
+    g_script.slots[0].pc = 3;
+    quick_load();  // slot 1 counts as missing
+    return !slot_file_exists(1) && read_slot_title(1).empty() && load_save(1) == 0 && load_slot_thumbnail(1) == 0 &&
+           g_script.slots[0].pc == 3 && slot_file_exists(2);
+  }));
+
+  ASSERT_EQ(unlink(slot_path(0).c_str()), 0);
+  ASSERT_EQ(mkfifo(slot_path(0).c_str(), 0600), 0);
+  g_config.default_auto_speed = 77;
+  EXPECT_TRUE(passes_in_time([] {
+    SettingsBlock()[69] = 5;
+    load_system_data();  // read as a missing file: the defaults
+    return SettingsBlock()[69] == 77 && write_system_data();
+  }));
+}
+
+}  // namespace

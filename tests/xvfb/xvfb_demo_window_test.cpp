@@ -1,0 +1,248 @@
+// The real program on the demo in a real window (CI runs this under Xvfb):
+// started as a player starts it, it shows the title menu, and a screenshot
+// of its window, taken from the X server, finds the window-menu strip along
+// the top and the menu's first and last items where the game puts them.
+// Without a display the test skips, unless EMAKI_REQUIRE_DISPLAY=1 makes a
+// missing display fail.
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros None and Bool would break it.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "authoring/archive_packer.h"
+#include "kit/window_menu.h"
+#include "support/demo_game.h"
+#include "support/game_builder.h"
+#include "support/game_builder_archives.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The demo's layout (demo/game.cfg): its window title, and the title
+// menu's eleven 500 x 40 buttons from (390, 98), 52 pixels apart, framed in
+// this colour.
+constexpr const char* WINDOW_TITLE = "Emaki demo";
+constexpr int MENU_LEFT = 390;
+constexpr int FIRST_ITEM_TOP = 98;
+constexpr int LAST_ITEM_TOP = FIRST_ITEM_TOP + 10 * 52;
+constexpr uint32_t ITEM_FRAME = 0x96AAE6;
+constexpr uint32_t STRIP = 0xE8E8E8;  // the kit's window-menu strip
+
+bool display_required() {
+  const char* value = std::getenv("EMAKI_REQUIRE_DISPLAY");
+  return value && std::strcmp(value, "1") == 0;
+}
+
+// The program, started without a shell, ended by the destructor.
+class RunningProgram {
+ public:
+  explicit RunningProgram(std::vector<std::string> arguments, const std::vector<std::string>& environment) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    environment_ = environment;
+    std::vector<char*> envp;
+    for (std::string& entry : environment_) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  }
+  ~RunningProgram() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool still_running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+  std::vector<std::string> environment_;
+};
+
+// This process's environment for the program: the display, private
+// settings and lock folders.
+std::vector<std::string> program_environment(const std::string& display, const std::string& private_folder) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    if (name == "EMAKI_HEADLESS" || name == "DISPLAY" || name.starts_with("XDG_")) continue;
+    environment.push_back(text);
+  }
+  environment.push_back("DISPLAY=" + display);
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+    environment.push_back(std::string(name) + "=" + private_folder);
+  return environment;
+}
+
+size_t count_of(char** entries) {
+  size_t count = 0;
+  while (entries[count] != nullptr) ++count;
+  return count;
+}
+
+// A virtual display of its own, wider and taller than the game: a game as
+// wide or as tall as the desktop would play borderless over it, and the
+// window (with its menu strip) is what the test looks at. The server picks
+// a free display number and writes it to the pipe.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    server_ = std::make_unique<RunningProgram>(
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
+                                 "1600x1200x24", "-nolisten", "tcp"},
+        std::vector<std::string>(environ, environ + count_of(environ)));
+    close(ends[1]);
+    std::string number;
+    char c = 0;
+    while (read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ends[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  const std::string& name() const { return name_; }  // empty when the server did not start
+
+ private:
+  std::unique_ptr<RunningProgram> server_;
+  std::string name_;
+};
+
+// The top-level window of that title, searched depth-first.
+std::optional<Window> find_window(Display* display, Window under, const char* title) {
+  char* name = nullptr;
+  if (XFetchName(display, under, &name) != 0 && name != nullptr) {
+    const bool found = std::strcmp(name, title) == 0;
+    XFree(name);
+    if (found) return under;
+  }
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned i = 0; i < count && !found; ++i) found = find_window(display, children[i], title);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// An X screenshot of the window's inside: 0xRRGGBB per pixel.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+std::optional<Screenshot> take_screenshot(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return std::nullopt;
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  Screenshot shot{attributes.width, attributes.height, {}};
+  shot.pixels.reserve(static_cast<size_t>(shot.width) * shot.height);
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) shot.pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+  }
+  XDestroyImage(image);
+  return shot;
+}
+
+// Polls until the condition holds on a fresh screenshot or time runs out.
+std::optional<Screenshot> wait_for_screen(Display* display, Window window,
+                                          const std::function<bool(const Screenshot&)>& ready) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < give_up) {
+    std::optional<Screenshot> shot = take_screenshot(display, window);
+    if (shot && ready(*shot)) return shot;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return std::nullopt;
+}
+
+// White pixels (the item's caption) inside an item's button.
+int caption_pixels(const Screenshot& shot, int strip, int top) {
+  int count = 0;
+  for (int y = top; y < top + 40; ++y) {
+    for (int x = MENU_LEFT; x < MENU_LEFT + 500; ++x) count += shot.at(x, strip + y) == 0xFFFFFF;
+  }
+  return count;
+}
+
+TEST(XvfbDemoWindow, TheTitleMenuAndTheWindowMenuStripAreWhereTheGamePutsThem) {
+  const char* headless = std::getenv("EMAKI_HEADLESS");
+  if ((headless && std::strcmp(headless, "1") == 0) || !std::getenv("DISPLAY")) {
+    if (display_required()) FAIL() << "a display is required (EMAKI_REQUIRE_DISPLAY=1)";
+    GTEST_SKIP() << "no display";
+  }
+  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
+  test_support::TempFolder game;
+  test_support::TempFolder private_folder;
+  copy_built_demo(game.path());
+  // The opening plays in real time and waits for clicks; a patch archive's
+  // "_start" goes straight to the title, as the game's own menu would.
+  test_support::pack_archive(game.path(), "kr_apnd1.kru", authoring::PackKind::Patch,
+                             {test_support::script_entry("_START", "@JMP stitle\n")});
+
+  const OwnDisplay own_display;
+  ASSERT_FALSE(own_display.name().empty()) << "cannot start Xvfb";
+  const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(own_display.name().c_str()), XCloseDisplay);
+  Display* display = connection.get();
+  ASSERT_NE(display, nullptr) << "cannot open the display " << own_display.name();
+  RunningProgram program({EMAKI_ENGINE_PATH, game.path()},
+                         program_environment(own_display.name(), private_folder.path()));
+  ASSERT_TRUE(program.started());
+
+  std::optional<Window> window;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!window && program.still_running() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    window = find_window(display, DefaultRootWindow(display), WINDOW_TITLE);
+  }
+  ASSERT_TRUE(window) << "no window titled " << WINDOW_TITLE;
+
+  const int strip = kit::MENU_STRIP_HEIGHT;
+  const std::optional<Screenshot> shot = wait_for_screen(display, *window, [strip](const Screenshot& s) {
+    return s.width >= 1280 && s.height >= 720 + strip && s.at(MENU_LEFT + 1, strip + LAST_ITEM_TOP + 1) == ITEM_FRAME;
+  });
+  ASSERT_TRUE(shot) << "the title menu never showed";
+  EXPECT_EQ(shot->width, 1280);
+  EXPECT_EQ(shot->height, 720 + strip);
+  // The strip along the top, above the game picture, at both ends.
+  EXPECT_EQ(shot->at(1, 2), STRIP);
+  EXPECT_EQ(shot->at(1278, 2), STRIP);
+  // The first and the last item, framed and captioned, inside the picture.
+  for (int top : {FIRST_ITEM_TOP, LAST_ITEM_TOP}) {
+    SCOPED_TRACE("the item at y " + std::to_string(top));
+    EXPECT_EQ(shot->at(MENU_LEFT + 1, strip + top + 1), ITEM_FRAME);
+    EXPECT_EQ(shot->at(MENU_LEFT + 498, strip + top + 38), ITEM_FRAME);
+    EXPECT_GT(caption_pixels(*shot, strip, top), 40);
+  }
+}
+
+}  // namespace
