@@ -1,8 +1,8 @@
 // The demo's main path as a new player takes it, from the program's own
 // start: the opening and its scenes, the talk and its choice, the title
 // menu, はじめから, the name entry, the story to its end and back to the
-// title. Every choice met on the way must lie wholly on the screen and be
-// clickable where it is drawn.
+// title, and the opening replayed from there. Every choice met on the way
+// must lie wholly on the screen and be clickable where it is drawn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,9 +63,7 @@ int play_to_title_menu(EngineDriver& engine, int limit) {
 }
 
 TEST(DemoMainPathTest, OpeningTitleNameStoryAndBackToTheTitle) {
-  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  test_support::TempFolder game;
-  copy_built_demo(game.path());
+  const test_support::DemoGameCopy game;
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
 
@@ -88,6 +86,12 @@ TEST(DemoMainPathTest, OpeningTitleNameStoryAndBackToTheTitle) {
   EXPECT_EQ(GameState()[14], 1) << "the story's text shows the message window";
   ASSERT_GE(play_to_title_menu(engine, 2000), 0) << "the story never came back to the title";
   expect_choice_on_screen("the title menu after the story");
+  EXPECT_EQ(GameState()[14], 0);
+
+  // The opening replayed from the title plays without the message window.
+  ASSERT_TRUE(engine.click_choice_item(2));  // オープニング
+  engine.run_frames(120);
+  EXPECT_EQ(g_strings.script_slot_names[0], "_START");
   EXPECT_EQ(GameState()[14], 0);
 }
 

@@ -42,13 +42,6 @@ TEST(PlayerDataFolderName, TheRegistryKeyInUtf8MadeSafe) {
   for (const auto& c : cases) EXPECT_EQ(player_data_folder_name(c.key), c.folder) << c.key;
 }
 
-// The demo copied into a temporary folder without a glyph cache or saves.
-void copy_demo(const std::string& game) {
-  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  copy_built_demo(game);
-  fs::remove(game + "/_FONTSET.KRU");
-}
-
 // Takes the write permissions of a folder and everything in it away, or
 // gives the owner's back.
 void set_writable(const std::string& folder, bool writable) {
@@ -64,9 +57,8 @@ void set_writable(const std::string& folder, bool writable) {
 // is loaded again by the next run, whose start reads the glyph cache the
 // first run wrote instead of rendering the font again.
 TEST(ReadOnlyGame, SavesAndTheGlyphCacheMoveToTheDataFolderAndLast) {
-  test_support::TempFolder game;
+  const test_support::DemoGameCopy game;
   test_support::TempFolder data;
-  copy_demo(game.path());
   std::ofstream(game.file("save")) << "not a folder";
   test_support::ScopedEnv data_home("XDG_DATA_HOME", data.path());
   const std::string player_folder = data.path() + "/emaki/EmakiDemo";
@@ -104,10 +96,10 @@ TEST(ReadOnlyGame, SavesAndTheGlyphCacheMoveToTheDataFolderAndLast) {
 // copied to the data folder at the first start, the system data and the
 // glyph cache are written there, and the second start reads the cache.
 TEST(ReadOnlyGame, TheProgramOnAReadOnlyCopyKeepsItsFilesInTheDataFolder) {
+  const test_support::DemoGameCopy copy;
   test_support::TempFolder base;
-  const std::string game = base.file("game");
+  const std::string& game = copy.path();
   const std::string data = base.file("data");
-  copy_demo(game);
   fs::create_directories(game + "/save");
   std::ofstream(game + "/save/save05.sav") << "a shipped save";
   const std::vector<std::string> emaki = {EMAKI_ENGINE_PATH, "--headless", "--frames", "20", game};

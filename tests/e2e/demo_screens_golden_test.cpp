@@ -117,10 +117,8 @@ const ScreenCase SCREENS[] = {
 class DemoScreensGolden : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(DemoScreensGolden, MatchesItsGoldenFrame) {
-  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
   if (!test_support::use_test_fonts()) GTEST_SKIP() << "IPAGothic is not installed";
-  test_support::TempFolder game;
-  copy_built_demo(game.path());
+  const test_support::DemoGameCopy game;
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_TRUE(reach_demo_title(engine));

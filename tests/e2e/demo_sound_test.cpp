@@ -63,9 +63,7 @@ TEST(DemoSound, MusicChimeAndVoicePlayAndTwoRunsMixAlike) {
 // The demo carries the six system sounds: each one opens, and pointing at a
 // title-menu item plays the pointer's sound.
 TEST(DemoSound, TheSystemSoundsArePlayed) {
-  ASSERT_TRUE(std::filesystem::exists(DEMO_GAME + "/kr_se.kru")) << "the build makes " << DEMO_GAME;
-  test_support::TempFolder game;
-  copy_built_demo(game.path());
+  const test_support::DemoGameCopy game;
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   for (int n = 1; n <= 6; ++n) {

@@ -33,8 +33,7 @@ TEST(CompositorGolden, DemoOpeningScene) {
 // The morning's zoom onto the sun and its pan over the hills keep the
 // picture on the whole screen: no frame shows a black corner.
 TEST(CompositorGolden, DemoOpeningZoomLeavesNoBars) {
-  test_support::TempFolder game;
-  copy_built_demo(game.path());
+  const test_support::DemoGameCopy game;
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   constexpr uint32_t BLACK = 0xFF000000u;

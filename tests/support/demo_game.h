@@ -40,10 +40,3 @@ class DemoGameCopy {
 };
 
 }  // namespace test_support
-
-// Copies the built demo into a test's own folder without its save folder, so
-// a run starts afresh and never writes into the build's demo-game.
-inline void copy_built_demo(const std::string& folder) {
-  std::filesystem::copy(DEMO_GAME, folder, std::filesystem::copy_options::recursive);
-  std::filesystem::remove_all(folder + "/save");
-}

@@ -200,10 +200,8 @@ TEST(XvfbDemoWindow, TheTitleMenuAndTheWindowMenuStripAreWhereTheGamePutsThem) {
     if (display_required()) FAIL() << "a display is required (EMAKI_REQUIRE_DISPLAY=1)";
     GTEST_SKIP() << "no display";
   }
-  ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
-  test_support::TempFolder game;
+  const test_support::DemoGameCopy game;
   test_support::TempFolder private_folder;
-  copy_built_demo(game.path());
   // The opening plays in real time and waits for clicks; a patch archive's
   // "_start" goes straight to the title, as the game's own menu would.
   test_support::pack_archive(game.path(), "kr_apnd1.kru", authoring::PackKind::Patch,
