@@ -537,6 +537,12 @@ void pick_row(uint32_t* out, const uint32_t* src, const int32_t* columns, size_t
 void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
   size_t done = 0;
 #if defined(__SSE2__)
+  // The rims of drawn shapes are runs of a pixel or two: straight to the
+  // portable kernel, which would blend them anyway.
+  if (count < 4) {
+    portable::blend_row(dst, src, count, opacity, use_source_alpha);
+    return;
+  }
   if (use_level(KernelLevel::Avx2)) {
     done = for_settings(use_source_alpha, opacity, [&]<bool kSourceAlpha, bool kScaled>() {
       return blend_row_avx2<kSourceAlpha, kScaled>(dst, src, count, opacity);
