@@ -36,7 +36,9 @@ void expect_choice_on_screen(const std::string& where) {
     EXPECT_GE(g_choice.y1[i], 0);
     EXPECT_LE(g_choice.x2[i], g_system.game_width);
     EXPECT_LE(g_choice.y2[i], g_system.game_height);
-    if (i > 0) EXPECT_GE(g_choice.y1[i], g_choice.y2[i - 1]);
+    if (i > 0) {
+      EXPECT_GE(g_choice.y1[i], g_choice.y2[i - 1]);
+    }
   }
 }
 

@@ -46,7 +46,6 @@ TEST(PlayerDataFolderName, TheRegistryKeyInUtf8MadeSafe) {
 void copy_demo(const std::string& game) {
   ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
   copy_built_demo(game);
-  fs::remove(game + "/_FONTSET.KRU");
 }
 
 // Takes the write permissions of a folder and everything in it away, or
