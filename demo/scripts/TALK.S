@@ -1,17 +1,17 @@
 ; A spoken scene in the town: a speaker, ruby, a click wait inside a line,
 ; a colour tag, and a page wait after every line; then a choice of where
 ; to go, whose branches set V20 and change the background.
->�ē��l
-�悤�����A[~���܂�]�G���̒��ցB[=]�����ł͕������ꕶ��������܂��B
->�ē��l
-���t��[C f80]�F[C fff]��ς�����A�����Ƀ��r��U������ł��܂��B
-�����s�͑��̕��Ő܂�Ԃ���A��Ǔ_�͍s�̓��ɗ��Ȃ��悤�ɑ����܂��B
+>案内人
+ようこそ、[~えまき]絵巻の町へ。[=]ここでは文字が一文字ずつ現れます。
+>案内人
+言葉の[C f80]色[C fff]を変えたり、漢字にルビを振ったりできます。
+長い行は窓の幅で折り返され、句読点は行の頭に来ないように送られます。
 @SELECT
 {
-<���Ɏc��
+<町に残る
 !V20=1
 @BG TOWN,0
-<��̒��֍s��
+<夜の町へ行く
 !V20=2
 @BG #NIGHT,0
 }

@@ -1,5 +1,5 @@
 ; The demo's own confirmation texts; the others keep their defaults.
-CONFIRM_SAVED,ƒZ[ƒu‚µ‚Ü‚µ‚½B
-CONFIRM_EXIT,ƒfƒ‚‚ðI—¹‚µ‚Ü‚·‚©H
-CONFIRM_TITLE:ƒ^ƒCƒgƒ‹‚Ö–ß‚è‚Ü‚·‚©H
-CONFIRM_CHANGE_NAME,–¼‘O‚ð“ü—Í‚µ‚Ä‚­‚¾‚³‚¢
+CONFIRM_SAVED,ã‚»ãƒ¼ãƒ–ã—ã¾ã—ãŸã€‚
+CONFIRM_EXIT,ãƒ‡ãƒ¢ã‚’çµ‚äº†ã—ã¾ã™ã‹ï¼Ÿ
+CONFIRM_TITLE:ã‚¿ã‚¤ãƒˆãƒ«ã¸æˆ»ã‚Šã¾ã™ã‹ï¼Ÿ
+CONFIRM_CHANGE_NAME,åå‰ã‚’å…¥åŠ›ã—ã¦ãã ã•ã„

@@ -25,8 +25,8 @@ EXIT:560,640,720,690
 2:540,200
 }
 {
-1:GAL_T_TOWN,TOWN,ªGAL_TALL
-2:GAL_T_SKY,#OPENING,GAL_WIDE
+1:GAL_T_TOWN,TOWN,â†‘GAL_TALL
+2:GAL_T_SKY,#OPENING,â—ŽGAL_WIDE
 }
 ; Two scenes replayed as recollections, with their captions.
 :VIEW_2
@@ -44,8 +44,8 @@ EXIT:560,640,720,690
 2:540,200
 }
 {
-1:100,gal_scene,’¬‚Ì–é,GAL_T_TOWN
-2:101,gal_scene.MORNING,’©‚Ì‹u,GAL_T_SKY
+1:100,gal_scene,ç”ºã®å¤œ,GAL_T_TOWN
+2:101,gal_scene.MORNING,æœã®ä¸˜,GAL_T_SKY
 }
 ; The music room: the demo's one track.
 :VIEW_3
@@ -64,8 +64,8 @@ NEXT:1080,640,1240,690
 :VIEW_4
 {
 TYPE:4
-GRA:’¬,TOWN,–é,#NIGHT,’©,#OPENING
-CHARA:ƒnƒi,#HANA
+GRA:ç”º,TOWN,å¤œ,#NIGHT,æœ,#OPENING
+CHARA:ãƒãƒŠ,#HANA
 SEL_X:40,100,360,40
 SEL_Y:420,50
 HIDE:1000,640,1120,680
@@ -73,6 +73,6 @@ EXIT:1140,640,1260,680
 SET:1
 }
 {
-BODY:ÎŠç,SMILE
-FACE:ƒŠƒ{ƒ“,RIBBON
+BODY:ç¬‘é¡”,SMILE
+FACE:ãƒªãƒœãƒ³,RIBBON
 }

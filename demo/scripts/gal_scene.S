@@ -1,8 +1,8 @@
 ; The gallery's two scenes, played as recollections from the gallery.
 @BG TOWN,0
-��̒��ɓ��肪�Ƃ���B
+夜の町に灯りがともる。
 @RETURN
 :MORNING
 @BG #OPENING,0
-�u�̏�ɒ��������B
+丘の上に朝が来た。
 @RETURN

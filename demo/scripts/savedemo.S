@@ -1,12 +1,12 @@
 ; The save screen's scene: three pages to save on, load, copy, move and
-; delete, through the window menu's strip ("�Z�[�u", "���[�h") or the
+; delete, through the window menu's strip ("セーブ", "ロード") or the
 ; right-click menu.
 !S1=1
 @BG S246,0
-�Z�[�u��ʂ̃f���ł��B��̃��j���[�́u�Z�[�u�v�ŕۑ��ł��܂��B
+セーブ画面のデモです。上のメニューの「セーブ」で保存できます。
 @BG S462,0
-�񖇖ڂł��B�u���[�h�v�ŕۑ������y�[�W�ɖ߂�܂��B
+二枚目です。「ロード」で保存したページに戻れます。
 @BG S624,0
-�O���ڂł��B�R�s�[�A�ړ��A�폜�������Ă��������B
+三枚目です。コピー、移動、削除も試してください。
 !S1=0
 @RETURN

@@ -1,4 +1,4 @@
-; The demo's title menu, where "ƒ^ƒCƒgƒ‹‚Ö–ß‚é" comes back to.
+; The demo's title menu, where "ã‚¿ã‚¤ãƒˆãƒ«ã¸æˆ»ã‚‹" comes back to.
 :TOP
 !S1=0
 ; The menu stands alone on the screen: no message window behind it.
@@ -6,35 +6,35 @@
 @BG TITLE,0
 @SELECT
 {
-<‚Í‚¶‚ß‚©‚ç
+<ã¯ã˜ã‚ã‹ã‚‰
 @JMP story
-<–¼‘O‚ğ•Ï‚¦‚é
+<åå‰ã‚’å¤‰ãˆã‚‹
 @SETNAME
 @GO TOP
-<ƒI[ƒvƒjƒ“ƒO
+<ã‚ªãƒ¼ãƒ—ãƒ‹ãƒ³ã‚°
 @JMP _start
-<s‚«æ‚ğ‘I‚Ô
+<è¡Œãå…ˆã‚’é¸ã¶
 @CALL routes
 @GO TOP
-<—pŒê«“T
+<ç”¨èªè¾å…¸
 @CALL glossary
 @GO TOP
-<U‚è•Ô‚è‚Ì•¨Œê
+<æŒ¯ã‚Šè¿”ã‚Šã®ç‰©èª
 @CALL HISTORY
 @GO TOP
-<ƒNƒŒƒWƒbƒg
+<ã‚¯ãƒ¬ã‚¸ãƒƒãƒˆ
 @CALL CREDITS
 @GO TOP
-<İ’è
+<è¨­å®š
 @CONFIG
 @GO TOP
-<ƒZ[ƒu‚Æƒ[ƒh
+<ã‚»ãƒ¼ãƒ–ã¨ãƒ­ãƒ¼ãƒ‰
 @CALL savedemo
 @GO TOP
-<ƒMƒƒƒ‰ƒŠ[
+<ã‚®ãƒ£ãƒ©ãƒªãƒ¼
 @CALL gallery
 @GO TOP
-<I—¹
+<çµ‚äº†
 @EXITGAME
 @GO TOP
 }

@@ -63,10 +63,14 @@ class DeltaChooser {
  public:
   DeltaChooser(const std::vector<DeltaCode>& deltas, int scale)
       : deltas_(&deltas), scale_(scale), first_reaching_(2 * kLargestStep + 1) {
-    size_t at = 0;
-    for (int wanted = -kLargestStep; wanted <= kLargestStep; ++wanted) {
-      while (at < deltas.size() && deltas[at].delta * scale < wanted) ++at;
-      first_reaching_[wanted + kLargestStep] = static_cast<uint8_t>(at);
+    // Delta `at` is the first to reach the steps above the delta before it,
+    // up to its own multiple; the steps above every multiple reach none.
+    int from = -kLargestStep;
+    for (size_t at = 0; at <= deltas.size(); ++at) {
+      const int to = at < deltas.size() ? std::min(deltas[at].delta * scale, kLargestStep) : kLargestStep;
+      if (to < from) continue;
+      std::memset(&first_reaching_[from + kLargestStep], static_cast<int>(at), size_t(to - from + 1));
+      from = to + 1;
     }
   }
 

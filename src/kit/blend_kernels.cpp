@@ -59,6 +59,10 @@ void copy_row_opaque(uint32_t* dst, const uint32_t* src, size_t count) {
   for (size_t i = 0; i < count; ++i) dst[i] = src[i] | kAlphaMask;
 }
 
+void pick_row(uint32_t* out, const uint32_t* src, const int32_t* columns, size_t count) {
+  for (size_t i = 0; i < count; ++i) out[i] = src[columns[i]];
+}
+
 void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
   for (size_t i = 0; i < count; ++i) {
     const int a = use_source_alpha ? scale(alpha_opacity(src[i]), opacity) : opacity;
@@ -463,6 +467,15 @@ EMAKI_AVX2 size_t blend_row_ruled16_avx2(uint32_t* dst, const uint32_t* src, con
   return i;
 }
 
+EMAKI_AVX2 size_t pick_row_avx2(uint32_t* out, const uint32_t* src, const int32_t* columns, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i indices = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+    store8(out + i, _mm256_i32gather_epi32(reinterpret_cast<const int*>(src), indices, 4));
+  }
+  return i;
+}
+
 #undef EMAKI_AVX2
 
 // Calls a kernel instantiated for the draw's settings: whether each pixel's
@@ -513,9 +526,23 @@ void copy_row_opaque(uint32_t* dst, const uint32_t* src, size_t count) {
   portable::copy_row_opaque(dst + done, src + done, count - done);
 }
 
+void pick_row(uint32_t* out, const uint32_t* src, const int32_t* columns, size_t count) {
+  size_t done = 0;
+#if defined(__SSE2__)
+  if (use_level(KernelLevel::Avx2)) done = pick_row_avx2(out, src, columns, count);
+#endif
+  portable::pick_row(out + done, src, columns + done, count - done);
+}
+
 void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
   size_t done = 0;
 #if defined(__SSE2__)
+  // The rims of drawn shapes are runs of a pixel or two: straight to the
+  // portable kernel, which would blend them anyway.
+  if (count < 4) {
+    portable::blend_row(dst, src, count, opacity, use_source_alpha);
+    return;
+  }
   if (use_level(KernelLevel::Avx2)) {
     done = for_settings(use_source_alpha, opacity, [&]<bool kSourceAlpha, bool kScaled>() {
       return blend_row_avx2<kSourceAlpha, kScaled>(dst, src, count, opacity);

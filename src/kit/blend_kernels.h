@@ -46,6 +46,9 @@ struct alignas(16) BilinearTap {
 // Copies words, forcing alpha to 255.
 void copy_row_opaque(uint32_t* dst, const uint32_t* src, size_t count);
 
+// Picks source words by index: out[i] = src[columns[i]].
+void pick_row(uint32_t* out, const uint32_t* src, const int32_t* columns, size_t count);
+
 // Blends straight-alpha source words over dst with the given opacity
 // (0..256); with use_source_alpha, each pixel's opacity is also scaled by
 // its own alpha.

@@ -129,7 +129,7 @@ void draw_picked_pixels(const Graph& graph, int x, int y, const int32_t* columns
     uint32_t* out = straight ? dst : picked;
     if (!repeated) {
       const uint32_t* src = graph.row(rows[j]);
-      for (size_t i = 0; i < width; ++i) out[i] = src[columns[i]];
+      kernels::pick_row(out, src, columns, width);
     }
     if (!straight) draw_pixel_run(dst, picked, width, graph.opaque, use_alpha, opacity);
   }

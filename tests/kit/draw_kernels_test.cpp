@@ -99,6 +99,13 @@ TEST(DrawKernels, VectorAndPortableAgree) {
     });
   }
   const Words src = random_words(random);
+  std::vector<int32_t> columns(kCount);
+  for (int32_t& column : columns) column = static_cast<int32_t>(random() % kCount);
+  expect_same_at_every_level<Words>("pick_row", [&] {
+    Words out(kCount);
+    kernels::pick_row(out.data(), src.data(), columns.data(), kCount);
+    return out;
+  });
   expect_same_at_every_level<Words>("copy_row_opaque", [&] {
     Words out(kCount);
     kernels::copy_row_opaque(out.data(), src.data(), kCount);

@@ -170,6 +170,19 @@ TEST_F(FrameLoop, OverlayScreenTakesTheFrameExceptUnderThePanicPicture) {
   }
 }
 
+// What ends a blocking animation: a replaced scene (a load, the return to
+// the title, a dropped script) or a QuitFlag set since the mark was taken.
+TEST_F(FrameLoop, TheSceneMarkSeesReplacementsAndANewQuit) {
+  SceneMark mark = mark_scene();
+  EXPECT_FALSE(scene_replaced_since(mark));
+  note_scene_replaced();
+  EXPECT_TRUE(scene_replaced_since(mark));
+  mark = mark_scene();
+  g_words.QuitFlag = 1;
+  EXPECT_TRUE(scene_replaced_since(mark));
+  EXPECT_FALSE(scene_replaced_since(mark_scene())) << "a quit already under way ends nothing";
+}
+
 // A screen that input or a script opened covers the popup or the menu bar,
 // which closes before the frame is drawn, so the screen takes the next click.
 TEST_F(FrameLoop, AnOverlayScreenClosesTheSystemMenu) {
