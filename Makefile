@@ -6,6 +6,8 @@ JOBS ?= $(shell nproc)
 # make fuzz: seconds of new fuzzing per target, and targets run at a time.
 SECONDS ?= 60
 FUZZ_JOBS ?= 4
+# Seconds a test shard may run; the sanitizer build runs several times slower.
+TEST_TIMEOUT ?= 240
 
 .PHONY: deps build run test bench fuzz clean
 
@@ -20,7 +22,7 @@ run: build
 	@bash scripts/run-demo.sh $(BUILD)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 240 -LE xvfb
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) -LE xvfb
 
 # Runs every benchmark, then lists the goals (ratios of two measures taken
 # in the same run) again at the end.
