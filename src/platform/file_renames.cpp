@@ -53,7 +53,7 @@ bool exchange_files(const std::string& a, const std::string& b) {
   return true;
 }
 
-int open_regular_file(const std::string& path) {
+int open_regular_file(const std::string& path, off_t* size) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info;
@@ -61,6 +61,7 @@ int open_regular_file(const std::string& path) {
     close(fd);
     return -1;
   }
+  if (size != nullptr) *size = info.st_size;
   return fd;
 }
 
@@ -70,14 +71,10 @@ bool is_regular_file(const std::string& path) {
 }
 
 std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
-  const int fd = open_regular_file(path);
+  off_t size = 0;
+  const int fd = open_regular_file(path, &size);
   if (fd < 0) return std::nullopt;
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
-    close(fd);
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);

@@ -3,6 +3,8 @@
 // component without regard to case, and nothing may leave the game folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -47,8 +49,9 @@ bool exchange_files(const std::string& a, const std::string& b);
 bool copy_file_atomically(const std::string& from, const std::string& to);
 // Opens a file for reading only when it is a regular file, never waiting on
 // the way: a FIFO or a device under a save's name would block the engine.
-// The descriptor, or -1 when the file is missing, unreadable or not regular.
-int open_regular_file(const std::string& path);
+// The descriptor, or -1 when the file is missing, unreadable or not regular;
+// size, when given, receives the file's size.
+int open_regular_file(const std::string& path, off_t* size = nullptr);
 // True when path names a regular file.
 bool is_regular_file(const std::string& path);
 // Reads a whole regular file; nullopt when it cannot be read.

@@ -22,11 +22,6 @@ constexpr std::string_view NEW_SUFFIX = ".new";
 constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
 constexpr size_t TEMPORARY_RANDOM_CHARS = 6;  // what mkstemp puts after ".tmp"
 
-std::string save_folder() {
-  const std::string system_file = slot_file_path(0);
-  return system_file.substr(0, system_file.rfind('/'));
-}
-
 std::vector<std::string> folder_entries(const std::string& folder) {
   std::vector<std::string> names;
   DIR* dir = opendir(folder.c_str());
@@ -102,7 +97,7 @@ void place_parked_save(const std::string& folder) {
 }  // namespace
 
 void recover_interrupted_saves() {
-  const std::string folder = save_folder();
+  const std::string folder = save_folder_path();
   for (const std::string& name : folder_entries(folder)) {
     const SlotName slot_name = split_slot_name(name);
     if (slot_name.slot < 0) continue;

@@ -386,10 +386,12 @@ std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked) {
 
 int first_slot_of_page(int page) { return (page - 1) * save_page_size() + 1; }
 
+std::string save_folder_path() { return g_strings.SaveFolder.empty() ? std::string("save") : g_strings.SaveFolder; }
+
 std::string slot_file_path(int slot) {
   char name[16];
   std::snprintf(name, sizeof name, "save%02d.sav", slot);
-  return (g_strings.SaveFolder.empty() ? std::string("save") : g_strings.SaveFolder) + "/" + name;
+  return save_folder_path() + "/" + name;
 }
 
 bool is_save_slot(int slot) { return slot >= 1 && slot <= SAVE_SLOT_COUNT; }

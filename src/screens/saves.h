@@ -54,6 +54,8 @@ struct SaveLayoutAsked {
 };
 std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked);
 int first_slot_of_page(int page);    // page from 1
+// The folder that holds the slot files and the system data file.
+std::string save_folder_path();
 std::string slot_file_path(int slot);  // 0: the system data file
 bool is_save_slot(int slot);           // 1 to SAVE_SLOT_COUNT
 // A slot whose name is not a regular file (a FIFO, a folder) counts as empty.
