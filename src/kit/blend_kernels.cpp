@@ -15,19 +15,6 @@ namespace kit::kernels {
 namespace {
 
 int channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 255u); }
-int alpha_opacity(uint32_t pixel) { return opacity_from_byte(channel(pixel, 24)); }
-// The product of two values on the 0..256 scale (or a byte and an opacity).
-int scale(int x, int y) { return (x * y) >> 8; }
-
-uint32_t blend_pixel(uint32_t dst, uint32_t src, int opacity) {
-  uint32_t out = kAlphaMask;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = channel(dst, shift);
-    const int s = channel(src, shift);
-    out |= static_cast<uint32_t>(d + (((s - d) * opacity) >> 8)) << shift;
-  }
-  return out;
-}
 
 uint32_t blend_premultiplied_pixel(uint32_t dst, uint32_t src, int opacity) {
   const int keep = kFullOpacity - scale(alpha_opacity(src), opacity);
@@ -61,13 +48,6 @@ void copy_row_opaque(uint32_t* dst, const uint32_t* src, size_t count) {
 
 void pick_row(uint32_t* out, const uint32_t* src, const int32_t* columns, size_t count) {
   for (size_t i = 0; i < count; ++i) out[i] = src[columns[i]];
-}
-
-void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
-  for (size_t i = 0; i < count; ++i) {
-    const int a = use_source_alpha ? scale(alpha_opacity(src[i]), opacity) : opacity;
-    dst[i] = blend_pixel(dst[i], src[i], a);
-  }
 }
 
 void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, size_t count, int opacity,
@@ -534,15 +514,9 @@ void pick_row(uint32_t* out, const uint32_t* src, const int32_t* columns, size_t
   portable::pick_row(out + done, src, columns + done, count - done);
 }
 
-void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
+void blend_long_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
   size_t done = 0;
 #if defined(__SSE2__)
-  // The rims of drawn shapes are runs of a pixel or two: straight to the
-  // portable kernel, which would blend them anyway.
-  if (count < 4) {
-    portable::blend_row(dst, src, count, opacity, use_source_alpha);
-    return;
-  }
   if (use_level(KernelLevel::Avx2)) {
     done = for_settings(use_source_alpha, opacity, [&]<bool kSourceAlpha, bool kScaled>() {
       return blend_row_avx2<kSourceAlpha, kScaled>(dst, src, count, opacity);
@@ -554,7 +528,7 @@ void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bo
     });
   }
 #endif
-  portable::blend_row(dst + done, src + done, count - done, opacity, use_source_alpha);
+  blend_pixels(dst + done, src + done, count - done, opacity, use_source_alpha);
 }
 
 void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, size_t count, int opacity,

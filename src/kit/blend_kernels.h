@@ -49,10 +49,46 @@ void copy_row_opaque(uint32_t* dst, const uint32_t* src, size_t count);
 // Picks source words by index: out[i] = src[columns[i]].
 void pick_row(uint32_t* out, const uint32_t* src, const int32_t* columns, size_t count);
 
+// The product of two values on the 0..256 scale (or a byte and an opacity).
+constexpr int scale(int x, int y) { return (x * y) >> 8; }
+constexpr int alpha_opacity(uint32_t pixel) { return opacity_from_byte(static_cast<int>(pixel >> 24)); }
+
+// One pixel blended: each colour byte d + (((s - d) * opacity) >> 8), which
+// is (d * (256 - opacity) + s * opacity) >> 8, worked out for blue and red
+// together (each product stays within its 16 bits) and then green.
+inline uint32_t blend_pixel(uint32_t dst, uint32_t src, int opacity) {
+  const auto take = static_cast<uint32_t>(opacity);
+  const uint32_t keep = kFullOpacity - take;
+  const uint32_t blue_red = (((dst & 0xFF00FFu) * keep + (src & 0xFF00FFu) * take) >> 8) & 0xFF00FFu;
+  const uint32_t green = (((dst & 0xFF00u) * keep + (src & 0xFF00u) * take) >> 8) & 0xFF00u;
+  return kAlphaMask | blue_red | green;
+}
+
+// The portable blend of blend_row below, pixel by pixel.
+inline void blend_pixels(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
+  for (size_t i = 0; i < count; ++i) {
+    dst[i] = blend_pixel(dst[i], src[i], use_source_alpha ? scale(alpha_opacity(src[i]), opacity) : opacity);
+  }
+}
+
+// Rows shorter than this are blended pixel by pixel where they are drawn:
+// the rims of drawn shapes are runs of a pixel or two, which would not pay
+// for the call into the vector kernels.
+constexpr size_t kShortRow = 4;
+
+// blend_row for rows of kShortRow pixels or more.
+void blend_long_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha);
+
 // Blends straight-alpha source words over dst with the given opacity
 // (0..256); with use_source_alpha, each pixel's opacity is also scaled by
 // its own alpha.
-void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha);
+inline void blend_row(uint32_t* dst, const uint32_t* src, size_t count, int opacity, bool use_source_alpha) {
+  if (count < kShortRow) {
+    blend_pixels(dst, src, count, opacity, use_source_alpha);
+  } else {
+    blend_long_row(dst, src, count, opacity, use_source_alpha);
+  }
+}
 
 // As blend_row, with each pixel's opacity also scaled by a mask byte (0..255).
 void blend_row_masked(uint32_t* dst, const uint32_t* src, const uint8_t* mask, size_t count, int opacity,

@@ -62,21 +62,6 @@ Span clip_span(int64_t begin, int64_t end, int64_t size) {
   return {std::max<int64_t>(begin, 0), std::min<int64_t>(end, size)};
 }
 
-void draw_pixel_run(uint32_t* dst, const uint32_t* src, size_t count, bool source_opaque, bool use_alpha,
-                    int opacity) {
-  if (opacity == kernels::kFullOpacity) {
-    if (source_opaque) {
-      std::memcpy(dst, src, count * 4);
-    } else if (!use_alpha) {
-      kernels::copy_row_opaque(dst, src, count);
-    } else {
-      kernels::blend_row(dst, src, count, opacity, true);
-    }
-  } else {
-    kernels::blend_row(dst, src, count, opacity, use_alpha && !source_opaque);
-  }
-}
-
 void draw_graph_region(const Graph& graph, const CopyRect& wanted, bool use_alpha, int opacity) {
   const ScreenSize size = back_buffer_size();
   if (opacity == 0) return;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "kit/blend_kernels.h"
@@ -65,9 +66,22 @@ void draw_graph_region(const Graph& graph, const CopyRect& copy, bool use_alpha,
 void draw_picked_pixels(const Graph& graph, int x, int y, const int32_t* columns, size_t width,
                         const int32_t* rows, size_t height, bool use_alpha, int opacity);
 
-// Writes a run of finished source pixels (straight alpha) into the back buffer.
-void draw_pixel_run(uint32_t* dst, const uint32_t* src, size_t count, bool source_opaque, bool use_alpha,
-                    int opacity);
+// Writes a run of finished source pixels (straight alpha) into the back
+// buffer. Inline, since graphs with soft rims draw many runs of a pixel or two.
+inline void draw_pixel_run(uint32_t* dst, const uint32_t* src, size_t count, bool source_opaque, bool use_alpha,
+                           int opacity) {
+  if (opacity == kernels::kFullOpacity) {
+    if (source_opaque) {
+      std::memcpy(dst, src, count * 4);
+    } else if (!use_alpha) {
+      kernels::copy_row_opaque(dst, src, count);
+    } else {
+      kernels::blend_row(dst, src, count, opacity, true);
+    }
+  } else {
+    kernels::blend_row(dst, src, count, opacity, use_alpha && !source_opaque);
+  }
+}
 
 // The back-buffer span [begin, end) of one axis that a target span covers.
 struct Span {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace kit {
 
@@ -59,6 +60,40 @@ int DrawBlendGraph(int x, int y, int graph_handle, int use_alpha, int rule_graph
                    int range);
 int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fill);
 unsigned int GetColor(int r, int g, int b);
+
+// Many graphs drawn as one layer, such as the glyphs of a text page.
+struct GraphAt {
+  int x = 0;
+  int y = 0;
+  int graph = -1;
+  bool operator==(const GraphAt&) const = default;
+};
+// Where a batch drew and with which settings.
+struct DrawBatchPlace {
+  int use_alpha = 0;
+  int opacity = -1;
+  int screen_width = 0;
+  int screen_height = 0;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const DrawBatchPlace&) const = default;
+};
+// What the last drawing of a batch of graphs did: the batch, its place, and
+// the back buffer's pixels there before and after (kept once the same batch
+// came twice in a row). Held by whoever draws the batch each frame.
+struct DrawBatchMemo {
+  std::vector<GraphAt> draws;
+  DrawBatchPlace place;
+  std::vector<uint32_t> before;
+  std::vector<uint32_t> after;
+};
+// Draws the graphs in order, exactly as DrawGraph would one by one. When the
+// same batch is drawn again over the same pixels, the pixels it left last
+// time are copied back instead: drawing depends on nothing else, since
+// graphs that share a soft image's pixels never change them.
+int DrawGraphs(const std::vector<GraphAt>& draws, int use_alpha, DrawBatchMemo& memo);
 
 // The back buffer, BGRA with alpha 255, of the size SetGraphMode chose.
 // ScreenFlip presents it; after a flip the last composed frame stays

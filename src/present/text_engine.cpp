@@ -49,9 +49,16 @@ void free_page_glyphs() {
   g_text.TextImageChanged = 1;
 }
 
+// The page's glyphs as one batch, which the kit copies from the last frame
+// while the page and the picture under it stay the same.
+std::vector<kit::GraphAt> glyph_batch;
+kit::DrawBatchMemo glyph_batch_memo;
+
 void reset_text_engine() {
   free_page_glyphs();
   g_text = TextEngineWords{};
+  glyph_batch.clear();
+  glyph_batch_memo = kit::DrawBatchMemo{};
 }
 
 const bool text_engine_registered = register_state_reset(reset_text_engine);
@@ -352,9 +359,11 @@ void add_ruby_glyph(int code, uint32_t colour, int x, int size, int y) {
 void draw_text_glyphs() {
   const long long left = static_cast<long long>(g_system.draw_offset_x) + state_word(WINDOW_X) + state_word(TEXT_AREA_X);
   const long long top = static_cast<long long>(g_system.draw_offset_y) + state_word(WINDOW_Y) + state_word(TEXT_AREA_Y);
+  glyph_batch.clear();
   for (const PageGlyph& glyph : g_page_glyphs) {
-    kit::DrawGraph(position(left + glyph.x), position(top + glyph.y), glyph.graph, 1);
+    glyph_batch.push_back({position(left + glyph.x), position(top + glyph.y), glyph.graph});
   }
+  kit::DrawGraphs(glyph_batch, 1, glyph_batch_memo);
 }
 
 void redraw_text_lines(uint32_t colour, const std::vector<std::string>& lines) {
