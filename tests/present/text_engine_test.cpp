@@ -3,12 +3,14 @@
 // glyphs land matters here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kit/picture.h"
 #include "platform/sjis.h"
+#include "present/text_area_words.h"
 #include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
@@ -333,6 +335,49 @@ TEST_F(TextEngineTest, NamesReplaceTheirPlaceholdersOnce) {
   EXPECT_NE(cut.back(), '\x82') << "no lead byte left alone";
   EXPECT_FALSE(errors.empty());
   set_error_capture(previous);
+}
+
+// The page is drawn as one batch that the kit may copy from the last frame:
+// every frame must still show the page as it is now, where the window is now,
+// over the picture under it now.
+TEST(TextEngineDrawing, EachFrameShowsThePageAsItIsNow) {
+  reset_engine_state();
+  kit::resize_back_buffer(64, 48);
+  auto glyph = [](uint32_t colour) {
+    const int image = kit::MakeARGB8ColorSoftImage(6, 6);
+    auto* pixels = static_cast<uint32_t*>(kit::GetImageAddressSoftImage(image));
+    for (int i = 0; i < 36; ++i) pixels[i] = (i % 6 == 0 ? 0x80000000u : 0xFF000000u) | colour;
+    return PageGlyph{image, kit::CreateGraphFromSoftImage(image), 0, 0};
+  };
+  auto expect_frame = [](const char* what, uint32_t under) {
+    const kit::BackBuffer screen = kit::back_buffer();
+    const size_t size = static_cast<size_t>(screen.width) * screen.height;
+    std::vector<uint32_t> expected(size, under);
+    for (int frame = 0; frame < 3; ++frame) {  // drawn, kept, then copied
+      std::fill(screen.pixels, screen.pixels + size, under);
+      draw_text_glyphs();
+      const std::vector<uint32_t> shown(screen.pixels, screen.pixels + size);
+      std::fill(screen.pixels, screen.pixels + size, under);
+      const int left = GameState()[WINDOW_X] + GameState()[TEXT_AREA_X];
+      const int top = GameState()[WINDOW_Y] + GameState()[TEXT_AREA_Y];
+      for (const PageGlyph& g : g_page_glyphs) kit::DrawGraph(left + g.x, top + g.y, g.graph, 1);
+      EXPECT_EQ(shown, std::vector<uint32_t>(screen.pixels, screen.pixels + size)) << what << ", frame " << frame;
+    }
+  };
+  GameState()[WINDOW_Y] = 20;
+  GameState()[TEXT_AREA_X] = 4;
+  for (int i = 0; i < 5; ++i) {
+    g_page_glyphs.push_back(glyph(0x00FF0000u));
+    g_page_glyphs.back().x = i * 4;
+  }
+  expect_frame("a page", 0xFF0000FFu);
+  expect_frame("another picture under the page", 0xFF00FF00u);
+  g_page_glyphs.push_back(glyph(0x0000FFFFu));
+  g_page_glyphs.back().y = 8;
+  expect_frame("one more glyph typed", 0xFF00FF00u);
+  GameState()[WINDOW_X] = 10;
+  expect_frame("the window moved", 0xFF00FF00u);
+  reset_engine_state();
 }
 
 }  // namespace
