@@ -146,8 +146,10 @@ constexpr size_t COPY_OVERRUN = 32;
 // from two registers again and again.
 void copy_match_fast(uint8_t* dest, size_t distance, size_t length) {
   uint8_t* const end = dest + length;
-  if (distance >= 16) {
-    for (const uint8_t* src = dest - distance; dest < end; dest += 16, src += 16) copy16(dest, src);
+  if (distance >= 16) [[likely]] {
+    const uint8_t* src = dest - distance;
+    copy16(dest, src);  // no match is empty
+    for (size_t done = 16; done < length; done += 16) copy16(dest + done, src + done);
     return;
   }
   size_t period = distance;
