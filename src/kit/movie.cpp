@@ -1,6 +1,6 @@
 // The kit's movie player. A movie decodes into its graph's pixels: each
-// picture is converted (libswscale, to opaque BGRA, then copied into the
-// graph) when its time comes, and pictures already late are decoded but never
+// picture is converted straight into the graph (to opaque BGRA) when its
+// time comes, and pictures already late are decoded but never
 // converted. Its sound is resampled (libswresample) to the mixer's format
 // and queued half a second ahead on a voice of the kit's mixer. The movie's
 // clock is the sound it has played, or the kit's clock while no sound plays;
@@ -14,7 +14,6 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <SDL.h>
@@ -35,6 +34,7 @@ extern "C" {
 #include "kit/headless.h"
 #include "kit/movie_audio.h"
 #include "kit/movie_internal.h"
+#include "kit/movie_picture.h"
 #include "kit/movie_source.h"
 #include "kit/picture.h"
 #include "kit/picture_store.h"
@@ -52,11 +52,6 @@ constexpr uint64_t kAudioAheadFrames = MIXER_RATE / 2;
 constexpr size_t kMostQueuedVideoPackets = 256;
 constexpr int64_t kPictureTimeoutMs = 1000;
 constexpr int64_t kLongestLeadingSilenceMs = 1000;
-// libswscale's vector converters write whole vectors past a row's end and,
-// at an odd height, a line past the last one, so a movie's graph has that
-// much room after each row and after its last: pixels that are never drawn.
-constexpr int kConversionRowSlack = 64;
-constexpr int kConversionExtraRows = 2;
 
 int64_t kit_clock_ms() { return is_headless() ? virtual_clock() : static_cast<int64_t>(SDL_GetTicks()); }
 
@@ -95,7 +90,6 @@ class Movie {
   }
   ~Movie() {
     for (AVPacket* packet : video_packets_) av_packet_free(&packet);
-    sws_freeContext(scaler_);
     swr_free(&resampler_);
     av_channel_layout_uninit(&resampler_layout_);
   }
@@ -125,7 +119,6 @@ class Movie {
   VideoStep step_video(int64_t now);
   void take_video_frame(int64_t now);
   void show_due_picture();
-  void convert_picture(const AVFrame& frame, Graph& graph);
   bool read_packet();
   void decode_audio_packet(const AVPacket* packet);
   void queue_audio_frame();
@@ -144,7 +137,7 @@ class Movie {
   FramePtr next_{av_frame_alloc()};  // the first picture still to come
   PacketPtr packet_{av_packet_alloc()};
   std::deque<AVPacket*> video_packets_;  // read, not yet given to the decoder
-  SwsContext* scaler_ = nullptr;
+  PictureConverter converter_;
   SwrContext* resampler_ = nullptr;
   AVChannelLayout resampler_layout_{};
   int resampler_format_ = -1;
@@ -317,28 +310,16 @@ void Movie::take_video_frame(int64_t now) {
   }
 }
 
-// Converts the due picture straight into the graph's pixels, scaled to the
-// graph should the stream change its frame size.
+// Converts the due picture straight into the graph's pixels, whose slack
+// takes libswscale's overhanging writes; scaled to the graph should the
+// stream change its frame size.
 void Movie::show_due_picture() {
   if (!has_due_) return;
   has_due_ = false;
-  Graph* graph = find_graph(graph_);
-  const AVFrame& frame = *due_;
-  if (graph && frame.width > 0 && frame.height > 0 && frame.format >= 0) {
-    scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-                                   graph->width, graph->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr);
-    if (scaler_) convert_picture(frame, *graph);
+  if (Graph* graph = find_graph(graph_)) {
+    converter_.convert(*due_, graph->pixels.data(), graph->width, graph->height, graph->pitch());
   }
   av_frame_unref(due_.get());
-}
-
-// Converts straight into the graph's rows, whose slack takes the
-// converter's overhanging writes.
-void Movie::convert_picture(const AVFrame& frame, Graph& graph) {
-  uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(graph.pixels.data()), nullptr, nullptr, nullptr};
-  const int strides[4] = {static_cast<int>(graph.pitch() * 4), 0, 0, 0};
-  sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, planes, strides);
 }
 
 // Reads one packet: video is queued for its decoder, sound decoded at once.
@@ -470,7 +451,7 @@ int add_movie_graph(const MovieSource& source) {
   graph.width = parameters.width;
   graph.height = parameters.height;
   constexpr int kRowAlignment = 16;  // pixels
-  const int pitch = (graph.width + kConversionRowSlack / 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+  const int pitch = (graph.width + kConversionRowSlackBytes / 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
   graph.row_slack = pitch - graph.width;
   graph.pixels.assign(graph.pitch() * (static_cast<size_t>(graph.height) + kConversionExtraRows), 0xFF000000u);
   return add_graph(std::move(graph));
