@@ -71,8 +71,8 @@ struct RowPair {
 int mulhi(int a, int b) { return (a * b) >> 16; }
 uint32_t clamp_byte(int value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); }
 
-// The sums stay far inside 16 bits, so the vector code's saturating adds
-// never saturate and plain ints give the same values. From an even x: each
+// The sums stay far inside 16 bits, so the saturating 16-bit adds of the
+// vector code never saturate and plain ints give the same values. From an even x: each
 // chroma sample serves two columns of both rows.
 void row_pair_portable(const RowPair& rows, int from, int width, const YuvCoefficients& c) {
   for (int x = from; x < width; x += 2) {
@@ -96,16 +96,25 @@ void row_pair_portable(const RowPair& rows, int from, int width, const YuvCoeffi
 
 #define EMAKI_AVX2 __attribute__((target("avx2")))
 
-// A sum s is clamped to 0..255 by adding it to 32767 - 255 with signed
-// saturation and taking that bias off again with unsigned saturation. Half
-// the bias rides on the luma term and half on each chroma term, so neither
-// overflows before the saturating sum.
-constexpr int16_t kClampBias = 32767 - 255;
-constexpr int16_t kHalfBias = kClampBias / 2;
-static_assert(kHalfBias * 2 == kClampBias);
+// The coefficients in every 16-bit lane, loaded once a row pair: the stores
+// may alias anything, so values read through a reference would be read
+// again after each.
+struct YuvVectors {
+  __m256i luma;
+  __m256i luma_offset;
+  __m256i blue_u;
+  __m256i green_u;
+  __m256i green_v;
+  __m256i red_v;
+};
 
-// The three chroma terms of sixteen pixels, each repeated for the two pixels
-// that share it, plus half the clamping bias.
+EMAKI_AVX2 inline YuvVectors vectors_of(const YuvCoefficients& c) {
+  return {_mm256_set1_epi16(c.luma),    _mm256_set1_epi16(c.luma_offset), _mm256_set1_epi16(c.blue_u),
+          _mm256_set1_epi16(c.green_u), _mm256_set1_epi16(c.green_v),     _mm256_set1_epi16(c.red_v)};
+}
+
+// The three chroma terms of sixteen chroma samples: samples 0-7 in the low
+// 128-bit half, 8-15 in the high one.
 struct ChromaTerms {
   __m256i blue;
   __m256i green;
@@ -117,59 +126,57 @@ EMAKI_AVX2 inline __m256i chroma_words(const uint8_t* samples) {
   return _mm256_sub_epi16(_mm256_slli_epi16(words, 3), _mm256_set1_epi16(kChromaOffset));
 }
 
-// Sixteen luma words (in the order the chroma terms repeat) to eight pixels
-// in each 128-bit half of the two results.
-EMAKI_AVX2 inline void pixels16_avx2(__m256i luma_words, const ChromaTerms& chroma, const YuvCoefficients& c,
-                                     __m256i out[2]) {
-  const __m256i scaled = _mm256_sub_epi16(_mm256_slli_epi16(luma_words, 3), _mm256_set1_epi16(c.luma_offset));
-  const __m256i luma = _mm256_add_epi16(_mm256_mulhi_epi16(scaled, _mm256_set1_epi16(c.luma)),
-                                        _mm256_set1_epi16(kHalfBias));
-  const __m256i bias = _mm256_set1_epi16(kClampBias);
-  const __m256i blue = _mm256_subs_epu16(_mm256_adds_epi16(luma, chroma.blue), bias);
-  const __m256i green = _mm256_subs_epu16(_mm256_adds_epi16(luma, chroma.green), bias);
-  const __m256i red = _mm256_subs_epu16(_mm256_adds_epi16(luma, chroma.red), bias);
-  const __m256i blue_green = _mm256_or_si256(blue, _mm256_slli_epi16(green, 8));
-  const __m256i red_alpha = _mm256_or_si256(red, _mm256_set1_epi16(static_cast<int16_t>(0xFF00)));
-  out[0] = _mm256_unpacklo_epi16(blue_green, red_alpha);
-  out[1] = _mm256_unpackhi_epi16(blue_green, red_alpha);
+EMAKI_AVX2 inline __m256i luma_terms(__m256i words, const YuvVectors& c) {
+  return _mm256_mulhi_epi16(_mm256_sub_epi16(_mm256_slli_epi16(words, 3), c.luma_offset), c.luma);
 }
 
-// Thirty-two pixels of one row. The luma bytes split into words by halves:
-// the low words hold pixels 0-7 and 16-23, the high ones 8-15 and 24-31, and
-// the pixels come out in fours within each 128-bit half.
-EMAKI_AVX2 inline void row32_avx2(const uint8_t* luma, const ChromaTerms& low, const ChromaTerms& high,
-                                  const YuvCoefficients& c, uint32_t* out) {
+// One channel of 32 pixels as bytes in order (0-15, then 16-31): the sums
+// of the even and of the odd pixels, packed with unsigned saturation (the
+// clamp to 0..255), then interleaved within each 128-bit half.
+EMAKI_AVX2 inline __m256i channel_bytes(__m256i even, __m256i odd, __m256i chroma) {
+  const __m256i interleave =
+      _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  const __m256i packed = _mm256_packus_epi16(_mm256_adds_epi16(even, chroma), _mm256_adds_epi16(odd, chroma));
+  return _mm256_shuffle_epi8(packed, interleave);
+}
+
+// Thirty-two pixels of one row. Each 16-bit word of luma holds an even and
+// an odd pixel, which share the chroma sample of the same word.
+EMAKI_AVX2 inline void row32_avx2(const uint8_t* luma, const ChromaTerms& chroma, const YuvVectors& c,
+                                  uint32_t* out) {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma));
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i first[2];
-  __m256i second[2];
-  pixels16_avx2(_mm256_unpacklo_epi8(bytes, zero), low, c, first);
-  pixels16_avx2(_mm256_unpackhi_epi8(bytes, zero), high, c, second);
+  const __m256i even = luma_terms(_mm256_and_si256(bytes, _mm256_set1_epi16(0xFF)), c);
+  const __m256i odd = luma_terms(_mm256_srli_epi16(bytes, 8), c);
+  const __m256i blue = channel_bytes(even, odd, chroma.blue);
+  const __m256i green = channel_bytes(even, odd, chroma.green);
+  const __m256i red = channel_bytes(even, odd, chroma.red);
+  const __m256i alpha = _mm256_set1_epi8(-1);
+  const __m256i blue_green[2] = {_mm256_unpacklo_epi8(blue, green), _mm256_unpackhi_epi8(blue, green)};
+  const __m256i red_alpha[2] = {_mm256_unpacklo_epi8(red, alpha), _mm256_unpackhi_epi8(red, alpha)};
+  // Pixels 0-3 and 16-19, 4-7 and 20-23, 8-11 and 24-27, 12-15 and 28-31.
+  const __m256i fours[4] = {
+      _mm256_unpacklo_epi16(blue_green[0], red_alpha[0]), _mm256_unpackhi_epi16(blue_green[0], red_alpha[0]),
+      _mm256_unpacklo_epi16(blue_green[1], red_alpha[1]), _mm256_unpackhi_epi16(blue_green[1], red_alpha[1])};
   auto* to = reinterpret_cast<__m256i*>(out);
-  _mm256_storeu_si256(to, _mm256_permute2x128_si256(first[0], first[1], 0x20));
-  _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(second[0], second[1], 0x20));
-  _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(first[0], first[1], 0x31));
-  _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(second[0], second[1], 0x31));
+  _mm256_storeu_si256(to, _mm256_permute2x128_si256(fours[0], fours[1], 0x20));
+  _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(fours[2], fours[3], 0x20));
+  _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(fours[0], fours[1], 0x31));
+  _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(fours[2], fours[3], 0x31));
 }
 
 // Converts whole runs of 32 pixels of both rows; returns how many pixels.
-EMAKI_AVX2 int row_pair_avx2(const RowPair& rows, int width, const YuvCoefficients& c) {
-  const __m256i half_bias = _mm256_set1_epi16(kHalfBias);
+EMAKI_AVX2 int row_pair_avx2(const RowPair& rows, int width, const YuvCoefficients& coefficients) {
+  const YuvVectors c = vectors_of(coefficients);
   int x = 0;
   for (; x + 32 <= width; x += 32) {
     const __m256i u = chroma_words(rows.u + x / 2);
     const __m256i v = chroma_words(rows.v + x / 2);
-    const __m256i blue = _mm256_add_epi16(_mm256_mulhi_epi16(u, _mm256_set1_epi16(c.blue_u)), half_bias);
-    const __m256i green = _mm256_add_epi16(_mm256_adds_epi16(_mm256_mulhi_epi16(u, _mm256_set1_epi16(c.green_u)),
-                                                             _mm256_mulhi_epi16(v, _mm256_set1_epi16(c.green_v))),
-                                           half_bias);
-    const __m256i red = _mm256_add_epi16(_mm256_mulhi_epi16(v, _mm256_set1_epi16(c.red_v)), half_bias);
-    const ChromaTerms low{_mm256_unpacklo_epi16(blue, blue), _mm256_unpacklo_epi16(green, green),
-                          _mm256_unpacklo_epi16(red, red)};
-    const ChromaTerms high{_mm256_unpackhi_epi16(blue, blue), _mm256_unpackhi_epi16(green, green),
-                           _mm256_unpackhi_epi16(red, red)};
-    row32_avx2(rows.luma[0] + x, low, high, c, rows.out[0] + x);
-    row32_avx2(rows.luma[1] + x, low, high, c, rows.out[1] + x);
+    const ChromaTerms chroma{
+        _mm256_mulhi_epi16(u, c.blue_u),
+        _mm256_adds_epi16(_mm256_mulhi_epi16(u, c.green_u), _mm256_mulhi_epi16(v, c.green_v)),
+        _mm256_mulhi_epi16(v, c.red_v)};
+    row32_avx2(rows.luma[0] + x, chroma, c, rows.out[0] + x);
+    row32_avx2(rows.luma[1] + x, chroma, c, rows.out[1] + x);
   }
   return x;
 }

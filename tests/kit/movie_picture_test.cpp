@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,9 @@ testing::AssertionResult same_pixels(const Pixels& got, const Pixels& expected, 
     if (std::memcmp(got.row(y), expected.row(y), got.width * sizeof(uint32_t)) == 0) continue;
     for (int x = 0; x < got.width; ++x) {
       if (got.at(x, y) != expected.at(x, y)) {
-        return testing::AssertionFailure() << what << " at " << x << "," << y << ": " << std::hex << got.at(x, y)
-                                           << " for sws_scale's " << expected.at(x, y);
+        std::ostringstream words;
+        words << std::hex << got.at(x, y) << " for sws_scale's " << expected.at(x, y);
+        return testing::AssertionFailure() << what << " at " << x << "," << y << ": " << words.str();
       }
     }
   }
