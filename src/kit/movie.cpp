@@ -79,6 +79,41 @@ struct PacketFree {
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
+// Video packets read and not yet given to the decoder, oldest first. A
+// packet given on is kept for the next one read, so queuing allocates no
+// packet once the queue has grown to the movie's need.
+class PacketQueue {
+ public:
+  bool empty() const { return queued_.empty(); }
+  size_t size() const { return queued_.size(); }
+  AVPacket* front() const { return queued_.front().get(); }
+
+  // Takes the packet's data; a packet that cannot be allocated is dropped,
+  // as a damaged one would be.
+  void push(AVPacket* packet) {
+    PacketPtr slot;
+    if (spare_.empty()) {
+      slot.reset(av_packet_alloc());
+    } else {
+      slot = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    if (!slot) return;
+    av_packet_move_ref(slot.get(), packet);
+    queued_.push_back(std::move(slot));
+  }
+
+  void pop() {
+    av_packet_unref(queued_.front().get());
+    spare_.push_back(std::move(queued_.front()));
+    queued_.pop_front();
+  }
+
+ private:
+  std::deque<PacketPtr> queued_;
+  std::vector<PacketPtr> spare_;
+};
+
 enum class VideoStep { picture, fed, starving };
 
 class Movie {
@@ -89,7 +124,6 @@ class Movie {
     audio_ended_ = !audio_;
   }
   ~Movie() {
-    for (AVPacket* packet : video_packets_) av_packet_free(&packet);
     swr_free(&resampler_);
     av_channel_layout_uninit(&resampler_layout_);
   }
@@ -136,7 +170,7 @@ class Movie {
   FramePtr due_{av_frame_alloc()};   // the latest picture whose time has come, not yet shown
   FramePtr next_{av_frame_alloc()};  // the first picture still to come
   PacketPtr packet_{av_packet_alloc()};
-  std::deque<AVPacket*> video_packets_;  // read, not yet given to the decoder
+  PacketQueue video_packets_;
   PictureConverter converter_;
   SwrContext* resampler_ = nullptr;
   AVChannelLayout resampler_layout_{};
@@ -274,10 +308,8 @@ VideoStep Movie::step_video(int64_t now) {
     return VideoStep::starving;
   }
   if (!video_packets_.empty()) {
-    AVPacket* packet = video_packets_.front();
-    video_packets_.pop_front();
-    avcodec_send_packet(decoder, packet);  // a packet that fails to decode is skipped
-    av_packet_free(&packet);
+    avcodec_send_packet(decoder, video_packets_.front());  // a packet that fails to decode is skipped
+    video_packets_.pop();
     return VideoStep::fed;
   }
   if (demux_ended_ && !video_flushed_) {
@@ -338,11 +370,7 @@ bool Movie::read_packet() {
     return true;
   }
   if (packet_->stream_index == source_->video_stream) {
-    AVPacket* queued = av_packet_alloc();
-    if (queued) {
-      av_packet_move_ref(queued, packet_.get());
-      video_packets_.push_back(queued);
-    }
+    video_packets_.push(packet_.get());
   } else if (packet_->stream_index == source_->audio_stream && audio_) {
     decode_audio_packet(packet_.get());
   }
