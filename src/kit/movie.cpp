@@ -1,9 +1,9 @@
 // The kit's movie player. A movie decodes into its graph's pixels: each
 // picture is converted straight into the graph (to opaque BGRA) when its
-// time comes, and pictures already late are decoded but never
-// converted. Its sound is resampled (libswresample) to the mixer's format
-// and queued half a second ahead on a voice of the kit's mixer. The movie's
-// clock is the sound it has played, or the kit's clock while no sound plays;
+// time comes, and pictures already late are decoded but never converted.
+// Its sound is resampled (libswresample) to the mixer's format and queued
+// half a second ahead on a voice of the kit's mixer. The movie's clock is
+// the sound it has played, or the kit's clock while no sound plays;
 // headless, both run on the virtual clock, so runs repeat exactly.
 //
 // A movie advances at most once per presented frame, when its state is read

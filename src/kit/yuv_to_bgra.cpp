@@ -50,8 +50,11 @@ YuvCoefficients coefficients_for(bool full_range) {
     luma = luma * 255 / 219;
     luma_offset = 16 << 16;
   }
-  return {round_to_int16(luma << 13),    round_to_int16(red_v << 13),   round_to_int16(blue_u << 13),
-          round_to_int16(green_v << 13), round_to_int16(green_u << 13), round_to_int16(luma_offset << 3)};
+  constexpr int64_t kFactorScale = 1 << 13;
+  constexpr int64_t kOffsetScale = 1 << 3;
+  return {round_to_int16(luma * kFactorScale),    round_to_int16(red_v * kFactorScale),
+          round_to_int16(blue_u * kFactorScale),  round_to_int16(green_v * kFactorScale),
+          round_to_int16(green_u * kFactorScale), round_to_int16(luma_offset * kOffsetScale)};
 }
 
 const YuvCoefficients& coefficients(bool full_range) {
@@ -72,8 +75,8 @@ int mulhi(int a, int b) { return (a * b) >> 16; }
 uint32_t clamp_byte(int value) { return static_cast<uint32_t>(std::clamp(value, 0, 255)); }
 
 // The sums stay far inside 16 bits, so the saturating 16-bit adds of the
-// vector code never saturate and plain ints give the same values. From an even x: each
-// chroma sample serves two columns of both rows.
+// vector code never saturate and plain ints give the same values. From an
+// even x, each chroma sample serves two columns of both rows.
 void row_pair_portable(const RowPair& rows, int from, int width, const YuvCoefficients& c) {
   for (int x = from; x < width; x += 2) {
     const int u = (rows.u[x / 2] << 3) - kChromaOffset;
@@ -134,8 +137,8 @@ EMAKI_AVX2 inline __m256i luma_terms(__m256i words, const YuvVectors& c) {
 // of the even and of the odd pixels, packed with unsigned saturation (the
 // clamp to 0..255), then interleaved within each 128-bit half.
 EMAKI_AVX2 inline __m256i channel_bytes(__m256i even, __m256i odd, __m256i chroma) {
-  const __m256i interleave =
-      _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  const __m256i interleave = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,  //
+                                              0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
   const __m256i packed = _mm256_packus_epi16(_mm256_adds_epi16(even, chroma), _mm256_adds_epi16(odd, chroma));
   return _mm256_shuffle_epi8(packed, interleave);
 }

@@ -55,7 +55,9 @@ void fill_every_v_and_y(AVFrame& frame) {
 }
 
 void fill_u(AVFrame& frame, int u) {
-  for (int y = 0; y < (frame.height + 1) / 2; ++y) std::memset(frame.data[1] + y * frame.linesize[1], u, (frame.width + 1) / 2);
+  for (int y = 0; y < (frame.height + 1) / 2; ++y) {
+    std::memset(frame.data[1] + y * frame.linesize[1], u, (frame.width + 1) / 2);
+  }
 }
 
 // Rows with the room the converters may write into, marked to show what
