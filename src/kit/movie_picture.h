@@ -1,7 +1,8 @@
 // A movie's decoded pictures into a graph's BGRA rows: pictures of 4:2:0 YUV
-// at the graph's size by the kit's own converter, which gives libswscale's
-// bytes, and everything else (other formats, odd heights, a stream that
-// changed its size) by libswscale, scaled to the graph.
+// at the graph's size and an even height by the kit's own AVX2 converter,
+// which gives libswscale's bytes, and everything else (other formats, odd
+// heights, a stream that changed its size, a processor without AVX2) by
+// libswscale, scaled to the graph.
 #pragma once
 
 extern "C" {

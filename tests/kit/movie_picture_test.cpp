@@ -129,7 +129,8 @@ TEST(MoviePicture, EveryYuvConvertsToTheBytesOfSwsScale) {
                                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
       ASSERT_TRUE(reference);
       kit::PictureConverter converter;
-      const bool direct = size.height % 2 == 0 && kit::yuv_conversion_matches_libswscale();
+      const bool even_height = size.height % 2 == 0;
+      const bool direct = even_height && kit::best_yuv_kernel() == kit::YuvKernel::avx2;
       fill_every_v_and_y(*frame);
       Pixels expected(size.width, size.height), converted(size.width, size.height), portable(size.width, size.height);
       for (int u = 0; u < 256; ++u) {
@@ -141,8 +142,8 @@ TEST(MoviePicture, EveryYuvConvertsToTheBytesOfSwsScale) {
 
         ASSERT_TRUE(converter.convert(*frame, converted.words.data(), size.width, size.height, converted.pitch));
         ASSERT_TRUE(same_pixels(converted, expected, what + ", U " + std::to_string(u)));
-        if (!direct) continue;
-        ASSERT_TRUE(only_the_picture_written(converted)) << what;
+        if (direct) ASSERT_TRUE(only_the_picture_written(converted)) << what;
+        if (!even_height || !kit::yuv_conversion_matches_libswscale()) continue;
         kit::yuv420_to_bgra(picture_of(*frame), portable.words.data(), portable.pitch, kit::YuvKernel::portable);
         ASSERT_TRUE(same_pixels(portable, expected, what + ", portable kernel, U " + std::to_string(u)));
       }
