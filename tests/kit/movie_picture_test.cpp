@@ -142,7 +142,9 @@ TEST(MoviePicture, EveryYuvConvertsToTheBytesOfSwsScale) {
 
         ASSERT_TRUE(converter.convert(*frame, converted.words.data(), size.width, size.height, converted.pitch));
         ASSERT_TRUE(same_pixels(converted, expected, what + ", U " + std::to_string(u)));
-        if (direct) ASSERT_TRUE(only_the_picture_written(converted)) << what;
+        if (direct) {
+          ASSERT_TRUE(only_the_picture_written(converted)) << what;
+        }
         if (!even_height || !kit::yuv_conversion_matches_libswscale()) continue;
         kit::yuv420_to_bgra(picture_of(*frame), portable.words.data(), portable.pitch, kit::YuvKernel::portable);
         ASSERT_TRUE(same_pixels(portable, expected, what + ", portable kernel, U " + std::to_string(u)));
