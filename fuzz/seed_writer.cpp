@@ -26,6 +26,7 @@
 #include "script/script_loader.h"
 #include "shell/font_setup.h"
 #include "shell/graphic_loader.h"
+#include "shell/picture_decoder.h"
 #include "shell/state.h"
 #include "support/audio_writers.h"
 #include "support/game_builder_archives.h"
@@ -60,6 +61,17 @@ Bytes read_file(const std::string& path) { return test_support::read_bytes(path)
 authoring::PixelImage striped_image(int width, int height) {
   authoring::PixelImage image{width, height, Bytes(size_t(width) * height * 4)};
   for (size_t i = 0; i < image.bgra.size(); ++i) image.bgra[i] = uint8_t(i / 12 * 37);
+  return image;
+}
+
+// Smooth ramps under a little noise, the way photographs compress.
+authoring::PixelImage noisy_image(int width, int height) {
+  authoring::PixelImage image{width, height, Bytes(size_t(width) * height * 4)};
+  uint32_t noise = 1;
+  for (size_t i = 0; i < image.bgra.size(); ++i) {
+    noise = noise * 1103515245 + 12345;
+    image.bgra[i] = uint8_t(i % 4 * 50 + i / 64 + (noise >> 16) % 5);
+  }
   return image;
 }
 
@@ -100,6 +112,12 @@ void script_seeds() {
 void picture_seeds() {
   for (uint8_t flags : {uint8_t(0), uint8_t(1), uint8_t(3)}) {
     seed("picture_decoder", "flags" + std::to_string(flags), authoring::encode_picture(striped_image(9, 5), flags));
+  }
+  // Large enough that the decoder's fast path runs before the careful one
+  // takes the last items.
+  for (uint8_t flags : {uint8_t(0), PICTURE_FLAG_DELTA}) {
+    seed("picture_decoder", "photo-flags" + std::to_string(flags),
+         authoring::encode_picture(noisy_image(32, 24), flags));
   }
   seed("picture_file", "jpeg", test_support::encode_test_jpeg(16, 8, 1, 2, 3));
   const authoring::PixelImage image = striped_image(3, 2);

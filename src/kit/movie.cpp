@@ -1,9 +1,9 @@
 // The kit's movie player. A movie decodes into its graph's pixels: each
-// picture is converted (libswscale, to opaque BGRA, then copied into the
-// graph) when its time comes, and pictures already late are decoded but never
-// converted. Its sound is resampled (libswresample) to the mixer's format
-// and queued half a second ahead on a voice of the kit's mixer. The movie's
-// clock is the sound it has played, or the kit's clock while no sound plays;
+// picture is converted straight into the graph (to opaque BGRA) when its
+// time comes, and pictures already late are decoded but never converted.
+// Its sound is resampled (libswresample) to the mixer's format and queued
+// half a second ahead on a voice of the kit's mixer. The movie's clock is
+// the sound it has played, or the kit's clock while no sound plays;
 // headless, both run on the virtual clock, so runs repeat exactly.
 //
 // A movie advances at most once per presented frame, when its state is read
@@ -14,7 +14,6 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <SDL.h>
@@ -35,6 +34,7 @@ extern "C" {
 #include "kit/headless.h"
 #include "kit/movie_audio.h"
 #include "kit/movie_internal.h"
+#include "kit/movie_picture.h"
 #include "kit/movie_source.h"
 #include "kit/picture.h"
 #include "kit/picture_store.h"
@@ -52,11 +52,6 @@ constexpr uint64_t kAudioAheadFrames = MIXER_RATE / 2;
 constexpr size_t kMostQueuedVideoPackets = 256;
 constexpr int64_t kPictureTimeoutMs = 1000;
 constexpr int64_t kLongestLeadingSilenceMs = 1000;
-// libswscale's vector converters write whole vectors past a row's end and,
-// at an odd height, a line past the last one, so a movie's graph has that
-// much room after each row and after its last: pixels that are never drawn.
-constexpr int kConversionRowSlack = 64;
-constexpr int kConversionExtraRows = 2;
 
 int64_t kit_clock_ms() { return is_headless() ? virtual_clock() : static_cast<int64_t>(SDL_GetTicks()); }
 
@@ -84,6 +79,41 @@ struct PacketFree {
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
+// Video packets read and not yet given to the decoder, oldest first. A
+// packet given on is kept for the next one read, so queuing allocates no
+// packet once the queue has grown to the movie's need.
+class PacketQueue {
+ public:
+  bool empty() const { return queued_.empty(); }
+  size_t size() const { return queued_.size(); }
+  AVPacket* front() const { return queued_.front().get(); }
+
+  // Takes the packet's data; a packet that cannot be allocated is dropped,
+  // as a damaged one would be.
+  void push(AVPacket* packet) {
+    PacketPtr slot;
+    if (spare_.empty()) {
+      slot.reset(av_packet_alloc());
+    } else {
+      slot = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    if (!slot) return;
+    av_packet_move_ref(slot.get(), packet);
+    queued_.push_back(std::move(slot));
+  }
+
+  void pop() {
+    av_packet_unref(queued_.front().get());
+    spare_.push_back(std::move(queued_.front()));
+    queued_.pop_front();
+  }
+
+ private:
+  std::deque<PacketPtr> queued_;
+  std::vector<PacketPtr> spare_;
+};
+
 enum class VideoStep { picture, fed, starving };
 
 class Movie {
@@ -94,8 +124,6 @@ class Movie {
     audio_ended_ = !audio_;
   }
   ~Movie() {
-    for (AVPacket* packet : video_packets_) av_packet_free(&packet);
-    sws_freeContext(scaler_);
     swr_free(&resampler_);
     av_channel_layout_uninit(&resampler_layout_);
   }
@@ -125,7 +153,6 @@ class Movie {
   VideoStep step_video(int64_t now);
   void take_video_frame(int64_t now);
   void show_due_picture();
-  void convert_picture(const AVFrame& frame, Graph& graph);
   bool read_packet();
   void decode_audio_packet(const AVPacket* packet);
   void queue_audio_frame();
@@ -143,8 +170,8 @@ class Movie {
   FramePtr due_{av_frame_alloc()};   // the latest picture whose time has come, not yet shown
   FramePtr next_{av_frame_alloc()};  // the first picture still to come
   PacketPtr packet_{av_packet_alloc()};
-  std::deque<AVPacket*> video_packets_;  // read, not yet given to the decoder
-  SwsContext* scaler_ = nullptr;
+  PacketQueue video_packets_;
+  PictureConverter converter_;
   SwrContext* resampler_ = nullptr;
   AVChannelLayout resampler_layout_{};
   int resampler_format_ = -1;
@@ -281,10 +308,8 @@ VideoStep Movie::step_video(int64_t now) {
     return VideoStep::starving;
   }
   if (!video_packets_.empty()) {
-    AVPacket* packet = video_packets_.front();
-    video_packets_.pop_front();
-    avcodec_send_packet(decoder, packet);  // a packet that fails to decode is skipped
-    av_packet_free(&packet);
+    avcodec_send_packet(decoder, video_packets_.front());  // a packet that fails to decode is skipped
+    video_packets_.pop();
     return VideoStep::fed;
   }
   if (demux_ended_ && !video_flushed_) {
@@ -317,28 +342,16 @@ void Movie::take_video_frame(int64_t now) {
   }
 }
 
-// Converts the due picture straight into the graph's pixels, scaled to the
-// graph should the stream change its frame size.
+// Converts the due picture straight into the graph's pixels, whose slack
+// takes libswscale's overhanging writes; scaled to the graph should the
+// stream change its frame size.
 void Movie::show_due_picture() {
   if (!has_due_) return;
   has_due_ = false;
-  Graph* graph = find_graph(graph_);
-  const AVFrame& frame = *due_;
-  if (graph && frame.width > 0 && frame.height > 0 && frame.format >= 0) {
-    scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-                                   graph->width, graph->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr);
-    if (scaler_) convert_picture(frame, *graph);
+  if (Graph* graph = find_graph(graph_)) {
+    converter_.convert(*due_, graph->pixels.data(), graph->width, graph->height, graph->pitch());
   }
   av_frame_unref(due_.get());
-}
-
-// Converts straight into the graph's rows, whose slack takes the
-// converter's overhanging writes.
-void Movie::convert_picture(const AVFrame& frame, Graph& graph) {
-  uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(graph.pixels.data()), nullptr, nullptr, nullptr};
-  const int strides[4] = {static_cast<int>(graph.pitch() * 4), 0, 0, 0};
-  sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, planes, strides);
 }
 
 // Reads one packet: video is queued for its decoder, sound decoded at once.
@@ -357,11 +370,7 @@ bool Movie::read_packet() {
     return true;
   }
   if (packet_->stream_index == source_->video_stream) {
-    AVPacket* queued = av_packet_alloc();
-    if (queued) {
-      av_packet_move_ref(queued, packet_.get());
-      video_packets_.push_back(queued);
-    }
+    video_packets_.push(packet_.get());
   } else if (packet_->stream_index == source_->audio_stream && audio_) {
     decode_audio_packet(packet_.get());
   }
@@ -470,7 +479,7 @@ int add_movie_graph(const MovieSource& source) {
   graph.width = parameters.width;
   graph.height = parameters.height;
   constexpr int kRowAlignment = 16;  // pixels
-  const int pitch = (graph.width + kConversionRowSlack / 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+  const int pitch = (graph.width + kConversionRowSlackBytes / 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
   graph.row_slack = pitch - graph.width;
   graph.pixels.assign(graph.pitch() * (static_cast<size_t>(graph.height) + kConversionExtraRows), 0xFF000000u);
   return add_graph(std::move(graph));

@@ -19,13 +19,45 @@ namespace {
 constexpr uint64_t LZ_MAX_EXPANSION = 4096 / 3 + 1;
 constexpr uint64_t RLE_MAX_EXPANSION = 8192 * 4 / 6 + 1;
 
-size_t long_match_length(uint8_t n) {
-  switch (n) {
-    case 0xFF: return 4096;
-    case 0xFE: return 1024;
-    case 0xFD: return 256;
-    default: return size_t(n) + 3;
-  }
+// A match item: how far back its bytes start, how many it copies, and how
+// many input bytes its token takes.
+struct Match {
+  size_t distance;
+  size_t length;
+  size_t token_size;
+};
+
+// Where a match token's fields lie in its first three bytes read as one
+// big-endian number, by the first byte's top two bits: a short token (one
+// byte, top bit clear) holds a 5-bit distance and a 2-bit length, a middle
+// token (two bytes) a 10-bit distance and a 4-bit length, a long token
+// (three bytes) a 14-bit distance and a length byte. A table in place of
+// branches: the kinds follow each other unpredictably.
+struct MatchFields {
+  uint32_t distance_shift;
+  uint32_t distance_mask;
+  uint32_t length_shift;
+  uint32_t length_mask;
+  uint32_t length_base;
+};
+constexpr MatchFields MATCH_FIELDS[4] = {
+    {18, 0x1F, 16, 0x03, 2}, {18, 0x1F, 16, 0x03, 2}, {12, 0x3FF, 8, 0x0F, 3}, {8, 0x3FFF, 0, 0xFF, 3}};
+
+// A plain copy's token: a short token whose length bits are all set.
+bool is_plain_copy(uint8_t t) { return (t & 0x83) == 3; }
+size_t plain_copy_length(uint8_t t) { return size_t(t >> 2) + 9; }
+
+// 1 for a short token, 2 for a middle one, 3 for a long one.
+size_t match_token_size(uint8_t t) { return (0x3211u >> ((t >> 4) & 0x0C)) & 0x0F; }
+
+// Decodes the match token at token; reads three bytes whatever its size.
+Match decode_match(const uint8_t* token) {
+  const uint32_t bits = uint32_t(token[0]) << 16 | uint32_t(token[1]) << 8 | token[2];
+  const MatchFields& fields = MATCH_FIELDS[token[0] >> 6];
+  size_t length = (bits >> fields.length_shift & fields.length_mask) + fields.length_base;
+  // A long token's length bytes FD, FE and FF stand for 256, 1024 and 4096.
+  if (length >= 256) length = size_t(256) << 2 * (length - 256);
+  return {(bits >> fields.distance_shift & fields.distance_mask) + 1, length, match_token_size(token[0])};
 }
 
 // Where the LZ stage stands: input and output positions and the control bits
@@ -73,34 +105,25 @@ bool lz_expand_careful(LzCursor& c) {
       c.out[c.op++] = in[c.ip++];
       continue;
     }
-    const uint8_t t = in[c.ip++];
-    size_t distance;
-    size_t length;
-    if (t < 0x80) {
-      if ((t & 3) == 3) {
-        const size_t count = std::min<size_t>((t >> 2) + 9, c.out_size - c.op);
-        if (count > c.in_size - c.ip) return false;
-        std::memcpy(c.out + c.op, in + c.ip, count);
-        c.ip += count;
-        c.op += count;
-        continue;
-      }
-      distance = (t >> 2) + 1;
-      length = (t & 3) + 2;
-    } else if (!(t & 0x40)) {
-      if (c.ip >= c.in_size) return false;
-      const uint8_t b = in[c.ip++];
-      distance = size_t(t & 0x3F) * 16 + (b >> 4) + 1;
-      length = (b & 0x0F) + 3;
-    } else {
-      if (c.in_size - c.ip < 2) return false;
-      distance = size_t(t & 0x3F) * 256 + in[c.ip] + 1;
-      length = long_match_length(in[c.ip + 1]);
-      c.ip += 2;
+    const uint8_t t = in[c.ip];
+    if (is_plain_copy(t)) {
+      ++c.ip;
+      const size_t count = std::min(plain_copy_length(t), c.out_size - c.op);
+      if (count > c.in_size - c.ip) return false;
+      std::memcpy(c.out + c.op, in + c.ip, count);
+      c.ip += count;
+      c.op += count;
+      continue;
     }
-    if (distance > c.op) return false;
-    length = std::min(length, c.out_size - c.op);
-    copy_match(c.out, c.op, distance, length);
+    uint8_t token_bytes[3] = {};
+    const size_t token_size = match_token_size(t);
+    if (token_size > c.in_size - c.ip) return false;
+    std::memcpy(token_bytes, in + c.ip, token_size);
+    c.ip += token_size;
+    const Match match = decode_match(token_bytes);
+    if (match.distance > c.op) return false;
+    const size_t length = std::min(match.length, c.out_size - c.op);
+    copy_match(c.out, c.op, match.distance, length);
     c.op += length;
   }
   return true;
@@ -123,8 +146,10 @@ constexpr size_t COPY_OVERRUN = 32;
 // from two registers again and again.
 void copy_match_fast(uint8_t* dest, size_t distance, size_t length) {
   uint8_t* const end = dest + length;
-  if (distance >= 16) {
-    for (const uint8_t* src = dest - distance; dest < end; dest += 16, src += 16) copy16(dest, src);
+  if (distance >= 16) [[likely]] {
+    const uint8_t* src = dest - distance;
+    copy16(dest, src);  // no match is empty
+    for (size_t done = 16; done < length; done += 16) copy16(dest + done, src + done);
     return;
   }
   size_t period = distance;
@@ -170,39 +195,27 @@ bool lz_expand_fast(LzCursor& c) {
         items -= run;
         continue;
       }
-      const size_t item_start = ip;
-      const uint8_t t = in[ip++];
-      size_t distance;
-      size_t length;
-      if (t < 0x80) {
-        if ((t & 3) == 3) {
-          const size_t count = (t >> 2) + 9;
-          for (size_t done = 0; done < count; done += 16) copy16(out + op + done, in + ip + done);
-          ip += count;
-          op += count;
-          control = uint8_t(control << 1);
-          --items;
-          continue;
-        }
-        distance = (t >> 2) + 1;
-        length = (t & 3) + 2;
-      } else if (!(t & 0x40)) {
-        const uint8_t b = in[ip++];
-        distance = size_t(t & 0x3F) * 16 + (b >> 4) + 1;
-        length = (b & 0x0F) + 3;
-      } else {
-        distance = size_t(t & 0x3F) * 256 + in[ip] + 1;
-        length = long_match_length(in[ip + 1]);
-        ip += 2;
-        if (c.out_size - op < length + GROUP_OUTPUT_ROOM) {
-          // Too near the end: the careful loop takes over at this item.
-          c.ip = item_start;
-          c.op = op;
-          c.control = control;
-          c.bits_left = items;
-          return true;
-        }
+      const uint8_t t = in[ip];
+      if (is_plain_copy(t)) {
+        const size_t count = plain_copy_length(t);
+        ++ip;
+        for (size_t done = 0; done < count; done += 16) copy16(out + op + done, in + ip + done);
+        ip += count;
+        op += count;
+        control = uint8_t(control << 1);
+        --items;
+        continue;
       }
+      const auto [distance, length, token_size] = decode_match(in + ip);
+      if (length > ITEM_MAX_OUTPUT && c.out_size - op < length + GROUP_OUTPUT_ROOM) {
+        // Too near the end: the careful loop takes over at this item.
+        c.ip = ip;
+        c.op = op;
+        c.control = control;
+        c.bits_left = items;
+        return true;
+      }
+      ip += token_size;
       if (distance > op) return false;
       copy_match_fast(out + op, distance, length);
       op += length;

@@ -117,6 +117,137 @@ TEST(PictureDecoderPathsTest, EveryTokenAndOverlapDistanceGivesTheSameBytes) {
   }
 }
 
+// The format read the plainest way, one byte at a time, as the reference
+// both paths must match: the same refusals (the input ending inside an
+// item, a match reaching before the output's start) and the same bytes.
+Decoded reference_expand(const Bytes& in, size_t out_size) {
+  Decoded result{false, Bytes(out_size, 0xEE)};
+  Bytes& out = result.bytes;
+  size_t ip = 0;
+  size_t op = 0;
+  const auto next = [&](uint8_t& byte) {
+    if (ip == in.size()) return false;
+    byte = in[ip++];
+    return true;
+  };
+  uint8_t control = 0;
+  int bits_left = 0;
+  while (op < out_size) {
+    if (bits_left == 0) {
+      if (!next(control)) return result;
+      bits_left = 8;
+    }
+    const bool token = control & 0x80;
+    control = uint8_t(control << 1);
+    --bits_left;
+    uint8_t t = 0;
+    if (!next(t)) return result;
+    if (!token) {
+      out[op++] = t;
+      continue;
+    }
+    if (t < 0x80 && (t & 3) == 3) {
+      for (size_t count = t / 4 + 9; count > 0 && op < out_size; --count)
+        if (!next(out[op++])) return result;
+      continue;
+    }
+    size_t distance = 0;
+    size_t length = 0;
+    uint8_t b = 0;
+    uint8_t n = 0;
+    if (t < 0x80) {
+      distance = t / 4 + 1;
+      length = t % 4 + 2;
+    } else if (t < 0xC0) {
+      if (!next(b)) return result;
+      distance = (t & 0x3F) * 16 + b / 16 + 1;
+      length = b % 16 + 3;
+    } else {
+      if (!next(b) || !next(n)) return result;
+      distance = (t & 0x3F) * 256 + b + 1;
+      length = n == 0xFF ? 4096 : n == 0xFE ? 1024 : n == 0xFD ? 256 : n + 3;
+    }
+    if (distance > op) return result;
+    for (; length > 0 && op < out_size; --length, ++op) out[op] = out[op - distance];
+  }
+  result.ok = true;
+  return result;
+}
+
+// Both paths give what the reference gives.
+void expect_reference(const Bytes& in, size_t out_size, const std::string& what) {
+  const Decoded reference = reference_expand(in, out_size);
+  for (DecodePath path : {DecodePath::Fast, DecodePath::Careful}) {
+    const Decoded decoded = expand_lz(in, out_size, path);
+    const std::string which = what + (path == DecodePath::Fast ? " (fast)" : " (careful)");
+    ASSERT_EQ(decoded.ok, reference.ok) << which;
+    if (reference.ok) {
+      ASSERT_EQ(decoded.bytes, reference.bytes) << which;
+    }
+  }
+}
+
+// A stream of random items, mostly matches overlapping their own output
+// (distances 1 to 16) and near ones as pictures have them, with plain
+// bytes, plain copies and now and then a long run; out_size is what it
+// decodes to.
+LzStream random_stream(uint32_t seed, size_t items, size_t& out_size) {
+  std::mt19937 random(seed);
+  LzStream stream;
+  out_size = 0;
+  const auto distance_up_to = [&](size_t most) { return 1 + random() % std::min(most, out_size); };
+  for (size_t i = 0; i < items; ++i) {
+    const unsigned kind = out_size == 0 ? 0 : random() % 8;
+    if (kind == 0) {
+      stream.plain(uint8_t(random()));
+      out_size += 1;
+    } else if (kind == 1) {
+      Bytes bytes(9 + random() % 32);
+      for (uint8_t& byte : bytes) byte = uint8_t(random());
+      stream.plain_copy(bytes);
+      out_size += bytes.size();
+    } else if (kind == 2) {
+      const size_t length = 2 + random() % 3;
+      stream.short_match(distance_up_to(random() % 2 ? 16 : 32), length);
+      out_size += length;
+    } else if (kind <= 5) {
+      const size_t length = 3 + random() % 16;
+      stream.mid_match(distance_up_to(random() % 2 ? 16 : 1024), length);
+      out_size += length;
+    } else {
+      const uint8_t code = random() % 40 == 0 ? uint8_t(0xFD + random() % 3) : uint8_t(random() % 40);
+      stream.long_match(distance_up_to(random() % 2 ? 16 : 16384), code);
+      out_size += code == 0xFF ? 4096 : code == 0xFE ? 1024 : code == 0xFD ? 256 : size_t(code) + 3;
+    }
+  }
+  return stream;
+}
+
+TEST(PictureDecoderPathsTest, BothPathsGiveWhatAPlainByteWiseReadingGives) {
+  size_t out_size = 0;
+  const LzStream overlaps = every_overlap_stream(out_size);
+  expect_reference(overlaps.bytes(), out_size, "every overlap");
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    const LzStream stream = random_stream(seed, 300, out_size);
+    const Bytes& bytes = stream.bytes();
+    const std::string what = "seed " + std::to_string(seed);
+    ASSERT_TRUE(reference_expand(bytes, out_size).ok) << what;
+    expect_reference(bytes, out_size, what);
+    std::mt19937 random(seed);
+    // Cut short at every byte, so at every item's edge and inside every
+    // token; damaged at every byte; and asked for less or more output.
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+      expect_reference(Bytes(bytes.begin(), bytes.begin() + long(cut)), out_size,
+                       what + " cut at " + std::to_string(cut));
+      Bytes damaged = bytes;
+      damaged[cut] = uint8_t(random());
+      expect_reference(damaged, out_size, what + " damaged at " + std::to_string(cut));
+    }
+    for (size_t size : {out_size / 3, out_size - 1, out_size + 1})
+      expect_reference(bytes, size, what + " output size " + std::to_string(size));
+  }
+}
+
 authoring::PixelImage picture(int width, int height, int kind) {
   authoring::PixelImage image{width, height, Bytes(size_t(width) * height * 4)};
   std::mt19937 random(uint32_t(kind * 17 + width));
