@@ -1,7 +1,8 @@
 // The kit's movie player per movie frame on a 640x480 MPEG-1 movie with
 // real motion and sound: demuxing, decoding, converting to BGRA into the
 // graph and queuing the sound, beside libavcodec decoding the same video
-// packets alone (the floor). Aim: under 2 ms a frame on one core.
+// packets alone (the goal's floor) and the video and sound packets alone
+// (what no player can leave out). Aim: under 2 ms a frame on one core.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -66,59 +67,94 @@ void BM_MoviePlayerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MoviePlayerFrame)->Unit(benchmark::kMillisecond)->Apply(bench_goals::best_of_five);
 
-// The video packets of the same movie, demuxed once.
-std::vector<AVPacket*> video_packets(const AVCodecParameters*& parameters, AVFormatContext*& format) {
-  std::vector<AVPacket*> packets;
-  if (avformat_open_input(&format, movie_path().c_str(), nullptr, nullptr) < 0) return packets;
-  avformat_find_stream_info(format, nullptr);
-  const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (video < 0) return packets;
-  parameters = format->streams[video]->codecpar;
-  AVPacket* packet = av_packet_alloc();
-  while (av_read_frame(format, packet) >= 0) {
-    if (packet->stream_index == video) packets.push_back(av_packet_clone(packet));
-    av_packet_unref(packet);
-  }
-  av_packet_free(&packet);
-  return packets;
-}
-
-void BM_DecodeOnlyFrame(benchmark::State& state) {
-  const AVCodecParameters* parameters = nullptr;
+// The packets of the same movie, demuxed once, in file order.
+struct DemuxedMovie {
   AVFormatContext* format = nullptr;
-  std::vector<AVPacket*> packets = video_packets(parameters, format);
-  if (packets.empty()) {
-    state.SkipWithError("no video packets");
-    return;
+  int video = -1;
+  int audio = -1;
+  std::vector<AVPacket*> packets;
+
+  DemuxedMovie() {
+    if (avformat_open_input(&format, movie_path().c_str(), nullptr, nullptr) < 0) return;
+    avformat_find_stream_info(format, nullptr);
+    video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+      packets.push_back(av_packet_clone(packet));
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
   }
+  ~DemuxedMovie() {
+    for (AVPacket* packet : packets) av_packet_free(&packet);
+    avformat_close_input(&format);
+  }
+  DemuxedMovie(const DemuxedMovie&) = delete;
+  DemuxedMovie& operator=(const DemuxedMovie&) = delete;
+};
+
+// A single-threaded decoder of one stream, or null.
+AVCodecContext* open_decoder(const DemuxedMovie& movie, int stream) {
+  if (stream < 0) return nullptr;
+  const AVCodecParameters* parameters = movie.format->streams[stream]->codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   AVCodecContext* decoder = avcodec_alloc_context3(codec);
   avcodec_parameters_to_context(decoder, parameters);
   decoder->thread_count = 1;
   avcodec_open2(decoder, codec, nullptr);
+  return decoder;
+}
+
+// Each iteration decodes the packets up to and including the next video
+// packet: with_sound, the sound packets on the way are decoded too.
+void decode_frames(benchmark::State& state, bool with_sound) {
+  const DemuxedMovie movie;
+  AVCodecContext* video = open_decoder(movie, movie.video);
+  AVCodecContext* audio = with_sound ? open_decoder(movie, movie.audio) : nullptr;
+  if (!video || (with_sound && !audio)) {
+    state.SkipWithError("no stream to decode");
+    return;
+  }
   AVFrame* frame = av_frame_alloc();
   size_t next = 0;
-  int64_t frames = 0;
   for (auto _ : state) {
-    if (next == packets.size()) {
-      next = 0;
-      avcodec_flush_buffers(decoder);
+    for (bool fed_video = false; !fed_video;) {
+      if (next == movie.packets.size()) {
+        next = 0;
+        avcodec_flush_buffers(video);
+        if (audio) avcodec_flush_buffers(audio);
+      }
+      const AVPacket* packet = movie.packets[next++];
+      AVCodecContext* decoder = packet->stream_index == movie.video ? video : nullptr;
+      if (packet->stream_index == movie.audio) decoder = audio;
+      if (!decoder) continue;
+      avcodec_send_packet(decoder, packet);
+      while (avcodec_receive_frame(decoder, frame) == 0) {
+      }
+      fed_video = decoder == video;
     }
-    avcodec_send_packet(decoder, packets[next++]);
-    while (avcodec_receive_frame(decoder, frame) == 0) ++frames;
   }
-  state.SetItemsProcessed(frames);
+  state.SetItemsProcessed(state.iterations());
   av_frame_free(&frame);
-  avcodec_free_context(&decoder);
-  for (AVPacket* packet : packets) av_packet_free(&packet);
-  avformat_close_input(&format);
+  avcodec_free_context(&video);
+  avcodec_free_context(&audio);
 }
+
+void BM_DecodeOnlyFrame(benchmark::State& state) { decode_frames(state, false); }
 BENCHMARK(BM_DecodeOnlyFrame)->Unit(benchmark::kMillisecond)->Apply(bench_goals::best_of_five);
+
+// The same with the movie's sound decoded too: what the player cannot leave
+// out before it converts a picture or queues a sample.
+void BM_DecodeVideoAndSoundFrame(benchmark::State& state) { decode_frames(state, true); }
+BENCHMARK(BM_DecodeVideoAndSoundFrame)->Unit(benchmark::kMillisecond)->Apply(bench_goals::best_of_five);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench_goals::run_with_goals(
-      argc, argv, {{"movie player, one 640x480 frame / decoding it alone", "BM_MoviePlayerFrame", "BM_DecodeOnlyFrame", 1.5,
-                    true}});
+      argc, argv,
+      {{"movie player, one 640x480 frame / decoding it alone", "BM_MoviePlayerFrame", "BM_DecodeOnlyFrame", 1.5, true},
+       {"movie player / decoding its video and sound alone", "BM_MoviePlayerFrame", "BM_DecodeVideoAndSoundFrame", 0,
+        true}});
 }
