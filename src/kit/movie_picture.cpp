@@ -13,13 +13,13 @@ namespace {
 // libswscale converts unscaled 4:2:0 pictures of an even height with the
 // arithmetic of yuv420_to_bgra; at an odd height it takes its general path,
 // which interpolates the chroma. The kit's converter serves where its AVX2
-// kernel runs: without AVX2, libswscale's own vector code is many times
-// faster than the portable kernel.
+// kernel runs (x86 only, where libswscale computes the same arithmetic):
+// without AVX2, libswscale's own vector code is many times faster than the
+// portable kernel.
 bool converts_directly(const AVFrame& frame, int width, int height) {
   const bool yuv420 = frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P;
   const int chroma_width = (width + 1) / 2;
-  return best_yuv_kernel() == YuvKernel::avx2 && yuv_conversion_matches_libswscale() && yuv420 &&
-         frame.width == width && frame.height == height &&
+  return best_yuv_kernel() == YuvKernel::avx2 && yuv420 && frame.width == width && frame.height == height &&
          height % 2 == 0 && frame.data[0] && frame.data[1] && frame.data[2] && frame.linesize[0] >= width &&
          frame.linesize[1] >= chroma_width && frame.linesize[2] >= chroma_width;
 }
