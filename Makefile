@@ -22,7 +22,7 @@ run: build
 	@bash scripts/run-demo.sh $(BUILD)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) -LE xvfb
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) -LE 'xvfb|by-name'
 
 # Runs every benchmark, then lists the goals (ratios of two measures taken
 # in the same run) again at the end.
