@@ -272,7 +272,7 @@ TEST_F(BackgroundTest, ZoomedCompositeKeepsTheSizeOfABaseTheCacheDropped) {
   EXPECT_EQ(test_pictures::screen_rgb(0, 0), 0xFF0000u);
 }
 
-TEST_F(BackgroundTest, ExtremeZoomValuesStayInRange) {
+TEST_F(BackgroundTest, ExtremeZoomValuesWrapAndEndOnTheTarget) {
   test_pictures::add("VIEW", 800, 600, WHITE);
   set_background_zoom(32767, 0, -32768, 32767);
   load_background("VIEW", -1);
@@ -286,8 +286,12 @@ TEST_F(BackgroundTest, ExtremeZoomValuesStayInRange) {
     }
     GameState()[ZOOM_FRAMES] = 2;
     for (int frame = 0; frame < 3; ++frame) draw();
+    // The animation wraps its words instead of overflowing and still ends
+    // on its target.
+    EXPECT_EQ(GameState()[ZOOM_FRAMES], 0);
+    EXPECT_EQ(GameState()[ZOOM_CENTRE_X], GameState()[ZOOM_TARGET_X]);
+    EXPECT_EQ(GameState()[ZOOM_CENTRE_Y], GameState()[ZOOM_TARGET_Y]);
   }
-  SUCCEED();
 }
 
 TEST_F(BackgroundTest, PartCacheEvictsTheLowestAge) {

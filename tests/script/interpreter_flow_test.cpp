@@ -342,11 +342,12 @@ TEST_F(InterpreterTest, RandomCodeIsRunWithoutLeavingTheSlot) {
       g_words.BlockingEffect = 0;
       g_words.TextState = 0;
       script_step(0);
+      ASSERT_GE(slot.pc, 0) << "round " << round << ", step " << step;
+      ASSERT_LE(slot.pc, slot.code_size) << "round " << round << ", step " << step;
       // A jump may have loaded the real script: keep running the random one.
       if (g_strings.script_slot_names[0] != "MAIN" || slot.code_size == 0) break;
     }
   }
-  SUCCEED();
 }
 
 class FrameTurnTest : public InterpreterTest {

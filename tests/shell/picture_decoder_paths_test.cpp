@@ -2,7 +2,9 @@
 // picture and stream, and the same refusals for damaged input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -293,10 +295,13 @@ TEST(PictureDecoderPathsTest, PicturesOfEveryStageCombinationGiveTheSameBytes) {
   for (int kind = 0; kind < 3; ++kind) {
     for (auto [width, height] : {std::pair{1, 1}, {5, 3}, {97, 61}, {256, 80}}) {
       const authoring::PixelImage image = picture(width, height, kind);
+      size_t smallest = SIZE_MAX;
       for (uint8_t flags : all_flags) {
         const std::string what = "kind " + std::to_string(kind) + " " + std::to_string(width) + "x" +
                                  std::to_string(height) + " flags " + std::to_string(flags);
         const Bytes entry = authoring::encode_picture(image, flags);
+        EXPECT_EQ(entry[2], flags) << what;
+        smallest = std::min(smallest, entry.size());
         const Decoded fast = decode(entry, DecodePath::Fast);
         ASSERT_TRUE(fast.ok) << what;
         EXPECT_EQ(fast.bytes, image.bgra) << what;
@@ -315,6 +320,8 @@ TEST(PictureDecoderPathsTest, PicturesOfEveryStageCombinationGiveTheSameBytes) {
           }
         }
       }
+      // The packer keeps the smallest of the four.
+      EXPECT_EQ(authoring::encode_picture_smallest(image).size(), smallest);
     }
   }
 }

@@ -137,26 +137,6 @@ Bytes decode_entry(const Bytes& entry, bool* ok) {
   return pixels;
 }
 
-TEST(PictureDecoderTest, EncoderRoundTripsOverEveryStageCombination) {
-  const uint8_t all_flags[] = {0, PICTURE_FLAG_RLE, PICTURE_FLAG_DELTA, PICTURE_FLAG_RLE | PICTURE_FLAG_DELTA};
-  for (auto [width, height] : {std::pair{1, 1}, {3, 5}, {17, 9}, {64, 33}, {301, 7}}) {
-    for (int pattern = 0; pattern < 3; ++pattern) {
-      const authoring::PixelImage image = test_image(width, height, pattern);
-      size_t smallest = SIZE_MAX;
-      for (uint8_t flags : all_flags) {
-        const Bytes entry = authoring::encode_picture(image, flags);
-        EXPECT_EQ(entry[2], flags);
-        bool ok = false;
-        EXPECT_EQ(decode_entry(entry, &ok), image.bgra)
-            << width << "x" << height << " pattern " << pattern << " flags " << int(flags);
-        EXPECT_TRUE(ok);
-        smallest = std::min(smallest, entry.size());
-      }
-      EXPECT_EQ(authoring::encode_picture_smallest(image).size(), smallest);
-    }
-  }
-}
-
 TEST(PictureDecoderTest, EncoderFindsRealMatches) {
   const authoring::PixelImage flat = test_image(256, 256, 1);
   EXPECT_LT(authoring::encode_picture_smallest(flat).size(), flat.bgra.size() / 20);
