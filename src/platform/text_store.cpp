@@ -208,6 +208,13 @@ bool save_store(const std::string& folder) {
   return true;
 }
 
+// A setting that cannot be written still holds for this run; the player is
+// told that it will not be there next time, as a failed save is reported.
+void report_unsaved_setting(const std::string& name, const std::string& where) {
+  std::fprintf(stderr, "emaki: could not write the setting %s to %s; it holds until the game ends\n",
+               name.c_str(), where.c_str());
+}
+
 std::optional<int> parse_int(const std::string& text) {
   size_t start = text.find_first_not_of(" \t");
   size_t end = text.find_last_not_of(" \t");
@@ -245,13 +252,16 @@ bool write_store_string(const std::string& key, const std::string& section, cons
   const std::string folder = store_folder();
   if (folder.empty() || !make_folder(folder)) {
     loaded_store().sections[{key, section}][name] = value;
+    report_unsaved_setting(name, folder.empty() ? "no settings folder" : folder);
     return false;
   }
   WaitingFileLock lock(store_lock_file(folder));
   store = TextStore{};
   load_store();
   store.sections[{key, section}][name] = value;
-  return save_store(folder);
+  if (save_store(folder)) return true;
+  report_unsaved_setting(name, store_file(folder));
+  return false;
 }
 
 bool write_store_integer(const std::string& key, const std::string& section, const std::string& name,

@@ -168,6 +168,19 @@ TEST_F(TextStore, OnlyARegularFileOfSensibleSizeIsRead) {
   EXPECT_EQ(read_file(store_file() + ".bad"), huge);
 }
 
+TEST_F(TextStore, AWriteThatFailsIsReportedAndHoldsForTheRun) {
+  // A regular file where the settings folder should be: nothing can be
+  // written under it.
+  std::ofstream(config.file("not-a-folder")) << "x";
+  test_support::ScopedEnv blocked("XDG_CONFIG_HOME", config.file("not-a-folder"));
+  reload();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(platform::write_store_integer(kKey, kSection, "CFG_SCR", 2));
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("could not write the setting CFG_SCR"), std::string::npos) << printed;
+  EXPECT_EQ(platform::read_store_integer(kKey, kSection, "CFG_SCR", 0), 2);
+}
+
 TEST_F(TextStore, FallsBackToHomeConfig) {
   test_support::ScopedEnv relative_config("XDG_CONFIG_HOME", "relative/ignored");
   test_support::ScopedEnv home("HOME", config.path());
