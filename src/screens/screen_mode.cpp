@@ -137,8 +137,10 @@ int enter_stretched_mode() {
   g_words.WindowScaleRate = letterboxed.heightened ? double(g_system.desktop_height) / g_system.screen_height
                                                    : double(g_system.desktop_width) / g_system.screen_width;
   kit::SetWindowSizeExtendRate(g_words.WindowScaleRate, -1.0);
-  kit::SetWindowPosition(0, 0);
+  // The frame goes first: a place given while the window still has it
+  // would put the inside off the desktop by the frame's size.
   kit::SetWindowStyleMode(STYLE_BORDERLESS);
+  kit::SetWindowPosition(0, 0);
   query_refresh_rate();
   show_taskbar(false);
   store_screen_mode();
