@@ -52,9 +52,20 @@ void store_screen_mode() {
 // The taskbar belongs to a desktop this engine does not manage.
 void show_taskbar(bool /*show*/) {}
 
+// Window mode has the window menu and never the covering modes' menu bar:
+// a bar the pointer left open at the top edge closes.
+void show_window_menus() {
+  if (g_system_menu.kind == MENU_BAR) close_system_menu();
+  build_window_menu(1);
+}
+
 // What every successful change ends with.
 void finish_switch() {
-  build_window_menu(g_words.ScreenMode == 0 ? 1 : 0);
+  if (g_words.ScreenMode == 0) {
+    show_window_menus();
+  } else {
+    build_window_menu(0);
+  }
   if (g_words.ScreenMode != 0) kit::SetMouseDispFlag(1);
   restore_graphics(1);
   query_refresh_rate();
@@ -198,7 +209,7 @@ int fall_back_to_window(Size wanted) {
   clear_draw_offsets();
   g_words.ScreenMode = 0;
   restore_graphics(1);
-  build_window_menu(1);
+  show_window_menus();
   query_refresh_rate();
   store_screen_mode();
   return 1;
