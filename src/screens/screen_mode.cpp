@@ -65,8 +65,8 @@ void finish_switch() {
     show_window_menus();
   } else {
     build_window_menu(0);
+    kit::SetMouseDispFlag(1);
   }
-  if (g_words.ScreenMode != 0) kit::SetMouseDispFlag(1);
   restore_graphics(1);
   query_refresh_rate();
   store_screen_mode();
