@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   libpng-dev fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev
-  xvfb xauth libx11-dev
+  xvfb xauth libx11-dev openbox
   clang libclang-rt-14-dev
 )
 

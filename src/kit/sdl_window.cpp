@@ -35,6 +35,13 @@ struct Window {
   int requested_width = 0;  // the size the kit last gave the window
   int requested_height = 0;
   Uint64 last_present = 0;
+  // Whether the window shows as a captioned window (not borderless, not
+  // full screen), and where it stood as one before it covered the screen.
+  bool captioned = false;
+  bool has_captioned_place = false;
+  int captioned_x = 0;
+  int captioned_y = 0;
+  bool framed_by_manager = false;  // a window manager drew a frame around it
 };
 
 Window win;
@@ -211,10 +218,49 @@ void render_back_buffer() {
   }
 }
 
+int frame_top() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  return SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) == 0 ? top : 0;
+}
+
+// A window manager frames or unframes the window a little after it is
+// asked to, and SDL places the window's inside by the frame it last heard
+// of: placing the window before the new frame is known puts it off by the
+// old frame. Waits for the frame to come or go, a quarter second at most.
+void await_frame(bool framed) {
+  const Uint64 give_up = SDL_GetTicks64() + 250;
+  for (;;) {
+    SDL_PumpEvents();  // takes in the frame's news; the events stay queued
+    if ((frame_top() > 0) == framed || SDL_GetTicks64() >= give_up) return;
+    SDL_Delay(5);
+  }
+}
+
+// The window is about to cover the screen: its place as a captioned
+// window is kept for its return.
+void leave_captioned_window() {
+  if (!win.captioned) return;
+  SDL_GetWindowPosition(win.window, &win.captioned_x, &win.captioned_y);
+  win.has_captioned_place = true;
+  win.framed_by_manager = frame_top() > 0;
+  win.captioned = false;
+}
+
+// Back from covering the screen: the window stands where it stood before,
+// its frame on the desktop, whatever place the covering mode was given.
+void return_to_captioned_window() {
+  win.captioned = true;
+  g_frame_settings.position_given = false;
+  if (!win.has_captioned_place) return;
+  if (win.framed_by_manager) await_frame(true);
+  SDL_SetWindowPosition(win.window, win.captioned_x, win.captioned_y);
+}
+
 // A size the display lists changes the display to that mode; any other
 // size (the desktop's own, or the game's before the engine sets the size it
 // chose) covers the desktop as it is, the picture scaled to fit.
 bool enter_full_screen() {
+  leave_captioned_window();
   SDL_DisplayMode wanted{};
   wanted.w = g_frame_settings.graph_width;
   wanted.h = g_frame_settings.graph_height;
@@ -287,6 +333,8 @@ bool open_window() {
     close_window();
     return false;
   }
+  win.captioned = settings.windowed && !settings.borderless;
+  win.has_captioned_place = false;
   int refresh = display_refresh_rate();
   win.frame_seconds = 1.0 / (refresh > 0 ? refresh : kDefaultRefreshRate);
   SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
@@ -328,9 +376,13 @@ void apply_window_resizable() {
 bool apply_window_mode() {
   if (!win.window) return true;
   if (!g_frame_settings.windowed) return enter_full_screen();
+  const bool borderless = g_frame_settings.borderless;
+  if (borderless) leave_captioned_window();
   SDL_SetWindowFullscreen(win.window, 0);
-  SDL_SetWindowBordered(win.window, g_frame_settings.borderless ? SDL_FALSE : SDL_TRUE);
+  SDL_SetWindowBordered(win.window, borderless ? SDL_FALSE : SDL_TRUE);
   SDL_SetWindowSize(win.window, win.requested_width, win.requested_height);
+  if (!borderless && !win.captioned) return_to_captioned_window();
+  if (borderless) await_frame(false);
   apply_window_position();
   return true;
 }

@@ -52,10 +52,21 @@ void store_screen_mode() {
 // The taskbar belongs to a desktop this engine does not manage.
 void show_taskbar(bool /*show*/) {}
 
+// Window mode has the window menu and never the covering modes' menu bar:
+// a bar the pointer left open at the top edge closes.
+void show_window_menus() {
+  if (g_system_menu.kind == MENU_BAR) close_system_menu();
+  build_window_menu(1);
+}
+
 // What every successful change ends with.
 void finish_switch() {
-  build_window_menu(g_words.ScreenMode == 0 ? 1 : 0);
-  if (g_words.ScreenMode != 0) kit::SetMouseDispFlag(1);
+  if (g_words.ScreenMode == 0) {
+    show_window_menus();
+  } else {
+    build_window_menu(0);
+    kit::SetMouseDispFlag(1);
+  }
   restore_graphics(1);
   query_refresh_rate();
   store_screen_mode();
@@ -137,8 +148,10 @@ int enter_stretched_mode() {
   g_words.WindowScaleRate = letterboxed.heightened ? double(g_system.desktop_height) / g_system.screen_height
                                                    : double(g_system.desktop_width) / g_system.screen_width;
   kit::SetWindowSizeExtendRate(g_words.WindowScaleRate, -1.0);
-  kit::SetWindowPosition(0, 0);
+  // The frame goes first: a place given while the window still has it
+  // would put the inside off the desktop by the frame's size.
   kit::SetWindowStyleMode(STYLE_BORDERLESS);
+  kit::SetWindowPosition(0, 0);
   query_refresh_rate();
   show_taskbar(false);
   store_screen_mode();
@@ -196,7 +209,7 @@ int fall_back_to_window(Size wanted) {
   clear_draw_offsets();
   g_words.ScreenMode = 0;
   restore_graphics(1);
-  build_window_menu(1);
+  show_window_menus();
   query_refresh_rate();
   store_screen_mode();
   return 1;

@@ -25,6 +25,7 @@
 #include "screens/confirm_panel.h"
 #include "screens/save_recovery.h"
 #include "screens/saves.h"
+#include "screens/system_menus.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
 #include "shell/archives.h"
@@ -64,10 +65,15 @@ void find_game_folders() {
 // entered through the screen-mode switch.
 void settle_screen_mode() {
   if (kit::CheckHitKey(kit::KEY_LSHIFT) || kit::CheckHitKey(kit::KEY_RSHIFT)) g_words.ScreenMode = 0;
-  if (g_words.ScreenMode == 0) return;
-  const int wanted = g_words.ScreenMode;
-  g_words.ScreenMode = 0;
-  g_startup_hooks.set_screen_mode(wanted);
+  if (g_words.ScreenMode != 0) {
+    const int wanted = g_words.ScreenMode;
+    g_words.ScreenMode = 0;
+    g_startup_hooks.set_screen_mode(wanted);
+  }
+  // The entry built the window menu for the stored mode, which has none
+  // unless it is the window: a start that ends in a window (Shift held, or
+  // a mode the display cannot show) builds it now.
+  if (g_words.ScreenMode == 0) build_window_menu(1);
 }
 
 void quit_start(const std::string& failure) {

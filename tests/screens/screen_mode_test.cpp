@@ -11,6 +11,8 @@
 #include "kit/picture.h"
 #include "platform/display_modes.h"
 #include "platform/text_store.h"
+#include "kit/window_menu.h"
+#include "screens/system_menus.h"
 #include "script/banks.h"
 #include "shell/config.h"
 #include "shell/new_game.h"
@@ -221,6 +223,36 @@ TEST_F(ScreenSwitchTest, BackFromStretchedRestoresTheWindowScale) {
     expect_surface(800, 600, 0, 0);
     EXPECT_DOUBLE_EQ(g_words.WindowScaleRate, c.rate);
     EXPECT_EQ(stored_mode(), 0);
+  }
+}
+
+// The menu bar belongs to the covering modes: one left open by the pointer
+// at the top edge closes when the window comes back (W, or a full screen
+// the display refuses), and the window menu is there instead.
+TEST_F(ScreenSwitchTest, WindowModeClosesTheMenuBar) {
+  const struct {
+    const char* what;
+    int covering_mode;
+    int request;
+    bool refuses_full_screen;
+    int result;
+  } cases[] = {{"back from the stretched mode", 2, 0, false, 0},
+               {"back from full screen", 1, 0, false, 0},
+               {"full screen refused", 2, 1, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_engine_state();
+    start(800, 600, 1920, 1080, {{800, 600, 32}});
+    ASSERT_EQ(set_screen_mode(c.covering_mode), 0);
+    kit::set_headless_display({1920, 1080, 1040, c.refuses_full_screen});
+    open_system_menu(MENU_BAR);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set_screen_mode(c.request), c.result);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_words.ScreenMode, 0);
+    EXPECT_EQ(g_system_menu.kind, MENU_NONE);
+    EXPECT_EQ(g_system_menu.graph, -1);
+    EXPECT_GT(kit::menu_strip_height(), 0);
   }
 }
 

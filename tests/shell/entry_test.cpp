@@ -17,8 +17,10 @@
 #include "platform/instance_lock.h"
 #include "script/banks.h"
 #include "platform/text_store.h"
+#include "platform/sjis.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "kit/window_menu.h"
 #include "shell/game_frame.h"
 #include "shell/startup.h"
 #include "shell/config.h"
@@ -324,6 +326,35 @@ TEST_F(EngineDriverRun, QuitFlagEndsTheRunAfterThatFrame) {
   EXPECT_EQ(driver.run_frames(10), 3);
   EXPECT_TRUE(driver.loop_ended());
   EXPECT_EQ(g_system.frame_counter, 3);
+}
+
+// The window menu's strip shows whenever the start ends in a window,
+// whatever mode was stored.
+TEST_F(EngineDriverRun, AStartThatEndsInAWindowHasTheWindowMenu) {
+  const struct {
+    const char* what;
+    int stored_mode;
+    bool shift_held;
+    int mode;
+  } cases[] = {
+      {"Shift held over a stored borderless mode", 2, true, 0},
+      {"Shift held over a stored full screen", 1, true, 0},
+      {"a stored full screen that no display mode suits", 1, false, 0},
+      {"a stored window", 0, false, 0},
+      {"a stored borderless mode", 2, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineDriver driver(game_.path(), [&c] {
+      platform::write_store_integer("Software\\EmakiMinimal", "Emaki minimal", "CFG_SCR", c.stored_mode);
+      if (c.shift_held) kit::inject_key(kit::KEY_LSHIFT, true);
+    });
+    ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
+    EXPECT_EQ(g_words.ScreenMode, c.mode);
+    const bool windowed = c.mode == 0;
+    EXPECT_EQ(kit::has_menu_item(platform::utf8_to_cp932("設定")), windowed);
+    EXPECT_EQ(kit::menu_strip_height() > 0, windowed);
+  }
 }
 
 TEST_F(EngineDriverRun, FullScreenEndsStoringItForTheNextStart) {

@@ -4,15 +4,7 @@
 // the top and the menu's first and last items where the game puts them.
 // Without a display the test skips, unless EMAKI_REQUIRE_DISPLAY=1 makes a
 // missing display fail.
-#include <gtest/gtest.h>
-// Xlib after the test framework: its macros None and Bool would break it.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef None
-#undef Bool
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "xvfb/x_session.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -32,8 +24,6 @@
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,61 +38,16 @@ constexpr int LAST_ITEM_TOP = FIRST_ITEM_TOP + 10 * 52;
 constexpr uint32_t ITEM_FRAME = 0x96AAE6;
 constexpr uint32_t STRIP = 0xE8E8E8;  // the kit's window-menu strip
 
-bool display_required() {
-  const char* value = std::getenv("EMAKI_REQUIRE_DISPLAY");
-  return value && std::strcmp(value, "1") == 0;
-}
-
-// The program, started without a shell, ended by the destructor.
-class RunningProgram {
- public:
-  explicit RunningProgram(std::vector<std::string> arguments, const std::vector<std::string>& environment) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    environment_ = environment;
-    std::vector<char*> envp;
-    for (std::string& entry : environment_) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-  }
-  ~RunningProgram() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  RunningProgram(const RunningProgram&) = delete;
-  RunningProgram& operator=(const RunningProgram&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  bool still_running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
- private:
-  pid_t pid_ = -1;
-  std::vector<std::string> environment_;
-};
-
 // This process's environment for the program: the display, private
 // settings and lock folders.
 std::vector<std::string> program_environment(const std::string& display, const std::string& private_folder) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    if (name == "EMAKI_HEADLESS" || name == "DISPLAY" || name.starts_with("XDG_")) continue;
-    environment.push_back(text);
-  }
+  std::vector<std::string> environment =
+      x_session::environment_without({"EMAKI_HEADLESS", "DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                      "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"});
   environment.push_back("DISPLAY=" + display);
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
     environment.push_back(std::string(name) + "=" + private_folder);
   return environment;
-}
-
-size_t count_of(char** entries) {
-  size_t count = 0;
-  while (entries[count] != nullptr) ++count;
-  return count;
 }
 
 // A virtual display of its own, wider and taller than the game: a game as
@@ -114,10 +59,10 @@ class OwnDisplay {
   OwnDisplay() {
     int ends[2];
     if (pipe(ends) != 0) return;
-    server_ = std::make_unique<RunningProgram>(
+    server_ = std::make_unique<x_session::ChildProcess>(
         std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
                                  "1600x1200x24", "-nolisten", "tcp"},
-        std::vector<std::string>(environ, environ + count_of(environ)));
+        x_session::environment_without({}));
     close(ends[1]);
     std::string number;
     char c = 0;
@@ -128,28 +73,9 @@ class OwnDisplay {
   const std::string& name() const { return name_; }  // empty when the server did not start
 
  private:
-  std::unique_ptr<RunningProgram> server_;
+  std::unique_ptr<x_session::ChildProcess> server_;
   std::string name_;
 };
-
-// The top-level window of that title, searched depth-first.
-std::optional<Window> find_window(Display* display, Window under, const char* title) {
-  char* name = nullptr;
-  if (XFetchName(display, under, &name) != 0 && name != nullptr) {
-    const bool found = std::strcmp(name, title) == 0;
-    XFree(name);
-    if (found) return under;
-  }
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return std::nullopt;
-  std::optional<Window> found;
-  for (unsigned i = 0; i < count && !found; ++i) found = find_window(display, children[i], title);
-  if (children != nullptr) XFree(children);
-  return found;
-}
 
 // An X screenshot of the window's inside: 0xRRGGBB per pixel.
 struct Screenshot {
@@ -197,7 +123,7 @@ int caption_pixels(const Screenshot& shot, int strip, int top) {
 TEST(XvfbDemoWindow, TheTitleMenuAndTheWindowMenuStripAreWhereTheGamePutsThem) {
   const char* headless = std::getenv("EMAKI_HEADLESS");
   if ((headless && std::strcmp(headless, "1") == 0) || !std::getenv("DISPLAY")) {
-    if (display_required()) FAIL() << "a display is required (EMAKI_REQUIRE_DISPLAY=1)";
+    if (x_session::display_required()) FAIL() << "a display is required (EMAKI_REQUIRE_DISPLAY=1)";
     GTEST_SKIP() << "no display";
   }
   const test_support::DemoGameCopy game;
@@ -212,7 +138,9 @@ TEST(XvfbDemoWindow, TheTitleMenuAndTheWindowMenuStripAreWhereTheGamePutsThem) {
   const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(own_display.name().c_str()), XCloseDisplay);
   Display* display = connection.get();
   ASSERT_NE(display, nullptr) << "cannot open the display " << own_display.name();
-  RunningProgram program({EMAKI_ENGINE_PATH, game.path()},
+  const x_session::WindowManager window_manager(own_display.name());
+  ASSERT_TRUE(window_manager.running()) << "the window manager did not start";
+  x_session::ChildProcess program({EMAKI_ENGINE_PATH, game.path()},
                          program_environment(own_display.name(), private_folder.path()));
   ASSERT_TRUE(program.started());
 
@@ -220,7 +148,7 @@ TEST(XvfbDemoWindow, TheTitleMenuAndTheWindowMenuStripAreWhereTheGamePutsThem) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!window && program.still_running() && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    window = find_window(display, DefaultRootWindow(display), WINDOW_TITLE);
+    window = x_session::find_window(display, DefaultRootWindow(display), WINDOW_TITLE);
   }
   ASSERT_TRUE(window) << "no window titled " << WINDOW_TITLE;
 

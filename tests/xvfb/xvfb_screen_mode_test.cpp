@@ -1,11 +1,14 @@
 // Screen modes on a real display: an 800 x 600 game in a real SDL window on
-// a 1280 x 1024 screen (CI runs these under Xvfb). Without a display the
-// tests skip, unless EMAKI_REQUIRE_DISPLAY=1 makes a missing display fail.
+// a 1280 x 1024 screen (CI runs these under Xvfb), framed by a window
+// manager as on a player's desktop. Without a display the tests skip, unless
+// EMAKI_REQUIRE_DISPLAY=1 makes a missing display fail.
+#include "xvfb/x_session.h"
+// SDL after Xlib's header, which the session header tidies up after.
 #include <SDL.h>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/state_reset.h"
@@ -15,19 +18,18 @@
 #include "kit/sdl_window.h"
 #include "kit/window_menu.h"
 #include "screens/screen_mode.h"
+#include "screens/system_menus.h"
 #include "shell/config.h"
 #include "shell/state.h"
 #include "support/game_builder.h"
 
 namespace {
 
+using x_session::WindowPlace;
+
 constexpr uint32_t BLACK = 0xFF000000;
 constexpr uint32_t WHITE = 0xFFFFFFFF;
-
-bool display_required() {
-  const char* value = std::getenv("EMAKI_REQUIRE_DISPLAY");
-  return value && std::strcmp(value, "1") == 0;
-}
+constexpr const char* WINDOW_TITLE = "Emaki screen modes";
 
 class XvfbScreenModeTest : public ::testing::Test {
  protected:
@@ -36,15 +38,21 @@ class XvfbScreenModeTest : public ::testing::Test {
     const char* headless = std::getenv("EMAKI_HEADLESS");
     const bool no_display = (headless && std::strcmp(headless, "1") == 0) || !std::getenv("DISPLAY");
     if (no_display) {
-      if (display_required()) FAIL() << "a display is required (EMAKI_REQUIRE_DISPLAY=1)";
+      if (x_session::display_required()) FAIL() << "a display is required (EMAKI_REQUIRE_DISPLAY=1)";
       GTEST_SKIP() << "no display";
     }
+    display_.reset(XOpenDisplay(nullptr));
+    ASSERT_NE(display_, nullptr);
+    window_manager_ = std::make_unique<x_session::WindowManager>(DisplayString(display_.get()));
+    ASSERT_TRUE(window_manager_->running()) << "the window manager did not start";
     kit::set_headless(false);
+    kit::SetMainWindowText(WINDOW_TITLE);
     g_system.game_width = g_system.screen_width = 800;
     g_system.game_height = g_system.screen_height = 600;
     g_strings.registry_key = "EmakiTest";
     g_strings.registry_section = "Game";
     kit::SetGraphMode(800, 600, 32, 60);
+    build_window_menu(1);  // as the entry does before the kit starts
     ASSERT_EQ(kit::DxLib_Init(), 0);
     ASSERT_TRUE(kit::window_is_open());
     kit::GetDesktopSize(&g_system.desktop_width, &g_system.desktop_height);
@@ -55,6 +63,29 @@ class XvfbScreenModeTest : public ::testing::Test {
     kit::DxLib_End();
     reset_engine_state();
     kit::set_headless(true);
+    window_manager_.reset();
+  }
+
+  // The window's place once the window manager has done with it: frames
+  // are presented until the place stays the same for a quarter second.
+  WindowPlace settled_place() {
+    const std::optional<Window> window = x_session::find_window(display_.get(), DefaultRootWindow(display_.get()),
+                                                                WINDOW_TITLE);
+    if (!window) {
+      ADD_FAILURE() << "no window titled " << WINDOW_TITLE;
+      return {};
+    }
+    std::optional<WindowPlace> place;
+    int unchanged = 0;
+    for (int frame = 0; frame < 200 && unchanged < 15; ++frame) {
+      kit::ProcessMessage();
+      kit::ScreenFlip();
+      const std::optional<WindowPlace> now = x_session::window_place(display_.get(), *window);
+      unchanged = now && now == place ? unchanged + 1 : 0;
+      place = now;
+    }
+    EXPECT_TRUE(place);
+    return place.value_or(WindowPlace{});
   }
 
   // A white game picture at the draw offsets on black, presented, and the
@@ -76,6 +107,8 @@ class XvfbScreenModeTest : public ::testing::Test {
     return window;
   }
 
+  std::unique_ptr<Display, int (*)(Display*)> display_{nullptr, XCloseDisplay};
+  std::unique_ptr<x_session::WindowManager> window_manager_;
   test_support::PrivateTextStore store_;
   std::vector<uint32_t> pixels;
   int width = 0;
@@ -134,6 +167,36 @@ TEST_F(XvfbScreenModeTest, ModesOnTheRealWindow) {
   EXPECT_FALSE(facts().full_screen);
   EXPECT_EQ(width, 800);
   EXPECT_EQ(height, 600 + kit::menu_strip_height());  // the window menu's strip above the picture
+}
+
+// The window manager places the window when it opens. The borderless and
+// the full-screen modes cover the desktop from its origin with no frame (so
+// the menu bar along the top edge is whole); back in window mode the window
+// is where it was, its frame on the desktop, and stays there when its size
+// changes afterwards.
+TEST_F(XvfbScreenModeTest, CoveringModesCoverTheDesktopAndTheWindowComesBackWhereItWas) {
+  const WindowPlace opened = settled_place();
+  ASSERT_GE(opened.frame_x, 0);
+  ASSERT_GE(opened.frame_y, 0);
+  ASSERT_GT(opened.client_y, opened.frame_y) << "the window manager gave the window no title bar";
+  g_config.fixed_fullscreen_width = 1280;
+  g_config.fixed_fullscreen_height = 1024;
+  for (int mode : {2, 1, 2}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    ASSERT_EQ(set_screen_mode(mode), 0);
+    EXPECT_EQ(settled_place(), (WindowPlace{0, 0, 1280, 1024, 0, 0}));
+    ASSERT_EQ(set_screen_mode(0), 0);
+    const WindowPlace back = settled_place();
+    EXPECT_EQ(back.client_x, opened.client_x);
+    EXPECT_EQ(back.client_y, opened.client_y);
+    EXPECT_EQ(back.frame_y, opened.frame_y);
+  }
+  // The window's size changes ("標準サイズ" and the like) keep its corner.
+  kit::SetWindowSizeExtendRate(0.5, -1.0);
+  const WindowPlace smaller = settled_place();
+  EXPECT_EQ(smaller.client_width, 400);
+  EXPECT_EQ(smaller.frame_x, opened.frame_x);
+  EXPECT_EQ(smaller.frame_y, opened.frame_y);
 }
 
 }  // namespace
