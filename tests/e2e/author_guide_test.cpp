@@ -1,18 +1,22 @@
 // The author's guide stays true: its example game builds with emaki-make
-// build and plays to its end, and every command word of the compiler and
-// every name of the configuration appears in it.
+// build and plays from the title to its ending and back, every script
+// example compiles, and every command word of the compiler and every name
+// of the configuration appears in it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <set>
 #include <string>
 
+#include "author_guide.h"
+#include "platform/sjis.h"
 #include "script/banks.h"
 #include "script/compiler/command_compiler.h"
 #include "shell/config_layout.h"
 #include "shell/state.h"
 #include "support/engine_driver.h"
+#include "support/game_builder_scripts.h"
 #include "support/game_builder.h"
 #include "support/program_runner.h"
 
@@ -20,13 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_guide() {
-  std::ifstream in(fs::path(EMAKI_SOURCE_DIR) / "docs/making-a-game.md", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(AuthorGuide, NamesEveryCommandWordAndConfigurationName) {
-  const std::string guide = read_guide();
+  const std::string guide = author_guide::read_guide();
   ASSERT_FALSE(guide.empty());
   for (const compiler::CommandWord& word : compiler::CommandWordTable) {
     std::string name = word.word;
@@ -41,6 +40,26 @@ TEST(AuthorGuide, NamesEveryCommandWordAndConfigurationName) {
   for (const TextField& field : text_fields())
     EXPECT_NE(guide.find("`" + std::string(field.name) + "`"), std::string::npos) << "configuration " << field.name;
   EXPECT_NE(guide.find("`config_items`"), std::string::npos);
+}
+
+// Every script example compiles without errors; one marked "warns" draws a
+// warning and the others none.
+TEST(AuthorGuide, EveryScriptExampleCompiles) {
+  const std::vector<author_guide::Example> examples = author_guide::examples();
+  ASSERT_GE(examples.size(), 15u);
+  std::set<std::string> play_names;
+  for (const author_guide::Example& example : examples) {
+    SCOPED_TRACE("the example at line " + std::to_string(example.line) + " of the guide");
+    const test_scripts::CompiledScript compiled = test_scripts::compile_script_text("GUIDE", example.text);
+    for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+    std::string warnings;
+    for (const compiler::CompileError& warning : compiler::g_compile.warnings)
+      warnings += platform::cp932_to_utf8(warning.message) + "\n";
+    EXPECT_EQ(!warnings.empty(), example.warns) << warnings;
+    if (!example.play_name.empty()) {
+      EXPECT_TRUE(play_names.insert(example.play_name).second) << "two examples play " << example.play_name;
+    }
+  }
 }
 
 // The example builds into a fresh folder and plays from its first page
