@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "author_guide.h"
 #include "platform/sjis.h"
+#include "kit/frame.h"
+#include "present/sound.h"
 #include "script/banks.h"
+#include "script/variables.h"
 #include "script/compiler/command_compiler.h"
 #include "shell/config_layout.h"
 #include "shell/state.h"
@@ -62,9 +66,25 @@ TEST(AuthorGuide, EveryScriptExampleCompiles) {
   }
 }
 
-// The example builds into a fresh folder and plays from its first page
-// through the choice to its last line; opening the choice saves the game.
-TEST(AuthorGuide, ExampleGameBuildsAndPlaysToItsEnd) {
+// Clicks at the top left (away from the choices) every 20 frames until the
+// condition holds; false after limit frames.
+bool click_until(EngineDriver& engine, const std::function<bool()>& condition, int limit = 3000) {
+  for (int waited = 0; waited < limit && !condition(); waited += 20) {
+    engine.click_at(engine.frames_run(), 2, 2);
+    engine.run_frames(20);
+  }
+  return condition();
+}
+
+bool running(const char* script) { return g_strings.script_slot_names[0] == script; }
+
+bool title_choice_open() { return running("STITLE") && g_words.GameMode == GAME_TEXT_CHOICE; }
+
+// The example builds into a fresh folder and plays as the guide tells: the
+// title starts a new game, S saves on the first page, the choice saves to
+// the auto-save page, the park's effect plays, the ending marks the game
+// cleared and returns to the title, whose second item loads the quick save.
+TEST(AuthorGuide, ExampleGamePlaysFromTheTitleToItsEndingAndBack) {
   test_support::TempFolder game, work;
   const test_support::ProgramRun build = test_support::run_emaki_make(
       {"build", (fs::path(EMAKI_SOURCE_DIR) / "docs/example").string(), game.path(), "--work", work.path()});
@@ -73,16 +93,29 @@ TEST(AuthorGuide, ExampleGameBuildsAndPlaysToItsEnd) {
 
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  // Click through the pages until the choice opens, pick the park, then
-  // click on until the last page has set V2.
-  for (int frame = 30; frame < 3000; frame += 30) engine.click_at(frame, 320, 240);
-  ASSERT_TRUE(engine.click_choice_item(0, 1500));
-  EXPECT_TRUE(engine.run_until([] { return g_banks.V[2] == 1; }, 2000));
+  ASSERT_TRUE(engine.run_until(title_choice_open, 600));
+  EXPECT_EQ(GameState()[1], 0) << "no game in play at the title";
+  ASSERT_TRUE(engine.click_choice_item(0));  // はじめから
+
+  ASSERT_TRUE(engine.run_until([] { return running("STORY") && g_words.TextState == 1; }, 600));
+  EXPECT_EQ(GameState()[1], 1);
+  engine.key_at(engine.frames_run(), kit::KEY_S);
+  engine.run_frames(60);
+  EXPECT_TRUE(fs::exists(game.file("save/save01.sav"))) << "S saves to the quick-save page";
+
+  ASSERT_TRUE(click_until(engine, [] { return g_words.GameMode == GAME_TEXT_CHOICE; }));
+  EXPECT_TRUE(fs::exists(game.file("save/save11.sav"))) << "the choice saves to the auto-save page";
+  ASSERT_TRUE(engine.click_choice_item(0));  // 公園へ行く
+  EXPECT_TRUE(engine.run_until([] { return is_se_playing(); }, 120)) << "the park's effect";
+
+  ASSERT_TRUE(click_until(engine, title_choice_open)) << "the ending returns to the title";
   EXPECT_EQ(g_banks.V[1], 1) << "the park was chosen";
-  bool saved = false;
-  for (const auto& entry : fs::directory_iterator(game.file("save")))
-    saved = saved || (entry.path().filename() != "save00.sav" && entry.path().extension() == ".sav");
-  EXPECT_TRUE(saved) << "the choice is the save point";
+  EXPECT_TRUE(test_global_flag(999)) << "the game is cleared";
+  EXPECT_EQ(GameState()[1], 0);
+
+  ASSERT_TRUE(engine.click_choice_item(1));  // つづきから
+  ASSERT_TRUE(engine.run_until([] { return running("STORY"); }, 120)) << "the quick save loads";
+  EXPECT_EQ(GameState()[1], 1);
 }
 
 }  // namespace
