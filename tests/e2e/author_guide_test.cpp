@@ -4,9 +4,11 @@
 // of the configuration appears in it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -63,6 +65,18 @@ TEST(AuthorGuide, EveryScriptExampleCompiles) {
     if (!example.play_name.empty()) {
       EXPECT_TRUE(play_names.insert(example.play_name).second) << "two examples play " << example.play_name;
     }
+  }
+}
+
+// The example's title and ending are the guide's examples, word for word.
+TEST(AuthorGuide, ShowsTheExamplesTitleAndEnding) {
+  const std::vector<author_guide::Example> examples = author_guide::examples();
+  for (const char* script : {"stitle.S", "ending.S"}) {
+    std::ifstream in(fs::path(EMAKI_SOURCE_DIR) / "docs/example/scripts" / script, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(std::any_of(examples.begin(), examples.end(),
+                            [&](const author_guide::Example& example) { return example.text == text; }))
+        << script;
   }
 }
 
