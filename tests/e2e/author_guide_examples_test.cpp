@@ -14,6 +14,7 @@
 #include "author_guide.h"
 #include "kit/frame.h"
 #include "platform/sjis.h"
+#include "present/choices.h"
 #include "present/definitions.h"
 #include "present/transitions.h"
 #include "script/banks.h"
@@ -236,6 +237,36 @@ TEST(GuideExamples, SelectOnAVariableGoesToThatItemAndTitleDropsBlanks) {
   }
   EXPECT_EQ(V(1), 2);
   EXPECT_EQ(g_strings.names[9], "CHAPTERTWO");
+}
+
+TEST(GuideExamples, LoopsRepeatWhileTheConditionHoldsOrUntilABreak) {
+  PlayedExample played("loops");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return V(3) == 1; }, 10));
+  EXPECT_EQ(V(1), 3);
+  EXPECT_EQ(V(2), 5);
+}
+
+TEST(GuideExamples, SwitchTakesTheFirstItemWhoseConditionHolds) {
+  PlayedExample played("switch");
+  played.engine.run_frames(3);
+  EXPECT_EQ(V(2), 2);
+}
+
+TEST(GuideExamples, ACancelItemIsNotListedAndTakesTheRightClick) {
+  PlayedExample played("cancel");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_TEXT_CHOICE && g_words.BlockingEffect == 0; }));
+  EXPECT_EQ(g_choice.count, 2);
+  engine.click_at(engine.frames_run(), 2, 2, 2);
+  engine.run_frames(3);
+  EXPECT_EQ(V(1), 3);
+}
+
+TEST(GuideExamples, CallRunsTheOtherScriptAndReturns) {
+  PlayedExample played("call", {script_entry("DOUBLE", "!V2=V1*2\n@RETURN\n")});
+  played.engine.run_frames(3);
+  EXPECT_EQ(V(3), 3);
 }
 
 TEST(GuideExamples, MaskOnlyLoadsTheRulePicture) {
