@@ -17,6 +17,7 @@
 #include "present/choices.h"
 #include "present/definitions.h"
 #include "present/transitions.h"
+#include "screens/confirm_panel.h"
 #include "script/banks.h"
 #include "script/variables.h"
 #include "shell/state.h"
@@ -299,6 +300,13 @@ TEST(GuideExamples, RuleSprDropsTheFirstDataLineAndRuleSpr2KeepsIt) {
       EXPECT_EQ(std::find(lines.begin(), lines.end(), dropped), lines.end());
     }
   }
+}
+
+TEST(GuideExamples, SysMesGivesThePanelsTexts) {
+  TempFolder game;
+  EngineDriver engine(
+      write_game(game, "@WHIPPER 0\n", {script_entry("_SYS_MES", author_guide::example("sys-mes"))}));
+  EXPECT_EQ(g_strings.confirm_texts[CONFIRM_TITLE], platform::utf8_to_cp932("タイトルに戻りますか？"));
 }
 
 // The configuration's claims: a screen size code left out makes the game
