@@ -70,4 +70,12 @@ std::string example(const std::string& play_name) {
   return "";
 }
 
+bool click_until(EngineDriver& engine, const std::function<bool()>& condition, int limit) {
+  for (int waited = 0; waited < limit && !condition(); waited += 20) {
+    engine.click_at(engine.frames_run(), 2, 2);
+    engine.run_frames(20);
+  }
+  return condition();
+}
+
 }  // namespace author_guide

@@ -95,16 +95,6 @@ uint32_t pixel(const EngineDriver& engine, int x, int y) {
 
 int V(int n) { return g_banks.V[static_cast<size_t>(n)]; }
 
-// Clicks at the top left (away from any choice) every 20 frames until the
-// condition holds; false after limit frames.
-bool click_until(EngineDriver& engine, const std::function<bool()>& condition, int limit = 1200) {
-  for (int waited = 0; waited < limit && !condition(); waited += 20) {
-    engine.click_at(engine.frames_run(), 2, 2);
-    engine.run_frames(20);
-  }
-  return condition();
-}
-
 // The number of save slot files (the system data file save00.sav aside).
 int save_files(const TempFolder& game) {
   const fs::path folder = game.file("save");
@@ -117,7 +107,7 @@ int save_files(const TempFolder& game) {
 TEST(GuideExamples, TheEndingMarksTheGameClearedAndGoesOnToItsJump) {
   PlayedExample played("ending", {script_entry("STITLE", "!V9=1\n@WHIPPER 0\n")});
   EngineDriver& engine = played.engine;
-  ASSERT_TRUE(click_until(engine, [] { return V(9) == 1; })) << "the jump after @GAMECLR reaches the title";
+  ASSERT_TRUE(author_guide::click_until(engine, [] { return V(9) == 1; })) << "the jump after @GAMECLR reaches the title";
   EXPECT_TRUE(test_global_flag(999));
   EXPECT_EQ(g_words.GameMode, GAME_PLAY);
 }
@@ -153,7 +143,7 @@ TEST(GuideExamples, ALineOfOnlyABackslashAfterTextAddsAnEmptyPage) {
 TEST(GuideExamples, BlanksThenTabsArePassedOverButNotTabsThenBlanks) {
   PlayedExample played("leading-blanks");
   EngineDriver& engine = played.engine;
-  click_until(engine, [] { return false; }, 200);
+  author_guide::click_until(engine, [] { return false; }, 200);
   EXPECT_EQ(V(1), 1);
   EXPECT_EQ(V(2), 0) << "the line after a tab and a blank is text";
 }
@@ -163,7 +153,7 @@ TEST(GuideExamples, AMacroNameHoldsItsHashAndOnlyItsFirstUseInALineIsReplaced) {
   EngineDriver& engine = played.engine;
   engine.run_frames(30);
   EXPECT_EQ(g_strings.SpeakerName, platform::utf8_to_cp932("ハナ"));
-  ASSERT_TRUE(click_until(engine, [] { return V(1) != 0; }));
+  ASSERT_TRUE(author_guide::click_until(engine, [] { return V(1) != 0; }));
   EXPECT_EQ(V(1), 6);
 }
 

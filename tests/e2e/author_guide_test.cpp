@@ -80,16 +80,6 @@ TEST(AuthorGuide, ShowsTheExamplesTitleAndEnding) {
   }
 }
 
-// Clicks at the top left (away from the choices) every 20 frames until the
-// condition holds; false after limit frames.
-bool click_until(EngineDriver& engine, const std::function<bool()>& condition, int limit = 3000) {
-  for (int waited = 0; waited < limit && !condition(); waited += 20) {
-    engine.click_at(engine.frames_run(), 2, 2);
-    engine.run_frames(20);
-  }
-  return condition();
-}
-
 bool running(const char* script) { return g_strings.script_slot_names[0] == script; }
 
 bool title_choice_open() { return running("STITLE") && g_words.GameMode == GAME_TEXT_CHOICE; }
@@ -117,12 +107,12 @@ TEST(AuthorGuide, ExampleGamePlaysFromTheTitleToItsEndingAndBack) {
   engine.run_frames(60);
   EXPECT_TRUE(fs::exists(game.file("save/save01.sav"))) << "S saves to the quick-save page";
 
-  ASSERT_TRUE(click_until(engine, [] { return g_words.GameMode == GAME_TEXT_CHOICE; }));
+  ASSERT_TRUE(author_guide::click_until(engine, [] { return g_words.GameMode == GAME_TEXT_CHOICE; }));
   EXPECT_TRUE(fs::exists(game.file("save/save11.sav"))) << "the choice saves to the auto-save page";
   ASSERT_TRUE(engine.click_choice_item(0));  // 公園へ行く
   EXPECT_TRUE(engine.run_until([] { return is_se_playing(); }, 120)) << "the park's effect";
 
-  ASSERT_TRUE(click_until(engine, title_choice_open)) << "the ending returns to the title";
+  ASSERT_TRUE(author_guide::click_until(engine, title_choice_open)) << "the ending returns to the title";
   EXPECT_EQ(g_banks.V[1], 1) << "the park was chosen";
   EXPECT_TRUE(test_global_flag(999)) << "the game is cleared";
   EXPECT_EQ(GameState()[1], 0);
