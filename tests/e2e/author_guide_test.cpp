@@ -1,18 +1,28 @@
 // The author's guide stays true: its example game builds with emaki-make
-// build and plays to its end, and every command word of the compiler and
-// every name of the configuration appears in it.
+// build and plays from the title to its ending and back, every script
+// example compiles, and every command word of the compiler and every name
+// of the configuration appears in it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
+#include "author_guide.h"
+#include "platform/sjis.h"
+#include "kit/frame.h"
+#include "present/sound.h"
 #include "script/banks.h"
+#include "script/variables.h"
 #include "script/compiler/command_compiler.h"
 #include "shell/config_layout.h"
 #include "shell/state.h"
 #include "support/engine_driver.h"
+#include "support/game_builder_scripts.h"
 #include "support/game_builder.h"
 #include "support/program_runner.h"
 
@@ -20,13 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_guide() {
-  std::ifstream in(fs::path(EMAKI_SOURCE_DIR) / "docs/making-a-game.md", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(AuthorGuide, NamesEveryCommandWordAndConfigurationName) {
-  const std::string guide = read_guide();
+  const std::string guide = author_guide::read_guide();
   ASSERT_FALSE(guide.empty());
   for (const compiler::CommandWord& word : compiler::CommandWordTable) {
     std::string name = word.word;
@@ -43,9 +48,47 @@ TEST(AuthorGuide, NamesEveryCommandWordAndConfigurationName) {
   EXPECT_NE(guide.find("`config_items`"), std::string::npos);
 }
 
-// The example builds into a fresh folder and plays from its first page
-// through the choice to its last line; opening the choice saves the game.
-TEST(AuthorGuide, ExampleGameBuildsAndPlaysToItsEnd) {
+// Every script example compiles without errors; one marked "warns" draws a
+// warning and the others none.
+TEST(AuthorGuide, EveryScriptExampleCompiles) {
+  const std::vector<author_guide::Example> examples = author_guide::examples();
+  ASSERT_GE(examples.size(), 15u);
+  std::set<std::string> play_names;
+  for (const author_guide::Example& example : examples) {
+    SCOPED_TRACE("the example at line " + std::to_string(example.line) + " of the guide");
+    const test_scripts::CompiledScript compiled = test_scripts::compile_script_text("GUIDE", example.text);
+    for (const std::string& error : compiled.errors) ADD_FAILURE() << error;
+    std::string warnings;
+    for (const compiler::CompileError& warning : compiler::g_compile.warnings)
+      warnings += platform::cp932_to_utf8(warning.message) + "\n";
+    EXPECT_EQ(!warnings.empty(), example.warns) << warnings;
+    if (!example.play_name.empty()) {
+      EXPECT_TRUE(play_names.insert(example.play_name).second) << "two examples play " << example.play_name;
+    }
+  }
+}
+
+// The example's title and ending are the guide's examples, word for word.
+TEST(AuthorGuide, ShowsTheExamplesTitleAndEnding) {
+  const std::vector<author_guide::Example> examples = author_guide::examples();
+  for (const char* script : {"stitle.S", "ending.S"}) {
+    std::ifstream in(fs::path(EMAKI_SOURCE_DIR) / "docs/example/scripts" / script, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(std::any_of(examples.begin(), examples.end(),
+                            [&](const author_guide::Example& example) { return example.text == text; }))
+        << script;
+  }
+}
+
+bool running(const char* script) { return g_strings.script_slot_names[0] == script; }
+
+bool title_choice_open() { return running("STITLE") && g_words.GameMode == GAME_TEXT_CHOICE; }
+
+// The example builds into a fresh folder and plays as the guide tells: the
+// title starts a new game, S saves on the first page, the choice saves to
+// the auto-save page, the park's effect plays, the ending marks the game
+// cleared and returns to the title, whose second item loads the quick save.
+TEST(AuthorGuide, ExampleGamePlaysFromTheTitleToItsEndingAndBack) {
   test_support::TempFolder game, work;
   const test_support::ProgramRun build = test_support::run_emaki_make(
       {"build", (fs::path(EMAKI_SOURCE_DIR) / "docs/example").string(), game.path(), "--work", work.path()});
@@ -54,16 +97,29 @@ TEST(AuthorGuide, ExampleGameBuildsAndPlaysToItsEnd) {
 
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  // Click through the pages until the choice opens, pick the park, then
-  // click on until the last page has set V2.
-  for (int frame = 30; frame < 3000; frame += 30) engine.click_at(frame, 320, 240);
-  ASSERT_TRUE(engine.click_choice_item(0, 1500));
-  EXPECT_TRUE(engine.run_until([] { return g_banks.V[2] == 1; }, 2000));
+  ASSERT_TRUE(engine.run_until(title_choice_open, 600));
+  EXPECT_EQ(GameState()[1], 0) << "no game in play at the title";
+  ASSERT_TRUE(engine.click_choice_item(0));  // はじめから
+
+  ASSERT_TRUE(engine.run_until([] { return running("STORY") && g_words.TextState == 1; }, 600));
+  EXPECT_EQ(GameState()[1], 1);
+  engine.key_at(engine.frames_run(), kit::KEY_S);
+  engine.run_frames(60);
+  EXPECT_TRUE(fs::exists(game.file("save/save01.sav"))) << "S saves to the quick-save page";
+
+  ASSERT_TRUE(author_guide::click_until(engine, [] { return g_words.GameMode == GAME_TEXT_CHOICE; }));
+  EXPECT_TRUE(fs::exists(game.file("save/save11.sav"))) << "the choice saves to the auto-save page";
+  ASSERT_TRUE(engine.click_choice_item(0));  // 公園へ行く
+  EXPECT_TRUE(engine.run_until([] { return is_se_playing(); }, 120)) << "the park's effect";
+
+  ASSERT_TRUE(author_guide::click_until(engine, title_choice_open)) << "the ending returns to the title";
   EXPECT_EQ(g_banks.V[1], 1) << "the park was chosen";
-  bool saved = false;
-  for (const auto& entry : fs::directory_iterator(game.file("save")))
-    saved = saved || (entry.path().filename() != "save00.sav" && entry.path().extension() == ".sav");
-  EXPECT_TRUE(saved) << "the choice is the save point";
+  EXPECT_TRUE(test_global_flag(999)) << "the game is cleared";
+  EXPECT_EQ(GameState()[1], 0);
+
+  ASSERT_TRUE(engine.click_choice_item(1));  // つづきから
+  ASSERT_TRUE(engine.run_until([] { return running("STORY"); }, 120)) << "the quick save loads";
+  EXPECT_EQ(GameState()[1], 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-; The last page, called from _start: it sets V2 and returns.
-@MUSIC -1000
+; The ending: mark the game cleared, then back to the title.
+@MUSIC -1000;; fade the music out over one second
 おしまい。
-!V2=1
-@RETURN
+@GAMECLR;; E999 = 1; the script goes on with the next line
+@JMP stitle

@@ -1,0 +1,326 @@
+// The guide's examples marked play=NAME, played as the first script of a
+// small game, show what their comments say: the test takes each script from
+// the guide itself, so it fails when the guide and the engine part.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "author_guide.h"
+#include "kit/frame.h"
+#include "platform/sjis.h"
+#include "present/choices.h"
+#include "present/definitions.h"
+#include "present/transitions.h"
+#include "screens/confirm_panel.h"
+#include "script/banks.h"
+#include "script/variables.h"
+#include "shell/state.h"
+#include "support/engine_driver.h"
+#include "support/game_builder.h"
+#include "support/game_builder_archives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using authoring::PackEntry;
+using authoring::PackKind;
+using test_support::script_entry;
+using test_support::solid_picture_entry;
+using test_support::TempFolder;
+
+constexpr int WIDTH = 320;
+constexpr int HEIGHT = 240;
+constexpr uint32_t ROOM = 0xFFC00000u;
+constexpr uint32_t PARK = 0xFF0000C0u;
+constexpr uint32_t HANA = 0xFF00C000u;
+
+constexpr const char* GAME_CONFIG =
+    "config_name = \"EmakiGuide\"\n"
+    "window_title = \"Emaki guide\"\n"
+    "game_width = 320\n"
+    "game_height = 240\n"
+    "font_kind = 1\n"
+    "font_size = 16\n"
+    "window_x = 0\n"
+    "window_y = 170\n"
+    "window_width = 320\n"
+    "window_height = 70\n"
+    "text_area_width = 300\n"
+    "text_area_height = 60\n"
+    "text_area_x = 10\n"
+    "text_area_y = 5\n"
+    "text_pitch_x = 20\n"
+    "text_pitch_y = 20\n"
+    "text_columns = 14\n"
+    "text_lines = 3\n"
+    "quick_save_page = 1\n"
+    "auto_save_page = 2\n"
+    "save_pages = 2\n";
+
+// A game of the guide's pictures (a 40 x 80 character HANA, the rule
+// picture RULE) whose first script is start; more scripts go beside it.
+// Returns the game's folder.
+std::string write_game(const TempFolder& game, const std::string& start, std::vector<PackEntry> more = {},
+                       const std::string& more_config = "screen_size_code = 4\n") {
+  EXPECT_TRUE(test_support::write_game_config(game.path(), std::string(GAME_CONFIG) + more_config));
+  more.push_back(script_entry("_START", start));
+  test_support::pack_archive(game.path(), "kr_scr.kru", PackKind::Script, std::move(more));
+  test_support::pack_archive(game.path(), "kr_gra.kru", PackKind::Graphic,
+                             {solid_picture_entry("ROOM", WIDTH, HEIGHT, ROOM),
+                              solid_picture_entry("PARK", WIDTH, HEIGHT, PARK),
+                              solid_picture_entry("HANA", 40, 80, HANA),
+                              solid_picture_entry("RULE", WIDTH, HEIGHT, 0xFF808080u)});
+  return game.path();
+}
+
+// The guide's example of that name played as a game's first script.
+struct PlayedExample {
+  explicit PlayedExample(const std::string& name, std::vector<PackEntry> more = {})
+      : engine(write_game(game, author_guide::example(name), std::move(more))) {}
+
+  TempFolder game;
+  EngineDriver engine;
+};
+
+uint32_t pixel(const EngineDriver& engine, int x, int y) {
+  const kit::BackBuffer screen = engine.back_buffer();
+  return screen.pixels[static_cast<size_t>(y) * screen.width + x] | 0xFF000000u;
+}
+
+int V(int n) { return g_banks.V[static_cast<size_t>(n)]; }
+
+// The number of save slot files (the system data file save00.sav aside).
+int save_files(const TempFolder& game) {
+  const fs::path folder = game.file("save");
+  if (!fs::exists(folder)) return 0;
+  return static_cast<int>(std::count_if(fs::directory_iterator(folder), fs::directory_iterator(), [](const auto& e) {
+    return e.path().extension() == ".sav" && e.path().filename() != "save00.sav";
+  }));
+}
+
+TEST(GuideExamples, TheEndingMarksTheGameClearedAndGoesOnToItsJump) {
+  PlayedExample played("ending", {script_entry("STITLE", "!V9=1\n@WHIPPER 0\n")});
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(author_guide::click_until(engine, [] { return V(9) == 1; })) << "the jump after @GAMECLR reaches the title";
+  EXPECT_TRUE(test_global_flag(999));
+  EXPECT_EQ(g_words.GameMode, GAME_PLAY);
+}
+
+// The S key saves only once the script has set S1 to 1: the example as the
+// guide writes it saves, and without its first line it does not.
+TEST(GuideExamples, SavingNeedsTheScriptToSetS1) {
+  const std::string as_written = author_guide::example("saving");
+  const std::string without_s1 = as_written.substr(as_written.find('\n') + 1);
+  for (const auto& [script, saves] : {std::pair{as_written, 1}, std::pair{without_s1, 0}}) {
+    SCOPED_TRACE(script);
+    TempFolder game;
+    EngineDriver engine(write_game(game, script));
+    engine.run_frames(60);
+    engine.key_at(engine.frames_run(), kit::KEY_S);
+    engine.run_frames(60);
+    EXPECT_EQ(save_files(game), saves);
+  }
+}
+
+TEST(GuideExamples, ALineOfOnlyABackslashAfterTextAddsAnEmptyPage) {
+  PlayedExample played("empty-page");
+  EngineDriver& engine = played.engine;
+  engine.run_frames(60);
+  engine.click_at(engine.frames_run(), 2, 2);
+  engine.run_frames(30);
+  EXPECT_EQ(V(1), 0) << "one click ends only the text's page";
+  engine.click_at(engine.frames_run(), 2, 2);
+  engine.run_frames(30);
+  EXPECT_EQ(V(1), 1);
+}
+
+TEST(GuideExamples, BlanksThenTabsArePassedOverButNotTabsThenBlanks) {
+  PlayedExample played("leading-blanks");
+  EngineDriver& engine = played.engine;
+  author_guide::click_until(engine, [] { return false; }, 200);
+  EXPECT_EQ(V(1), 1);
+  EXPECT_EQ(V(2), 0) << "the line after a tab and a blank is text";
+}
+
+TEST(GuideExamples, AMacroNameHoldsItsHashAndOnlyItsFirstUseInALineIsReplaced) {
+  PlayedExample played("macros");
+  EngineDriver& engine = played.engine;
+  engine.run_frames(30);
+  EXPECT_EQ(g_strings.SpeakerName, platform::utf8_to_cp932("ハナ"));
+  ASSERT_TRUE(author_guide::click_until(engine, [] { return V(1) != 0; }));
+  EXPECT_EQ(V(1), 6);
+}
+
+TEST(GuideExamples, ExpressionsAreReadLeftToRightAsTheGuideWorksThemOut) {
+  PlayedExample played("expressions");
+  EngineDriver& engine = played.engine;
+  engine.run_frames(5);
+  EXPECT_EQ(V(10), 0) << "V2*2=4";
+  EXPECT_EQ(V(11), 1) << "4=V2*2";
+  EXPECT_EQ(V(12), 1) << "V2*2=[4";
+  EXPECT_EQ(V(13), 9) << "2*[3+4]";
+  EXPECT_EQ(V(14), 4) << "V2*2";
+  EXPECT_EQ(V(15), 1) << "V2=1 & V2=2 | V2=3";
+}
+
+// The kinds and times the running transitions took, in order: 20 a block
+// dissolve, 500 a cross-fade of 500 ms, 100 a kind that shows at once, 128
+// a cross-fade of 100 ms.
+TEST(GuideExamples, TransitionOperandsAreKindsOrTimesAsTheTableSays) {
+  PlayedExample played("transitions");
+  EngineDriver& engine = played.engine;
+  std::vector<std::pair<int, int>> seen;
+  for (int frame = 0; frame < 400; ++frame) {
+    engine.run_frames(1);
+    const std::pair<int, int> now{g_transition.kind, g_transition.kind == 127 ? g_transition.time : 0};
+    if (now.first != 0 && (seen.empty() || seen.back() != now)) seen.push_back(now);
+  }
+  const std::vector<std::pair<int, int>> expected{{20, 0}, {127, 500}, {127, 100}};
+  std::vector<std::pair<int, int>> timed_or_blocks;
+  std::copy_if(seen.begin(), seen.end(), std::back_inserter(timed_or_blocks),
+               [](const auto& kind) { return kind.first != 100; });
+  EXPECT_EQ(timed_or_blocks, expected);
+  EXPECT_EQ(pixel(engine, 5, 5), ROOM);
+}
+
+TEST(GuideExamples, BgClearsOnlyTheCharactersLaidOutWithSpr) {
+  PlayedExample played("characters");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return V(1) == 1; }));
+  engine.run_frames(1);
+  EXPECT_EQ(pixel(engine, 100, HEIGHT - 2), HANA) << "placed with @CHAR: centre x 100, feet on the bottom edge";
+  EXPECT_EQ(pixel(engine, 100, HEIGHT - 82), PARK) << "80 pixels tall";
+  ASSERT_TRUE(engine.run_until([] { return V(2) == 1; }));
+  engine.run_frames(1);
+  EXPECT_EQ(pixel(engine, 100, HEIGHT - 2), HANA) << "laid out with @SPR where @CHAR 0 stood";
+  ASSERT_TRUE(engine.run_until([] { return V(3) == 1; }));
+  engine.run_frames(1);
+  EXPECT_EQ(pixel(engine, 100, HEIGHT - 2), ROOM);
+}
+
+TEST(GuideExamples, StopEndsOnlyTheFramesRun) {
+  PlayedExample played("stop");
+  EngineDriver& engine = played.engine;
+  engine.run_frames(3);
+  EXPECT_EQ(V(1), 1);
+}
+
+TEST(GuideExamples, ElseRunsOnlyAfterABlock) {
+  PlayedExample played("else");
+  EngineDriver& engine = played.engine;
+  engine.run_frames(3);
+  EXPECT_EQ(V(3), 0);
+  EXPECT_EQ(V(4), 1);
+}
+
+TEST(GuideExamples, SelectOnAVariableGoesToThatItemAndTitleDropsBlanks) {
+  PlayedExample played("select");
+  EngineDriver& engine = played.engine;
+  for (int frame = 0; frame < 5; ++frame) {
+    engine.run_frames(1);
+    EXPECT_NE(g_words.GameMode, GAME_TEXT_CHOICE) << "frame " << frame;
+  }
+  EXPECT_EQ(V(1), 2);
+  EXPECT_EQ(g_strings.names[9], "CHAPTERTWO");
+}
+
+TEST(GuideExamples, LoopsRepeatWhileTheConditionHoldsOrUntilABreak) {
+  PlayedExample played("loops");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return V(3) == 1; }, 10));
+  EXPECT_EQ(V(1), 3);
+  EXPECT_EQ(V(2), 5);
+}
+
+TEST(GuideExamples, SwitchTakesTheFirstItemWhoseConditionHolds) {
+  PlayedExample played("switch");
+  played.engine.run_frames(3);
+  EXPECT_EQ(V(2), 2);
+}
+
+TEST(GuideExamples, ACancelItemIsNotListedAndTakesTheRightClick) {
+  PlayedExample played("cancel");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_TEXT_CHOICE && g_words.BlockingEffect == 0; }));
+  EXPECT_EQ(g_choice.count, 2);
+  engine.click_at(engine.frames_run(), 2, 2, 2);
+  engine.run_frames(3);
+  EXPECT_EQ(V(1), 3);
+}
+
+TEST(GuideExamples, CallRunsTheOtherScriptAndReturns) {
+  PlayedExample played("call", {script_entry("DOUBLE", "!V2=V1*2\n@RETURN\n")});
+  played.engine.run_frames(3);
+  EXPECT_EQ(V(3), 3);
+}
+
+TEST(GuideExamples, MaskOnlyLoadsTheRulePicture) {
+  PlayedExample played("mask");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return V(1) == 1; }));
+  EXPECT_EQ(g_transition.kind, 0);
+  EXPECT_NE(g_transition.mask_graph, -1);
+  EXPECT_TRUE(engine.run_until([] { return g_transition.kind == 5; }, 10));
+}
+
+// The definitions the engine read from the guide's two "_sprset" examples.
+TEST(GuideExamples, RuleSprDropsTheFirstDataLineAndRuleSpr2KeepsIt) {
+  const std::vector<author_guide::Example> all = author_guide::examples();
+  const auto data_example = [&](const std::string& first_line) {
+    const auto found = std::find_if(all.begin(), all.end(), [&](const author_guide::Example& e) {
+      return e.text.rfind(first_line + "\n", 0) == 0;
+    });
+    EXPECT_NE(found, all.end()) << first_line;
+    return found == all.end() ? std::string() : found->text;
+  };
+  for (const auto& [first_line, defined, dropped] :
+       {std::tuple{"#RULE_SPR", "#HANA_B", "#HANA_A"}, std::tuple{"#RULE_SPR2", "#HANA_A", ""}}) {
+    SCOPED_TRACE(first_line);
+    TempFolder game;
+    EngineDriver engine(write_game(game, "@WHIPPER 0\n", {script_entry("_SPRSET", data_example(first_line))}));
+    const std::vector<std::string>& lines = g_definitions.character_lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), defined), lines.end());
+    if (*dropped) {
+      EXPECT_EQ(std::find(lines.begin(), lines.end(), dropped), lines.end());
+    }
+  }
+}
+
+TEST(GuideExamples, SysMesGivesThePanelsTexts) {
+  TempFolder game;
+  EngineDriver engine(
+      write_game(game, "@WHIPPER 0\n", {script_entry("_SYS_MES", author_guide::example("sys-mes"))}));
+  EXPECT_EQ(g_strings.confirm_texts[CONFIRM_TITLE], platform::utf8_to_cp932("タイトルに戻りますか？"));
+}
+
+// The configuration's claims: a screen size code left out makes the game
+// 640 x 480, and a black first colour gives the built-in colours.
+TEST(GuideExamples, ScreenSizeCodeAndTheFirstColour) {
+  struct Case {
+    const char* config;
+    int width;
+    uint32_t text_colour;    // S30
+    uint32_t choice_colour;  // S32
+  };
+  const Case cases[] = {
+      {"", 640, 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"screen_size_code = 4\ngame_colours = 0x000000, 0xFF0000, 0x00FF00\n", WIDTH, 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"screen_size_code = 4\ngame_colours = 0x010101, 0xFF0000, 0x00FF00\n", WIDTH, 0xFF010101u, 0xFF00FF00u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    TempFolder game;
+    EngineDriver engine(write_game(game, "@WHIPPER 0\n", {}, c.config));
+    EXPECT_EQ(g_system.game_width, c.width);
+    EXPECT_EQ(static_cast<uint32_t>(GameState()[30]), c.text_colour);
+    EXPECT_EQ(static_cast<uint32_t>(GameState()[32]), c.choice_colour);
+  }
+}
+
+}  // namespace
