@@ -250,6 +250,54 @@ TEST_F(SoundChannelsTest, LosingTheFocusSilencesAndRegainingRampsTheMaster) {
   EXPECT_EQ(level_of(loop), 255) << "kept while inactive";
 }
 
+TEST_F(SoundChannelsTest, SoundsStartedWhileTheMasterRisesEndAtTheirFullLevel) {
+  kit_archive("kr_cv.kru", {{"A001.ogg", ogg_of_ms(2000)}});
+  kit_archive("kr_se.kru", {{"DING.ogg", ogg_of_ms(2000)}, {"SSE01.ogg", ogg_of_ms(2000)}});
+  start();
+  SettingsBlock()[93] = 128;
+  const int se_full = volume_to_level(128);
+  play_voice("A001");
+  const int before = g_sound.voice;
+  kit::inject_active(false);
+  sound_frame_update();
+  kit::inject_active(true);
+  sound_frame_update();
+  struct Case {
+    const char* what;
+    void (*play)();
+    int* (*handle)();
+    int full;
+  };
+  const Case cases[] = {
+      {"effect", [] { play_se("DING"); }, [] { return &g_sound.se; }, se_full},
+      {"system sound", [] { play_system_se(1); }, [] { return &g_sound.system_se; }, se_full},
+      {"pooled voice", [] { play_pooled_sound("A001"); }, [] { return &g_sound.pool[0]; }, 255},
+      {"pooled effect", [] { play_pooled_sound("DING"); }, [] { return &g_sound.pool[1]; }, se_full},
+  };
+  for (const Case& c : cases) c.play();
+  kit::set_virtual_clock(kit::virtual_clock() + 64);
+  sound_frame_update();
+  for (const Case& c : cases) {
+    EXPECT_GT(level_of(*c.handle()), 0) << c.what << " rises with the master";
+    EXPECT_LT(level_of(*c.handle()), c.full) << c.what;
+  }
+  kit::set_virtual_clock(kit::virtual_clock() + 300);
+  sound_frame_update();
+  for (const Case& c : cases) EXPECT_EQ(level_of(*c.handle()), c.full) << c.what;
+  EXPECT_EQ(g_sound.voice, before);
+  EXPECT_EQ(level_of(before), 255) << "a voice that played before the rise keeps its level";
+  EXPECT_TRUE(g_sound.ramp_followers.empty());
+
+  kit::inject_active(false);
+  sound_frame_update();
+  kit::inject_active(true);
+  sound_frame_update();
+  play_voice("A001");
+  kit::set_virtual_clock(kit::virtual_clock() + 300);
+  sound_frame_update();
+  EXPECT_EQ(level_of(g_sound.voice), 255) << "a voice started in the rise";
+}
+
 TEST_F(SoundChannelsTest, SystemSoundsAreDroppedWhileOnePlays) {
   kit_archive("kr_se3.kru", {{"SSE01.ogg", ogg_of_ms(300)}, {"SSE02.ogg", ogg_of_ms(300)}});
   start();
