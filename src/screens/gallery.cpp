@@ -14,6 +14,7 @@
 #include "present/characters.h"
 #include "present/glyph_atlas.h"
 #include "present/picture_cache.h"
+#include "present/quick_buttons.h"
 #include "present/soft_image_helpers.h"
 #include "present/sound.h"
 #include "present/stream_player.h"
@@ -536,8 +537,8 @@ void return_to_gallery() {
   S(PLAY_STATE_WORD) = 0;
   RUN_OPERATION(load_background, "S000", -1);
   RUN_OPERATION(clear_characters, END_CHARACTER_TRANSITION);
-  g_words.SkipFlag = 0;
   g_words.SkipArmed = 0;
+  set_skip_flag(0);
   GalleryState& gallery = g_gallery;
   RUN_OPERATION(jump_to_script_label, gallery.kept_script, 0);
   restore_play_state(gallery);

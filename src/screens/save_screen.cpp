@@ -12,6 +12,7 @@
 #include "kit/picture.h"
 #include "platform/game_files.h"
 #include "present/compositor.h"
+#include "present/quick_buttons.h"
 #include "present/soft_image_helpers.h"
 #include "present/sound.h"
 #include "present/text_engine.h"
@@ -390,7 +391,7 @@ void open_save_load_screen(int save) {
   RUN_OPERATION(start_transition, TRANSITION_OPEN);
   g_words.OverlayMode = OVERLAY_SAVE_LOAD;
   RUN_OPERATION(show_page_at_once);
-  g_words.SkipFlag = 0;
+  set_skip_flag(0);
   update_window_menu_enable(REQUEST_SCREEN_OPEN);
   screen.mode = save == 1 ? 1 : 0;
   load_screen_pictures();
