@@ -413,8 +413,9 @@ void close_save_load_screen() {
 
 void save_load_hit_test() {
   SaveScreen& screen = g_save_screen;
+  // A tab wins over a plate under it, and a button over both.
   screen.hover = hovered_slot_id();
-  if (screen.hover == 0) screen.hover = hovered_tab_id();
+  if (const int tab = hovered_tab_id(); tab != 0) screen.hover = tab;
   for (int id = BUTTON_DELETE; id <= BUTTON_TO_LOAD; ++id) {
     const Rect* rect = button_rect(id);
     if (rect != nullptr && pointer_in(*rect)) screen.hover = id;
