@@ -175,9 +175,9 @@ void draw_button(int id) {
 bool line_read() { return state_word(LINE_READ) != 0; }
 
 void toggle_skip() {
-  g_words.AutoSpeed = 0;
+  set_auto_speed(0);
   RUN_OPERATION(play_system_se, 1);
-  int& skip = g_words.SkipFlag;
+  int skip = g_words.SkipFlag;
   int& armed = g_words.SkipArmed;
   switch (SettingsBlock()[SKIP_MODE]) {
     case 0:
@@ -200,6 +200,7 @@ void toggle_skip() {
     default:
       break;
   }
+  set_skip_flag(skip);
   if (skip != 0) RUN_OPERATION(stop_voice);
 }
 
@@ -211,15 +212,15 @@ void hide_window() {
 
 void toggle_auto() {
   RUN_OPERATION(play_system_se, 1);
-  g_words.SkipFlag = 0;
   g_words.SkipArmed = 0;
+  set_skip_flag(0);
   if (g_words.AutoSpeed == 0) {
-    g_words.AutoSpeed = (SETTING_LEVEL_MAX - setting_within(AUTO_SPEED_SETTING, SETTING_LEVEL_MAX)) / 16 + 1;
+    set_auto_speed((SETTING_LEVEL_MAX - setting_within(AUTO_SPEED_SETTING, SETTING_LEVEL_MAX)) / 16 + 1);
     if (g_words.TextState != 0) RUN_OPERATION(auto_wait_frames, 10);
     return;
   }
   g_words.AutoCounter = 0;
-  g_words.AutoSpeed = 0;
+  set_auto_speed(0);
   if (g_text.TypingState == 1) g_text.TypingState = 2;
 }
 

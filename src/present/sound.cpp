@@ -72,6 +72,21 @@ void start_sound(int handle, int level, int play_type) {
   kit::PlaySoundMem(handle, play_type, 1);
 }
 
+// Plays a voice, effect, system or pooled sound once. One that starts while
+// the master volume rises follows the rise.
+void start_one_shot(int handle, int volume) {
+  start_sound(handle, volume_to_level(volume), kit::DX_PLAYTYPE_BACK);
+  if (g_sound.master_ramping) g_sound.ramp_followers.push_back({handle, volume});
+}
+
+// Sounds that ended drop out; when the rise is over, all of them.
+void relevel_ramp_followers() {
+  std::vector<RampFollower>& followers = g_sound.ramp_followers;
+  std::erase_if(followers, [](const RampFollower& f) { return kit::CheckSoundMem(f.handle) != 1; });
+  for (const RampFollower& f : followers) kit::ChangeVolumeSoundMem(volume_to_level(f.volume), f.handle);
+  if (!g_sound.master_ramping) followers.clear();
+}
+
 void report_missing(const char* kind, const std::string& name) { report_script_problem(kind, name, " がない"); }
 
 // Channels named by scripts must be 0-7; a content error otherwise.
@@ -151,6 +166,7 @@ void follow_focus() {
     g_sound.sound_active = active;
     if (!active) {
       g_sound.master_ramping = false;
+      g_sound.ramp_followers.clear();
       update_sound_volumes();
     } else {
       g_sound.master_ramping = true;
@@ -162,6 +178,7 @@ void follow_focus() {
     g_sound.ramp_master = kit::GetNowCount() - g_sound.master_ramp_start_ms;
     if (g_sound.ramp_master >= G(MASTER_VOLUME)) g_sound.master_ramping = false;
     update_sound_volumes();
+    relevel_ramp_followers();
   }
 }
 
@@ -268,8 +285,7 @@ void play_voice(const std::string& name) {
   if (handle == -1) handle = open_voice_file(name);
   if (handle == -1) return report_missing("CV: ", name);
   g_sound.voice = handle;
-  const int volume = static_cast<int>(int64_t(volume_word(VOICE_VOLUME)) * character_voice_volume(name) / 256);
-  start_sound(handle, volume_to_level(volume), kit::DX_PLAYTYPE_BACK);
+  start_one_shot(handle, static_cast<int>(int64_t(volume_word(VOICE_VOLUME)) * character_voice_volume(name) / 256));
 }
 
 void stop_voice() { free_sound(g_sound.voice); }
@@ -287,7 +303,7 @@ void play_se(const std::string& name) {
   const int handle = open_se_file(name);
   if (handle == -1) return report_missing("SE: ", name);
   g_sound.se = handle;
-  start_sound(handle, volume_to_level(volume_word(SE_VOLUME)), kit::DX_PLAYTYPE_BACK);
+  start_one_shot(handle, volume_word(SE_VOLUME));
 }
 
 void play_system_se(int n) {
@@ -296,8 +312,7 @@ void play_system_se(int n) {
   char name[16];
   std::snprintf(name, sizeof name, "SSE%02d", n);
   g_sound.system_se = open_se_file(name);
-  if (g_sound.system_se != -1)
-    start_sound(g_sound.system_se, volume_to_level(volume_word(SE_VOLUME)), kit::DX_PLAYTYPE_BACK);
+  if (g_sound.system_se != -1) start_one_shot(g_sound.system_se, volume_word(SE_VOLUME));
 }
 
 void play_bgm(int n) {
@@ -399,7 +414,7 @@ void play_pooled_sound(const std::string& name) {
     free_sound(*slot);
   }
   *slot = handle;
-  start_sound(handle, volume_to_level(volume_word(voice ? VOICE_VOLUME : SE_VOLUME)), kit::DX_PLAYTYPE_BACK);
+  start_one_shot(handle, volume_word(voice ? VOICE_VOLUME : SE_VOLUME));
 }
 
 void reap_pooled_sounds() {

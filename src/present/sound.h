@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int LOOP_SE_CHANNELS = 8;
 constexpr int SOUND_POOL_SIZE = 8;
@@ -17,6 +18,13 @@ struct LoopSeChannel {
   int handle = -1;
   int32_t volume = 0;  // 0-65536
   int32_t step = 0;    // added each frame; 0 steady
+};
+
+// A one-shot sound that started while the master volume rose, with the
+// volume it plays at.
+struct RampFollower {
+  int handle = -1;
+  int volume = 0;
 };
 
 struct SoundChannels {
@@ -36,6 +44,9 @@ struct SoundChannels {
   bool master_ramping = false;
   int master_ramp_start_ms = 0;
   int ramp_master = 0;  // the master volume the levels use while it rises
+  // Voices, effects, system and pooled sounds that started during the rise:
+  // their levels follow it until it ends, so they end at their full level.
+  std::vector<RampFollower> ramp_followers;
 };
 
 extern SoundChannels g_sound;

@@ -83,8 +83,10 @@ void move_sprite(int type, int k, int time_ms, int x, int y) {
                                        alpha = step_alpha;
                                      });
     if (!finished) return;
-    alpha = type == MOTION_FADE_OUT ? 0 : 255;
   }
+  // 0 steps leaves the alpha as it was; a negative time runs no step but
+  // still ends the fade.
+  if (steps != 0) alpha = type == MOTION_FADE_OUT ? 0 : 255;
   sprite_x = target_x;
   sprite_y = target_y;
 }

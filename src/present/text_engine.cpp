@@ -8,6 +8,7 @@
 #include "present/background.h"
 #include "present/glyph_atlas.h"
 #include "present/message_window.h"
+#include "present/quick_buttons.h"
 #include "present/text_area_words.h"
 #include "present/text_history.h"
 #include "script/banks.h"
@@ -240,7 +241,7 @@ void text_display_step() {
   if (g_words.OverlayMode != OVERLAY_NONE) return;
   const int forced_auto = state_word(FORCED_AUTO_SPEED);
   if (forced_auto != 0 && g_words.AutoSpeed == 0) {
-    g_words.AutoSpeed = std::clamp(forced_auto, 1, 255);
+    set_auto_speed(std::clamp(forced_auto, 1, 255));
     g_words.AutoCounter = g_words.AutoSpeed;
   }
   if (!g_strings.PendingLine.empty()) start_pending_line();

@@ -9,6 +9,7 @@
 #include "platform/sjis.h"
 #include "present/glyph_atlas.h"
 #include "present/picture_cache.h"
+#include "present/quick_buttons.h"
 #include "present/sound.h"
 #include "present/text_engine.h"
 #include "screens/history_replay.h"
@@ -324,7 +325,7 @@ void rebuild_backlog_graphs() {
 void close_backlog() {
   play_system_se(SOUND_CLOSED);
   release_backlog();
-  g_words.SkipFlag = 0;
+  set_skip_flag(0);
   g_words.OverlayMode = OVERLAY_NONE;
   RUN_OPERATION(update_window_menu_enable, WINDOW_MENU_BY_SAVE_LOCK);
 }

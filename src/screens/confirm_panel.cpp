@@ -8,6 +8,7 @@
 #include "kit/text_input.h"
 #include "platform/sjis.h"
 #include "present/background.h"
+#include "present/quick_buttons.h"
 #include "screens/credit_roll.h"
 #include "present/sound.h"
 #include "present/transitions.h"
@@ -246,7 +247,7 @@ void open_confirm_panel(const std::string& text, int kind) {
   if (g_words.ConfirmKind != 0) close_confirm_panel();
   RUN_OPERATION(play_system_se, kSystemSoundOpen);
   RUN_OPERATION(show_page_at_once);
-  g_words.SkipFlag = 0;
+  set_skip_flag(0);
   ConfirmPanel& panel = g_confirm_panel;
   load_panel_pictures(panel);
   draw_message(panel, text);

@@ -14,6 +14,7 @@
 #include "present/characters.h"
 #include "present/glyph_atlas.h"
 #include "present/picture_cache.h"
+#include "present/quick_buttons.h"
 #include "present/soft_image_helpers.h"
 #include "present/sound.h"
 #include "present/stream_player.h"
@@ -283,22 +284,33 @@ void start_recollection(int item) {
 
 // --- Drawing ----------------------------------------------------------------
 
-void draw_part(const GalleryRect& rect, int graph, int alpha) {
-  if (rect.x1 < 0 || graph == -1) return;
+void draw_rect_part(const GalleryRect& rect, int graph, int alpha) {
+  if (graph == -1) return;
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, alpha);
   kit::DrawRectGraph(g_system.draw_offset_x + rect.x1, g_system.draw_offset_y + rect.y1, rect.x1, rect.y1,
                      rect.x2 - rect.x1, rect.y2 - rect.y1, graph, 1, 0);
 }
 
-void draw_highlight(int id, const GalleryRect& rect, int graph, int fall) {
+// The part of the screen picture under an id: an item's wherever it lies,
+// a button's, tab's or page button's only once set.
+void draw_part(int id, int graph, int alpha) {
+  if (id >= 1 && id <= GALLERY_ITEMS) {
+    if (g_gallery.def.items[id - 1].set) draw_rect_part(item_rect(id - 1), graph, alpha);
+    return;
+  }
+  const GalleryRect rect = control_rect(id);
+  if (rect.x1 >= 0) draw_rect_part(rect, graph, alpha);
+}
+
+void draw_highlight(int id, int graph, int fall) {
   int& fade = g_gallery.fades[id];
   if (id == g_gallery.hovered) {
-    draw_part(rect, graph, 255);
+    draw_part(id, graph, 255);
     fade = FULL_FADE;
     return;
   }
   if (fade <= 0) return;
-  draw_part(rect, graph, FULL_FADE * fade);
+  draw_part(id, graph, FULL_FADE * fade);
   fade = g_gallery.def.fade_type != 0 ? 0 : std::max(fade - fall, 0);
 }
 
@@ -306,9 +318,9 @@ void draw_highlights() {
   const GalleryState& gallery = g_gallery;
   const int graph = gallery.hover.graph != -1 ? gallery.hover.graph : gallery.lit.graph;
   for (int item = 0; item < GALLERY_ITEMS; ++item)
-    if (item_open(item)) draw_highlight(item + 1, item_rect(item), graph, 1);
-  for (int id = ID_NEXT; id < ID_FIRST_ARROW; ++id) draw_highlight(id, control_rect(id), graph, 2);
-  draw_part(control_rect(ID_FIRST_PAGE_BUTTON + gallery.page), gallery.lit.graph, 255);
+    if (item_open(item)) draw_highlight(item + 1, graph, 1);
+  for (int id = ID_NEXT; id < ID_FIRST_ARROW; ++id) draw_highlight(id, graph, 2);
+  draw_part(ID_FIRST_PAGE_BUTTON + gallery.page, gallery.lit.graph, 255);
 }
 
 void draw_music_state() {
@@ -318,10 +330,10 @@ void draw_music_state() {
   if (playing >= 1 && playing <= GALLERY_ITEMS) {
     const int phase = gallery.frame % PULSE_FRAMES;
     const int a = phase < PULSE_FRAMES / 2 ? phase : PULSE_FRAMES - 1 - phase;
-    draw_part(item_rect(playing - 1), gallery.lit.graph, 8 * a);
+    draw_part(playing, gallery.lit.graph, 8 * a);
   }
-  if (g_wady.StreamState == 1) draw_part(control_rect(ID_PLAY), gallery.lit.graph, 255);
-  if (g_wady.StreamState == 2) draw_part(control_rect(ID_PAUSE), gallery.lit.graph, 255);
+  if (g_wady.StreamState == 1) draw_part(ID_PLAY, gallery.lit.graph, 255);
+  if (g_wady.StreamState == 2) draw_part(ID_PAUSE, gallery.lit.graph, 255);
 }
 
 int digit_count(int value) {
@@ -444,7 +456,7 @@ void build_gallery_page() {
 
 int gallery_hit_test_at(int x, int y) {
   for (int item = 0; item < GALLERY_ITEMS; ++item)
-    if (item_open(item) && item_rect(item).contains(x, y)) return item + 1;
+    if (item_open(item) && item_rect(item).covers(x, y)) return item + 1;
   for (int id = ID_NEXT; id < ID_FIRST_ARROW; ++id)
     if (control_rect(id).contains(x, y)) return id;
   if (g_gallery.def.kind == GALLERY_CHARACTERS) return character_viewer_hit_test(x, y);
@@ -536,8 +548,8 @@ void return_to_gallery() {
   S(PLAY_STATE_WORD) = 0;
   RUN_OPERATION(load_background, "S000", -1);
   RUN_OPERATION(clear_characters, END_CHARACTER_TRANSITION);
-  g_words.SkipFlag = 0;
   g_words.SkipArmed = 0;
+  set_skip_flag(0);
   GalleryState& gallery = g_gallery;
   RUN_OPERATION(jump_to_script_label, gallery.kept_script, 0);
   restore_play_state(gallery);

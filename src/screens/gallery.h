@@ -44,11 +44,14 @@ enum GalleryId : int {
 enum EntryState : int { ENTRY_NONE = 0, ENTRY_LOCKED = 1, ENTRY_PARTLY_SEEN = 2, ENTRY_SEEN = 3 };
 
 struct GalleryRect {
-  int x1 = -1;  // -1: not set
+  int x1 = -1;  // a button, tab or page button with x1 < 0 is not set
   int y1 = 0;
   int x2 = 0;
   int y2 = 0;
-  bool contains(int x, int y) const { return x1 >= 0 && x1 <= x && x < x2 && y1 <= y && y < y2; }
+  // Wherever the rectangle lies, as an item's does.
+  bool covers(int x, int y) const { return x1 <= x && x < x2 && y1 <= y && y < y2; }
+  // A button, tab or page button counts only once set.
+  bool contains(int x, int y) const { return x1 >= 0 && covers(x, y); }
 };
 
 struct GalleryEntry {

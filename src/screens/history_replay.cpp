@@ -11,6 +11,7 @@
 #include "present/characters.h"
 #include "present/glyph_atlas.h"
 #include "present/overlay_face.h"
+#include "present/quick_buttons.h"
 #include "present/sound.h"
 #include "present/text_engine.h"
 #include "script/banks.h"
@@ -219,7 +220,7 @@ void leave_history_replay() {
   if (!saved.face_name.empty()) load_face(saved.face_name, 0);
   show_history_page(1);
   g_words.OverlayMode = OVERLAY_NONE;
-  g_words.SkipFlag = 0;
+  set_skip_flag(0);
   RUN_OPERATION(update_window_menu_enable, WINDOW_MENU_BY_SAVE_LOCK);
   g_command_words.CharacterLayoutLine = saved.character_layout_line;
 }

@@ -12,6 +12,7 @@
 #include "kit/picture.h"
 #include "platform/game_files.h"
 #include "present/compositor.h"
+#include "present/quick_buttons.h"
 #include "present/soft_image_helpers.h"
 #include "present/sound.h"
 #include "present/text_engine.h"
@@ -390,7 +391,7 @@ void open_save_load_screen(int save) {
   RUN_OPERATION(start_transition, TRANSITION_OPEN);
   g_words.OverlayMode = OVERLAY_SAVE_LOAD;
   RUN_OPERATION(show_page_at_once);
-  g_words.SkipFlag = 0;
+  set_skip_flag(0);
   update_window_menu_enable(REQUEST_SCREEN_OPEN);
   screen.mode = save == 1 ? 1 : 0;
   load_screen_pictures();
@@ -412,8 +413,9 @@ void close_save_load_screen() {
 
 void save_load_hit_test() {
   SaveScreen& screen = g_save_screen;
+  // A tab wins over a plate under it, and a button over both.
   screen.hover = hovered_slot_id();
-  if (screen.hover == 0) screen.hover = hovered_tab_id();
+  if (const int tab = hovered_tab_id(); tab != 0) screen.hover = tab;
   for (int id = BUTTON_DELETE; id <= BUTTON_TO_LOAD; ++id) {
     const Rect* rect = button_rect(id);
     if (rect != nullptr && pointer_in(*rect)) screen.hover = id;

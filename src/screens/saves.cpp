@@ -11,6 +11,7 @@
 #include "kit/picture.h"
 #include "platform/game_files.h"
 #include "present/background.h"
+#include "present/quick_buttons.h"
 #include "present/small_text.h"
 #include "present/characters.h"
 #include "present/graph_restore.h"
@@ -242,7 +243,7 @@ void resume_interpreter(const std::string& script) {
   g_words.GameMode = GAME_PLAY;
   g_characters.count = s[807];
   g_text.TypingState = 0;
-  g_words.AutoSpeed = 0;
+  set_auto_speed(0);
   for (int i = 0; i < CALL_STACK_LEVELS; ++i) {
     stack.return_pcs[i] = s[820 + i];
     stack.block_depths[i] = s[830 + i];

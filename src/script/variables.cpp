@@ -130,10 +130,10 @@ int32_t check_line_read(int slot) {
   if (test_read_line_flag(n)) {
     if (G[54] != 0) colour = S[31];
     S[809] = 1;
-    if (G[65] == 1) g_words.SkipFlag = g_words.SkipArmed;
+    if (G[65] == 1) set_skip_flag(g_words.SkipArmed);
   } else {
     S[809] = 0;
-    if (G[65] < 2) g_words.SkipFlag = 0;
+    if (G[65] < 2) set_skip_flag(0);
   }
   if (S[809] != g_previous_line_read) {
     update_quick_button_hover();

@@ -106,13 +106,13 @@ void run_script_turn() {
 
 // A click wait under auto mode: the counter runs down, held at 1 while the
 // voice still plays; when it runs out the page ends as if clicked. Without
-// auto mode the wait is for a click alone.
+// auto mode the wait is for a click alone. Auto switched on while a voiced
+// line was still typing leaves the counter at 0, so the voice is waited for
+// also then.
 void step_auto_click_wait() {
   if (g_words.AutoSpeed == 0) return;
-  if (g_words.AutoCounter != 0) {
-    g_words.AutoCounter -= 1;
-    if (g_words.AutoCounter == 0 && g_frame_hooks.is_voice_playing()) g_words.AutoCounter = 1;
-  }
+  if (g_words.AutoCounter != 0) g_words.AutoCounter -= 1;
+  if (g_words.AutoCounter == 0 && g_frame_hooks.is_voice_playing()) g_words.AutoCounter = 1;
   if (g_words.AutoCounter != 0) return;
   if (g_words.TextState == 1) g_frame_hooks.end_text_page();
   g_words.TextState = 0;

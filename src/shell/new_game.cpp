@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int PER_GAME_B_BYTES = 20000;  // B 10000 to 29999; the rest persists
+constexpr int BGM_NUMBER_WORD = 808;     // S808, the music now playing
 
 void clear_per_game_banks() {
   VariableBank& banks = g_banks;
@@ -62,9 +63,13 @@ void set_window_layout() {
 }  // namespace
 
 void reset_game_variables() {
+  // The music plays on across the reset, so S808 keeps naming it: a save made
+  // afterwards records it and a MUSIC of the same number continues it.
+  const int32_t playing_bgm = GameState()[BGM_NUMBER_WORD];
   clear_per_game_banks();
   g_strings.names[9].clear();
   auto& state = GameState();
+  state[BGM_NUMBER_WORD] = playing_bgm;
   state[6] = g_words.NameChangedFlag;
   for (int i = 0; i <= PATCH_ARCHIVE_COUNT; ++i) state[40 + i] = i == 0 ? 0 : g_archives.patch_present[i];
   set_colours();

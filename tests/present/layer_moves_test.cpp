@@ -47,6 +47,10 @@ const MoveCase CASES[] = {
     {"character fade-out", false, 1, 100, false, false, 0, 6, 95, 255 * 256, 0},
     {"sprite fade-out over 8 ms keeps its alpha", true, 1, 8, false, false, 0, 0, 203, 0, 77},
     {"sprite fade-out over 160 ms", true, 1, 160, false, false, 0, 10, 203, 255, 0},
+    // A negative time (as 32768 ms and more give through the 16-bit operand)
+    // runs no step but ends the fade, as for the characters.
+    {"sprite fade-out over a negative time", true, 1, -1600, false, false, 0, 0, 203, 0, 0},
+    {"sprite fade-in over a negative time", true, 0, -16, false, false, 0, 0, 203, 0, 255},
     {"sprite move with effects skipped", true, 2, 640, false, true, 0, 10, 201, 10, 60},
     {"sprite fade-in starts from the point given", true, 0, 160, false, false, 0, 10, 201, 60, 10},
     {"lag of two frames skips two steps", true, 2, 160, false, false, 40, 4, 201, 10, 60},

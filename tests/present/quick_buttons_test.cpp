@@ -17,8 +17,11 @@
 #include "present_test_pictures.h"
 #include "script/banks.h"
 #include "script/operation_log.h"
+#include "screens/backlog.h"
 #include "screens/config_screen.h"
+#include "screens/confirm_panel.h"
 #include "screens/save_screen.h"
+#include "script/variables.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"
 #include "shell/input_routing.h"
@@ -196,24 +199,40 @@ INSTANTIATE_TEST_SUITE_P(Modes, QuickSkipTest,
                                            SkipCase{"ModeTwoUnread", 2, 0, 0, 1, 1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(QuickButtonsTest, TheSkipButtonGoesBackWhenSkippingEnds) {
+TEST_F(QuickButtonsTest, TheSkipAndAutoButtonsGoBackWhenTheirModeEnds) {
   add_button(1, 16, 16);
+  add_button(4, 16, 16);
   load_quick_buttons();
   g_words.GameMode = GAME_PLAY;
   const auto skip_state = [] { return g_quick_buttons.buttons[0].state; };
-  const std::pair<const char*, std::function<void()>> enders[] = {
-      {"a text choice closes", [] { end_text_choice(); }},
-      {"Ctrl is released", [] { on_key_up(kit::KEY_LCONTROL); }},
+  const auto auto_state = [] { return g_quick_buttons.buttons[3].state; };
+  const struct {
+    const char* name;
+    int* word;
+    std::function<int()> state;
+    std::function<void()> end_mode;
+  } enders[] = {
+      {"a text choice closes", &g_words.SkipFlag, skip_state, [] { end_text_choice(); }},
+      {"Ctrl is released", &g_words.SkipFlag, skip_state, [] { on_key_up(kit::KEY_LCONTROL); }},
+      {"a confirmation panel opens", &g_words.SkipFlag, skip_state,
+       [] { open_confirm_panel("?", CONFIRM_KIND_QUIT); }},
+      {"the backlog closes", &g_words.SkipFlag, skip_state, [] { close_backlog(); }},
+      {"an unread line comes", &g_words.SkipFlag, skip_state, [] { check_line_read(0); }},
   };
-  for (const auto& [name, end_skipping] : enders) {
-    SCOPED_TRACE(name);
-    g_words.SkipFlag = 1;
+  for (const auto& e : enders) {
+    SCOPED_TRACE(e.name);
+    *e.word = 1;
     update_quick_button_hover();
-    ASSERT_EQ(skip_state(), QUICK_BUTTON_ACTIVE);
-    end_skipping();
-    EXPECT_EQ(g_words.SkipFlag, 0);
-    EXPECT_EQ(skip_state(), QUICK_BUTTON_NORMAL);
+    ASSERT_EQ(e.state(), QUICK_BUTTON_ACTIVE);
+    e.end_mode();
+    EXPECT_EQ(*e.word, 0);
+    EXPECT_EQ(e.state(), QUICK_BUTTON_NORMAL);
+    if (g_words.ConfirmKind != 0) close_confirm_panel();
   }
+  // A script's forced auto speed shows at once.
+  GameState()[20] = 5;
+  text_display_step();
+  EXPECT_EQ(auto_state(), QUICK_BUTTON_ACTIVE);
   // Holding Ctrl shows it at once.
   GameState()[809] = 1;
   ASSERT_TRUE(on_key_down(kit::KEY_LCONTROL));

@@ -2,7 +2,6 @@
 // levels, fades, the pool and music, on the silent mixer of a headless run.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,11 @@
 #include "shell/state.h"
 #include "support/audio_writers.h"
 #include "support/game_builder_archives.h"
+#include "support/sound_levels.h"
 
 namespace {
+
+using test_support::sound_level;
 
 // An Ogg of that many milliseconds, so a test can tell files apart by length.
 std::vector<uint8_t> ogg_of_ms(int ms) {
@@ -51,17 +53,6 @@ class SoundChannelsTest : public test_support::ArchiveGameTest {
   static void run_ms(int ms) {
     kit::set_virtual_clock(kit::virtual_clock() + ms);
     kit::service_sounds();
-  }
-
-  // The level a channel's sound was last given, back from its attenuation.
-  static int level_of(int handle) {
-    const int hundredths = kit::GetVolumeSoundMem(handle);
-    for (int level = 0; level <= 255; ++level) {
-      if (level == 0 ? hundredths == kit::SOUND_SILENT_HUNDREDTHS
-                     : static_cast<int>(std::trunc(1000.0 * std::log10(level / 255.0))) == hundredths)
-        return level;
-    }
-    return -1;
   }
 };
 
@@ -119,7 +110,7 @@ TEST_F(SoundChannelsTest, MutedCharactersLeaveThePlayingVoiceAlone) {
   EXPECT_TRUE(is_voice_playing());
   SettingsBlock()[73] = 0;
   play_voice("HERO01");
-  EXPECT_EQ(level_of(g_sound.voice), volume_to_level(128));
+  EXPECT_EQ(sound_level(g_sound.voice), volume_to_level(128));
   stop_voice();
   EXPECT_EQ(g_sound.voice, -1);
 }
@@ -134,7 +125,7 @@ TEST_F(SoundChannelsTest, LoopFadesInOver33FramesAt60HzAnd26At75) {
     EXPECT_EQ(loop.step, 65536 / frames);
     for (int i = 0; i < frames; ++i) sound_frame_update();
     EXPECT_EQ(loop.volume, frames * (65536 / frames));
-    EXPECT_EQ(level_of(loop.handle), 255);
+    EXPECT_EQ(sound_level(loop.handle), 255);
     sound_frame_update();
     EXPECT_EQ(loop.volume, 65536);
     EXPECT_EQ(loop.step, 0);
@@ -179,10 +170,10 @@ TEST_F(SoundChannelsTest, AVoiceLowersLoopedEffectsByS2Tenths) {
   GameState()[2] = 3;
   play_voice("A001");
   update_sound_volumes();
-  EXPECT_EQ(level_of(g_sound.loop[0].handle), volume_to_level(7 * 255 / 10));
+  EXPECT_EQ(sound_level(g_sound.loop[0].handle), volume_to_level(7 * 255 / 10));
   run_ms(600);
   update_sound_volumes();
-  EXPECT_EQ(level_of(g_sound.loop[0].handle), 255);
+  EXPECT_EQ(sound_level(g_sound.loop[0].handle), 255);
 }
 
 TEST_F(SoundChannelsTest, TheNinthPooledSoundReplacesSlotZero) {
@@ -229,25 +220,73 @@ TEST_F(SoundChannelsTest, LosingTheFocusSilencesAndRegainingRampsTheMaster) {
   play_loop_se("RAIN", 0);
   const int loop = g_sound.loop[0].handle;
   sound_frame_update();
-  EXPECT_EQ(level_of(loop), 255);
+  EXPECT_EQ(sound_level(loop), 255);
   kit::inject_active(false);
   sound_frame_update();
-  EXPECT_EQ(level_of(loop), 0);
+  EXPECT_EQ(sound_level(loop), 0);
   kit::inject_active(true);
   sound_frame_update();
-  EXPECT_EQ(level_of(loop), 0) << "the master starts again from 0";
+  EXPECT_EQ(sound_level(loop), 0) << "the master starts again from 0";
   kit::set_virtual_clock(kit::virtual_clock() + 128);
   sound_frame_update();
-  EXPECT_GT(level_of(loop), 0);
-  EXPECT_LT(level_of(loop), 255);
+  EXPECT_GT(sound_level(loop), 0);
+  EXPECT_LT(sound_level(loop), 255);
   kit::set_virtual_clock(kit::virtual_clock() + 200);
   sound_frame_update();
-  EXPECT_EQ(level_of(loop), 255);
+  EXPECT_EQ(sound_level(loop), 255);
   EXPECT_EQ(SettingsBlock()[90], 255) << "the ramp leaves the setting alone";
   SettingsBlock()[57] = 1;
   kit::inject_active(false);
   sound_frame_update();
-  EXPECT_EQ(level_of(loop), 255) << "kept while inactive";
+  EXPECT_EQ(sound_level(loop), 255) << "kept while inactive";
+}
+
+TEST_F(SoundChannelsTest, SoundsStartedWhileTheMasterRisesEndAtTheirFullLevel) {
+  kit_archive("kr_cv.kru", {{"A001.ogg", ogg_of_ms(2000)}});
+  kit_archive("kr_se.kru", {{"DING.ogg", ogg_of_ms(2000)}, {"SSE01.ogg", ogg_of_ms(2000)}});
+  start();
+  SettingsBlock()[93] = 128;
+  const int se_full = volume_to_level(128);
+  play_voice("A001");
+  const int before = g_sound.voice;
+  kit::inject_active(false);
+  sound_frame_update();
+  kit::inject_active(true);
+  sound_frame_update();
+  struct Case {
+    const char* what;
+    void (*play)();
+    int* (*handle)();
+    int full;
+  };
+  const Case cases[] = {
+      {"effect", [] { play_se("DING"); }, [] { return &g_sound.se; }, se_full},
+      {"system sound", [] { play_system_se(1); }, [] { return &g_sound.system_se; }, se_full},
+      {"pooled voice", [] { play_pooled_sound("A001"); }, [] { return &g_sound.pool[0]; }, 255},
+      {"pooled effect", [] { play_pooled_sound("DING"); }, [] { return &g_sound.pool[1]; }, se_full},
+  };
+  for (const Case& c : cases) c.play();
+  kit::set_virtual_clock(kit::virtual_clock() + 64);
+  sound_frame_update();
+  for (const Case& c : cases) {
+    EXPECT_GT(sound_level(*c.handle()), 0) << c.what << " rises with the master";
+    EXPECT_LT(sound_level(*c.handle()), c.full) << c.what;
+  }
+  kit::set_virtual_clock(kit::virtual_clock() + 300);
+  sound_frame_update();
+  for (const Case& c : cases) EXPECT_EQ(sound_level(*c.handle()), c.full) << c.what;
+  EXPECT_EQ(g_sound.voice, before);
+  EXPECT_EQ(sound_level(before), 255) << "a voice that played before the rise keeps its level";
+  EXPECT_TRUE(g_sound.ramp_followers.empty());
+
+  kit::inject_active(false);
+  sound_frame_update();
+  kit::inject_active(true);
+  sound_frame_update();
+  play_voice("A001");
+  kit::set_virtual_clock(kit::virtual_clock() + 300);
+  sound_frame_update();
+  EXPECT_EQ(sound_level(g_sound.voice), 255) << "a voice started in the rise";
 }
 
 TEST_F(SoundChannelsTest, SystemSoundsAreDroppedWhileOnePlays) {

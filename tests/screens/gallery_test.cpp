@@ -2,6 +2,8 @@
 // the music room, on definitions compiled from "_view" sources.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/sjis.h"
 #include "present/stream_player.h"
 #include "screens/gallery_fixture.h"
@@ -241,6 +243,27 @@ TEST_F(GalleryTest, Item50CaptionIsDrawn) {
   EXPECT_EQ(g_gallery.hovered, 50);
   const std::string caption = platform::utf8_to_cp932("ＡＢ");
   EXPECT_TRUE(called("draw_text_line(" + caption + ",0,0," + std::to_string(g_gallery.caption.image) + ",24)"));
+}
+
+TEST_F(GalleryTest, AnItemPartlyOffTheScreenIsPointedAtAndLitWhereItLies) {
+  for (const auto& [position, inside_x, inside_y] :
+       {std::tuple{"7:-40,100", 10, 150}, std::tuple{"7:100,-30", 150, 10}}) {
+    SCOPED_TRACE(position);
+    begin({"#RULE_VIEWER", ":VIEW_1", "{", "TYPE:1", "GRA:PAGE_BASE,PAGE_LIT", "THM_SIZE:160,120", "SET:1",
+           position, "}", "{", "7:7,SCENE,A,T1", "}"});
+    add_page_pictures();
+    test_pictures::add("T1", 20, 20, THUMB);  // off the screen, so the highlight shows
+    set_global_flag(7);
+    open_gallery(1);
+    g_system.mouse_x = inside_x;
+    g_system.mouse_y = inside_y;
+    gallery_hit_test();
+    EXPECT_EQ(g_gallery.hovered, 7);
+    draw();
+    EXPECT_TRUE(near(test_pictures::screen_rgb(inside_x, inside_y), LIT));
+    close_gallery();
+    restart();
+  }
 }
 
 // --- Music room ---------------------------------------------------------------

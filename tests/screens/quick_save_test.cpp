@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 
+#include "present/quick_buttons.h"
 #include "screens/save_fixture.h"
 #include "screens/system_data.h"
 #include "script/slot.h"
@@ -125,6 +126,24 @@ TEST_F(QuickSaveTest, AutoSaveNeedsNoLockAndQuickLoadNeedsAPage) {
   g_config.quick_save_page = 3;
   quick_load();
   EXPECT_EQ(g_script.slots[0].pc, 0);
+}
+
+TEST_F(QuickSaveTest, AQuickLoadEndsAutoAndTheAutoButtonShowsIt) {
+  std::vector<authoring::PackEntry> pictures;
+  for (const char* name : {"SYS_QB04A", "SYS_QB04B", "SYS_QB04C"})
+    pictures.push_back(save_test::solid_picture(name, 8, 8, 0, 255, 0));
+  test_support::pack_archive(folder_, "kr_gra.kru", authoring::PackKind::Graphic, std::move(pictures));
+  ASSERT_EQ(mount_archives(), 0);
+  load_quick_buttons();
+  g_system.mouse_x = 1000;  // off the button, which would show it hovered
+  g_config.quick_save_page = 1;
+  ASSERT_EQ(quick_save(), 1);
+  set_auto_speed(3);
+  QuickButton& auto_button = g_quick_buttons.buttons[3];
+  ASSERT_EQ(auto_button.state, QUICK_BUTTON_ACTIVE);
+  quick_load();
+  EXPECT_EQ(g_words.AutoSpeed, 0);
+  EXPECT_EQ(auto_button.state, QUICK_BUTTON_NORMAL);
 }
 
 // A child rewrites the file over and over with two contents; killed at a

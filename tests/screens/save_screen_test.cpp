@@ -107,6 +107,7 @@ TEST_F(SaveScreenTest, WhatLiesUnderThePointer) {
       {"column major", 1, 45, 185, 101, [] { g_config.slots_column_major = 1; }},
       {"page tab 2", 1, 745, 115, 2, [] {}},
       {"past the last tab", 1, 745, 175, 0, [] {}},
+      {"page tab over a plate", 1, 45, 85, 1, [] { g_config.page_tab_x = 40; }},
       {"delete", 1, 745, 405, BUTTON_DELETE, [] {}},
       {"close", 1, 745, 565, BUTTON_CLOSE, [] {}},
       {"next page", 1, 775, 435, BUTTON_NEXT_PAGE, [] {}},

@@ -303,6 +303,7 @@ TEST_F(FrameLoop, TextStatesWaitForClicksVoicesAndEffects) {
       {"auto waits for the voice", 1, 0, 3, 1, true, false, 1, 1, false},
       {"auto ends a line wait", 2, 0, 3, 1, false, false, 0, 0, false},
       {"auto with no count left ends the wait", 1, 0, 3, 0, false, false, 0, 0, true},
+      {"auto with no count left waits for the voice", 1, 0, 3, 0, true, false, 1, 1, false},
       {"voice wait holds", 3, 0, 0, 0, true, false, 3, 0, false},
       {"voice wait ends", 3, 0, 0, 0, false, true, 0, 0, false},
       {"effect wait holds", 4, 0, 0, 0, false, true, 4, 0, false},
