@@ -61,9 +61,9 @@ Front front() { return {g_words.GameMode, g_words.OverlayMode, g_save_screen.mod
 struct ScreenCase {
   const char* name;
   std::function<void(EngineDriver&)> reach;
-  // The gallery is a game mode with no game in play (S1 0): the
-  // configuration and load screens open over it and return to it, as they
-  // do over the story. Every other screen is met in play.
+  // The gallery is a game mode with no game in play (S1 0): the window
+  // menu's configuration screen opens over it and, closed, gives it back,
+  // as over the story. Every other screen is met in play.
   bool gallery;
 };
 
@@ -109,10 +109,15 @@ TEST_P(ScreensOverScreens, NoOtherScreenOrReplayOpensOverIt) {
   engine.key_at(engine.frames_run(), kit::KEY_BACK);
   expect_still_in_front("Backspace");
 
-  for (const char* item : {"セーブ", "ロード", "設定"}) {
-    const bool enabled = kit::menu_item_enabled(platform::utf8_to_cp932(item));
-    if (!GetParam().gallery) {
-      EXPECT_FALSE(enabled) << item;
+  if (GetParam().gallery) {
+    ASSERT_TRUE(choose("設定"));
+    ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_CONFIG && settled(); }, 60));
+    EXPECT_EQ(g_words.GameMode, GAME_GALLERY);
+    engine.click_at(engine.frames_run(), 640, 360, kit::MOUSE_INPUT_RIGHT);  // cancel
+    expect_still_in_front("設定 closed");
+  } else {
+    for (const char* item : {"セーブ", "ロード", "設定"}) {
+      EXPECT_FALSE(kit::menu_item_enabled(platform::utf8_to_cp932(item))) << item;
       EXPECT_FALSE(choose(item)) << item;
       expect_still_in_front(item);
     }
