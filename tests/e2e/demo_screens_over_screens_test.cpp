@@ -68,7 +68,8 @@ struct ScreenCase {
 };
 
 const ScreenCase SCREENS[] = {
-    {"Config", [](EngineDriver& e) { pick_and_wait(e, SETTINGS, [] { return g_words.OverlayMode == OVERLAY_CONFIG; }); },
+    {"Config",
+     [](EngineDriver& e) { pick_and_wait(e, SETTINGS, [] { return g_words.OverlayMode == OVERLAY_CONFIG; }); },
      false},
     {"Backlog",
      [](EngineDriver& e) { open_from_save_scene(e, [&] { e.key_at(e.frames_run(), kit::KEY_BACK); }); }, false},

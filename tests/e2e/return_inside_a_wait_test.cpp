@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "kit/frame.h"
 #include "kit/window_menu.h"
@@ -52,7 +53,8 @@ TEST(ReturnInsideAWait, TheNextScriptStartsAtOnce) {
   const ReturnCase cases[] = {
       {"return to the title",
        [](EngineDriver& engine) {
-         ASSERT_TRUE(kit::choose_menu_item({platform::utf8_to_cp932("終了"), platform::utf8_to_cp932("タイトルへ戻る")}));
+         const std::string end = platform::utf8_to_cp932("終了");
+         ASSERT_TRUE(kit::choose_menu_item({end, platform::utf8_to_cp932("タイトルへ戻る")}));
          engine.run_frames(1);
          answer_yes(engine, CONFIRM_KIND_TITLE);
        },
