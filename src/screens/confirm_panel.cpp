@@ -271,6 +271,8 @@ void rebuild_confirm_panel_graphs() {
 void draw_confirm_panel() {
   const ConfirmPanel& panel = g_confirm_panel;
   if (g_words.ConfirmKind == CONFIRM_KIND_SAVED_NOTICE) return draw_notice();
+  // Opaque whatever blend the screen under the panel left set.
+  kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
   if (panel.backdrop_graph != -1) draw_at(0, 0, panel.backdrop_graph);
   draw_at(panel.panel_x, panel.panel_y, panel.panel_graph);
   draw_at(panel.panel_x, panel.panel_y, panel.text_graph);

@@ -12,6 +12,7 @@
 #include "present/sound.h"
 #include "screens/screen_mode.h"
 #include "screens/screen_pictures.h"
+#include "screens/system_menus.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/variables.h"
@@ -130,6 +131,7 @@ void start_credit_roll(int x, int interval, int line_height) {
   roll.slots.assign(static_cast<size_t>(g_system.game_height / line_height + 10), CreditLine{});
   g_words.GameMode = GAME_CREDIT_ROLL;
   GameState()[ROLL_RUNNING_WORD] = 1;
+  refresh_window_menu_enable();
 }
 
 void add_credit_line(const std::string& text) {
@@ -203,4 +205,5 @@ void release_credit_roll() {
   g_words.CreditLineRequest = 0;
   g_words.GameMode = GAME_PLAY;
   GameState()[ROLL_RUNNING_WORD] = 0;
+  refresh_window_menu_enable();
 }

@@ -12,6 +12,7 @@
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
 #include "screens/screen_pictures.h"
+#include "screens/system_menus.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/operation_log.h"
@@ -213,6 +214,7 @@ void open_dictionary() {
   load_dictionary_page(0);
   restore_dictionary_graphics();
   g_words.OverlayMode = OVERLAY_DICTIONARY;
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_SCREEN_OPEN);
 }
 
 void load_dictionary_page(int make_graphs) {
@@ -306,4 +308,5 @@ void close_dictionary() {
   dictionary.hovered = DICT_PART_NONE;
   dictionary.scroll_mode = DICT_SCROLL_NONE;
   g_words.OverlayMode = OVERLAY_NONE;
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
 }

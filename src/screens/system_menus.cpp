@@ -223,6 +223,29 @@ void set_item_enabled(const std::string& item, bool enabled) {
   kit::SetMenuItemEnable_Name(item.c_str(), enabled ? 1 : 0);
 }
 
+// An open screen or panel takes every click, so no window-menu item may
+// open another.
+bool screen_or_panel_open() { return g_words.OverlayMode != OVERLAY_NONE || g_words.ConfirmKind != 0; }
+
+bool credit_roll_running() { return g_words.GameMode == GAME_CREDIT_ROLL; }
+
+// A menu rebuilt while a screen, a panel or the credit roll is in front (a
+// screen-mode switch from the configuration screen) keeps greyed what
+// update_window_menu_enable greyed for it. Those screens enable the items
+// again when they close; the hidden window and the panic picture do not, so
+// they leave the rebuilt items as they are.
+void grey_items_behind_screens() {
+  const Captions& c = captions();
+  const int overlay = g_words.OverlayMode;
+  const bool screen = (overlay >= OVERLAY_BACKLOG && overlay <= OVERLAY_DICTIONARY) || g_words.ConfirmKind != 0;
+  if (screen || credit_roll_running()) {
+    for (const std::string* item : {&c.save, &c.load, &c.settings}) set_item_enabled(*item, false);
+  }
+  if (screen) {
+    for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, false);
+  }
+}
+
 bool request_is(int request, std::initializer_list<int> values) {
   return std::find(values.begin(), values.end(), request) != values.end();
 }
@@ -311,6 +334,7 @@ void build_window_menu(int with_items) {
     set_item_enabled(c.save, false);
     set_item_enabled(c.load, false);
   }
+  grey_items_behind_screens();
   g_system_menu.window_menu_play_state = play_state();
 }
 
@@ -318,15 +342,19 @@ void update_window_menu_enable(int request) {
   const Captions& c = captions();
   g_system_menu.window_menu_request = request;
   g_system_menu.window_menu_play_state = play_state();
-  // An open screen or panel takes every click, so no item may open another.
-  const bool free = g_words.OverlayMode == OVERLAY_NONE && g_words.ConfirmKind == 0;
+  const bool free = !screen_or_panel_open();
+  // The credit roll draws no overlay screen over itself; its panels show.
+  const bool screens = free && !credit_roll_running();
   const int lock = save_lock();
-  set_item_enabled(c.save, free && lock == 0 && play_state() == 1 && !request_is(request, {1, 2, 3}));
-  set_item_enabled(c.load, free && (lock == 0 || lock == 1) && !request_is(request, {2, 3}));
+  set_item_enabled(c.save, screens && lock == 0 && play_state() == 1 && !request_is(request, {1, 2, 3}));
+  set_item_enabled(c.load, screens && (lock == 0 || lock == 1) && !request_is(request, {2, 3}));
   const bool general = free && lock != 3 && request != 3;
-  for (const std::string* item : {&c.settings, &c.quit, &c.to_title}) set_item_enabled(*item, general);
+  set_item_enabled(c.settings, general && screens);
+  for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, general);
 }
 
+void refresh_window_menu_enable() { update_window_menu_enable(g_system_menu.window_menu_request); }
+
 void follow_play_state_in_window_menu() {
-  if (play_state() != g_system_menu.window_menu_play_state) update_window_menu_enable(g_system_menu.window_menu_request);
+  if (play_state() != g_system_menu.window_menu_play_state) refresh_window_menu_enable();
 }

@@ -35,10 +35,20 @@ void close_system_menu();
 void build_window_menu(int with_items);
 bool system_menu_open();
 
-// Enables and greys the window menu's items by the save lock, the play state
-// and the request: 0 none, 1 no saving, 2 no saving or loading (the gallery
-// ended), 3 a screen is open.
+// The requests of update_window_menu_enable.
+enum WindowMenuRequest : int {
+  MENU_REQUEST_NONE = 0,
+  MENU_REQUEST_NO_SAVING = 1,
+  MENU_REQUEST_GALLERY_ENDED = 2,  // no saving or loading
+  MENU_REQUEST_SCREEN_OPEN = 3,
+};
+// Enables and greys the window menu's items by the save lock, the play state,
+// the request and what is in front: an open screen or panel greys every
+// item, the credit roll the items that open screens.
 void update_window_menu_enable(int request);
+// Applies the last request again: for a change of what is in front that
+// made no request of its own (the credit roll starting or ending).
+void refresh_window_menu_enable();
 // Applies the last request again when S1 changed since the last call; the
 // game frame calls it every frame.
 void follow_play_state_in_window_menu();

@@ -274,11 +274,18 @@ bool toggle_window_hidden_by_space() {
   return true;
 }
 
+// History replay and the backlog replace the live page, so they start only
+// from the story itself: an overlay screen, a panel or a menu in front would
+// be dropped without its closing.
+bool nothing_in_front_of_the_story() {
+  return g_words.OverlayMode == OVERLAY_NONE && g_words.ConfirmKind == 0 && !system_menu_open();
+}
+
 bool page_up() {
   if (g_words.OverlayMode == OVERLAY_HISTORY_REPLAY) {
     g_system.wheel_delta = 2;
     RUN_OPERATION(history_replay_wheel);
-  } else if (g_words.GameMode >= GAME_PLAY && g_words.GameMode <= GAME_MAP_CHOICE) {
+  } else if (g_words.GameMode >= GAME_PLAY && g_words.GameMode <= GAME_MAP_CHOICE && nothing_in_front_of_the_story()) {
     RUN_OPERATION(enter_history_replay);
   }
   return true;
@@ -434,7 +441,7 @@ bool wheel_forward() {
 
 // Wheel away from the player: back into the history.
 bool wheel_back() {
-  if (g_text.TypingState != 0) return false;
+  if (g_text.TypingState != 0 || !nothing_in_front_of_the_story()) return false;
   RUN_OPERATION(show_page_at_once);
   if (SettingsBlock()[56] == 0) {
     RUN_OPERATION(enter_history_replay);

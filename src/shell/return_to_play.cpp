@@ -101,6 +101,8 @@ void return_to_play(bool stop_music) {
     state[1] = 0;
   }
   leave_special_game_mode();
+  // A wait of the script thrown away must not hold back the next one.
+  g_words.TimedWaitMs = 0;
   g_words.TextState = 0;
   RUN_OPERATION(end_text_page);
 }

@@ -129,6 +129,23 @@ TEST_F(ConfirmPanelTest, EachButtonAnswersWhereItIsDrawn) {
   EXPECT_EQ(g_words.ConfirmKind, 0);
 }
 
+// The screen under a panel may leave its fade's blend set (the selection
+// screen fading out); every panel but the saved notice draws opaque.
+TEST_F(ConfirmPanelTest, PanelsDrawOpaqueWhateverBlendTheScreenUnderThemLeft) {
+  for (int kind = CONFIRM_KIND_NAME_ENTRY; kind <= CONFIRM_KIND_CANNOT_SAVE; ++kind) {
+    if (kind == CONFIRM_KIND_SAVED_NOTICE) continue;
+    open_confirm_panel("?", kind);
+    const ConfirmPanel& panel = g_confirm_panel;
+    kit::ClsDrawScreen();
+    kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 120);
+    draw_confirm_panel();
+    EXPECT_EQ(pixel(panel.panel_x + 5, panel.panel_y + 5), 0xFFFFFFFFu) << "kind " << kind;
+    const bool ok_button = kind == CONFIRM_KIND_NAME_ENTRY || kind == CONFIRM_KIND_CANNOT_SAVE;
+    EXPECT_EQ(pixel(panel.right_x + 1, panel.right_y + 1) & 0xFF, ok_button ? 10u : 14u) << "kind " << kind;
+    close_confirm_panel();
+  }
+}
+
 TEST_F(ConfirmPanelTest, KeysUnderAPanelAreSwallowedButEscapeAndEnterAnswer) {
   open_confirm_panel("quit?", CONFIRM_KIND_QUIT);
   std::vector<std::string> log;

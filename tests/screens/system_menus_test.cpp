@@ -104,6 +104,35 @@ TEST_F(SystemMenusTest, WhatEachMenuOffers) {
   }
 }
 
+// The window menu's セーブ, ロード, 設定, 終了 and タイトルへ戻る, enabled as 1.
+std::string window_menu_offered() { return offered().substr(13); }
+
+// What stands in front greys the items, whether the menu is updated or
+// built anew behind it (a screen-mode switch from the configuration screen).
+TEST_F(SystemMenusTest, ItemsBehindAScreenOrTheCreditRollStayGreyed) {
+  struct FrontCase {
+    const char* name;
+    int game_mode;
+    int overlay;
+    const char* expected;
+  };
+  const FrontCase cases[] = {
+      {"story", GAME_PLAY, OVERLAY_NONE, "11111"},
+      {"configuration", GAME_PLAY, OVERLAY_CONFIG, "00000"},
+      {"dictionary", GAME_PLAY, OVERLAY_DICTIONARY, "00000"},
+      {"credit roll", GAME_CREDIT_ROLL, OVERLAY_NONE, "00011"},
+  };
+  build_window_menu(1);
+  for (const FrontCase& c : cases) {
+    g_words.GameMode = c.game_mode;
+    g_words.OverlayMode = c.overlay;
+    update_window_menu_enable(0);
+    EXPECT_EQ(window_menu_offered(), c.expected) << c.name;
+    build_window_menu(1);
+    EXPECT_EQ(window_menu_offered(), c.expected) << c.name << ", rebuilt";
+  }
+}
+
 TEST_F(SystemMenusTest, TheWindowMenuFollowsThePlayState) {
   GameState()[1] = 0;
   build_window_menu(1);

@@ -77,6 +77,7 @@ TEST_F(ReturnToPlayTest, ClearsTheSceneAndTheWords) {
   g_choices.ChoiceCancelTarget = 30;
   g_words.ScriptRerunFlag = 1;
   g_words.TextState = 2;
+  g_words.TimedWaitMs = 29000;  // the thrown-away script's wait
   return_to_script_mode();
   for (const char* operation :
        {"clear_background()", "hide_character(-1)", "hide_sprite(-1)", "load_overlay_picture(,-1)", "load_face(,0)",
@@ -91,6 +92,7 @@ TEST_F(ReturnToPlayTest, ClearsTheSceneAndTheWords) {
   EXPECT_EQ(g_choices.ChoiceCancelTarget, 0);
   EXPECT_EQ(g_words.ScriptRerunFlag, 0);
   EXPECT_EQ(g_words.TextState, 0);
+  EXPECT_EQ(g_words.TimedWaitMs, 0);
   EXPECT_EQ(g_words.GameMode, GAME_STOPPED);
 }
 
