@@ -68,8 +68,10 @@ struct FileLayer {
   std::mutex lock;
 };
 
+// Never destroyed: sounds and movies close their files through the layer,
+// and the exit may destroy the statics that hold them after this one.
 FileLayer& layer() {
-  static FileLayer instance;
+  static FileLayer& instance = *new FileLayer;
   if (instance.files.empty()) {
     instance.archives.resize(FILE_LAYER_MAX_ARCHIVES);
     instance.files.resize(FILE_LAYER_MAX_FILES);
