@@ -231,6 +231,7 @@ const bool file_layer_reset_registered = register_state_reset(reset_file_layer);
 }  // namespace
 
 void set_file_log(bool on) { g_file_log = on; }
+bool file_log_on() { return g_file_log; }
 
 FileHandle file_open(const char* path) {
   if (!path) return 0;
