@@ -206,9 +206,10 @@ bool open_record(FileLayer& files, const std::string& path, OpenFile& record) {
     record.plain = platform::open_game_file(join(*parts, 0, parts->size()));
     return record.plain != nullptr;
   }
-  record.entry = dxa_open_entry(*files.archives[found.slot].archive, found.inner_path);
+  std::string problem;
+  record.entry = dxa_open_entry(*files.archives[found.slot].archive, found.inner_path, &problem);
   if (!record.entry) {
-    log_failure("ＤＸＡファイルの中に指定のファイルは見つかりませんでした", path);
+    log_failure(problem.empty() ? "ＤＸＡファイルの中に指定のファイルは見つかりませんでした" : problem.c_str(), path);
     release_archive(files, found.slot);
     return false;
   }
