@@ -179,9 +179,8 @@ long decode_frames(OggSource& ogg, int channels, int16_t* out, long frames) {
 bool decode_whole(Sound& sound, OggSource& ogg, int64_t total, std::string& error) {
   sound.pcm.resize(size_t(total) * sound.channels);
   // Opening a chained file leaves libvorbisfile in its last stream.
-  const long got = ov_pcm_seek(&ogg.file, 0) == 0
-                       ? decode_frames(ogg, sound.channels, sound.pcm.data(), static_cast<long>(total))
-                       : -1;
+  const bool at_start = ov_streams(&ogg.file) == 1 || ov_pcm_seek(&ogg.file, 0) == 0;
+  const long got = at_start ? decode_frames(ogg, sound.channels, sound.pcm.data(), static_cast<long>(total)) : -1;
   if (got < 0) {
     error = "damaged audio data";
     return false;
