@@ -184,7 +184,16 @@ void kit_archive_seeds() {
 }
 
 void sound_seeds() {
-  seed("ogg_sound", "tone", test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 2000, 300, 0.5)));
+  const Bytes tone = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 2000, 300, 0.5));
+  seed("ogg_sound", "tone", tone);
+  // Longer than the kit decodes at once: its file stays open while it plays.
+  seed("ogg_sound", "long", test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000 * 20, 300, 0.5)));
+  // A second stream after junk, which the kit never searches.
+  Bytes after_junk = tone;
+  after_junk.resize(tone.size() + 100 * 1024, 0);
+  const Bytes second = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 2000, 500, 0.5), 2);
+  after_junk.insert(after_junk.end(), second.begin(), second.end());
+  seed("ogg_sound", "stream-after-junk", after_junk);
   std::string error;
   for (int channels : {1, 2}) {
     const authoring::PcmAudio audio{8000, channels, test_support::sine_tone(8000, channels, 1200, 220, 0.6)};

@@ -163,8 +163,14 @@ int DxLib_Init() {
   return 0;
 }
 
+// Everything the kit holds goes in order: movies (which hold sounds and
+// files), sounds (which hold files), pictures, the audio device, and last the
+// file layer with its archives.
 int DxLib_End() {
   close_all_movies();
+  InitSoundMem();
+  InitGraph();
+  InitSoftImage();
   stop_sound_device();
   file_layer_shutdown();
   stop_sdl_video();

@@ -346,34 +346,43 @@ int64_t dxa_unpack(const uint8_t* packed, size_t packed_length, uint8_t* destina
   return static_cast<int64_t>(out);
 }
 
-std::unique_ptr<DxaEntry> dxa_open_entry(DxaArchive& archive, const std::string& path) {
+std::unique_ptr<DxaEntry> dxa_open_entry(DxaArchive& archive, const std::string& path, std::string* problem) {
+  const auto refuse = [problem](std::string why) -> std::unique_ptr<DxaEntry> {
+    if (problem) *problem = std::move(why);
+    return nullptr;
+  };
   DxaFileRecord record;
-  if (!dxa_find_file(archive, path, record)) return nullptr;
+  if (!dxa_find_file(archive, path, record)) return refuse("");
+  const auto damaged = [&refuse](const std::string& why) { return refuse("damaged archive entry (" + why + ")"); };
+  if (record.data_size > DXA_LARGEST_ENTRY)
+    return damaged("it claims " + std::to_string(record.data_size) + " bytes, more than the " +
+                   std::to_string(DXA_LARGEST_ENTRY) + " an entry may hold");
   auto entry = std::make_unique<DxaEntry>();
   entry->archive = &archive;
   entry->size = record.data_size;
   entry->data_start = uint64_t(archive.data_offset) + record.data_offset;
   entry->packed = archive.version >= 2 && record.packed_size != DXA_NOT_PACKED;
   const uint64_t stored_size = entry->packed ? record.packed_size : record.data_size;
-  if (entry->data_start + stored_size > archive.file_size) return nullptr;
+  if (entry->data_start + stored_size > archive.file_size) return damaged("its data runs past the archive's end");
   entry->file = std::fopen(archive.path.c_str(), "rb");
-  if (!entry->file) return nullptr;
+  if (!entry->file) return refuse("archive entry cannot be read (the archive does not open again)");
   if (!entry->packed) return entry;
-  if (record.packed_size < DXA_PACKED_HEADER_SIZE) return nullptr;
-  if (record.data_size > uint64_t(record.packed_size) * DXA_LARGEST_PACK_RATIO) {
-    std::fprintf(stderr, "emaki: %s unpacks to %u bytes from %u, more than %d times; refused as damaged\n",
-                 path.c_str(), record.data_size, record.packed_size, int(DXA_LARGEST_PACK_RATIO));
-    return nullptr;
-  }
+  if (record.packed_size < DXA_PACKED_HEADER_SIZE) return damaged("its packed data is shorter than its header");
+  if (record.data_size > uint64_t(record.packed_size) * DXA_LARGEST_PACK_RATIO)
+    return damaged("it unpacks to " + std::to_string(record.data_size) + " bytes from " +
+                   std::to_string(record.packed_size) + ", more than " + std::to_string(DXA_LARGEST_PACK_RATIO) +
+                   " times");
   try {
     std::vector<uint8_t> block(record.packed_size);
-    if (!read_at(entry->file, entry->data_start, block.data(), block.size(), archive.key)) return nullptr;
-    if (le32(block.data()) != record.data_size || le32(block.data() + 4) != record.packed_size) return nullptr;
+    if (!read_at(entry->file, entry->data_start, block.data(), block.size(), archive.key))
+      return damaged("its data cannot be read");
+    if (le32(block.data()) != record.data_size || le32(block.data() + 4) != record.packed_size)
+      return damaged("its packed header does not match its record");
     entry->unpacked.resize(record.data_size);
     if (dxa_unpack(block.data(), block.size(), entry->unpacked.data(), entry->unpacked.size()) != record.data_size)
-      return nullptr;
+      return damaged("its packed data does not unpack to its size");
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return refuse("archive entry cannot be read (out of memory)");
   }
   return entry;
 }

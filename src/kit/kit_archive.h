@@ -31,6 +31,10 @@ constexpr uint32_t DXA_NO_PARENT = 0xFFFFFFFF;
 // thousands a few kilobytes of runs can claim. A packed entry claiming more
 // is refused as damaged, and the writer stores such data unpacked.
 constexpr uint64_t DXA_LARGEST_PACK_RATIO = 256;
+// The most any entry may hold: voices and effects are Ogg files of a few
+// megabytes, so an entry claiming more is damaged, and refusing it before
+// anything is allocated keeps a few bytes from claiming gigabytes.
+constexpr uint32_t DXA_LARGEST_ENTRY = 256u << 20;
 
 // The key built from a key text (nullptr: none), or the second fixed key
 // that the reader tries when the first does not give the magic.
@@ -122,7 +126,10 @@ bool dxa_find_file(DxaArchive& archive, const std::string& path, DxaFileRecord& 
 // folder is restored when asked, else it stays where the walk stopped.
 bool dxa_change_folder(DxaArchive& archive, const std::string& path, bool restore_on_failure);
 
-std::unique_ptr<DxaEntry> dxa_open_entry(DxaArchive& archive, const std::string& path);
+// Opens an entry for reading (a packed one is unpacked whole); nullptr when
+// the archive does not hold it or it cannot be read. Then problem (when
+// given) is "" for an entry that is not there, else one line saying why.
+std::unique_ptr<DxaEntry> dxa_open_entry(DxaArchive& archive, const std::string& path, std::string* problem = nullptr);
 size_t dxa_read_entry(DxaEntry& entry, void* buffer, size_t length);
 int dxa_seek_entry(DxaEntry& entry, int64_t offset, int origin);
 int64_t dxa_tell_entry(const DxaEntry& entry);

@@ -68,8 +68,10 @@ struct FileLayer {
   std::mutex lock;
 };
 
+// Never destroyed: sounds and movies close their files through the layer,
+// and the exit may destroy the statics that hold them after this one.
 FileLayer& layer() {
-  static FileLayer instance;
+  static FileLayer& instance = *new FileLayer;
   if (instance.files.empty()) {
     instance.archives.resize(FILE_LAYER_MAX_ARCHIVES);
     instance.files.resize(FILE_LAYER_MAX_FILES);
@@ -204,9 +206,10 @@ bool open_record(FileLayer& files, const std::string& path, OpenFile& record) {
     record.plain = platform::open_game_file(join(*parts, 0, parts->size()));
     return record.plain != nullptr;
   }
-  record.entry = dxa_open_entry(*files.archives[found.slot].archive, found.inner_path);
+  std::string problem;
+  record.entry = dxa_open_entry(*files.archives[found.slot].archive, found.inner_path, &problem);
   if (!record.entry) {
-    log_failure("ＤＸＡファイルの中に指定のファイルは見つかりませんでした", path);
+    log_failure(problem.empty() ? "ＤＸＡファイルの中に指定のファイルは見つかりませんでした" : problem.c_str(), path);
     release_archive(files, found.slot);
     return false;
   }
@@ -229,6 +232,7 @@ const bool file_layer_reset_registered = register_state_reset(reset_file_layer);
 }  // namespace
 
 void set_file_log(bool on) { g_file_log = on; }
+bool file_log_on() { return g_file_log; }
 
 FileHandle file_open(const char* path) {
   if (!path) return 0;

@@ -23,11 +23,13 @@ constexpr int FILE_LAYER_MAX_FILES = 32768;
 constexpr int FILE_LAYER_MAX_ARCHIVES = 4096;
 
 FileHandle file_open(const char* path);
-// The layer's three logged failures (an entry missing from its archive, too
-// many open files, no memory for a file record) print a line on stderr,
-// followed by the requested name, only while the log is on (`emaki --debug`);
-// a game that looks for optional files would otherwise fill the terminal.
+// The layer's logged failures (an entry missing from its archive or damaged
+// in it, too many open files, no memory for a file record) print a line on
+// stderr, followed by the requested name, only while the log is on (`emaki
+// --debug`); a game that looks for optional files would otherwise fill the
+// terminal. LoadSoundMem's lines on sounds it refuses follow the same log.
 void set_file_log(bool on);
+bool file_log_on();
 int file_close(FileHandle handle);  // 0, or -1 for a handle that is not open
 int64_t file_tell(FileHandle handle);
 int file_seek(FileHandle handle, int64_t offset, int origin);  // origin 0 start, 1 current, 2 end

@@ -460,8 +460,10 @@ bool Movie::load_first_picture() {
   return false;
 }
 
+// Never destroyed, like the kit's other tables whose contents reach other
+// parts of the kit: the kit's end closes every movie (DxLib_End).
 std::map<int, std::unique_ptr<Movie>>& movies() {
-  static std::map<int, std::unique_ptr<Movie>> all;
+  static auto& all = *new std::map<int, std::unique_ptr<Movie>>;
   return all;
 }
 

@@ -290,14 +290,27 @@ bool jpeg_data_can_fill(const jpeg_decompress_struct& info, size_t file_size) {
          uint64_t{8} * file_size;
 }
 
+// The reader's errors jump to the caller's setjmp, which comes between
+// these two steps.
+void catch_jpeg_errors(jpeg_decompress_struct& info, JpegErrors& errors) {
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpeg_failed;
+  errors.manager.emit_message = jpeg_warned;
+}
+
+void read_jpeg_header(jpeg_decompress_struct& info, const std::vector<uint8_t>& file, JpegWork* work) {
+  jpeg_create_decompress(&info);
+  if (work) info.progress = &work->manager;
+  jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&info, TRUE);
+}
+
 // Only trivially destructible objects live in this frame, so the jump back
 // from an error skips no destructor.
 bool decode_jpeg(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
   jpeg_decompress_struct info;
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jpeg_failed;
-  errors.manager.emit_message = jpeg_warned;
+  catch_jpeg_errors(info, errors);
   JpegWork work{};
   work.manager.progress_monitor = jpeg_check_work;
   if (setjmp(errors.jump)) {
@@ -305,10 +318,7 @@ bool decode_jpeg(const std::vector<uint8_t>& file, DecodedPicture& picture, std:
     error = std::string("bad JPEG: ") + errors.message;
     return false;
   }
-  jpeg_create_decompress(&info);
-  info.progress = &work.manager;
-  jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_read_header(&info, TRUE);
+  read_jpeg_header(info, file, &work);
   info.out_color_space = JCS_EXT_BGRA;
   // The size is checked before jpeg_start_decompress, which allocates the
   // coefficients of a progressive picture.
@@ -334,6 +344,22 @@ bool starts_with(const std::vector<uint8_t>& file, const char* magic, size_t len
 }
 
 }  // namespace
+
+bool read_jpeg_size(const std::vector<uint8_t>& file, int64_t& width, int64_t& height) {
+  if (!starts_with(file, "\xFF\xD8", 2)) return false;
+  jpeg_decompress_struct info;
+  JpegErrors errors;
+  catch_jpeg_errors(info, errors);
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  read_jpeg_header(info, file, nullptr);
+  width = info.image_width;
+  height = info.image_height;
+  jpeg_destroy_decompress(&info);
+  return true;
+}
 
 bool decode_picture_file(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
   if (starts_with(file, "BM", 2)) return decode_bmp(file, picture, error);

@@ -18,4 +18,8 @@ struct DecodedPicture {
 // Decodes a whole file held in memory; on failure returns false and says why.
 bool decode_picture_file(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error);
 
+// The size a JPEG file's header gives, read without decoding the picture;
+// false when the file has no readable JPEG header.
+bool read_jpeg_size(const std::vector<uint8_t>& file, int64_t& width, int64_t& height);
+
 }  // namespace kit

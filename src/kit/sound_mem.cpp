@@ -30,14 +30,10 @@ constexpr int kDecodePiece = 4096;      // frames decoded between copies into th
 constexpr int kLargestRate = 192000;
 constexpr float kFadeFloor = 1e-6f;
 
-// How far back from a file's end its last Ogg page is looked for. Asked for
-// a sound's length, libvorbisfile searches backwards from the end through
-// whatever follows the last page, which for a long tail of junk takes
-// seconds; it is shown the file only up to the last page's end, and a sound
-// whose last page cannot be found this near the end is refused.
-constexpr int64_t kLastPageSearch = 256 * 1024;
+// The piece of a file read at a time while its pages are walked.
+constexpr size_t kPageWalkBlock = 64 * 1024;
 
-// What libvorbisfile reads: the file up to the end of its last page.
+// What libvorbisfile reads: the file up to the end of its playable pages.
 struct OggInput {
   FileHandle file = 0;
   int64_t end = 0;
@@ -68,8 +64,11 @@ struct Sound {
   bool decode_finished = false;
 };
 
-std::map<int, std::unique_ptr<Sound>> sounds;
-std::vector<std::unique_ptr<Sound>> fading;  // handed to the mixer to fade out and free
+// Never destroyed: a sound closes its file through the file layer and its
+// voice may still be mixed by the device, whatever order the exit destroys
+// statics in. The kit's end frees every sound (DxLib_End).
+auto& sounds = *new std::map<int, std::unique_ptr<Sound>>;
+auto& fading = *new std::vector<std::unique_ptr<Sound>>;  // handed to the mixer to fade out and free
 int next_handle = 1;
 
 Sound* sound_of(int handle) {
@@ -87,7 +86,7 @@ uint32_t loop_start_frame(const Sound& sound, uint32_t total_frames) {
   return frame < total_frames ? static_cast<uint32_t>(frame) : 0;
 }
 
-// The file layer behind libvorbisfile, ending where the last page ends.
+// The file layer behind libvorbisfile, ending where the playable pages end.
 OggInput& input_of(void* source) { return *static_cast<OggInput*>(source); }
 size_t read_callback(void* buffer, size_t size, size_t count, void* source) {
   OggInput& input = input_of(source);
@@ -110,27 +109,53 @@ int close_callback(void* source) { return file_close(input_of(source).file); }
 long tell_callback(void* source) { return static_cast<long>(input_of(source).position); }
 const ov_callbacks kFileLayerCallbacks = {read_callback, seek_callback, close_callback, tell_callback};
 
-// The end of the file's last whole Ogg page within kLastPageSearch bytes of
-// its end, or -1.
-int64_t last_page_end(FileHandle file) {
-  if (file_seek(file, 0, 2) != 0) return -1;
-  const int64_t size = file_tell(file);
-  const int64_t start = std::max<int64_t>(0, size - kLastPageSearch);
-  if (size <= 0 || file_seek(file, start, 0) != 0) return -1;
+// How far a file's Ogg pages reach, walked from its start.
+struct PageChain {
+  int64_t end = 0;                // the end of the last page before anything that is no page
+  int64_t first_stream_end = -1;  // the end of the first stream's last page, when it has one
+};
+
+PageChain walk_pages(FileHandle file) {
+  PageChain chain;
   ogg_sync_state sync;
   ogg_sync_init(&sync);
-  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(size - start));
-  const size_t got = buffer ? file_read(buffer, 1, static_cast<size_t>(size - start), file) : 0;
-  ogg_sync_wrote(&sync, static_cast<long>(got));
-  int64_t at = start;
-  int64_t end = -1;
-  ogg_page page;
-  for (long step = ogg_sync_pageseek(&sync, &page); step != 0; step = ogg_sync_pageseek(&sync, &page)) {
-    at += step > 0 ? step : -step;
-    if (step > 0) end = at;
+  int first_serial = 0;
+  for (bool walking = true; walking;) {
+    ogg_page page;
+    const long step = ogg_sync_pageseek(&sync, &page);
+    if (step > 0) {
+      if (chain.end == 0) first_serial = ogg_page_serialno(&page);
+      chain.end += step;
+      if (chain.first_stream_end < 0 && ogg_page_serialno(&page) == first_serial && ogg_page_eos(&page))
+        chain.first_stream_end = chain.end;
+    } else if (step < 0) {
+      walking = false;  // bytes that are no page (libogg checks each page's checksum)
+    } else {
+      char* buffer = ogg_sync_buffer(&sync, kPageWalkBlock);
+      const size_t got = buffer ? file_read(buffer, 1, kPageWalkBlock, file) : 0;
+      ogg_sync_wrote(&sync, static_cast<long>(got));
+      walking = got > 0;
+    }
   }
   ogg_sync_clear(&sync);
-  return file_seek(file, 0, 0) == 0 ? end : -1;
+  return chain;
+}
+
+// Where libvorbisfile is to stop reading, or -1. Asked for the links of a
+// chained file, it searches the bytes between them for their boundaries,
+// which through a long stretch of junk takes minutes. So it is shown the
+// whole file only when the file is pages from start to end; otherwise its
+// first stream alone, or, when that has no last page, the pages up to
+// where they stop. Finding this costs one pass over the real pages: the walk
+// ends at the first block of anything else.
+int64_t playable_end(FileHandle file) {
+  if (file_seek(file, 0, 2) != 0) return -1;
+  const int64_t size = file_tell(file);
+  if (file_seek(file, 0, 0) != 0) return -1;
+  const PageChain chain = walk_pages(file);
+  if (file_seek(file, 0, 0) != 0) return -1;
+  if (chain.end == size || chain.first_stream_end < 0) return chain.end;
+  return chain.first_stream_end;
 }
 
 // Decodes up to frames frames; the frames got, 0 at the end, -1 when the
@@ -153,7 +178,9 @@ long decode_frames(OggSource& ogg, int channels, int16_t* out, long frames) {
 
 bool decode_whole(Sound& sound, OggSource& ogg, int64_t total, std::string& error) {
   sound.pcm.resize(size_t(total) * sound.channels);
-  const long got = decode_frames(ogg, sound.channels, sound.pcm.data(), static_cast<long>(total));
+  // Opening a chained file leaves libvorbisfile in its last stream.
+  const bool at_start = ov_streams(&ogg.file) == 1 || ov_pcm_seek(&ogg.file, 0) == 0;
+  const long got = at_start ? decode_frames(ogg, sound.channels, sound.pcm.data(), static_cast<long>(total)) : -1;
   if (got < 0) {
     error = "damaged audio data";
     return false;
@@ -166,14 +193,8 @@ bool decode_whole(Sound& sound, OggSource& ogg, int64_t total, std::string& erro
 // Opens and checks an Ogg file; the sound, or nullptr with the reason.
 std::unique_ptr<Sound> load_ogg(FileHandle file, std::string& error) {
   auto ogg = std::make_unique<OggSource>();
-  ogg->input = {file, last_page_end(file), 0};
-  if (ogg->input.end < 0) {
-    file_close(file);
-    error = "no Ogg page ends within " + std::to_string(kLastPageSearch) +
-            " bytes of the end; its length cannot be found";
-    return nullptr;
-  }
-  if (ov_open_callbacks(&ogg->input, &ogg->file, nullptr, 0, kFileLayerCallbacks) != 0) {
+  ogg->input = {file, playable_end(file), 0};
+  if (ogg->input.end <= 0 || ov_open_callbacks(&ogg->input, &ogg->file, nullptr, 0, kFileLayerCallbacks) != 0) {
     file_close(file);
     error = "not an Ogg Vorbis file";
     return nullptr;
@@ -312,7 +333,7 @@ int LoadSoundMem(const char* path, int, int) {
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
-  std::fprintf(stderr, "LoadSoundMem: %s: %s\n", path, error.c_str());
+  if (file_log_on()) std::fprintf(stderr, "LoadSoundMem: %s: %s\n", path, error.c_str());
   return -1;
 }
 

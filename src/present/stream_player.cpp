@@ -53,8 +53,12 @@ bool read_at(uint64_t position, uint8_t* bytes, size_t size) {
 uint16_t header16(int at) { return static_cast<uint16_t>(g_wady.header[at] | g_wady.header[at + 1] << 8); }
 uint32_t header32(int at) { return header16(at) | uint32_t(header16(at + 2)) << 16; }
 
-// The checks the header must pass before anything plays; "" when it does.
-const char* header_problem(uint32_t entry_size) {
+// Reads the header and checks what it must pass before anything plays;
+// "" when it does.
+const char* read_header(uint32_t entry_offset, uint32_t entry_size) {
+  if (entry_size < WADY_HEADER_SIZE || !read_at(entry_offset, g_wady.header.data(), WADY_HEADER_SIZE))
+    return "ヘッダが足りない";
+  if (std::memcmp(g_wady.header.data(), "WADY", 4) != 0) return "WADY 形式ではない";
   const uint64_t rate = header32(8);
   const int channels = header16(6) == 1 ? 1 : 2;
   const uint64_t length = header32(12);
@@ -143,11 +147,7 @@ void open_wady_stream(const std::string& archive_path, uint32_t entry_offset, ui
   close_file();
   w.file = platform::open_game_file(archive_path);
   if (!w.file) return;
-  if (!read_at(entry_offset, w.header.data(), WADY_HEADER_SIZE) || std::memcmp(w.header.data(), "WADY", 4) != 0) {
-    close_file();
-    return;
-  }
-  if (const char* problem = header_problem(entry_size); *problem) {
+  if (const char* problem = read_header(entry_offset, entry_size); *problem) {
     report_stream_problem(name, problem);
     close_file();
     return;

@@ -19,8 +19,9 @@ namespace {
 
 int64_t picture_memory_budget = PICTURE_MEMORY_BUDGET;
 
-// How an entry decodes, and the bytes its picture will hold when its header
-// tells them before decoding (0 when it does not).
+// How an entry decodes, and the bytes its picture will hold, read from its
+// header before decoding (0 when the header cannot be read, and then the
+// decoding fails too).
 struct EntryFormat {
   int (*decode)(const std::vector<uint8_t>& data);
   int64_t (*decoded_bytes)(const std::vector<uint8_t>& data);
@@ -33,9 +34,12 @@ int64_t compressed_picture_bytes(const std::vector<uint8_t>& data) {
   return header ? static_cast<int64_t>(header->raw_size()) : 0;
 }
 
-int64_t bytes_known_once_decoded(const std::vector<uint8_t>&) { return 0; }
+int64_t jpeg_picture_bytes(const std::vector<uint8_t>& data) {
+  int64_t width = 0, height = 0;
+  return kit::read_jpeg_size(data, width, height) ? width * height * 4 : 0;
+}
 
-constexpr EntryFormat kJpegEntry = {decode_jpeg_image, bytes_known_once_decoded};
+constexpr EntryFormat kJpegEntry = {decode_jpeg_image, jpeg_picture_bytes};
 constexpr EntryFormat kCompressedEntry = {decode_compressed_entry, compressed_picture_bytes};
 
 // Whether the pictures held now and the new bytes stay within the budget;
@@ -59,13 +63,8 @@ int decode_entry(const ArchiveHit& hit, const EntryFormat& format) {
   const std::string picture = "picture " + hit.archive->names[hit.index] + " in " + hit.archive->path;
   if (!room_for_picture(format.decoded_bytes(*data))) return refuse_over_budget(picture);
   const int image = format.decode(*data);
-  if (image == -1) {
-    report_script_error(ERROR_SCRIPT, picture + " is damaged");
-    return -1;
-  }
-  if (room_for_picture(0)) return image;
-  kit::DeleteSoftImage(image);
-  return refuse_over_budget(picture);
+  if (image == -1) report_script_error(ERROR_SCRIPT, picture + " is damaged");
+  return image;
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "authoring/kit_archive_writer.h"
+#include "base/state_reset.h"
+#include "kit/frame.h"
 #include "kit/kit_archive.h"
+#include "kit/kit_file_layer.h"
 #include "support/audio_writers.h"
 #include "support/game_builder.h"
 
@@ -137,26 +140,15 @@ TEST(KitArchive, UnpackRepeatsShortDistancesAndRefusesBadMatches) {
   EXPECT_EQ(unpacked, data);
 }
 
-// An entry claiming to unpack to far more than real sounds do is refused
-// before anything is unpacked; the writer stores such data unpacked.
-TEST(KitArchive, EntriesPackedBeyondTheLargestRatioAreRefused) {
-  const std::vector<uint8_t> silence(1 << 20, 0);
-  const std::vector<uint8_t> packed = authoring::pack_kit_entry(silence);
-  ASSERT_GT(silence.size(), packed.size() * kit::DXA_LARGEST_PACK_RATIO);
-  test_support::TempFolder folder;
-  std::vector<uint8_t> bytes = authoring::write_kit_archive({{"Z.ogg", silence}}, {4, false});
-  std::unique_ptr<kit::DxaArchive> archive = kit::dxa_open_archive(write_bytes_to(folder, "stored.kru", bytes), nullptr);
-  ASSERT_TRUE(archive);
-  EXPECT_EQ(read_entry(*archive, "Z.ogg"), silence);
-
-  // The same archive with the entry packed: a stand-in of the packed size,
-  // then its record and bytes replaced.
+// A version 4 archive of one entry, Z.ogg, holding the packed bytes given
+// and claiming the unpacked size given: written with a stand-in of the
+// packed size stored as it is, then its record and bytes replaced.
+std::vector<uint8_t> archive_with_packed_entry(const std::vector<uint8_t>& packed, uint32_t unpacked_size) {
   std::vector<uint8_t> stand_in(packed.size());
   std::mt19937 random(7);
   for (uint8_t& byte : stand_in) byte = static_cast<uint8_t>(random());
-  bytes = authoring::write_kit_archive({{"Z.ogg", stand_in}}, {4, false});
-  ASSERT_EQ(bytes.size(), std::vector<uint8_t>(authoring::write_kit_archive({{"Z.ogg", {}}}, {4, false})).size() +
-                              stand_in.size())
+  std::vector<uint8_t> bytes = authoring::write_kit_archive({{"Z.ogg", stand_in}}, {4, false});
+  EXPECT_EQ(bytes.size(), authoring::write_kit_archive({{"Z.ogg", {}}}, {4, false}).size() + stand_in.size())
       << "the stand-in is stored as it is";
   const kit::DxaKey key = kit::dxa_build_key(nullptr);
   kit::dxa_scramble(bytes.data(), bytes.size(), 0, key);
@@ -170,14 +162,88 @@ TEST(KitArchive, EntriesPackedBeyondTheLargestRatioAreRefused) {
   const size_t data_at = le32_at(8);
   const size_t record_at = le32_at(12) + le32_at(16);
   std::copy(packed.begin(), packed.end(), bytes.begin() + data_at);
-  put32_at(record_at + 36, static_cast<uint32_t>(silence.size()));
+  put32_at(record_at + 36, unpacked_size);
   put32_at(record_at + 40, static_cast<uint32_t>(packed.size()));
   kit::dxa_scramble(bytes.data(), bytes.size(), 0, key);
-  archive = kit::dxa_open_archive(write_bytes_to(folder, "packed.kru", bytes), nullptr);
+  return bytes;
+}
+
+// A packed block of that many bytes whose header claims the unpacked size
+// and whose tokens are noise.
+std::vector<uint8_t> packed_noise(size_t size, uint32_t unpacked_size) {
+  std::vector<uint8_t> block(size);
+  std::mt19937 random(11);
+  for (uint8_t& byte : block) byte = static_cast<uint8_t>(random());
+  for (int i = 0; i < 4; ++i) {
+    block[i] = static_cast<uint8_t>(unpacked_size >> (8 * i));
+    block[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+  }
+  return block;
+}
+
+// An entry claiming more than any real sound holds, or to unpack to far more
+// than real sounds do, is refused before anything is unpacked; one whose
+// packed data is wrong is refused too. Each says why it is damaged, where a
+// missing one says nothing. The writer stores data that packs too well
+// unpacked.
+TEST(KitArchive, DamagedEntriesAreRefusedSayingWhy) {
+  const std::vector<uint8_t> silence(1 << 20, 0);
+  const std::vector<uint8_t> packed = authoring::pack_kit_entry(silence);
+  ASSERT_GT(silence.size(), packed.size() * kit::DXA_LARGEST_PACK_RATIO);
+  test_support::TempFolder folder;
+  std::unique_ptr<kit::DxaArchive> archive = kit::dxa_open_archive(
+      write_bytes_to(folder, "stored.kru", authoring::write_kit_archive({{"Z.ogg", silence}}, {4, false})), nullptr);
   ASSERT_TRUE(archive);
+  EXPECT_EQ(read_entry(*archive, "Z.ogg"), silence);
+
+  const struct {
+    const char* what;
+    std::vector<uint8_t> packed;
+    uint32_t unpacked_size;
+    std::string problem;
+  } cases[] = {
+      {"packed past the largest ratio", packed, uint32_t(silence.size()),
+       "damaged archive entry (it unpacks to 1048576 bytes from " + std::to_string(packed.size()) +
+           ", more than 256 times)"},
+      {"claiming 4 GB", packed_noise(1 << 20, 0xFFFFFFFF), 0xFFFFFFFF,
+       "damaged archive entry (it claims 4294967295 bytes, more than the 268435456 an entry may hold)"},
+      {"just past 256 MB, within the ratio", packed_noise(2 << 20, (256u << 20) + 1), (256u << 20) + 1,
+       "damaged archive entry (it claims 268435457 bytes, more than the 268435456 an entry may hold)"},
+      {"noise for tokens", packed_noise(64 << 10, 8 << 20), 8 << 20,
+       "damaged archive entry (its packed data does not unpack to its size)"},
+      {"a header that disagrees", packed_noise(64 << 10, 8 << 20), 4 << 20,
+       "damaged archive entry (its packed header does not match its record)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    archive = kit::dxa_open_archive(
+        write_bytes_to(folder, "packed.kru", archive_with_packed_entry(c.packed, c.unpacked_size)), nullptr);
+    ASSERT_TRUE(archive);
+    std::string problem = "(unchanged)";
+    EXPECT_EQ(kit::dxa_open_entry(*archive, "Z.ogg", &problem), nullptr);
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(kit::dxa_open_entry(*archive, "MISSING.ogg", &problem), nullptr);
+    EXPECT_EQ(problem, "");
+  }
+}
+
+// Through the file layer with its log on (`--debug`), a damaged entry is
+// named as damaged, not as missing.
+TEST(KitArchive, TheFileLayerReportsADamagedEntryAsDamaged) {
+  reset_engine_state();
+  test_support::TempFolder game;
+  test_support::InFolder in_game(game.path());
+  kit::SetDXArchiveExtension("KRU");
+  kit::set_file_log(true);
+  test_support::write_bytes(game.file("kr_cv.kru"), archive_with_packed_entry(packed_noise(1 << 20, 0xFFFFFFFF), 0xFFFFFFFF));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(kit::dxa_open_entry(*archive, "Z.ogg"), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("more than 256 times; refused as damaged"), std::string::npos);
+  EXPECT_EQ(kit::file_open("kr_cv\\Z.ogg"), 0u);
+  EXPECT_EQ(kit::file_open("kr_cv\\MISSING.ogg"), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "damaged archive entry (it claims 4294967295 bytes, more than the 268435456 an entry may hold): "
+            "kr_cv\\Z.ogg\n"
+            "ＤＸＡファイルの中に指定のファイルは見つかりませんでした: kr_cv\\MISSING.ogg\n");
+  reset_engine_state();
 }
 
 TEST(KitArchive, FoldersAndSearches) {

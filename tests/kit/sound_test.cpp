@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "kit/headless.h"
+#include "kit/kit_file_layer.h"
 #include "kit/sound.h"
 #include "support/audio_writers.h"
 #include "support/game_builder.h"
@@ -81,10 +83,16 @@ TEST_F(KitSound, AnOggPlaysOnceForItsLengthOrLoops) {
   EXPECT_EQ(kit::PlaySoundMem(looped, kit::DX_PLAYTYPE_BACK), -1);
 }
 
+// A damaged sound is named on stderr only with the kit's log on (`--debug`).
 TEST_F(KitSound, MissingAndDamagedFilesGiveMinusOne) {
   EXPECT_EQ(kit::LoadSoundMem("missing.ogg"), -1);
   test_support::write_bytes(game_.file("text.ogg"), {'n', 'o', 't', ' ', 'o', 'g', 'g'});
-  EXPECT_EQ(kit::LoadSoundMem("text.ogg"), -1);
+  for (const bool log : {false, true}) {
+    kit::set_file_log(log);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kit::LoadSoundMem("text.ogg"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), log ? "LoadSoundMem: text.ogg: not an Ogg Vorbis file\n" : "");
+  }
   std::vector<uint8_t> ogg = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000, 300, 0.5));
   ogg.resize(ogg.size() / 2);
   test_support::write_bytes(game_.file("cut.ogg"), ogg);
@@ -96,35 +104,53 @@ TEST_F(KitSound, MissingAndDamagedFilesGiveMinusOne) {
   }
 }
 
-// The sound's length is read from its last page: junk after it is passed
-// over when short, and a sound whose last page lies further from the end than
-// the search reaches is refused with one line rather than scanned for long.
-TEST_F(KitSound, JunkAfterTheLastPageIsSearchedOnlySoFar) {
-  const std::vector<uint8_t> ogg = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000, 300, 0.5));
+// Bytes this process has read through system calls so far (the kernel's
+// count, which every read of the file layer adds to).
+int64_t bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  ADD_FAILURE() << "/proc/self/io gives no rchar";
+  return 0;
+}
+
+// A chain of streams plays whole only when pages follow the first stream to
+// the file's end; anything else after it (junk, junk and another stream) is
+// passed over unread and the first stream plays alone, so loading never
+// costs more than reading the real pages.
+TEST_F(KitSound, WhatFollowsTheFirstStreamPlaysOnlyWhenItIsPagesToTheEnd) {
+  const auto one_second = [](int serial) {
+    return test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000, 300, 0.5), serial);
+  };
+  const std::vector<uint8_t> first = one_second(1), second = one_second(2);
   const struct {
     const char* name;
     size_t junk;
-    bool plays;
-  } cases[] = {{"short_tail.ogg", 100 * 1024, true}, {"long_tail.ogg", 300 * 1024, false}};
+    bool second_stream;
+    int plays_ms;
+  } cases[] = {
+      {"junk.ogg", 300 * 1024, false, 1000},
+      {"chained.ogg", 0, true, 2000},
+      {"little_junk_then_stream.ogg", 100, true, 1000},
+      {"long_junk_then_stream.ogg", 20 << 20, true, 1000},
+  };
   for (const auto& c : cases) {
-    std::vector<uint8_t> bytes = ogg;
-    bytes.resize(ogg.size() + c.junk, 0);
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = first;
+    bytes.resize(first.size() + c.junk, 0);
+    if (c.second_stream) bytes.insert(bytes.end(), second.begin(), second.end());
     test_support::write_bytes(game_.file(c.name), bytes);
-    testing::internal::CaptureStderr();
+    const int64_t read_before = bytes_read_so_far();
     const int sound = kit::LoadSoundMem(c.name);
-    const std::string said = testing::internal::GetCapturedStderr();
-    if (!c.plays) {
-      EXPECT_EQ(sound, -1);
-      EXPECT_EQ(said, std::string("LoadSoundMem: ") + c.name +
-                          ": no Ogg page ends within 262144 bytes of the end; its length cannot be found\n");
-      continue;
-    }
-    ASSERT_NE(sound, -1) << said;
+    EXPECT_LT(bytes_read_so_far() - read_before, int64_t{1} << 20);
+    ASSERT_NE(sound, -1);
     kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_BACK);
-    run_ms(990);
+    run_ms(c.plays_ms - 10);
     EXPECT_EQ(kit::CheckSoundMem(sound), 1);
     run_ms(20);
-    EXPECT_EQ(kit::CheckSoundMem(sound), 0) << "one second, whatever follows the last page";
+    EXPECT_EQ(kit::CheckSoundMem(sound), 0);
   }
 }
 

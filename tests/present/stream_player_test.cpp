@@ -244,20 +244,21 @@ TEST_F(StreamPlayer, BadHeadersPlayNothing) {
   struct Case {
     const char* what;
     std::vector<uint8_t> entry;
-    bool reported;
   };
   std::vector<uint8_t> wrong_magic = wady(8000, 1, 8000, 0);
   wrong_magic[0] = 'X';
   std::vector<uint8_t> past_entry = wady(8000, 1, 8000, 0);
   write_le32(&past_entry[12], 8001);
+  const std::vector<uint8_t> cut_header(past_entry.begin(), past_entry.begin() + 47);
   const Case cases[] = {
-      {"wrong magic", wrong_magic, false},
-      {"rate 0", wady(0, 1, 8000, 0), true},
-      {"too many bytes a second", wady(48000, 2, 8000, 0), true},
-      {"no data", wady(8000, 1, 0, 0), true},
-      {"data past the entry", past_entry, true},
-      {"loop at the end", wady(8000, 1, 8000, 8000), true},
-      {"odd stereo loop", wady(8000, 2, 8000, 3), true},
+      {"wrong magic", wrong_magic},
+      {"a header cut short", cut_header},
+      {"rate 0", wady(0, 1, 8000, 0)},
+      {"too many bytes a second", wady(48000, 2, 8000, 0)},
+      {"no data", wady(8000, 1, 0, 0)},
+      {"data past the entry", past_entry},
+      {"loop at the end", wady(8000, 1, 8000, 8000)},
+      {"odd stereo loop", wady(8000, 2, 8000, 3)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,7 +269,7 @@ TEST_F(StreamPlayer, BadHeadersPlayNothing) {
     play_bgm(1);
     EXPECT_EQ(g_wady.StreamState, 0);
     EXPECT_EQ(g_wady.buffer, -1);
-    EXPECT_EQ(errors_.size(), c.reported ? 1u : 0u);
+    EXPECT_EQ(errors_.size(), 1u) << "reported with --debug";
     EXPECT_EQ(GameState()[808], 1) << "the number is kept";
   }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "authoring/archive_packer.h"
+#include "authoring/kit_archive_writer.h"
 #include "base/version.h"
 #include "platform/instance_lock.h"
 #include "script/banks.h"
@@ -26,6 +27,7 @@
 #include "shell/config.h"
 #include "shell/entry.h"
 #include "shell/state.h"
+#include "support/audio_writers.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
@@ -270,6 +272,44 @@ TEST(EngineProgram, StopSignalsEndTheRunThroughTheNormalExit) {
     EXPECT_FALSE(saved_before_the_signal);
     EXPECT_TRUE(std::filesystem::exists(game.file("save/save00.sav")));
     EXPECT_TRUE(std::filesystem::is_empty(temp));
+  }
+}
+
+// Whether the folder or any folder inside it holds a file of that extension.
+bool holds_file_ending(const std::string& folder, const std::string& extension) {
+  std::error_code error;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder, error))
+    if (item.path().extension() == extension) return true;
+  return false;
+}
+
+// Sounds longer than the kit decodes at once keep their file open while they
+// play: music (from a temporary file) and a voice (from the kit archive) still
+// playing when the run ends, by its frame count or by a signal, are freed by
+// the exit before the kit's file layer goes.
+TEST(EngineProgram, LongSoundsStillPlayingAtTheEndLeaveCleanly) {
+  const std::vector<uint8_t> twenty_seconds =
+      test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000 * 20, 440, 0.5));
+  for (const int signal_number : {0, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    TempFolder game;
+    TempFolder private_folder;
+    TempFolder temp;
+    make_game(game, test_support::read_fixture("minimal-game.cfg"), "@MUSIC 1\n@CV A001\n@STOP\n");
+    test_support::pack_archive(game.path(), "kr_ogm.kru", authoring::PackKind::Media,
+                               {test_support::pack_entry("BGM01", twenty_seconds)});
+    test_support::write_bytes(game.file("kr_cv.kru"), authoring::write_kit_archive({{"A001.ogg", twenty_seconds}}, {}));
+    const std::string frames = signal_number ? "100000000" : "100";
+    const ProgramRun run = run_engine_program(
+        {"--headless", "--frames", frames, game.path()}, private_folder, true, {"TMPDIR=" + temp.path()},
+        [&](pid_t child) {
+          if (signal_number == 0) return;
+          for (int tries = 0; tries < 1000 && !holds_file_ending(temp.path(), ".ogg"); ++tries) usleep(10000);
+          usleep(100000);  // the voice starts in the same frame
+          kill(child, signal_number);
+        });
+    EXPECT_EQ(run.exit_code, signal_number ? 128 + signal_number : 0) << run.all_text();
+    EXPECT_TRUE(run.error_lines.empty()) << run.all_text();
   }
 }
 

@@ -156,12 +156,17 @@ TEST_F(PictureLoadingTest, PicturesStayWithinTheirMemoryBudget) {
   EXPECT_EQ(kit::picture_memory_bytes() - before, int64_t{2} << 20) << "the graph still holds BIG1";
   kit::DeleteGraph(graph);
 
-  // A JPEG picture's size is known once decoded: it is counted then.
+  // A JPEG picture's size is read from its header: past the budget it is
+  // refused before anything is decoded.
   errors_.clear();
   g_system.frame_counter = 3;
+  const int64_t held_before_the_photo = kit::picture_memory_bytes();
+  kit::reset_picture_memory_peak();
   EXPECT_EQ(load_graphic("PHOTO"), -1);
-  EXPECT_EQ(errors_.size(), 1u);
-  EXPECT_LE(kit::picture_memory_peak() - before, int64_t{5} << 20) << "BIG3 and the photo, for a moment";
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("picture PHOTO in"), std::string::npos) << errors_[0];
+  EXPECT_NE(errors_[0].find("more than the 2 MB"), std::string::npos) << errors_[0];
+  EXPECT_EQ(kit::picture_memory_peak(), held_before_the_photo) << "no picture was made";
   EXPECT_EQ(g_picture_cache.count, 0);
   EXPECT_EQ(kit::picture_memory_bytes(), before);
   set_picture_memory_budget(previous_budget);

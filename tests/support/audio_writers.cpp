@@ -48,7 +48,7 @@ std::vector<uint8_t> wav_file(int rate, int channels, const std::vector<int16_t>
   return out;
 }
 
-std::vector<uint8_t> ogg_file(int rate, int channels, const std::vector<int16_t>& samples) {
+std::vector<uint8_t> ogg_file(int rate, int channels, const std::vector<int16_t>& samples, int serial) {
   vorbis_info info;
   vorbis_info_init(&info);
   vorbis_encode_init_vbr(&info, channels, rate, 0.4f);
@@ -59,7 +59,7 @@ std::vector<uint8_t> ogg_file(int rate, int channels, const std::vector<int16_t>
   vorbis_block block;
   vorbis_block_init(&dsp, &block);
   ogg_stream_state stream;
-  ogg_stream_init(&stream, 1);
+  ogg_stream_init(&stream, serial);
   ogg_packet header, header_comment, header_code;
   vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
   ogg_stream_packetin(&stream, &header);

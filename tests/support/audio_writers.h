@@ -10,7 +10,9 @@ namespace test_support {
 
 // Interleaved 16-bit samples of channels channels at rate Hz.
 std::vector<uint8_t> wav_file(int rate, int channels, const std::vector<int16_t>& samples);
-std::vector<uint8_t> ogg_file(int rate, int channels, const std::vector<int16_t>& samples);
+// Its one logical stream has the serial number given (files put one after
+// another with different serials make a chained file).
+std::vector<uint8_t> ogg_file(int rate, int channels, const std::vector<int16_t>& samples, int serial = 1);
 
 // A sine tone of that many frames (both channels alike for stereo).
 std::vector<int16_t> sine_tone(int rate, int channels, int frames, double hz, double amplitude);
