@@ -20,8 +20,9 @@
 
 namespace authoring {
 
+const char BUILD_USAGE[] = "build SRC_DIR GAME_DIR [--work DIR] [--force] [--source-encoding shift-jis|utf-8]";
+
 const char BUILD_HELP[] =
-    "usage: emaki-make build SRC_DIR GAME_DIR [--work DIR] [--force] [--source-encoding shift-jis|utf-8]\n"
     "  builds a game folder from its sources; only what is present is built:\n"
     "    game.cfg          -> _CONFIG.KRU     (see emaki-make config --help)\n"
     "    scripts/*.S       -> kr_scr.kru      patch/*.S      -> kr_apnd1.kru\n"
@@ -355,16 +356,11 @@ bool build_game(const BuildRequest& request) { return Builder(request).run(); }
 
 int run_build_command(int argc, char** argv) {
   const auto arguments = parse_command_arguments(
-      argc, argv, {{"--work", true}, {"--force", false}, {"--source-encoding", true}}, 2, 2,
-      "build SRC_DIR GAME_DIR [--work DIR] [--force] [--source-encoding shift-jis|utf-8]");
+      argc, argv, {{"--work", true}, {"--force", false}, {"--source-encoding", true}}, 2, 2, BUILD_USAGE);
   if (!arguments) return 2;
   BuildRequest request{arguments->positional[0], arguments->positional[1],
                        arguments->value("--work").value_or(""), arguments->has("--force")};
-  if (const auto name = arguments->value("--source-encoding")) {
-    const auto named = source_encoding_named(*name);
-    if (!named) return report_failure("build", "--source-encoding takes shift-jis or utf-8, not '" + *name + "'");
-    request.source_encoding = *named;
-  }
+  if (!read_source_encoding(*arguments, BUILD_USAGE, request.source_encoding)) return 2;
   return build_game(request) ? 0 : 1;
 }
 

@@ -35,6 +35,7 @@ struct BuildRequest {
 bool build_game(const BuildRequest& request);
 
 int run_build_command(int argc, char** argv);
+extern const char BUILD_USAGE[];
 extern const char BUILD_HELP[];
 
 }  // namespace authoring

@@ -48,8 +48,9 @@ void warn_about_bracket_name_mode(const char* description_path, const std::vecto
 
 }  // namespace
 
+const char CONFIG_USAGE[] = "config DESCRIPTION OUT";
+
 const char CONFIG_HELP[] =
-    "usage: emaki-make config DESCRIPTION OUT\n"
     "  writes the game's 2048-byte _CONFIG.KRU from a description of `name = value` lines\n"
     "  (texts in double quotes, UTF-8 or Shift-JIS; numbers in decimal or 0x hexadecimal)\n";
 
@@ -75,7 +76,7 @@ bool write_config_file(const std::string& description_path, const std::string& o
 }
 
 int run_config_command(int argc, char** argv) {
-  const auto arguments = parse_command_arguments(argc, argv, {}, 2, 2, "config DESCRIPTION OUT");
+  const auto arguments = parse_command_arguments(argc, argv, {}, 2, 2, CONFIG_USAGE);
   if (!arguments) return 2;
   return write_config_file(arguments->positional[0], arguments->positional[1]) ? 0 : 1;
 }

@@ -102,12 +102,6 @@ constexpr MissingResource kMissingResources[] = {
     {"@JMP ending:nowhere", "ラベル:NOWHERE"},
 };
 
-size_t count_of(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
-
 TEST(DebugOutput, NamesEveryMissingResourceOnceWithTheLineThatAskedForIt) {
   TempFolder game, home;
   ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
@@ -127,12 +121,12 @@ TEST(DebugOutput, NamesEveryMissingResourceOnceWithTheLineThatAskedForIt) {
   int line = 0;
   for (const MissingResource& missing : kMissingResources) {
     const std::string report = "_START.S(" + std::to_string(++line) + "): " + missing.report + "\n";
-    EXPECT_EQ(count_of(text, report), 1u) << missing.command << "\n" << text;
-    EXPECT_EQ(count_of(text, std::string(missing.report) + "\n"), 1u) << missing.command << "\n" << text;
+    EXPECT_EQ(run.occurrences(report), 1u) << missing.command << "\n" << text;
+    EXPECT_EQ(run.occurrences(std::string(missing.report) + "\n"), 1u) << missing.command << "\n" << text;
   }
   // The scripts a game may leave out are noted, not reported as errors.
   for (const char* optional : {"_sys_mes", "_VIEW", "_sprset", "_bgset"})
-    EXPECT_EQ(count_of(text, "optional script " + std::string(optional) + " is absent\n"), 1u) << text;
+    EXPECT_EQ(run.occurrences("optional script " + std::string(optional) + " is absent\n"), 1u) << text;
   EXPECT_EQ(text.find(".S(1): スクリプト"), std::string::npos) << text;
   EXPECT_EQ(read_text(game.file("ERR_LOG.TXT")).find("optional"), std::string::npos);
 }

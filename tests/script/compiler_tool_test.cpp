@@ -164,7 +164,8 @@ TEST_F(CompileTool, RefusesBadArguments) {
   const ToolRun no_value = run({"--text-flow-mode"});
   EXPECT_EQ(no_value.exit_code, 2);
   EXPECT_NE(no_value.output.find("option '--text-flow-mode' needs a value"), std::string::npos) << no_value.output;
-  EXPECT_EQ(run({"--source-encoding", "latin-1"}).exit_code, 1);
+  EXPECT_EQ(run({"--source-encoding", "latin-1"}).exit_code, 2);
+  // A folder that is not there is a failure, not a usage error.
   EXPECT_EQ(test_support::run_emaki_make({"compile", "/nonexistent/folder"}).exit_code, 1);
 }
 
