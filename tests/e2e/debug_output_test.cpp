@@ -91,6 +91,7 @@ constexpr MissingResource kMissingResources[] = {
     {"@OBJ_SET 0,NOOBJ,0,0,0", "GRA:NOOBJ がない"},
     {"@FACE NOFACE,0", "GRA:NOFACE がない"},
     {"@OVR NOOVR,0", "GRA:NOOVR がない"},
+    {"@CHG_TW NOWIN,0,0,0,0,0,0,0,0,0,0", "GRA:NOWIN がない"},
     {"@MUSIC 7", "BGM: BGM07 がない"},
     {"@CV NOVOICE", "CV: NOVOICE がない"},
     {"@SE NOSE", "SE: NOSE がない"},
