@@ -325,22 +325,22 @@ class Builder {
   // The engine opens voices and effects as NAME.ogg: a file of another kind
   // could never play, so it fails the archive.
   void build_kit_archive(const SourceFolder& folder, const char* output) {
-    const std::vector<fs::path> files = tree_of(source_ / folder.name);
+    const fs::path root = source_ / folder.name;
+    const std::vector<fs::path> files = tree_of(root);
     if (files.empty()) return remove_earlier_output(output, folder);
-    bool all_ogg = true;
-    for (const fs::path& file : files) {
-      if (has_extension(file, folder.extensions)) continue;
-      all_ogg = fail(file.string() + ": " + folder.holds + " must be Ogg Vorbis files (.ogg): the engine plays NAME.ogg");
-    }
-    if (!all_ogg) {
+    const auto playable = [&](const fs::path& file) { return takes(folder, root, file); };
+    if (!std::all_of(files.begin(), files.end(), playable)) {
+      for (const fs::path& file : files) {
+        if (!playable(file))
+          fail(file.string() + ": " + folder.holds + " must be Ogg Vorbis files (.ogg): the engine plays NAME.ogg");
+      }
       std::error_code error;
       fs::remove(record_path(output), error);
       ++failed_;
       return;
     }
     produce(output, files, "", [&] {
-      return write_kit_archive_folder((game_ / output).string(), (source_ / folder.name).string(),
-                                      kit::DXA_LAST_VERSION);
+      return write_kit_archive_folder((game_ / output).string(), root.string(), kit::DXA_LAST_VERSION);
     });
   }
 
