@@ -48,6 +48,7 @@ bool pack_files(PackKind kind, const std::string& out_path, const std::vector<st
 
 // emaki-make pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...
 int run_pack_command(int argc, char** argv);
+extern const char PACK_USAGE[];
 extern const char PACK_HELP[];
 
 }  // namespace authoring

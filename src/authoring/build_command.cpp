@@ -20,8 +20,9 @@
 
 namespace authoring {
 
+const char BUILD_USAGE[] = "build SRC_DIR GAME_DIR [--work DIR] [--force] [--source-encoding shift-jis|utf-8]";
+
 const char BUILD_HELP[] =
-    "usage: emaki-make build SRC_DIR GAME_DIR [--work DIR] [--force] [--source-encoding shift-jis|utf-8]\n"
     "  builds a game folder from its sources; only what is present is built:\n"
     "    game.cfg          -> _CONFIG.KRU     (see emaki-make config --help)\n"
     "    scripts/*.S       -> kr_scr.kru      patch/*.S      -> kr_apnd1.kru\n"
@@ -29,6 +30,9 @@ const char BUILD_HELP[] =
     "    music/NAME.wav    -> stream music NAME in kr_bgm.kru (music/NAME.loop: the loop start in frames)\n"
     "    ogg/NAME.ogg      -> kr_ogm.kru      movies/*.mpg   -> kr_anim.kru\n"
     "    cv/               -> kr_cv.kru       se/            -> kr_se.kru\n"
+    "  scripts/_start.S must be there (the game starts with it); voices and effects must be\n"
+    "  .ogg files; a file the build passes over gets a warning saying where it belongs; an\n"
+    "  archive the build made earlier whose sources are all gone is removed\n"
     "  --work DIR   records and intermediate files (default SRC_DIR/.build)\n"
     "  --force      build everything again (else only what changed)\n"
     "  --source-encoding E  shift-jis or utf-8 for every script (default: each file's own)\n";
@@ -37,33 +41,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files of a source folder with one of the extensions (lower-case, with
-// the dot), by name; none when the folder is missing.
-std::vector<fs::path> files_in(const fs::path& folder, std::initializer_list<const char*> extensions) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code type_error;
-    if (!it->is_regular_file(type_error)) continue;
-    const std::string extension = platform::sjis_upper(it->path().extension().string());
-    for (const char* wanted : extensions)
-      if (extension == platform::sjis_upper(wanted)) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+// A folder of the source layout: the files it takes and what they are. Voices
+// and effects are whole trees; the other folders take their own files only.
+struct SourceFolder {
+  const char* name;
+  std::vector<const char*> extensions;  // with the dot, in any case
+  const char* holds;
+  bool tree = false;
+};
+
+const SourceFolder SCRIPTS = {"scripts", {".S"}, "the game's scripts"};
+const SourceFolder PATCH = {"patch", {".S"}, "patch scripts"};
+const SourceFolder PICTURES = {"pictures", {".png"}, "PNG pictures"};
+const SourceFolder JPEG = {"jpeg", {".jpg", ".jpeg"}, "JPEG pictures"};
+const SourceFolder MUSIC = {"music", {".wav", ".loop"}, "stream music: NAME.wav and its NAME.loop"};
+const SourceFolder OGG = {"ogg", {".ogg"}, "Ogg music, named BGM01.ogg, BGM02.ogg, ..."};
+const SourceFolder MOVIES = {"movies", {".mpg", ".mpeg"}, "MPEG movies"};
+const SourceFolder VOICES = {"cv", {".ogg"}, "voices", true};
+const SourceFolder EFFECTS = {"se", {".ogg"}, "effects", true};
+const SourceFolder* const LAYOUT[] = {&SCRIPTS, &PATCH, &PICTURES, &JPEG, &MUSIC, &OGG, &MOVIES, &VOICES, &EFFECTS};
+
+bool has_extension(const fs::path& path, const std::vector<const char*>& extensions) {
+  const std::string extension = path.extension().string();
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [&](const char* wanted) { return platform::sjis_equal_nocase(extension, wanted); });
 }
 
-// The script names of a folder's sources, as the compiler names them.
-std::vector<std::string> script_names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const fs::path& source : files_in(folder, {".S"})) {
-    std::string name;
-    if (platform::file_name_to_cp932(source.stem().string(), name)) names.push_back(platform::sjis_upper(name));
-  }
-  return names;
-}
-
-// Every file under a folder, nested folders included.
+// Every file under a folder, nested folders included, by name; none when the
+// folder is missing.
 std::vector<fs::path> tree_of(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code error;
@@ -74,6 +79,41 @@ std::vector<fs::path> tree_of(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// Whether the build takes the file of the folder's tree.
+bool takes(const SourceFolder& folder, const fs::path& root, const fs::path& file) {
+  return has_extension(file, folder.extensions) && (folder.tree || file.parent_path() == root);
+}
+
+// The files of a source folder that the build takes, by name.
+std::vector<fs::path> files_in(const fs::path& source, const SourceFolder& folder) {
+  const fs::path root = source / folder.name;
+  std::vector<fs::path> files = tree_of(root);
+  std::erase_if(files, [&](const fs::path& file) { return !takes(folder, root, file); });
+  return files;
+}
+
+// Why a file of the folder's tree is not taken, and where it belongs.
+std::string why_not_taken(const SourceFolder& folder, const fs::path& file) {
+  const std::string extension = file.extension().string();
+  if (has_extension(file, folder.extensions)) return "the build takes no subfolders of " + std::string(folder.name) + "/";
+  for (const SourceFolder* other : LAYOUT) {
+    if (!other->tree && has_extension(file, other->extensions))
+      return extension + " files belong in " + other->name + "/ (" + other->holds + ")";
+  }
+  return std::string(folder.name) + "/ holds " + folder.holds + "; a " +
+         (extension.empty() ? std::string("file without an extension") : extension + " file") + " has no place";
+}
+
+// The names of the game's scripts, as the compiler names them.
+std::vector<std::string> script_names_in(const fs::path& source_folder) {
+  std::vector<std::string> names;
+  for (const fs::path& source : files_in(source_folder, SCRIPTS)) {
+    std::string name;
+    if (platform::file_name_to_cp932(source.stem().string(), name)) names.push_back(platform::sjis_upper(name));
+  }
+  return names;
 }
 
 // What an output was built from: each input's path, size and time, and the
@@ -101,22 +141,23 @@ class Builder {
         encoding_(request.source_encoding) {}
 
   bool run() {
+    if (!game_sources()) return false;
     std::error_code error;
-    if (!fs::is_directory(source_, error)) return fail(source_.string() + " is not a folder");
     for (const fs::path& folder : {game_, work_ / "records"}) {
       fs::create_directories(folder, error);
       if (error) return fail("cannot make the folder " + folder.string() + ": " + error.message());
     }
+    warn_of_files_not_taken();
     build_config();
-    build_scripts("scripts", "kr_scr.kru", PackKind::Script, "");
-    build_scripts("patch", "kr_apnd1.kru", PackKind::Patch, "kr_scr.kru");
-    build_packed("pictures", {".png"}, "kr_gra.kru", PackKind::Graphic);
-    build_packed("jpeg", {".jpg", ".jpeg"}, "kr_jpg.kru", PackKind::Jpeg);
+    build_scripts(SCRIPTS, "kr_scr.kru", PackKind::Script, "");
+    build_scripts(PATCH, "kr_apnd1.kru", PackKind::Patch, "kr_scr.kru");
+    build_packed(PICTURES, "kr_gra.kru", PackKind::Graphic);
+    build_packed(JPEG, "kr_jpg.kru", PackKind::Jpeg);
     build_music();
-    build_packed("ogg", {".ogg"}, "kr_ogm.kru", PackKind::Media);
-    build_packed("movies", {".mpg", ".mpeg"}, "kr_anim.kru", PackKind::Media);
-    build_kit_archive("cv", "kr_cv.kru");
-    build_kit_archive("se", "kr_se.kru");
+    build_packed(OGG, "kr_ogm.kru", PackKind::Media);
+    build_packed(MOVIES, "kr_anim.kru", PackKind::Media);
+    build_kit_archive(VOICES, "kr_cv.kru");
+    build_kit_archive(EFFECTS, "kr_se.kru");
     std::printf("built %d, up to date %d, failed %d\n", built_, current_, failed_);
     return failed_ == 0;
   }
@@ -128,7 +169,50 @@ class Builder {
     return false;
   }
 
+  // A game runs the script "_start" first: sources without it make no game.
+  bool game_sources() const {
+    std::error_code error;
+    if (!fs::is_directory(source_, error)) return fail(source_.string() + " is not a folder");
+    if (!fs::is_directory(source_ / SCRIPTS.name, error))
+      return fail(source_.string() + " holds no game's sources: it has no scripts/ folder");
+    const std::vector<std::string> scripts = script_names_in(source_);
+    if (std::find(scripts.begin(), scripts.end(), "_START") == scripts.end())
+      return fail((source_ / SCRIPTS.name / "_start.S").string() + " is missing: the game starts with it");
+    return true;
+  }
+
+  // Names each file of the layout's folders that the build passes over.
+  void warn_of_files_not_taken() const {
+    for (const SourceFolder* folder : LAYOUT) {
+      if (folder->tree) continue;  // voices and effects are checked as they are built
+      const fs::path root = source_ / folder->name;
+      for (const fs::path& file : tree_of(root)) {
+        if (!takes(*folder, root, file)) warn(file, "not packed: " + why_not_taken(*folder, file));
+      }
+    }
+    for (const fs::path& loop : files_in(source_, MUSIC)) {
+      std::error_code error;
+      if (has_extension(loop, {".loop"}) && !fs::exists(fs::path(loop).replace_extension(".wav"), error))
+        warn(loop, "not used: there is no " + loop.stem().string() + ".wav whose loop start it gives");
+    }
+  }
+
+  static void warn(const fs::path& file, const std::string& message) {
+    std::fprintf(stderr, "%s: warning: %s\n", file.string().c_str(), message.c_str());
+  }
+
   fs::path record_path(const std::string& output) const { return work_ / "records" / (output + ".txt"); }
+
+  // An output the build made earlier whose sources are gone is removed with
+  // its record; an output with no record is not the build's and stays.
+  void remove_earlier_output(const std::string& output, const SourceFolder& folder) {
+    std::error_code error;
+    if (!fs::exists(record_path(output), error)) return;
+    fs::remove(record_path(output), error);
+    if (!fs::remove(game_ / output, error)) return;
+    std::printf("removed %s: %s has nothing to build it from\n", (game_ / output).string().c_str(),
+                (source_ / folder.name).string().c_str());
+  }
 
   // Builds the output from the inputs unless its record says it is
   // current; the record is written only when the build succeeded.
@@ -168,22 +252,22 @@ class Builder {
     return options;
   }
 
-  void build_scripts(const char* folder, const char* output, PackKind kind, const char* after) {
-    const std::vector<fs::path> sources = files_in(source_ / folder, {".S"});
-    if (sources.empty()) return;
+  void build_scripts(const SourceFolder& folder, const char* output, PackKind kind, const char* after) {
+    const std::vector<fs::path> sources = files_in(source_, folder);
+    if (sources.empty()) return remove_earlier_output(output, folder);
     const compiler::CompileOptions options = compile_options();
     const std::string settings = std::to_string(options.text_flow_mode) + " " +
                                  std::to_string(options.bracket_name_mode) + " " +
                                  std::to_string(static_cast<int>(options.source_encoding));
     produce(output, sources, settings, [&] {
       CompileJob job;
-      job.folder = (source_ / folder).string();
-      job.record_folder = (work_ / folder).string();
+      job.folder = (source_ / folder.name).string();
+      job.record_folder = (work_ / folder.name).string();
       // A changed "_DEF" or setting changes every script: all are compiled.
       job.force = true;
       job.options = options;
       // Patch scripts may jump to the base scripts.
-      if (kind == PackKind::Patch) job.other_scripts = script_names_in(source_ / "scripts");
+      if (kind == PackKind::Patch) job.other_scripts = script_names_in(source_);
       std::error_code error;
       fs::create_directories(job.record_folder, error);
       const CompileCounts counts = compile_folder(job);
@@ -199,20 +283,19 @@ class Builder {
     });
   }
 
-  void build_packed(const char* folder, std::initializer_list<const char*> extensions, const char* output,
-                    PackKind kind) {
-    const std::vector<fs::path> files = files_in(source_ / folder, extensions);
-    if (files.empty()) return;
+  void build_packed(const SourceFolder& folder, const char* output, PackKind kind) {
+    const std::vector<fs::path> files = files_in(source_, folder);
+    if (files.empty()) return remove_earlier_output(output, folder);
     produce(output, files, "", [&] { return pack_files(kind, (game_ / output).string(), files, 0); });
   }
 
   // Each track is encoded into the work folder as NAME.wady; its loop
   // start, when it loops, is the number in NAME.loop.
   void build_music() {
-    const std::vector<fs::path> tracks = files_in(source_ / "music", {".wav"});
-    if (tracks.empty()) return;
-    std::vector<fs::path> inputs = tracks;
-    for (const fs::path& loop : files_in(source_ / "music", {".loop"})) inputs.push_back(loop);
+    const std::vector<fs::path> inputs = files_in(source_, MUSIC);
+    std::vector<fs::path> tracks = inputs;
+    std::erase_if(tracks, [](const fs::path& file) { return !has_extension(file, {".wav"}); });
+    if (tracks.empty()) return remove_earlier_output("kr_bgm.kru", MUSIC);
     produce("kr_bgm.kru", inputs, "", [&] {
       std::vector<fs::path> encoded;
       std::error_code error;
@@ -239,11 +322,25 @@ class Builder {
     return true;
   }
 
-  void build_kit_archive(const char* folder, const char* output) {
-    const std::vector<fs::path> files = tree_of(source_ / folder);
-    if (files.empty()) return;
+  // The engine opens voices and effects as NAME.ogg: a file of another kind
+  // could never play, so it fails the archive.
+  void build_kit_archive(const SourceFolder& folder, const char* output) {
+    const fs::path root = source_ / folder.name;
+    const std::vector<fs::path> files = tree_of(root);
+    if (files.empty()) return remove_earlier_output(output, folder);
+    const auto playable = [&](const fs::path& file) { return takes(folder, root, file); };
+    if (!std::all_of(files.begin(), files.end(), playable)) {
+      for (const fs::path& file : files) {
+        if (!playable(file))
+          fail(file.string() + ": " + folder.holds + " must be Ogg Vorbis files (.ogg): the engine plays NAME.ogg");
+      }
+      std::error_code error;
+      fs::remove(record_path(output), error);
+      ++failed_;
+      return;
+    }
     produce(output, files, "", [&] {
-      return write_kit_archive_folder((game_ / output).string(), (source_ / folder).string(), kit::DXA_LAST_VERSION);
+      return write_kit_archive_folder((game_ / output).string(), root.string(), kit::DXA_LAST_VERSION);
     });
   }
 
@@ -259,16 +356,11 @@ bool build_game(const BuildRequest& request) { return Builder(request).run(); }
 
 int run_build_command(int argc, char** argv) {
   const auto arguments = parse_command_arguments(
-      argc, argv, {{"--work", true}, {"--force", false}, {"--source-encoding", true}}, 2, 2,
-      "build SRC_DIR GAME_DIR [--work DIR] [--force] [--source-encoding shift-jis|utf-8]");
+      argc, argv, {{"--work", true}, {"--force", false}, {"--source-encoding", true}}, 2, 2, BUILD_USAGE);
   if (!arguments) return 2;
   BuildRequest request{arguments->positional[0], arguments->positional[1],
                        arguments->value("--work").value_or(""), arguments->has("--force")};
-  if (const auto name = arguments->value("--source-encoding")) {
-    const auto named = source_encoding_named(*name);
-    if (!named) return report_failure("build", "--source-encoding takes shift-jis or utf-8, not '" + *name + "'");
-    request.source_encoding = *named;
-  }
+  if (!read_source_encoding(*arguments, BUILD_USAGE, request.source_encoding)) return 2;
   return build_game(request) ? 0 : 1;
 }
 

@@ -10,7 +10,10 @@
 //   cv/               -> kr_cv.kru           se/           -> kr_se.kru
 // Records and intermediate files go to the work folder (SRC_DIR/.build by
 // default), never beside the sources or into GAME_DIR; a second run builds
-// only the outputs whose inputs changed.
+// only the outputs whose inputs changed, and removes the outputs it made
+// earlier whose sources are gone. Sources without scripts/_start.S are no
+// game, and voices and effects must be Ogg files: both are failures. Every
+// other file in the layout's folders that is not packed gets a warning.
 #pragma once
 
 #include <string>
@@ -32,6 +35,7 @@ struct BuildRequest {
 bool build_game(const BuildRequest& request);
 
 int run_build_command(int argc, char** argv);
+extern const char BUILD_USAGE[];
 extern const char BUILD_HELP[];
 
 }  // namespace authoring

@@ -31,6 +31,7 @@ std::optional<CommandArguments> parse_command_arguments(int argc, char** argv, c
                                                         const char* usage_line) {
   const char* command = argv[0];
   CommandArguments arguments;
+  arguments.command = command;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!arg.starts_with("--")) {

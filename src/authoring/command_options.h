@@ -16,6 +16,7 @@ struct OptionSpec {
 };
 
 struct CommandArguments {
+  std::string command;  // the command's name, argv[0]
   std::vector<std::string> positional;
   std::map<std::string, std::vector<std::string>> options;  // every value given, in order
 

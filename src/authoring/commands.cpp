@@ -17,25 +17,23 @@ namespace {
 
 struct Subcommand {
   const char* name;
+  const char* usage;    // the usage line, every option named: the one that usage errors print
   const char* summary;
-  const char* help;  // the text of `emaki-make NAME --help`
+  const char* help;     // the rest of `emaki-make NAME --help`, after its usage line
   int (*run)(int argc, char** argv);  // argv[0] is the subcommand's name
 };
 
 // One row per subcommand; each lives in its own file.
 const Subcommand subcommands[] = {
-    {"build", "build SRC_DIR GAME_DIR [--work DIR]  build a game folder from its sources", BUILD_HELP,
-     run_build_command},
-    {"compile", "compile SRC_DIR [OPTION...]  compile a folder's .S scripts to .CMP records", COMPILE_HELP,
-     run_compile_command},
-    {"config", "config DESCRIPTION OUT   write a game's _CONFIG.KRU from its description", CONFIG_HELP,
-     run_config_command},
-    {"pack", "pack KIND OUT FILE...     pack a resource archive (KIND: script, script-plain, patch, graphic, jpeg, media)",
+    {"build", BUILD_USAGE, "build a game folder from its sources", BUILD_HELP, run_build_command},
+    {"compile", COMPILE_USAGE, "compile a folder's .S scripts to .CMP records", COMPILE_HELP, run_compile_command},
+    {"config", CONFIG_USAGE, "write a game's _CONFIG.KRU from its description", CONFIG_HELP, run_config_command},
+    {"pack", PACK_USAGE, "pack a resource archive (KIND: script, script-plain, patch, graphic, jpeg, media)",
      PACK_HELP, run_pack_command},
-    {"kit-archive", "kit-archive OUT DIR [--version N]  pack a folder tree into a kit archive (voices, effects)",
-     KIT_ARCHIVE_HELP, run_kit_archive_command},
-    {"stream-audio", "stream-audio IN.wav OUT [--loop-start FRAME]  encode 16-bit PCM as stream music",
-     STREAM_AUDIO_HELP, run_stream_audio_command},
+    {"kit-archive", KIT_ARCHIVE_USAGE, "pack a folder tree into a kit archive (voices, effects)", KIT_ARCHIVE_HELP,
+     run_kit_archive_command},
+    {"stream-audio", STREAM_AUDIO_USAGE, "encode 16-bit PCM as stream music", STREAM_AUDIO_HELP,
+     run_stream_audio_command},
 };
 
 int print_usage(FILE* out) {
@@ -43,7 +41,7 @@ int print_usage(FILE* out) {
                "usage: emaki-make COMMAND [ARGS]\n"
                "       emaki-make COMMAND --help\n"
                "       emaki-make --version\n\ncommands:\n");
-  for (const Subcommand& c : subcommands) std::fprintf(out, "  %s\n", c.summary);
+  for (const Subcommand& c : subcommands) std::fprintf(out, "  emaki-make %s\n      %s\n", c.usage, c.summary);
   return 0;
 }
 
@@ -73,7 +71,7 @@ int run_tool(int argc, char** argv) {
   for (const Subcommand& c : subcommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
     if (any_asks_for_help(argc, argv)) {
-      std::fputs(c.help, stdout);
+      std::printf("usage: emaki-make %s\n%s", c.usage, c.help);
       return 0;
     }
     return c.run(argc - 1, argv + 1);

@@ -29,8 +29,11 @@
 
 namespace authoring {
 
+const char COMPILE_USAGE[] =
+    "compile SRC_DIR [--force] [--text-flow-mode N] [--bracket-name-mode N] [--config FILE] "
+    "[--source-encoding shift-jis|utf-8]";
+
 const char COMPILE_HELP[] =
-    "usage: emaki-make compile SRC_DIR [OPTION...]\n"
     "  compiles every NAME.S of SRC_DIR to NAME.CMP beside it when the record is older\n"
     "  --force                 compile every script\n"
     "  --text-flow-mode N      text flow mode (else from the configuration file, else 0)\n"
@@ -44,9 +47,6 @@ const char COMPILE_HELP[] =
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char USAGE_LINE[] = "compile SRC_DIR [--force] [--text-flow-mode N] [--bracket-name-mode N] [--config FILE] "
-                              "[--source-encoding shift-jis|utf-8]";
 
 bool extension_is(const fs::path& path, const char* wanted) {
   return platform::sjis_equal_nocase(path.extension().string(), wanted);
@@ -153,10 +153,20 @@ compiler::CompileOptions compile_options_from_config(const std::string& config_p
   return options;
 }
 
-std::optional<compiler::SourceEncoding> source_encoding_named(const std::string& name) {
-  if (name == "shift-jis") return compiler::SourceEncoding::SHIFT_JIS;
-  if (name == "utf-8") return compiler::SourceEncoding::UTF8;
-  return std::nullopt;
+bool read_source_encoding(const CommandArguments& arguments, const char* usage_line,
+                          compiler::SourceEncoding& encoding) {
+  const std::optional<std::string> name = arguments.value("--source-encoding");
+  if (!name) return true;
+  if (*name == "shift-jis") {
+    encoding = compiler::SourceEncoding::SHIFT_JIS;
+  } else if (*name == "utf-8") {
+    encoding = compiler::SourceEncoding::UTF8;
+  } else {
+    usage_error(arguments.command.c_str(), "--source-encoding takes shift-jis or utf-8, not '" + *name + "'",
+                usage_line);
+    return false;
+  }
+  return true;
 }
 
 CompileCounts compile_folder(const CompileJob& job) {
@@ -201,18 +211,14 @@ int run_compile_command(int argc, char** argv) {
                                                   {"--bracket-name-mode", true},
                                                   {"--config", true},
                                                   {"--source-encoding", true}},
-                                                 1, 1, USAGE_LINE);
+                                                 1, 1, COMPILE_USAGE);
   if (!arguments) return 2;
   CompileJob job;
   job.folder = arguments->positional[0];
   job.force = arguments->has("--force");
+  if (!read_source_encoding(*arguments, COMPILE_USAGE, job.options.source_encoding)) return 2;
   std::error_code error;
   if (!fs::is_directory(job.folder, error)) return report_failure("compile", job.folder + " is not a folder");
-  if (const auto encoding = arguments->value("--source-encoding")) {
-    const auto named = source_encoding_named(*encoding);
-    if (!named) return report_failure("compile", "--source-encoding takes shift-jis or utf-8, not '" + *encoding + "'");
-    job.options.source_encoding = *named;
-  }
   const compiler::CompileOptions configured =
       compile_options_from_config(arguments->value("--config").value_or(find_config_file(job.folder)));
   for (const auto& [option, word, configured_word] :
@@ -220,7 +226,8 @@ int run_compile_command(int argc, char** argv) {
         std::tuple{"--bracket-name-mode", &job.options.bracket_name_mode, configured.bracket_name_mode}}) {
     const auto given = arguments->value(option);
     const auto number = given ? parse_whole_number(*given) : std::nullopt;
-    if (given && !number) return report_failure("compile", std::string(option) + " takes a number, not '" + *given + "'");
+    if (given && !number)
+      return usage_error("compile", std::string(option) + " takes a number, not '" + *given + "'", COMPILE_USAGE);
     *word = number ? static_cast<int>(*number) : configured_word;
   }
   const CompileCounts counts = compile_folder(job);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/command_options.h"
 #include "script/compiler/compile_state.h"
 
 namespace authoring {
@@ -35,10 +36,14 @@ CompileCounts compile_folder(const CompileJob& job);
 // configuration file (0 for a missing file or value).
 compiler::CompileOptions compile_options_from_config(const std::string& config_path);
 
-// The encoding an option names ("shift-jis" or "utf-8"); nothing for another.
-std::optional<compiler::SourceEncoding> source_encoding_named(const std::string& name);
+// Sets the encoding the --source-encoding option names ("shift-jis" or
+// "utf-8"), when it is given; any other value is a usage error (printed with
+// the command's usage line) and gives false.
+bool read_source_encoding(const CommandArguments& arguments, const char* usage_line,
+                          compiler::SourceEncoding& encoding);
 
 int run_compile_command(int argc, char** argv);
+extern const char COMPILE_USAGE[];
 extern const char COMPILE_HELP[];
 
 }  // namespace authoring

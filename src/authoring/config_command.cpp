@@ -35,10 +35,22 @@ void warn_about_save_layout(const char* description_path, const std::vector<uint
     std::fprintf(stderr, "%s: warning: %s\n", description_path, note.c_str());
 }
 
+// The compiler turns lines beginning with "【" into speaker lines in modes 1
+// and 2 only; any other value but 0 looks meant and does nothing.
+void warn_about_bracket_name_mode(const char* description_path, const std::vector<uint8_t>& bytes) {
+  const int32_t mode = field_value(bytes, "bracket_name_mode");
+  if (mode == 0 || mode == 1 || mode == 2) return;
+  std::fprintf(stderr,
+               "%s: warning: bracket_name_mode %d does nothing: 1 and 2 make speaker lines of lines "
+               "beginning with \"【\", 0 leaves them as text\n",
+               description_path, mode);
+}
+
 }  // namespace
 
+const char CONFIG_USAGE[] = "config DESCRIPTION OUT";
+
 const char CONFIG_HELP[] =
-    "usage: emaki-make config DESCRIPTION OUT\n"
     "  writes the game's 2048-byte _CONFIG.KRU from a description of `name = value` lines\n"
     "  (texts in double quotes, UTF-8 or Shift-JIS; numbers in decimal or 0x hexadecimal)\n";
 
@@ -54,6 +66,7 @@ bool write_config_file(const std::string& description_path, const std::string& o
   for (const std::string& error : build.errors) std::fprintf(stderr, "%s:%s\n", description_path.c_str(), error.c_str());
   if (!build.errors.empty()) return false;
   warn_about_save_layout(description_path.c_str(), build.bytes);
+  warn_about_bracket_name_mode(description_path.c_str(), build.bytes);
   errno = 0;
   if (!platform::write_file_atomically(out_path, build.bytes.data(), build.bytes.size())) {
     report_failure("config", "cannot write " + out_path + ": " + std::strerror(errno));
@@ -63,7 +76,7 @@ bool write_config_file(const std::string& description_path, const std::string& o
 }
 
 int run_config_command(int argc, char** argv) {
-  const auto arguments = parse_command_arguments(argc, argv, {}, 2, 2, "config DESCRIPTION OUT");
+  const auto arguments = parse_command_arguments(argc, argv, {}, 2, 2, CONFIG_USAGE);
   if (!arguments) return 2;
   return write_config_file(arguments->positional[0], arguments->positional[1]) ? 0 : 1;
 }

@@ -33,6 +33,7 @@ bool write_config_file(const std::string& description_path, const std::string& o
 
 // `emaki-make config DESCRIPTION OUT`; argv[0] is "config".
 int run_config_command(int argc, char** argv);
+extern const char CONFIG_USAGE[];
 extern const char CONFIG_HELP[];
 
 }  // namespace authoring

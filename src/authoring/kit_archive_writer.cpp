@@ -240,8 +240,9 @@ std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files,
   return out;
 }
 
+const char KIT_ARCHIVE_USAGE[] = "kit-archive OUT DIR [--version N]";
+
 const char KIT_ARCHIVE_HELP[] =
-    "usage: emaki-make kit-archive OUT DIR [--version N]\n"
     "  packs every file under DIR, nested folders included, into a kit archive\n"
     "  (the voice archive kr_cv.kru, the sound-effect archive kr_se.kru); names are\n"
     "  kept as written, in Shift-JIS, and found without regard to case\n"
@@ -308,13 +309,12 @@ bool write_kit_archive_folder(const std::string& out_path, const std::string& fo
 }
 
 int run_kit_archive_command(int argc, char** argv) {
-  constexpr char usage_line[] = "kit-archive OUT DIR [--version N]";
-  const auto arguments = parse_command_arguments(argc, argv, {{"--version", true}}, 2, 2, usage_line);
+  const auto arguments = parse_command_arguments(argc, argv, {{"--version", true}}, 2, 2, KIT_ARCHIVE_USAGE);
   if (!arguments) return 2;
   const std::string version_text = arguments->value("--version").value_or("4");
   const auto version = parse_whole_number(version_text);
   if (!version || *version > kit::DXA_LAST_VERSION)
-    return usage_error("kit-archive", "--version takes 0 to 4, not '" + version_text + "'", usage_line);
+    return usage_error("kit-archive", "--version takes 0 to 4, not '" + version_text + "'", KIT_ARCHIVE_USAGE);
   return write_kit_archive_folder(arguments->positional[0], arguments->positional[1], static_cast<int>(*version)) ? 0
                                                                                                                 : 1;
 }

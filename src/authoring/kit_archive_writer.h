@@ -30,6 +30,7 @@ bool write_kit_archive_folder(const std::string& out_path, const std::string& fo
 
 // emaki-make kit-archive OUT DIR [--version N]
 int run_kit_archive_command(int argc, char** argv);
+extern const char KIT_ARCHIVE_USAGE[];
 extern const char KIT_ARCHIVE_HELP[];
 
 }  // namespace authoring

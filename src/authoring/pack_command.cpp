@@ -152,12 +152,11 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
-constexpr char USAGE_LINE[] = "pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...";
-
 }  // namespace
 
+const char PACK_USAGE[] = "pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...";
+
 const char PACK_HELP[] =
-    "usage: emaki-make pack KIND OUT.kru [--after ARCHIVE.kru]... FILE|FOLDER...\n"
     "  KIND          what it holds                                 archives\n"
     "  script        compiled script records (.CMP), scrambled     kr_scr.kru, kr_scr2.kru, kr_scr3.kru\n"
     "  script-plain  compiled script records stored plain\n"
@@ -201,12 +200,12 @@ bool pack_files(PackKind kind, const std::string& out_path, const std::vector<fs
 }
 
 int run_pack_command(int argc, char** argv) {
-  const auto arguments = parse_command_arguments(argc, argv, {{"--after", true}}, 2, -1, USAGE_LINE);
+  const auto arguments = parse_command_arguments(argc, argv, {{"--after", true}}, 2, -1, PACK_USAGE);
   if (!arguments) return 2;
   const std::string& kind_name = arguments->positional[0];
   const KindName* kind = std::find_if(std::begin(KINDS), std::end(KINDS),
                                       [&](const KindName& k) { return kind_name == k.name; });
-  if (kind == std::end(KINDS)) return usage_error("pack", "unknown kind '" + kind_name + "'", USAGE_LINE);
+  if (kind == std::end(KINDS)) return usage_error("pack", "unknown kind '" + kind_name + "'", PACK_USAGE);
   int32_t first_line_base = 0;
   const auto after = arguments->options.find("--after");
   for (const std::string& archive : after == arguments->options.end() ? std::vector<std::string>{} : after->second) {

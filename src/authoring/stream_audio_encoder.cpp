@@ -253,8 +253,9 @@ std::vector<uint8_t> encode_stream_audio(const PcmAudio& audio, uint32_t loop_st
   return out;
 }
 
+const char STREAM_AUDIO_USAGE[] = "stream-audio IN.wav OUT [--loop-start FRAME]";
+
 const char STREAM_AUDIO_HELP[] =
-    "usage: emaki-make stream-audio IN.wav OUT [--loop-start FRAME]\n"
     "  encodes a 16-bit PCM WAVE file (mono or stereo, at most 88200 samples a second over\n"
     "  all channels: 44100 Hz stereo, 88200 Hz mono) as stream music for kr_bgm.kru\n"
     "  --loop-start FRAME   where a looping track starts again, in sample frames (default 0)\n";
@@ -293,13 +294,12 @@ bool encode_stream_audio_file(const std::string& in_path, const std::string& out
 }
 
 int run_stream_audio_command(int argc, char** argv) {
-  constexpr char usage_line[] = "stream-audio IN.wav OUT [--loop-start FRAME]";
-  const auto arguments = parse_command_arguments(argc, argv, {{"--loop-start", true}}, 2, 2, usage_line);
+  const auto arguments = parse_command_arguments(argc, argv, {{"--loop-start", true}}, 2, 2, STREAM_AUDIO_USAGE);
   if (!arguments) return 2;
   const std::string loop_text = arguments->value("--loop-start").value_or("0");
   const auto loop_start = parse_whole_number(loop_text);
   if (!loop_start || *loop_start > std::numeric_limits<uint32_t>::max())
-    return usage_error("stream-audio", "--loop-start takes a frame number, not '" + loop_text + "'", usage_line);
+    return usage_error("stream-audio", "--loop-start takes a frame number, not '" + loop_text + "'", STREAM_AUDIO_USAGE);
   return encode_stream_audio_file(arguments->positional[0], arguments->positional[1],
                                   static_cast<uint32_t>(*loop_start))
              ? 0

@@ -34,6 +34,7 @@ bool encode_stream_audio_file(const std::string& in_path, const std::string& out
 
 // emaki-make stream-audio IN.wav OUT [--loop-start FRAME]
 int run_stream_audio_command(int argc, char** argv);
+extern const char STREAM_AUDIO_USAGE[];
 extern const char STREAM_AUDIO_HELP[];
 
 }  // namespace authoring

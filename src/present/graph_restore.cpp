@@ -4,6 +4,7 @@
 #include "present/background.h"
 #include "present/characters.h"
 #include "present/overlay_face.h"
+#include "present/picture_cache.h"
 #include "present/choices.h"
 #include "present/message_window.h"
 #include "present/sprites.h"
@@ -42,6 +43,7 @@ void rebuild_game_mode_graphs() {
 }  // namespace
 
 void restore_graphics(int full) {
+  const MissingPicturesUnreported rebuilding;
   kit::InitGraph();
   rebuild_message_window_graphs();
   rebuild_page_glyph_graphs();

@@ -197,6 +197,7 @@ void set_full_text_style() {
 void set_alternate_style() {
   set_pitch(g_config.text_pitch_x, g_config.text_pitch_y);
   load_into(g_window_pictures.alternate_window, g_strings.alternate_window_picture_name);
+  if (g_window_pictures.alternate_window.image == -1) report_missing_picture(g_strings.alternate_window_picture_name);
   g_message_window.window_height = picture_height_or_configured(g_window_pictures.alternate_window);
 }
 

@@ -4,6 +4,8 @@
 #include "present/background.h"
 #include "present/characters.h"
 #include "script/banks.h"
+#include "script/error_sink.h"
+#include "shell/archives.h"
 #include "shell/graphic_loader.h"
 #include "shell/state.h"
 
@@ -12,6 +14,8 @@ PictureCache g_picture_cache;
 namespace {
 
 PictureSource picture_source = load_graphic;
+// How many MissingPicturesUnreported live now.
+int unreported_depth = 0;
 
 constexpr int FILTER_WORD = 15;       // GameState S15
 constexpr int LOW_MEMORY_SETTING = 64;  // SettingsBlock G64
@@ -185,7 +189,10 @@ int load_picture_cached(const std::string& name, int* width, int* height) {
 
   evict_for_new_picture();
   const int image = picture_source(name);
-  if (image == -1) return -1;
+  if (image == -1) {
+    report_missing_picture(name);
+    return -1;
+  }
   int picture_width = 0;
   int picture_height = 0;
   kit::GetSoftImageSize(image, &picture_width, &picture_height);
@@ -221,6 +228,16 @@ void drop_unused_cached_pictures() {
 }
 
 int load_picture_uncached(const std::string& name) { return picture_source(name); }
+
+void report_missing_picture(const std::string& name) {
+  // A picture that an archive holds but that could not be loaded was
+  // reported by the loader with its reason.
+  if (unreported_depth == 0 && !name.empty() && !graphic_exists(name)) report_script_problem("GRA:", name, " がない");
+}
+
+MissingPicturesUnreported::MissingPicturesUnreported() { ++unreported_depth; }
+
+MissingPicturesUnreported::~MissingPicturesUnreported() { --unreported_depth; }
 
 PictureSource set_picture_source(PictureSource source) {
   PictureSource previous = picture_source;

@@ -33,8 +33,9 @@ extern PictureCache g_picture_cache;
 // Returns the cached soft image of the named picture, loading it on a miss,
 // or -1. The cache owns the image: callers never delete it, and copy it
 // before changing pixels. On success the size goes to width and height
-// (either may be null); on -1 they are left unchanged. An empty name gives -1
-// and leaves the cache as it is: flushing is load_picture_cached_flush.
+// (either may be null); on -1 they are left unchanged, and a picture that is
+// missing is reported (report_missing_picture). An empty name gives -1 and
+// leaves the cache as it is: flushing is load_picture_cached_flush.
 int load_picture_cached(const std::string& name, int* width, int* height);
 
 // Empties the cache, deleting every image it holds.
@@ -59,6 +60,20 @@ void apply_colour_filter(int image, int32_t filter);
 // Loads the named picture anew, without the cache and without the filter;
 // the caller owns the image. -1 when it is missing.
 int load_picture_uncached(const std::string& name);
+
+// Reports a picture that a script asked for and no archive holds, as a
+// content error naming it.
+void report_missing_picture(const std::string& name);
+
+// While one lives, missing pictures go unreported: rebuilding the graphs
+// asks again for the pictures the scene already asked for.
+class MissingPicturesUnreported {
+ public:
+  MissingPicturesUnreported();
+  ~MissingPicturesUnreported();
+  MissingPicturesUnreported(const MissingPicturesUnreported&) = delete;
+  MissingPicturesUnreported& operator=(const MissingPicturesUnreported&) = delete;
+};
 
 // Where pictures are loaded from: load_graphic in the engine. Tests put a
 // picture generator in its place. Returns the previous source.

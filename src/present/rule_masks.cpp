@@ -126,6 +126,7 @@ void load_rule_mask_picture(const std::string& name) {
   g_strings.rule_picture_name = name;
   release_soft_image(g_transition.mask_image);
   g_transition.mask_image = load_picture_uncached(name);
+  if (g_transition.mask_image == -1) report_missing_picture(name);
   replace_mask_graph();
 }
 

@@ -16,6 +16,8 @@ ErrorCapture& capture_slot() {
 }
 
 bool g_debug_output = false;
+// The script a report names in place of slot 0's, while one is made.
+const std::string* g_reporting_script = nullptr;
 
 void reset_debug_output() { g_debug_output = false; }
 
@@ -26,10 +28,20 @@ constexpr int PANE_OF_KIND[] = {-1, 1, 1, 1, 3, 2};
 
 // The line of a report, in Shift-JIS: compile and definition errors carry
 // the compiler's line, the others the running script's; lines count from 1.
+// Before any script runs there is no script to name: the message stands alone.
 std::string debug_line(int kind, const std::string& message) {
+  const std::string& script = g_reporting_script ? *g_reporting_script : g_strings.script_slot_names[0];
+  if (script.empty()) return message;
   const int recorded = kind == ERROR_COMPILE || kind == ERROR_DEFINE ? compiler::g_compile.current_line
                                                                       : g_script.slots[0].current_line;
-  return format_script_error(kind, g_strings.script_slot_names[0], recorded + 1, message);
+  return format_script_error(kind, script, recorded + 1, message);
+}
+
+bool reports_wanted() { return capture_slot() || g_debug_output; }
+
+std::string cp932_message(std::string_view utf8_message, const std::string& cp932_detail,
+                          std::string_view utf8_tail) {
+  return platform::utf8_to_cp932(utf8_message) + cp932_detail + platform::utf8_to_cp932(utf8_tail);
 }
 
 }  // namespace
@@ -51,9 +63,21 @@ void report_script_problem(std::string_view utf8_message, const std::string& cp9
                            std::string_view utf8_tail) {
   // Without a capture or debug output the report goes nowhere: a script
   // that keeps erring in a loop costs no conversion.
-  if (!capture_slot() && !g_debug_output) return;
-  report_script_error(ERROR_SCRIPT,
-                      platform::utf8_to_cp932(utf8_message) + cp932_detail + platform::utf8_to_cp932(utf8_tail));
+  if (!reports_wanted()) return;
+  report_script_error(ERROR_SCRIPT, cp932_message(utf8_message, cp932_detail, utf8_tail));
+}
+
+void report_script_problem_in(const std::string& script_name, std::string_view utf8_message,
+                              const std::string& cp932_detail) {
+  g_reporting_script = &script_name;
+  report_script_problem(utf8_message, cp932_detail);
+  g_reporting_script = nullptr;
+}
+
+void report_script_note(std::string_view utf8_message, const std::string& cp932_detail,
+                        std::string_view utf8_tail) {
+  if (!reports_wanted()) return;
+  report_script_error(ERROR_PLAIN, cp932_message(utf8_message, cp932_detail, utf8_tail));
 }
 
 ErrorCapture set_error_capture(ErrorCapture capture) {

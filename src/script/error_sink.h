@@ -30,6 +30,17 @@ bool debug_output_on();
 void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail = "",
                            std::string_view utf8_tail = "");
 
+// As report_script_problem, but the line names the given script in place of
+// the one in slot 0 (the source line stays slot 0's): a jump that loaded its
+// target reports a problem of the jump as its caller's.
+void report_script_problem_in(const std::string& script_name, std::string_view utf8_message,
+                              const std::string& cp932_detail = "");
+
+// An informational line, not an error: printed with debug output (and
+// captured), kept out of the error pane and its log.
+void report_script_note(std::string_view utf8_message, const std::string& cp932_detail = "",
+                        std::string_view utf8_tail = "");
+
 // A capture receives every report (kind and message as given); the engine
 // installs none. Returns the previous capture.
 using ErrorCapture = std::function<void(int kind, const std::string& message)>;

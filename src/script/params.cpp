@@ -85,7 +85,7 @@ int32_t parse_integer(std::string_view text) {
 std::optional<int32_t> parse_integer_strict(std::string_view text) {
   text = skip_blanks(text);
   const bool negative = !text.empty() && text.front() == '-';
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  if (negative) text.remove_prefix(1);
   const bool hexadecimal = !text.empty() && text.front() == '$';
   if (hexadecimal) text.remove_prefix(1);
   const int base = hexadecimal ? 16 : 10;

@@ -21,10 +21,11 @@ int32_t get_param_number(std::string_view text, int n);
 // Leading blanks, an optional '-', an optional '$' for hexadecimal, then
 // digits up to the first other character; 0 when no digit comes first.
 int32_t parse_integer(std::string_view text);
-// The whole text as one integer: leading blanks, an optional '-' or '+', an
+// The whole text as one integer: leading blanks, an optional '-', an
 // optional '$' for hexadecimal, then at least one digit and nothing else.
 // Nothing when the text is not such a number or does not fit 32 bits
-// (hexadecimal up to 8 digits, which may set the sign bit).
+// (hexadecimal up to 8 digits, which may set the sign bit). A '+' makes no
+// number, since parse_integer reads "+7" as 0.
 std::optional<int32_t> parse_integer_strict(std::string_view text);
 
 // Linux keeps one name per file, so a path is already in its long form.

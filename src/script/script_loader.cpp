@@ -7,6 +7,7 @@
 #include "script/error_sink.h"
 #include "script/interpreter.h"
 #include "script/slot.h"
+#include "shell/archives.h"
 #include "shell/script_entry.h"
 #include "shell/state.h"
 
@@ -23,6 +24,12 @@ int load_script(const std::string& name, int slot) {
   g_script.slots[slot].pc = 0;
   g_strings.script_slot_names[slot] = upper;
   return 0;
+}
+
+int load_optional_script(const std::string& name, int slot) {
+  if (find_script_entry(name)) return load_script(name, slot);
+  report_script_note("optional script ", name, " is absent");
+  return 1;
 }
 
 int find_label(int slot, const std::string& label) {
@@ -69,6 +76,7 @@ int jump_to_script_label(const std::string& target, int call_flag) {
   }
   const size_t colon = upper.find(':');
   const std::string script = upper.substr(0, colon);
+  const std::string caller = g_strings.script_slot_names[0];
   if (load_script(script, 0) != 0) {
     if (call_flag) {
       stack.depth -= 1;
@@ -83,8 +91,9 @@ int jump_to_script_label(const std::string& target, int call_flag) {
     const std::string label = upper.substr(colon + 1);
     const int index = find_label(0, label);
     if (index < 0) {
-      // The script starts from its beginning when the label is missing.
-      report_script_problem("ラベル:", label);
+      // The script starts from its beginning when the label is missing; the
+      // jump is the caller's error.
+      report_script_problem_in(caller, "ラベル:", label);
     } else {
       slot0.pc = slot0.label_offsets[index];
     }

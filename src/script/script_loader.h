@@ -9,6 +9,10 @@
 // slot is then unchanged. The call stack is not touched.
 int load_script(const std::string& name, int slot);
 
+// As load_script, for a script a game may leave out: when no archive holds
+// it, one informational line says so in place of an error.
+int load_optional_script(const std::string& name, int slot);
+
 // Slot 0 jumps to "script" or "script:label"; with call_flag a return point is
 // pushed first. Returns 1 when it failed.
 int jump_to_script_label(const std::string& target, int call_flag);

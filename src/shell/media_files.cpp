@@ -74,6 +74,10 @@ std::string extract_to_temp(const std::optional<ArchiveHit>& hit, const std::str
   return path;
 }
 
+void report_missing_media(std::string_view kind, const std::string& name) {
+  report_script_problem(kind, name, " がない");
+}
+
 void delete_remembered(std::string& path) {
   if (path.empty()) return;
   std::remove(path.c_str());
@@ -89,11 +93,11 @@ void delete_remembered(std::string& path) {
 
 std::string extract_media_file(const std::string& name, int kind) {
   const std::string request = media_request_name(name);
-  if (kind == MEDIA_OGG_MUSIC)
-    return extract_to_temp(find_in_archive(g_archives.ogg_music, request), request, ".ogg", g_media.temp_media_path);
-  if (kind == MEDIA_MOVIE)
-    return extract_to_temp(find_in_archive(g_archives.movie, request), request, ".mpg", g_media.temp_media_path);
-  return "";
+  const bool music = kind == MEDIA_OGG_MUSIC;
+  if (!music && kind != MEDIA_MOVIE) return "";
+  const std::optional<ArchiveHit> hit = find_in_archive(music ? g_archives.ogg_music : g_archives.movie, request);
+  if (!hit) report_missing_media(music ? "BGM: " : "ANIM: ", request);
+  return extract_to_temp(hit, request, music ? ".ogg" : ".mpg", g_media.temp_media_path);
 }
 
 std::string extract_append_media_file(const std::string& name) {
@@ -110,7 +114,10 @@ int play_bgm_by_number(int number) {
   char name[16];
   std::snprintf(name, sizeof name, "M%02d", number);
   const std::optional<ArchiveHit> hit = find_in_archive(g_archives.stream_music, name);
-  if (!hit) return 1;
+  if (!hit) {
+    report_missing_media("BGM: ", name);
+    return 1;
+  }
   open_wady_stream(hit->archive->path, hit->offset(), hit->size(), name);
   return 0;
 }

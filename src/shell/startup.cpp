@@ -131,7 +131,7 @@ void read_composite_definitions() {
   g_definitions = DefinitionLists{};
   const char* const scripts[] = {"_sprset", "_bgset"};
   for (int kind = 0; kind < 2; ++kind) {
-    if (g_startup_hooks.load_script(scripts[kind], 1) == 0) {
+    if (g_startup_hooks.load_optional_script(scripts[kind], 1) == 0) {
       g_startup_hooks.expand_sprite_set(g_script.slots[1].strings, kind);
     }
   }
@@ -150,6 +150,7 @@ StartupHooks default_startup_hooks() {
       .show_notice = show_notice,
       .load_system_messages = load_system_messages,
       .load_script = load_script,
+      .load_optional_script = load_optional_script,
       .load_window_graphics = load_window_graphics,
       .installed_font_families = platform::installed_font_families,
       .build_font_atlas = build_font_atlas,

@@ -22,6 +22,7 @@ struct StartupHooks {
   void (*show_notice)(const std::string& cp932_text);
   void (*load_system_messages)();
   int (*load_script)(const std::string& name, int slot);  // 0, or 1 on failure
+  int (*load_optional_script)(const std::string& name, int slot);  // the same, for a script a game may leave out
   void (*load_window_graphics)();
   std::vector<std::string> (*installed_font_families)();  // UTF-8 names
   void (*build_font_atlas)();

@@ -97,4 +97,63 @@ TEST_F(BuildCommand, RecordsGoToSourceDotBuildWithoutWork) {
   EXPECT_TRUE(fs::exists(fs::path(sources.path()) / ".build/scripts/_start.CMP"));
 }
 
+TEST_F(BuildCommand, SourcesWithoutTheFirstScriptAreNoGame) {
+  const fs::path src = sources.path();
+  fs::remove(src / "scripts/_start.S");
+  const ProgramRun no_start = build();
+  EXPECT_EQ(no_start.exit_code, 1);
+  EXPECT_NE(no_start.all_text().find("scripts/_start.S is missing"), std::string::npos) << no_start.all_text();
+
+  fs::remove_all(src / "scripts");
+  const ProgramRun no_scripts = build();
+  EXPECT_EQ(no_scripts.exit_code, 1);
+  EXPECT_NE(no_scripts.all_text().find("has no scripts/ folder"), std::string::npos) << no_scripts.all_text();
+  EXPECT_TRUE(names_in(game.path()).empty());
+}
+
+TEST_F(BuildCommand, RemovesWhatItMadeEarlierAndNoLongerMakes) {
+  ASSERT_EQ(build().exit_code, 0);
+  write_text(game.file("kr_cv.kru"), "put here by hand");
+  fs::remove_all(fs::path(sources.path()) / "se");
+  fs::remove_all(fs::path(sources.path()) / "patch");
+  const ProgramRun run = build();
+  ASSERT_EQ(run.exit_code, 0) << run.all_text();
+  EXPECT_NE(run.all_text().find("removed " + game.file("kr_se.kru")), std::string::npos) << run.all_text();
+  EXPECT_EQ(names_in(game.path()),
+            (std::set<std::string>{"_CONFIG.KRU", "kr_scr.kru", "kr_gra.kru", "kr_bgm.kru", "kr_cv.kru"}));
+  EXPECT_NE(build().all_text().find("built 0, up to date 4, failed 0"), std::string::npos);
+}
+
+TEST_F(BuildCommand, NamesEveryFileItPassesOverAndWhereItBelongs) {
+  const fs::path src = sources.path();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"music/BGM01.ogg", ".ogg files belong in ogg/"},
+      {"pictures/DUSK.jpg", ".jpg files belong in jpeg/"},
+      {"jpeg/SKY.png", ".png files belong in pictures/"},
+      {"pictures/old/SKY.png", "the build takes no subfolders of pictures/"},
+      {"scripts/notes.txt", "a .txt file has no place"},
+      {"music/M02.loop", "there is no M02.wav"},
+  };
+  for (const auto& [file, _] : cases) write_text(src / file, "x");
+  const ProgramRun run = build();
+  ASSERT_EQ(run.exit_code, 0) << run.all_text();
+  for (const auto& [file, why] : cases)
+    EXPECT_NE(run.all_text().find((src / file).string() + ": warning: "), std::string::npos) << file << run.all_text();
+  for (const auto& [file, why] : cases) EXPECT_NE(run.all_text().find(why), std::string::npos) << why;
+}
+
+// The engine opens voices and effects as NAME.ogg: any other file could
+// never play.
+TEST_F(BuildCommand, AVoiceOrEffectThatIsNotOggFailsNamingIt) {
+  for (const char* file : {"se/DING.wav", "cv/V001.mp3"}) {
+    const fs::path path = fs::path(sources.path()) / file;
+    write_text(path, "x");
+    const ProgramRun run = build();
+    EXPECT_EQ(run.exit_code, 1) << file;
+    EXPECT_NE(run.all_text().find(path.string() + ": "), std::string::npos) << run.all_text();
+    EXPECT_NE(run.all_text().find("must be Ogg Vorbis files"), std::string::npos) << run.all_text();
+    fs::remove(path);
+  }
+}
+
 }  // namespace

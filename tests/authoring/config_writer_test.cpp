@@ -400,4 +400,18 @@ TEST_F(ConfigWriterTest, ToolWarnsAboutASaveLayoutTheEngineMakesSmaller) {
   EXPECT_TRUE(std::ifstream(out.file("big.kru")).good());
 }
 
+TEST_F(ConfigWriterTest, ToolWarnsAboutABracketNameModeThatDoesNothing) {
+  test_support::TempFolder out;
+  for (const auto& [mode, warned] : {std::pair{"2", false}, std::pair{"3", true}}) {
+    std::ofstream(out.file("game.cfg")) << "bracket_name_mode = " << mode << "\n";
+    const test_support::ProgramRun run =
+        test_support::run_emaki_make({"config", out.file("game.cfg"), out.file("game.kru")});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.all_text().find("warning: bracket_name_mode " + std::string(mode) + " does nothing") !=
+                  std::string::npos,
+              warned)
+        << run.all_text();
+  }
+}
+
 }  // namespace

@@ -45,17 +45,49 @@ TEST(ToolArguments, UnknownOptionsAndMissingValuesAreRefusedByEveryCommand) {
       {{"config", "a.cfg"}, "missing arguments"},
       {{"config", "a.cfg", out, "extra"}, "unexpected argument 'extra'"},
       {{"build", folder.path(), out, "--work"}, "option '--work' needs a value"},
+      {{"build", folder.path(), out, "--source-encoding", "latin1"}, "takes shift-jis or utf-8, not 'latin1'"},
+      {{"compile", folder.path(), "--text-flow-mode", "x"}, "--text-flow-mode takes a number, not 'x'"},
+      {{"compile", folder.path(), "--source-encoding", "sjis"}, "takes shift-jis or utf-8, not 'sjis'"},
   };
   for (const auto& [arguments, named] : cases) {
     const test_support::ProgramRun run = run_emaki_make(arguments);
     EXPECT_EQ(run.exit_code, 2) << arguments[0] << " " << named;
     EXPECT_TRUE(mentions(run, named)) << run.all_text();
+    EXPECT_TRUE(mentions(run, "usage: emaki-make " + arguments[0])) << run.all_text();
   }
   for (const char* command : {"build", "compile", "config", "pack", "kit-archive", "stream-audio"}) {
     const test_support::ProgramRun help = run_emaki_make({command, "--help"});
     EXPECT_EQ(help.exit_code, 0) << command;
     ASSERT_FALSE(help.output_lines.empty()) << command;
     EXPECT_EQ(help.output_lines[0].rfind(std::string("usage: emaki-make ") + command, 0), 0u) << command;
+  }
+}
+
+// Each command's usage line names all its options: `emaki-make --help`
+// lists it, `COMMAND --help` starts with it, and the README shows it.
+TEST(ToolArguments, HelpAndTheReadmeShowEveryOptionOfEveryCommand) {
+  std::ifstream readme_file(fs::path(EMAKI_SOURCE_DIR) / "README.md");
+  const std::string readme((std::istreambuf_iterator<char>(readme_file)), std::istreambuf_iterator<char>());
+  const test_support::ProgramRun overview = run_emaki_make({"--help"});
+  EXPECT_EQ(overview.exit_code, 0);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+      {"build", {"--work", "--force", "--source-encoding"}},
+      {"compile", {"--force", "--text-flow-mode", "--bracket-name-mode", "--config", "--source-encoding"}},
+      {"config", {}},
+      {"pack", {"--after"}},
+      {"kit-archive", {"--version"}},
+      {"stream-audio", {"--loop-start"}},
+  };
+  for (const auto& [command, options] : commands) {
+    const test_support::ProgramRun help = run_emaki_make({command, "--help"});
+    ASSERT_FALSE(help.output_lines.empty()) << command;
+    const std::string usage = help.output_lines[0].substr(std::string("usage: ").size());
+    EXPECT_TRUE(mentions(overview, usage)) << usage;
+    EXPECT_NE(readme.find(usage + "\n"), std::string::npos) << usage;
+    for (const std::string& option : options) {
+      EXPECT_NE(usage.find(option), std::string::npos) << usage << " " << option;
+      EXPECT_GE(help.occurrences(option), 2u) << command << ": " << option << " is not explained";
+    }
   }
 }
 

@@ -77,4 +77,59 @@ TEST(DebugOutput, PrintsContentErrorsWithTheirScriptAndLineAndLogsThem) {
   EXPECT_NE(log.find("THM_SIZE:80,ABC\n"), std::string::npos) << log;
 }
 
+// Each command asks for something no archive holds; --debug prints one line
+// for each, naming the script and line that asked.
+struct MissingResource {
+  const char* command;
+  const char* report;
+};
+
+constexpr MissingResource kMissingResources[] = {
+    {"@BG NOBG,0", "GRA:NOBG がない"},
+    {"@CHAR 0,NOCHAR,0,0", "GRA:NOCHAR がない"},
+    {"@SPR NOSPR", "GRA:NOSPR がない"},
+    {"@OBJ_SET 0,NOOBJ,0,0,0", "GRA:NOOBJ がない"},
+    {"@FACE NOFACE,0", "GRA:NOFACE がない"},
+    {"@OVR NOOVR,0", "GRA:NOOVR がない"},
+    {"@CHG_TW NOWIN,0,0,0,0,0,0,0,0,0,0", "GRA:NOWIN がない"},
+    {"@MUSIC 7", "BGM: BGM07 がない"},
+    {"@CV NOVOICE", "CV: NOVOICE がない"},
+    {"@SE NOSE", "SE: NOSE がない"},
+    {"@SELOOP NOLOOP,0", "SE: NOLOOP がない"},
+    {"@MASK NOMASK", "GRA:NOMASK がない"},
+    {"@MFADE 100,NORULE", "GRA:NORULE がない"},
+    {"@ANIM NOMOVIE", "ANIM: NOMOVIE がない"},
+    // The jump is the caller's line, not the target's.
+    {"@JMP ending:nowhere", "ラベル:NOWHERE"},
+};
+
+TEST(DebugOutput, NamesEveryMissingResourceOnceWithTheLineThatAskedForIt) {
+  TempFolder game, home;
+  ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
+  std::string source;
+  for (const MissingResource& missing : kMissingResources) source += std::string(missing.command) + "\n";
+  const test_scripts::CompiledScript start = test_scripts::compile_script_text("_start", source);
+  const test_scripts::CompiledScript ending = test_scripts::compile_script_text("ending", "@STOP\n");
+  ASSERT_TRUE(start.errors.empty() && ending.errors.empty());
+  test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
+                             {test_support::pack_entry(start.name, start.record),
+                              test_support::pack_entry(ending.name, ending.record)});
+  test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
+
+  const ProgramRun run = run_game(game, home, true);
+  EXPECT_EQ(run.exit_code, 0) << run.all_text();
+  const std::string text = run.all_text();
+  int line = 0;
+  for (const MissingResource& missing : kMissingResources) {
+    const std::string report = "_START.S(" + std::to_string(++line) + "): " + missing.report + "\n";
+    EXPECT_EQ(run.occurrences(report), 1u) << missing.command << "\n" << text;
+    EXPECT_EQ(run.occurrences(std::string(missing.report) + "\n"), 1u) << missing.command << "\n" << text;
+  }
+  // The scripts a game may leave out are noted, not reported as errors.
+  for (const char* optional : {"_sys_mes", "_VIEW", "_sprset", "_bgset"})
+    EXPECT_EQ(run.occurrences("optional script " + std::string(optional) + " is absent\n"), 1u) << text;
+  EXPECT_EQ(text.find(".S(1): スクリプト"), std::string::npos) << text;
+  EXPECT_EQ(read_text(game.file("ERR_LOG.TXT")).find("optional"), std::string::npos);
+}
+
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(PictureScrollTest, BadDirectionsAndMissingPicturesDoNothing) {
   scroll_picture("BIG", 4, 2);
   scroll_picture("NONE", 0, 2);
   EXPECT_EQ(watch.frames, 0);
-  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors.size(), 2u);  // the direction and the missing picture
   compose_frame();
   EXPECT_EQ(test_pictures::screen_rgb(400, 300), 0xF00000u);
 }

@@ -290,6 +290,7 @@ class MusicRoomTest : public GalleryFixture {
     }
     music.count = 3;
     g_archives.stream_music_mode = 1;
+    add_page_pictures();
     open_gallery(3);
     operations.clear();
   }

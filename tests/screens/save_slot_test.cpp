@@ -144,8 +144,10 @@ TEST_F(SaveSlotTest, AGameComesBackWhole) {
   EXPECT_EQ(g_history.voices, saved.history.voices);
   EXPECT_EQ(g_script.slots[0].pc, saved.banks.S[802]);
   EXPECT_EQ(g_words.GameMode, GAME_PLAY);
-  // The game has no sound archive: only the saved looped effect is missing.
-  for (const std::string& error : errors) EXPECT_EQ(error.rfind("SE: ", 0), 0u) << error;
+  // The game has no sound or picture archive: only the saved looped effect
+  // and pictures are missing.
+  for (const std::string& error : errors)
+    EXPECT_TRUE(error.starts_with("SE: ") || error.starts_with("GRA:")) << error;
 }
 
 TEST_F(SaveSlotTest, TheLoadCallsTheSceneBackInOrder) {

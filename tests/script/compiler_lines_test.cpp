@@ -116,6 +116,12 @@ TEST_F(LineCompiler, SpeakersAndBracketNames) {
 
   c = compile_script_text("t", "【太郎】", flow(0, 2));
   EXPECT_EQ(c.strings, (std::vector<std::string>{sjis("【太郎】")}));
+
+  // Other modes leave the line a text line, as mode 0 does.
+  for (const int mode : {3, -1}) {
+    c = compile_script_text("t", "【太郎】やあ\\", flow(0, mode));
+    EXPECT_EQ(record_texts(c.code), (std::vector<std::string>{"01 00 00", "1F"})) << mode;
+  }
 }
 
 TEST_F(LineCompiler, Labels) {
@@ -159,9 +165,10 @@ TEST_F(LineCompiler, BadBlocksAreReported) {
   EXPECT_EQ(c.errors[0], "T(10):(COMPILE) ブロックネストが10段を超えた。{");
   EXPECT_EQ(records(c.code)[9].bytes, std::vector<uint8_t>{0});
 
-  c = compile_script_text("t", "{\n");
+  // A block left open is reported at its own '{', not at the end.
+  c = compile_script_text("t", "@IF V1=1\n{\n!V2=1\n{\n}\n");
   ASSERT_EQ(c.errors.size(), 1u);
-  EXPECT_EQ(c.errors[0], "T(2):(COMPILE) ブロック { } がおかしい。@end");
+  EXPECT_EQ(c.errors[0], "T(2):(COMPILE) ブロック { } がおかしい。{");
 }
 
 TEST_F(LineCompiler, ChoiceBlocks) {

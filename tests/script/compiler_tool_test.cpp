@@ -127,7 +127,7 @@ TEST_F(CompileTool, ErrorsFailTheToolWithTheirLines) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.output.find("bad.S:2: error: Syntax: FOO"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("bad.S:3: error: 変数範囲外 E1000"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("bad.S:5: error: ブロック { } がおかしい。@end"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("bad.S:4: error: ブロック { } がおかしい。{"), std::string::npos) << result.output;
   EXPECT_FALSE(fs::exists(folder / "bad.CMP"));
   EXPECT_TRUE(fs::exists(folder / "_START.CMP"));  // the others are still compiled
 }
@@ -164,7 +164,8 @@ TEST_F(CompileTool, RefusesBadArguments) {
   const ToolRun no_value = run({"--text-flow-mode"});
   EXPECT_EQ(no_value.exit_code, 2);
   EXPECT_NE(no_value.output.find("option '--text-flow-mode' needs a value"), std::string::npos) << no_value.output;
-  EXPECT_EQ(run({"--source-encoding", "latin-1"}).exit_code, 1);
+  EXPECT_EQ(run({"--source-encoding", "latin-1"}).exit_code, 2);
+  // A folder that is not there is a failure, not a usage error.
   EXPECT_EQ(test_support::run_emaki_make({"compile", "/nonexistent/folder"}).exit_code, 1);
 }
 
@@ -202,6 +203,9 @@ TEST_F(CompileTool, ACharacterWithoutAShiftJisFormIsAnErrorAtItsColumn) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.output.find("u.S:2:2: error: the character"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("U+1F600"), std::string::npos) << result.output;
+  // Reported once: no half-width warning for a stand-in, no '?' in a message.
+  EXPECT_EQ(result.output.find("u.S:2: "), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find('?'), std::string::npos) << result.output;
   EXPECT_FALSE(fs::exists(folder / "u.CMP"));
 
   // Shift-JIS read as UTF-8 because the option says so: its bytes are named.
@@ -218,7 +222,7 @@ TEST_F(CompileTool, WarnsWhereTheGameWillMisbehave) {
   for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
   write_file(folder / "w.S",
              "@GO NOWHERE\r\n@JMP MISSING\r\n@SLEEP 1O0\r\nabc\r\n:HERE\r\n@GO HERE\r\n@CALL other:X\r\n"
-             "@SLEEP 100\r\nあ[cv V1]い\r\n");
+             "@SLEEP 100\r\nあ[cv V1]い\r\n@SLEEP +500\r\n");
   write_file(folder / "other.S", "@END\r\n");
   const ToolRun result = run();
   EXPECT_EQ(result.exit_code, 0) << result.output;
@@ -226,7 +230,8 @@ TEST_F(CompileTool, WarnsWhereTheGameWillMisbehave) {
   for (const char* expected : {"w.S:1: warning: @GO to a label this script does not have: NOWHERE",
                                "w.S:2: warning: a jump or call to a script that is not in the source folder: MISSING",
                                "w.S:3: warning: not a number: 1O0",
-                               "w.S:4: warning: a half-width character is never drawn in a story line: abc"})
+                               "w.S:4: warning: a half-width character is never drawn in a story line: abc",
+                               "w.S:10: warning: not a number: +500"})
     EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n" << result.output;
   for (const char* quiet : {"w.S:6:", "w.S:7:", "w.S:8:", "w.S:9:"})
     EXPECT_EQ(result.output.find(quiet), std::string::npos) << quiet << "\n" << result.output;

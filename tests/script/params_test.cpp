@@ -49,11 +49,12 @@ TEST(Params, Integers) {
 
 TEST(Params, StrictIntegers) {
   const std::pair<const char*, int32_t> numbers[] = {
-      {"9", 9}, {" -12", -12}, {"+7", 7}, {"$1F", 31}, {"-$10", -16}, {"2147483647", 2147483647},
+      {"9", 9}, {" -12", -12}, {"$1F", 31}, {"-$10", -16}, {"2147483647", 2147483647},
       {"-2147483648", INT32_MIN}, {"$FFFFFFFF", -1},
   };
   for (auto [text, value] : numbers) EXPECT_EQ(parse_integer_strict(text), value) << "text '" << text << "'";
-  for (const char* text : {"", "9x", "x", "-", "$", "1 ", "2147483648", "$100000000", "--1", "$G"}) {
+  // "+7" is no number: parse_integer reads it as 0.
+  for (const char* text : {"", "9x", "x", "-", "$", "1 ", "2147483648", "$100000000", "--1", "$G", "+7"}) {
     EXPECT_EQ(parse_integer_strict(text), std::nullopt) << "text '" << text << "'";
   }
 }

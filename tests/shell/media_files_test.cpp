@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/sjis.h"
 #include "platform/temp_folder.h"
+#include "script/error_sink.h"
 #include "shell/archives.h"
 #include "support/game_builder_archives.h"
 
@@ -174,7 +176,12 @@ TEST_F(MediaFilesTest, StreamMusicByNumber) {
   mount();
   EXPECT_EQ(play_bgm_by_number(7), 0);
   EXPECT_EQ(play_bgm_by_number(123), 0);
+  std::vector<std::string> errors;
+  const ErrorCapture previous =
+      set_error_capture([&](int, const std::string& message) { errors.push_back(platform::cp932_to_utf8(message)); });
   EXPECT_EQ(play_bgm_by_number(8), 1);
+  set_error_capture(previous);
+  EXPECT_EQ(errors, std::vector<std::string>{"BGM: M08 がない"});
 }
 
 }  // namespace

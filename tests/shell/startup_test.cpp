@@ -50,6 +50,10 @@ StartupHooks recording_hooks() {
       .load_system_messages = [] { report("load_system_messages"); },
       .load_script = [](const std::string& name,
                         int slot) { return report("load_script " + name + " " + std::to_string(slot)); },
+      .load_optional_script =
+          [](const std::string& name, int slot) {
+            return report("load_optional_script " + name + " " + std::to_string(slot));
+          },
       .load_window_graphics = [] { report("load_window_graphics"); },
       .installed_font_families =
           [] {
@@ -111,9 +115,9 @@ const std::vector<std::string> kFullOrder = {
     "reset_game_variables",
     "build_small_font_atlas",
     "init_title_module",
-    "load_script _sprset 1",
+    "load_optional_script _sprset 1",
     "expand_sprite_set 0",
-    "load_script _bgset 1",
+    "load_optional_script _bgset 1",
     "expand_sprite_set 1",
 };
 
@@ -202,12 +206,13 @@ TEST(StartupInEngine, GameWithoutArchivesOrFirstScriptEndsBeforeAnyFrame) {
 }
 
 TEST_F(StartupTest, MissingDefinitionScriptsLeaveTheirListEmpty) {
-  g_failing = "load_script _sprset 1";
+  g_failing = "load_optional_script _sprset 1";
   g_definitions.character_lines = {"#OLD"};
   start_up();
   EXPECT_EQ(g_words.QuitFlag, 0);
   EXPECT_EQ(std::vector<std::string>(g_trace.end() - 3, g_trace.end()),
-            (std::vector<std::string>{"load_script _sprset 1", "load_script _bgset 1", "expand_sprite_set 1"}));
+            (std::vector<std::string>{"load_optional_script _sprset 1", "load_optional_script _bgset 1",
+                                      "expand_sprite_set 1"}));
   EXPECT_TRUE(g_definitions.character_lines.empty());
 }
 

@@ -56,6 +56,13 @@ std::string ProgramRun::all_text() const {
   return text;
 }
 
+size_t ProgramRun::occurrences(const std::string& part) const {
+  const std::string text = all_text();
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 // The streams go to files, not pipes: a child that fills a pipe nobody reads
 // yet would wait forever.
 ProgramRun run_program(const std::vector<std::string>& arguments, const EnvironmentChanges& changes,

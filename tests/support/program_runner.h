@@ -24,6 +24,8 @@ struct ProgramRun {
 
   // Both streams' lines as one text, stdout first, each line ended by '\n'.
   std::string all_text() const;
+  // How many times the part stands in all_text(), without overlaps.
+  size_t occurrences(const std::string& part) const;
 };
 
 // Runs arguments[0] with arguments[1...] and waits for it to end; while_running

@@ -83,6 +83,7 @@ struct CompileState {
   std::array<int, BLOCK_LIMIT> open_block_kind{};
   std::array<int, BLOCK_LIMIT> block_body_start{};
   std::array<int, BLOCK_LIMIT> loop_start{};
+  std::array<int, BLOCK_LIMIT> block_open_line{};  // the source line of each open '{'
   std::vector<PendingTarget> pending_targets;
   bool text_line_pending = false;
   bool previous_line_was_text = false;

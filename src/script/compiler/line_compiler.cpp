@@ -102,6 +102,7 @@ void compile_block_open(const std::string& line) {
   emit_byte(st.open_block_kind[depth]);
   emit_u16(0);  // the offset after the matching close, filled in there
   st.block_body_start[depth] = write_position();
+  st.block_open_line[depth] = st.current_line;
   st.block_depth = depth + 1;
 }
 
@@ -260,10 +261,12 @@ void compile_speaker(const std::string& line) {
   emit_string_ref(name);
 }
 
-// A speaker written in lenticular brackets, as the configuration says.
+// A speaker written in lenticular brackets, as the configuration says:
+// modes 1 and 2; any other value leaves the line as it is.
 std::string apply_bracket_name(const std::string& line) {
-  if (st.options.bracket_name_mode == 0 || !starts_with(line, OPEN_LENTICULAR)) return line;
-  if (st.options.bracket_name_mode == 2) return ">" + line;
+  const int mode = st.options.bracket_name_mode;
+  if ((mode != 1 && mode != 2) || !starts_with(line, OPEN_LENTICULAR)) return line;
+  if (mode == 2) return ">" + line;
   std::string name = line.substr(OPEN_LENTICULAR.size());
   size_t close = sjis_find(name, CLOSE_LENTICULAR);
   return ">" + name.substr(0, close);
@@ -414,7 +417,13 @@ void compile_script_lines(const std::string& name, std::vector<std::string> line
     if (st.lines[i].find('\0') != std::string::npos) report_compile_error("NUL文字がある");
     if (!compile_section_line(st.lines[i])) compile_ordinary_line(st.lines[i]);
   }
-  if (st.block_depth != 0) report_compile_error("ブロック { } がおかしい。", st.lines.back());
+  // A block left open is the error of its '{'.
+  const int last_line = st.current_line;
+  for (int depth = 0; depth < st.block_depth; ++depth) {
+    st.current_line = st.block_open_line[depth];
+    report_compile_error("ブロック { } がおかしい。", st.lines[st.current_line]);
+  }
+  st.current_line = last_line;
   if (!st.pending_targets.empty()) report_compile_error("選択肢ブロックが閉じていない");
   emit_byte(0);
   if (write_position() > CODE_LIMIT) report_compile_error("コードが60000バイトを超えた");

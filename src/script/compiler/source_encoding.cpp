@@ -39,13 +39,15 @@ std::string convert_line(std::string_view line, int line_index, std::vector<Enco
     if (sequence > 0 && platform::utf8_to_cp932_exact(character, piece, bad_offset)) {
       converted += piece;
     } else {
+      // The character is left out: the error names it by its code point
+      // (messages are kept in Shift-JIS, which cannot hold it), and no
+      // stand-in adds a warning of its own.
       char what[64];
       if (sequence == 0)
         std::snprintf(what, sizeof what, "the byte 0x%02X is not UTF-8", static_cast<unsigned char>(line[pos]));
       else
-        std::snprintf(what, sizeof what, "(U+%04X) has no Shift-JIS form", code_point_at(line, pos, length));
-      problems.push_back({line_index, column, sequence == 0 ? what : "the character " + std::string(character) + " " + what});
-      converted += '?';
+        std::snprintf(what, sizeof what, "the character U+%04X has no Shift-JIS form", code_point_at(line, pos, length));
+      problems.push_back({line_index, column, what});
     }
     pos += length;
   }

@@ -20,8 +20,8 @@ struct EncodingProblem {
   std::string message;  // UTF-8
 };
 
-// The source's lines in Shift-JIS. A character with no Shift-JIS form
-// becomes '?' and is listed in problems.
+// The source's lines in Shift-JIS. A character with no Shift-JIS form is
+// left out and listed in problems.
 std::vector<std::string> decode_source_lines(std::string_view contents, SourceEncoding encoding,
                                              std::vector<EncodingProblem>& problems);
 
