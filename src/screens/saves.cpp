@@ -326,7 +326,7 @@ bool make_room_at(int first, int last) {
     if (unlink(slot_file_path(last).c_str()) != 0) return false;
   }
   for (int k = free_slot; k > first; --k) {
-    if (!platform::rename_no_replace(slot_file_path(k - 1), slot_file_path(k))) return false;
+    if (!g_slot_file_renames.rename_no_replace(slot_file_path(k - 1), slot_file_path(k))) return false;
     g_save_slots.titles[k - 1] = g_save_slots.titles[k - 2];
     g_save_slots.used[k - 1] = g_save_slots.used[k - 2];
   }
@@ -349,15 +349,14 @@ int save_rotating(int page) {
   const std::optional<SlotFile> slot = build_slot_file();
   if (!slot) return 0;
   // The new save is on disk before any older one moves.
-  const std::string fresh = slot_file_path(first) + ".new";
+  const std::string fresh = new_save_path(first);
   if (!platform::write_file_atomically(fresh, slot->bytes.data(), slot->bytes.size())) {
     std::fprintf(stderr, "emaki: could not write %s; nothing was saved\n", fresh.c_str());
     return 0;
   }
-  if (!make_room_at(first, std::min(first + rotating_slots() - 1, SAVE_SLOT_COUNT)) ||
-      !platform::rename_no_replace(fresh, slot_file_path(first))) {
-    unlink(fresh.c_str());
-    std::fprintf(stderr, "emaki: could not move the saves of page %d; the new save was dropped\n", page);
+  if (!rotate_in_new_save(first)) {
+    std::fprintf(stderr, "emaki: could not move the saves of page %d; the new save waits as %s for the next start\n",
+                 page, fresh.c_str());
     return 0;
   }
   note_slot_written(first, slot->title);
@@ -397,6 +396,21 @@ std::string slot_file_path(int slot) {
 bool is_save_slot(int slot) { return slot >= 1 && slot <= SAVE_SLOT_COUNT; }
 
 bool slot_file_exists(int slot) { return platform::is_regular_file(slot_file_path(slot)); }
+
+bool is_rotating_first_slot(int slot) {
+  for (const int page : {g_config.quick_save_page, g_config.auto_save_page}) {
+    if (page > 0 && first_slot_of_page(page) == slot) return true;
+  }
+  return false;
+}
+
+std::string new_save_path(int first) { return slot_file_path(first) + ".new"; }
+
+bool rotate_in_new_save(int first) {
+  const int last = std::min(first + rotating_slots() - 1, SAVE_SLOT_COUNT);
+  return make_room_at(first, last) &&
+         g_slot_file_renames.rename_no_replace(new_save_path(first), slot_file_path(first));
+}
 
 bool is_quick_or_auto_slot(int slot) {
   const int page = (slot - 1) / save_page_size() + 1;

@@ -62,6 +62,16 @@ bool is_save_slot(int slot);           // 1 to SAVE_SLOT_COUNT
 bool slot_file_exists(int slot);
 // A slot on the quick-save or the auto-save page.
 bool is_quick_or_auto_slot(int slot);
+// The first slot of the quick-save or the auto-save page.
+bool is_rotating_first_slot(int slot);
+// Where a quick or auto save into first waits until the older saves moved.
+std::string new_save_path(int first);
+// The end of a quick or auto save, also run at start-up for one a kill cut
+// short: the saves from first on move down by one to make room (the oldest
+// of the rotating slots goes when all are used), then the new save waiting
+// under new_save_path(first) takes first. Stops at the first step that
+// fails, every save still whole under some name.
+bool rotate_in_new_save(int first);
 // Bytes of the thumbnail kept in every slot file; 0 when the configured size
 // cannot be one.
 size_t thumbnail_bytes();
