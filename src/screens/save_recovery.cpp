@@ -99,6 +99,19 @@ void settle_new_save(int slot) {
                slot);
 }
 
+// Something under the swap name that is no save (a short file, a folder, a
+// link, a FIFO) never goes into a slot; it is kept aside for a look, and the
+// name is free for the next swap.
+void set_aside(const std::string& path) {
+  const std::string aside = path + ".bad";
+  if (platform::rename_no_replace(path, aside)) {
+    std::fprintf(stderr, "emaki: %s is no save; it was set aside as %s\n", path.c_str(), aside.c_str());
+  } else {
+    std::fprintf(stderr, "emaki: %s is no save and could not be set aside; moves that swap saves may fail\n",
+                 path.c_str());
+  }
+}
+
 // A swap that could not exchange the two files in one step parks one of them
 // under the swap name; after a run that ended there it may be the only copy
 // of that save, so it is never deleted: it moves into the first empty slot
@@ -107,6 +120,7 @@ void place_parked_save(const std::string& folder) {
   const std::string parked = folder + "/" + SWAP_FILE_NAME;
   struct stat info;
   if (lstat(parked.c_str(), &info) != 0) return;
+  if (!whole_slot_file(parked)) return set_aside(parked);
   for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot) {
     if (is_quick_or_auto_slot(slot) || slot_file_exists(slot)) continue;
     if (!platform::rename_no_replace(parked, slot_file_path(slot))) continue;

@@ -133,6 +133,25 @@ TEST_F(SaveRecoveryTest, KilledQuickSavesLeaveOnlyWholeSlotsAfterTheNextStart) {
   }
 }
 
+TEST_F(SaveRecoveryTest, AParkedFileThatIsNoSaveIsSetAside) {
+  put("save21.sav", slot_size());
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> makers = {
+      {"a short file", [this](const std::string&) { put(SWAP_FILE_NAME, slot_size() - 1); }},
+      {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+      {"a link to a save", [this](const std::string& path) { fs::create_symlink(in_folder("save21.sav"), path); }},
+  };
+  for (const auto& [what, make] : makers) {
+    fs::remove_all(in_folder(SWAP_FILE_NAME) + ".bad");
+    make(in_folder(SWAP_FILE_NAME));
+    testing::internal::CaptureStderr();
+    recover_interrupted_saves();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names(), (std::vector<std::string>{"save21.sav", std::string(SWAP_FILE_NAME) + ".bad"})) << what;
+    EXPECT_NE(told.find("set aside"), std::string::npos) << what << ": " << told;
+  }
+}
+
 // The rename of a quick save at which its run is killed, counted down.
 int g_renames_before_kill = 0;
 bool rename_unless_killed(const std::string& from, const std::string& to) {

@@ -2,6 +2,8 @@
 // record, files refused before anything changes, and BREAK after a load.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -227,6 +229,30 @@ TEST_F(SaveSlotTest, FixedStringsTooLongForTheRecordRefuseTheSave) {
   for (std::string& name : g_strings.sprite_names) name = std::string(1100, 's');
   EXPECT_EQ(write_save(1), 0);
   EXPECT_TRUE(read_file(slot_path(1)).empty());
+}
+
+// A save that cannot be written says on stderr what stays at the slot's
+// name, and tells the player on screen with a notice of its own.
+TEST_F(SaveSlotTest, AFailedSaveSaysWhatHappenedAndTellsThePlayer) {
+  begin(kMain);
+  g_config.quick_save_page = 2;
+  ASSERT_EQ(mkdir(slot_path(3).c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(new_save_path(11).c_str(), 0755), 0);
+  ASSERT_TRUE(std::ofstream(new_save_path(11) + "/block").good());
+  const std::string notice = "open_confirm_panel(" + sjis("セーブできませんでした") + ",10)";
+  const std::vector<std::pair<const char*, int (*)()>> saves = {{"write_save", [] { return write_save(3); }},
+                                                                 {"quick_save", quick_save}};
+  for (const auto& [name, save] : saves) {
+    std::vector<std::string> log;
+    set_operation_log(&log);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save(), 0) << name;
+    const std::string told = testing::internal::GetCapturedStderr();
+    set_operation_log(nullptr);
+    EXPECT_NE(told.find("a folder stands at that name; nothing was saved"), std::string::npos) << name << ": " << told;
+    EXPECT_EQ(told.find("previous save"), std::string::npos) << name << ": " << told;
+    EXPECT_EQ(log, std::vector<std::string>{notice}) << name;
+  }
 }
 
 // A damaged file changes nothing at all.
