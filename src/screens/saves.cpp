@@ -392,11 +392,14 @@ std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked) {
                     " save slots a page are more than the " + std::to_string(SAVE_SLOT_COUNT) +
                     " slots that exist; a page shows " + std::to_string(SAVE_SLOT_COUNT));
   }
-  if (asked.plate_width > asked.game_width || asked.plate_height > asked.game_height) {
-    notes.push_back("save slot plates of " + std::to_string(asked.plate_width) + " x " +
-                    std::to_string(asked.plate_height) + " are larger than the " + std::to_string(asked.game_width) +
-                    " x " + std::to_string(asked.game_height) + " game screen; they are made at most its size");
-  }
+  const auto note_larger_than_game = [&](const char* what, int width, int height) {
+    if (width <= asked.game_width && height <= asked.game_height) return;
+    notes.push_back(std::string(what) + " of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " are larger than the " + std::to_string(asked.game_width) + " x " +
+                    std::to_string(asked.game_height) + " game screen; they are made at most its size");
+  };
+  note_larger_than_game("save slot plates", asked.plate_width, asked.plate_height);
+  note_larger_than_game("save thumbnails", asked.thumb_width, asked.thumb_height);
   return notes;
 }
 
