@@ -374,6 +374,9 @@ void open_save_load_screen(int save) {
   if (g_words.OverlayMode != OVERLAY_NONE) return;
   if (save == 1 && !saving_allowed()) return;
   SaveScreen& screen = g_save_screen;
+  // A screen that took over from an earlier opening without closing it (the
+  // history replay entered over it) left that opening's pictures behind.
+  free_all_pictures();
   RUN_OPERATION(play_system_se, SOUND_OPEN);
   g_save_slots.latest_save = stored_latest_save();
   if (screen.remembered_save_page == 0) {
