@@ -30,6 +30,7 @@ void warn_about_save_layout(const char* description_path, const std::vector<uint
   coded_game_size(field_value(bytes, "screen_size_code"), game_width, game_height);
   const SaveLayoutAsked asked{field_value(bytes, "slot_columns"), field_value(bytes, "slot_rows"),
                               field_value(bytes, "slot_width"),   field_value(bytes, "slot_height"),
+                              field_value(bytes, "thumb_width"),  field_value(bytes, "thumb_height"),
                               game_width,                         game_height};
   for (const std::string& note : save_layout_notes(asked))
     std::fprintf(stderr, "%s: warning: %s\n", description_path, note.c_str());

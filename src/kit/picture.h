@@ -2,6 +2,7 @@
 // software drawing into the back buffer of the game's size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,13 @@ int InitGraph();
 int64_t picture_memory_bytes();
 int64_t picture_memory_peak();
 void reset_picture_memory_peak();
+// How many soft images and graphs live now.
+struct PictureCounts {
+  size_t soft_images = 0;
+  size_t graphs = 0;
+  bool operator==(const PictureCounts&) const = default;
+};
+PictureCounts picture_counts();
 
 // Drawing into the back buffer. Every draw clips.
 int SetDrawBlendMode(int mode, int value);

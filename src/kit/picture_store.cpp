@@ -141,6 +141,7 @@ void count_picture_bytes(int64_t bytes) {
 int64_t picture_memory_bytes() { return held_picture_bytes; }
 int64_t picture_memory_peak() { return peak_picture_bytes; }
 void reset_picture_memory_peak() { peak_picture_bytes = held_picture_bytes; }
+PictureCounts picture_counts() { return {soft_images().size(), graphs().size()}; }
 
 int DeleteGraph(int handle) {
   close_movie_of_graph(handle);

@@ -59,23 +59,57 @@ bool is_temporary_rest(std::string_view rest) {
   return rest.size() == TEMPORARY_SUFFIX.size() + TEMPORARY_RANDOM_CHARS && rest.starts_with(TEMPORARY_SUFFIX);
 }
 
+// A regular file (not a link to one) of a slot file's size.
 bool whole_slot_file(const std::string& path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
          slot_file_banks_at(static_cast<size_t>(info.st_size)).has_value();
 }
 
-// A quick or auto save is written under "saveNN.sav.new" and renamed into its
-// slot once the older saves moved down. When the run ended between the two,
-// the slot is empty and the new save takes it; otherwise the rotation never
-// began and the older saves are where they were, so the new one goes.
+// Both names for one file: a rename by link and unlink cut off between the two.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first;
+  struct stat second;
+  return lstat(a.c_str(), &first) == 0 && lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// A quick or auto save is written whole under "saveNN.sav.new" and then
+// rotated in: the older saves move down and the new one takes the first
+// slot. A run that ended anywhere in between has its rotation finished now,
+// whether or not it had begun, so the newest save is never lost. Only a
+// ".new" that is no whole save goes.
 void settle_new_save(int slot) {
   const std::string path = slot_file_path(slot);
-  const std::string fresh = path + std::string(NEW_SUFFIX);
+  const std::string fresh = new_save_path(slot);
+  if (!whole_slot_file(fresh) || same_file(fresh, path)) {
+    unlink(fresh.c_str());
+    return;
+  }
+  if (is_rotating_first_slot(slot)) {
+    if (!rotate_in_new_save(slot)) {
+      std::fprintf(stderr, "emaki: the newest save could not be moved into slot %d; it stays as %s\n", slot,
+                   fresh.c_str());
+    }
+    return;
+  }
   struct stat info;
-  const bool slot_empty = lstat(path.c_str(), &info) != 0;
-  if (slot_empty && whole_slot_file(fresh) && platform::rename_no_replace(fresh, path)) return;
-  unlink(fresh.c_str());
+  if (lstat(path.c_str(), &info) != 0 && platform::rename_no_replace(fresh, path)) return;
+  std::fprintf(stderr, "emaki: %s stays: slot %d, no longer a quick- or auto-save slot, is taken\n", fresh.c_str(),
+               slot);
+}
+
+// Something under the swap name that is no save (a short file, a folder, a
+// link, a FIFO) never goes into a slot; it is kept aside for a look, and the
+// name is free for the next swap.
+void set_aside(const std::string& path) {
+  const std::string aside = path + ".bad";
+  if (platform::rename_no_replace(path, aside)) {
+    std::fprintf(stderr, "emaki: %s is no save; it was set aside as %s\n", path.c_str(), aside.c_str());
+  } else {
+    std::fprintf(stderr, "emaki: %s is no save and could not be set aside; moves that swap saves may fail\n",
+                 path.c_str());
+  }
 }
 
 // A swap that could not exchange the two files in one step parks one of them
@@ -86,6 +120,7 @@ void place_parked_save(const std::string& folder) {
   const std::string parked = folder + "/" + SWAP_FILE_NAME;
   struct stat info;
   if (lstat(parked.c_str(), &info) != 0) return;
+  if (!whole_slot_file(parked)) return set_aside(parked);
   for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot) {
     if (is_quick_or_auto_slot(slot) || slot_file_exists(slot)) continue;
     if (!platform::rename_no_replace(parked, slot_file_path(slot))) continue;

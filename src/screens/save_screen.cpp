@@ -1,6 +1,5 @@
 #include "screens/save_screen.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "screens/confirm_panel.h"
 #include "screens/save_plate.h"
 #include "screens/save_slot_files.h"
+#include "screens/save_thumbnail.h"
 #include "screens/saves.h"
 #include "screens/screen_pictures.h"
 #include "screens/system_menus.h"
@@ -59,7 +59,6 @@ constexpr int BLINK_BIT = 8;
 constexpr int HOVERED_TAB_ALPHA = 150;
 constexpr int REQUEST_SCREEN_OPEN = 3;
 constexpr int REQUEST_NONE = 0;
-constexpr size_t THUMBNAIL_AT = SAVE_RECORD_SIZE;
 
 using Rect = std::array<int32_t, 4>;
 
@@ -121,7 +120,8 @@ void load_screen_pictures() {
   load_mode_pictures(true);
   screen.slot_frame.image = slot_frame_picture("3");
   screen.slot_frame_pointed.image = slot_frame_picture("4");
-  make_blank(screen.preview, g_config.thumb_width, g_config.thumb_height);
+  const ThumbnailSize thumbnail = saved_thumbnail_size();
+  make_blank(screen.preview, thumbnail.width, thumbnail.height);
   screen.marker.image = load_if_exists("sys_sv_latest");
   screen.plates.resize(static_cast<size_t>(save_page_size()));
   for (ScreenPicture& plate : screen.plates) make_blank(plate, g_config.slot_width, g_config.slot_height);
@@ -353,13 +353,6 @@ void draw_sub_mode_highlight() {
   }
 }
 
-// A file of the size earlier builds wrote when the thumbnail was larger
-// than the game: its banks follow the record at once.
-bool written_without_thumbnail(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 && slot_file_banks_at(static_cast<size_t>(info.st_size)) == SAVE_RECORD_SIZE;
-}
-
 }  // namespace
 
 int save_screen_page_count() {
@@ -382,6 +375,9 @@ void open_save_load_screen(int save) {
   if (g_words.OverlayMode != OVERLAY_NONE) return;
   if (save == 1 && !saving_allowed()) return;
   SaveScreen& screen = g_save_screen;
+  // A screen that took over from an earlier opening without closing it (the
+  // history replay entered over it) left that opening's pictures behind.
+  free_all_pictures();
   RUN_OPERATION(play_system_se, SOUND_OPEN);
   g_save_slots.latest_save = stored_latest_save();
   if (screen.remembered_save_page == 0) {
@@ -490,20 +486,17 @@ int load_slot_thumbnail(int slot) {
   if (slot < 1) return 0;
   screen.preview_slot = slot;
   kit::FillSoftImage(screen.preview.image, 0, 0, 0, 0);
-  const int fd = slot <= SAVE_SLOT_COUNT ? platform::open_regular_file(slot_file_path(slot)) : -1;
+  off_t size = 0;
+  const int fd = slot <= SAVE_SLOT_COUNT ? platform::open_regular_file(slot_file_path(slot), &size) : -1;
   if (fd < 0) {
     make_graph(screen.preview);
     return 0;
   }
-  auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(screen.preview.image));
-  const size_t bytes = thumbnail_bytes();
   // A file too short for its thumbnail, or one written without a thumbnail,
   // shows none.
-  if (pixels != nullptr && bytes != 0 && !written_without_thumbnail(fd) &&
-      pread(fd, pixels, bytes, THUMBNAIL_AT) == static_cast<ssize_t>(bytes)) {
-    for (size_t i = 3; i < bytes; i += 4) pixels[i] = 255;
-  } else {
-    kit::FillSoftImage(screen.preview.image, 0, 0, 0, 0);
+  auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(screen.preview.image));
+  if (pixels != nullptr && read_slot_thumbnail(fd, static_cast<size_t>(size), pixels)) {
+    for (size_t i = 3; i < thumbnail_bytes(); i += 4) pixels[i] = 255;
   }
   close(fd);
   make_graph(screen.preview);

@@ -31,7 +31,8 @@ bool copy_slot_file(int source, int target);
 // newest-save mark follows the save it was on. Moving onto itself is refused.
 bool move_slot_file(int source, int target);
 
-// The renames a move uses; tests replace them to make a step fail.
+// The renames a move and the quick and auto saves' rotation use; tests
+// replace them to make a step fail.
 struct SlotFileRenames {
   bool (*exchange)(const std::string& a, const std::string& b);
   bool (*rename_no_replace)(const std::string& from, const std::string& to);

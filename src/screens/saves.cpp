@@ -1,5 +1,6 @@
 #include "screens/saves.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "present/sound.h"
 #include "present/sprites.h"
 #include "present/transitions.h"
+#include "platform/sjis.h"
+#include "screens/confirm_panel.h"
 #include "screens/cs_screen.h"
 #include "screens/credit_roll.h"
 #include "screens/gallery.h"
@@ -129,11 +132,28 @@ struct SlotFile {
   std::string title;
 };
 
+// A save the game asked for did not reach the disk: one line on stderr for
+// whoever runs it from a shell, and a notice on screen for the player.
+int save_failed(const std::string& why) {
+  std::fprintf(stderr, "emaki: %s\n", why.c_str());
+  RUN_OPERATION(open_confirm_panel, platform::utf8_to_cp932("セーブできませんでした"), CONFIRM_KIND_CANNOT_SAVE);
+  return 0;
+}
+
+// What a failed write left at the slot file's name.
+std::string left_at(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return "nothing was saved";
+  if (S_ISREG(info.st_mode)) return "the previous save is kept";
+  return std::string(S_ISDIR(info.st_mode) ? "a folder" : "something that is no file") +
+         " stands at that name; nothing was saved";
+}
+
 std::optional<SlotFile> build_slot_file() {
   SlotFile slot{.bytes = {}, .title = save_title_line()};
   const std::optional<std::vector<uint8_t>> record = build_save_record(slot.title);
   if (!record) {
-    std::fprintf(stderr, "emaki: the scene's names are too long for a save; nothing was saved\n");
+    save_failed("the scene's names are too long for a save; nothing was saved");
     return std::nullopt;
   }
   fill_interpreter_words();
@@ -327,7 +347,7 @@ bool make_room_at(int first, int last) {
     if (unlink(slot_file_path(last).c_str()) != 0) return false;
   }
   for (int k = free_slot; k > first; --k) {
-    if (!platform::rename_no_replace(slot_file_path(k - 1), slot_file_path(k))) return false;
+    if (!g_slot_file_renames.rename_no_replace(slot_file_path(k - 1), slot_file_path(k))) return false;
     g_save_slots.titles[k - 1] = g_save_slots.titles[k - 2];
     g_save_slots.used[k - 1] = g_save_slots.used[k - 2];
   }
@@ -343,23 +363,19 @@ int save_rotating(int page) {
   if (page <= 0 || GameState()[1] != 1) return 0;
   const int first = first_slot_of_page(page);
   if (!is_save_slot(first)) {
-    std::fprintf(stderr, "emaki: save page %d lies past slot %d; nothing was saved\n", page, SAVE_SLOT_COUNT);
-    return 0;
+    return save_failed("save page " + std::to_string(page) + " lies past slot " + std::to_string(SAVE_SLOT_COUNT) +
+                       "; nothing was saved");
   }
   write_system_data();
   const std::optional<SlotFile> slot = build_slot_file();
   if (!slot) return 0;
   // The new save is on disk before any older one moves.
-  const std::string fresh = slot_file_path(first) + ".new";
-  if (!platform::write_file_atomically(fresh, slot->bytes.data(), slot->bytes.size())) {
-    std::fprintf(stderr, "emaki: could not write %s; nothing was saved\n", fresh.c_str());
-    return 0;
-  }
-  if (!make_room_at(first, std::min(first + rotating_slots() - 1, SAVE_SLOT_COUNT)) ||
-      !platform::rename_no_replace(fresh, slot_file_path(first))) {
-    unlink(fresh.c_str());
-    std::fprintf(stderr, "emaki: could not move the saves of page %d; the new save was dropped\n", page);
-    return 0;
+  const std::string fresh = new_save_path(first);
+  if (!platform::write_file_atomically(fresh, slot->bytes.data(), slot->bytes.size()))
+    return save_failed("could not write " + fresh + "; " + left_at(fresh));
+  if (!rotate_in_new_save(first)) {
+    return save_failed("could not move the saves of page " + std::to_string(page) + "; the new save waits as " +
+                       fresh + " for the next start");
   }
   note_slot_written(first, slot->title);
   return 1;
@@ -377,11 +393,14 @@ std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked) {
                     " save slots a page are more than the " + std::to_string(SAVE_SLOT_COUNT) +
                     " slots that exist; a page shows " + std::to_string(SAVE_SLOT_COUNT));
   }
-  if (asked.plate_width > asked.game_width || asked.plate_height > asked.game_height) {
-    notes.push_back("save slot plates of " + std::to_string(asked.plate_width) + " x " +
-                    std::to_string(asked.plate_height) + " are larger than the " + std::to_string(asked.game_width) +
-                    " x " + std::to_string(asked.game_height) + " game screen; they are made at most its size");
-  }
+  const auto note_larger_than_game = [&](const char* what, int width, int height) {
+    if (width <= asked.game_width && height <= asked.game_height) return;
+    notes.push_back(std::string(what) + " of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " are larger than the " + std::to_string(asked.game_width) + " x " +
+                    std::to_string(asked.game_height) + " game screen; they are made at most its size");
+  };
+  note_larger_than_game("save slot plates", asked.plate_width, asked.plate_height);
+  note_larger_than_game("save thumbnails", asked.thumb_width, asked.thumb_height);
   return notes;
 }
 
@@ -399,6 +418,21 @@ bool is_save_slot(int slot) { return slot >= 1 && slot <= SAVE_SLOT_COUNT; }
 
 bool slot_file_exists(int slot) { return platform::is_regular_file(slot_file_path(slot)); }
 
+bool is_rotating_first_slot(int slot) {
+  for (const int page : {g_config.quick_save_page, g_config.auto_save_page}) {
+    if (page > 0 && first_slot_of_page(page) == slot) return true;
+  }
+  return false;
+}
+
+std::string new_save_path(int first) { return slot_file_path(first) + ".new"; }
+
+bool rotate_in_new_save(int first) {
+  const int last = std::min(first + rotating_slots() - 1, SAVE_SLOT_COUNT);
+  return make_room_at(first, last) &&
+         g_slot_file_renames.rename_no_replace(new_save_path(first), slot_file_path(first));
+}
+
 bool is_quick_or_auto_slot(int slot) {
   const int page = (slot - 1) / save_page_size() + 1;
   return page == g_config.quick_save_page || page == g_config.auto_save_page;
@@ -415,10 +449,8 @@ int write_save(int slot) {
   const std::optional<SlotFile> file = build_slot_file();
   if (!file) return 0;
   const std::string path = slot_file_path(slot);
-  if (!platform::write_file_atomically(path, file->bytes.data(), file->bytes.size())) {
-    std::fprintf(stderr, "emaki: could not write %s; the previous save is kept\n", path.c_str());
-    return 0;
-  }
+  if (!platform::write_file_atomically(path, file->bytes.data(), file->bytes.size()))
+    return save_failed("could not write " + path + "; " + left_at(path));
   note_slot_written(slot, file->title);
   if (!is_quick_or_auto_slot(slot)) store_latest_save(slot, g_save_slots.current_page);
   return 1;

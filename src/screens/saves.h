@@ -46,10 +46,12 @@ void quick_load();
 int save_page_size();                // slot_columns x slot_rows, 1 to SAVE_SLOT_COUNT
 // The save layout a configuration file asks for, and one line for each part
 // the engine makes smaller: a page holds at most the slots that exist, a
-// slot plate is at most the game screen's size. Empty when the layout fits.
+// slot plate and a thumbnail are at most the game screen's size. Empty when
+// the layout fits.
 struct SaveLayoutAsked {
   int columns, rows;
   int plate_width, plate_height;
+  int thumb_width, thumb_height;
   int game_width, game_height;
 };
 std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked);
@@ -62,11 +64,33 @@ bool is_save_slot(int slot);           // 1 to SAVE_SLOT_COUNT
 bool slot_file_exists(int slot);
 // A slot on the quick-save or the auto-save page.
 bool is_quick_or_auto_slot(int slot);
-// Bytes of the thumbnail kept in every slot file; 0 when the configured size
-// cannot be one.
+// The first slot of the quick-save or the auto-save page.
+bool is_rotating_first_slot(int slot);
+// Where a quick or auto save into first waits until the older saves moved.
+std::string new_save_path(int first);
+// The end of a quick or auto save, also run at start-up for one a kill cut
+// short: the saves from first on move down by one to make room (the oldest
+// of the rotating slots goes when all are used), then the new save waiting
+// under new_save_path(first) takes first. Stops at the first step that
+// fails, every save still whole under some name.
+bool rotate_in_new_save(int first);
+// A thumbnail's size in pixels; 0 x 0 when the configured size cannot be one.
+struct ThumbnailSize {
+  int width = 0;
+  int height = 0;
+  size_t bytes() const { return static_cast<size_t>(width) * static_cast<size_t>(height) * 4; }
+};
+// The thumbnail a save writes: thumb_width x thumb_height, each side at most
+// the game screen's, since a thumbnail never needs more pixels than the
+// screen shows.
+ThumbnailSize saved_thumbnail_size();
+// The thumbnail as the configuration asks for it, which files written before
+// the bound keep.
+ThumbnailSize asked_thumbnail_size();
+// Bytes of the thumbnail a save writes.
 size_t thumbnail_bytes();
 // Where the banks of a slot file of that size start (after its record and its
 // thumbnail), or nothing when no slot file has that size. In a game whose
-// thumbnail is larger than its picture, files without a thumbnail (as
-// earlier builds wrote them there) are read too.
+// thumbnail is larger than its picture, files with the thumbnail as asked
+// and files without one (as earlier builds wrote them there) are read too.
 std::optional<size_t> slot_file_banks_at(size_t file_size);

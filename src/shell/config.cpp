@@ -124,11 +124,13 @@ void derive_numeric_entries() {
 }
 
 // The save screen makes no more plates than slots exist, none larger than
-// the game screen; a layout that asks for more is told so.
+// the game screen, and the saves no thumbnail larger than it (the thumbnail
+// entries stay as asked, for the files written before that bound); a layout
+// that asks for more is told so.
 void limit_save_layout() {
   GameConfig& c = g_config;
-  const SaveLayoutAsked asked{c.slot_columns, c.slot_rows, c.slot_width, c.slot_height,
-                              g_system.game_width, g_system.game_height};
+  const SaveLayoutAsked asked{c.slot_columns, c.slot_rows,  c.slot_width,         c.slot_height,
+                              c.thumb_width,  c.thumb_height, g_system.game_width, g_system.game_height};
   for (const std::string& note : save_layout_notes(asked))
     std::fprintf(stderr, "emaki: %s: %s\n", kConfigFileName, note.c_str());
   c.slot_width = std::min(c.slot_width, g_system.game_width);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "base/version.h"
 #include "kit/frame.h"
@@ -187,20 +186,19 @@ std::string from_start_folder(const std::string& path) {
   return path.empty() ? path : (std::filesystem::path(current_folder()) / path).string();
 }
 
-// Reads the timed events of the input file; false, with one line on stderr
-// naming the file's line, when it cannot be read or a line is malformed.
-bool read_input_file(HeadlessRun& run) {
-  std::ifstream in(run.input_name, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in) {
-    std::fprintf(stderr, "emaki: cannot read the input file %s\n", run.input_name.c_str());
+// Opens the input file and checks its timed events; false, with one line on
+// stderr naming the file's line, when it cannot be read or a line is
+// malformed. The events are read as the run reaches them.
+bool open_input_file(HeadlessRun& run) {
+  auto reader = std::make_shared<InputEventReader>();
+  std::string error;
+  if (!reader->open(std::make_unique<std::ifstream>(run.input_name, std::ios::binary), run.input_name, run.frames,
+                    current_folder(), error)) {
+    std::fprintf(stderr, "emaki: %s: %s\n", run.input_name.c_str(), error.c_str());
     return false;
   }
-  std::string error;
-  if (parse_input_script(text.str(), run.frames, current_folder(), run.input, error)) return true;
-  std::fprintf(stderr, "emaki: %s: %s\n", run.input_name.c_str(), error.c_str());
-  return false;
+  run.input = std::move(reader);
+  return true;
 }
 
 int run_engine(const CommandLine& line) {
@@ -306,7 +304,7 @@ int engine_main(int argc, char** argv) {
   set_debug_output(line->debug);
   kit::set_file_log(line->debug);
   kit::catch_stop_signals();
-  if (!line->run.input_name.empty() && !read_input_file(line->run)) return 1;
+  if (!line->run.input_name.empty() && !open_input_file(line->run)) return 1;
   line->run.screenshot = from_start_folder(line->run.screenshot);
   if (line->headless) kit::set_headless(true);
   if (!line->game_dir.empty() && !enter_game_folder(line->game_dir)) return 1;

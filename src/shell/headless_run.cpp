@@ -109,23 +109,10 @@ void inject_event(const HeadlessRun& run, const InputEvent& event) {
   }
 }
 
-// The events of one frame: [first, end) of run.input.
-struct FrameEvents {
-  InputScript::const_iterator first;
-  InputScript::const_iterator end;
-};
-
-FrameEvents events_of_frame(const InputScript& input, InputScript::const_iterator from, int frame) {
-  while (from != input.end() && from->frame < frame) ++from;
-  auto end = from;
-  while (end != input.end() && end->frame == frame) ++end;
-  return {from, end};
-}
-
-bool take_screenshots(const FrameEvents& events) {
+bool take_screenshots(const std::vector<InputEvent>& events) {
   bool written = true;
-  for (auto event = events.first; event != events.end; ++event) {
-    if (event->kind == InputEventKind::Screenshot) written = write_back_buffer_png(event->text) && written;
+  for (const InputEvent& event : events) {
+    if (event.kind == InputEventKind::Screenshot) written = write_back_buffer_png(event.text) && written;
   }
   return written;
 }
@@ -134,13 +121,12 @@ bool take_screenshots(const FrameEvents& events) {
 
 bool run_headless_frames(const HeadlessRun& run) {
   bool written = true;
-  FrameEvents events{run.input.begin(), run.input.begin()};
   for (int frame = 1; frame <= run.frames && g_words.QuitFlag == 0; ++frame) {
     if (run.click_every > 0 && frame > 1 && (frame - 1) % run.click_every == 0) {
       kit::inject_click(kit::MOUSE_INPUT_LEFT);
     }
-    events = events_of_frame(run.input, events.end, frame);
-    for (auto event = events.first; event != events.end; ++event) inject_event(run, *event);
+    const std::vector<InputEvent> events = run.input ? run.input->events_of_frame(frame) : std::vector<InputEvent>{};
+    for (const InputEvent& event : events) inject_event(run, event);
     if (!run_frame_pass()) break;
     written = take_screenshots(events) && written;
   }

@@ -2,6 +2,7 @@
 // and machines without a display.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "shell/input_script.h"
@@ -11,7 +12,7 @@ struct HeadlessRun {
   int click_every = 0;     // 0: no clicks; else a left click before every K-th frame
   std::string screenshot;  // empty: none; else the back buffer is written here as PNG
   std::string input_name;  // the input file as given; empty: none
-  InputScript input;       // timed events
+  std::shared_ptr<InputEventReader> input;  // its timed events; none without a file
 };
 
 // Runs up to run.frames passes of the frame loop (fewer when QuitFlag is set

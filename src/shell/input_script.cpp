@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -144,25 +145,113 @@ std::string parse_event(std::string_view line, int last_frame, const std::string
 
 }  // namespace
 
-bool parse_input_script(std::string_view text, int last_frame, const std::string& base_folder, InputScript& script,
-                        std::string& error) {
-  script.clear();
-  for (int number = 1; !text.empty(); ++number) {
-    const size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim_leading(line);
-    if (line.empty() || line[0] == '#') continue;
-    InputEvent event;
-    event.line = number;
-    if (std::string what = parse_event(line, last_frame, base_folder, event); !what.empty()) {
-      error = "line " + std::to_string(number) + ": " + what;
-      return false;
-    }
-    script.push_back(std::move(event));
+bool InputEventReader::open(std::unique_ptr<std::istream> in, const std::string& name, int last_frame,
+                            const std::string& base_folder, std::string& error) {
+  in_ = std::move(in);
+  name_ = name;
+  last_frame_ = last_frame;
+  base_folder_ = base_folder;
+  if (!*in_) {
+    error = "cannot be read";
+    return false;
   }
-  std::stable_sort(script.begin(), script.end(),
-                   [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+  int previous_frame = 0;
+  std::string line;
+  int number = 0;
+  while (next_event_line(line, number)) {
+    InputEvent event;
+    if (!parse_line(line, number, event, error)) return false;
+    in_order_ = in_order_ && event.frame >= previous_frame;
+    previous_frame = event.frame;
+  }
+  if (in_->bad()) {
+    error = "cannot be read";
+    return false;
+  }
+  if (!in_order_) build_index();
+  rewind();
   return true;
+}
+
+std::vector<InputEvent> InputEventReader::events_of_frame(int frame) {
+  return in_order_ ? events_in_order(frame) : events_by_index(frame);
+}
+
+bool InputEventReader::next_event_line(std::string& line, int& number) {
+  while (std::getline(*in_, line)) {
+    number = ++line_number_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.erase(0, std::min(line.find_first_not_of(BLANKS), line.size()));
+    if (!line.empty() && line[0] != '#') return true;
+  }
+  return false;
+}
+
+bool InputEventReader::parse_line(const std::string& line, int number, InputEvent& event, std::string& error) const {
+  event.line = number;
+  const std::string what = parse_event(line, last_frame_, base_folder_, event);
+  if (what.empty()) return true;
+  error = "line " + std::to_string(number) + ": " + what;
+  return false;
+}
+
+std::optional<InputEvent> InputEventReader::event_of(const std::string& line, int number) const {
+  InputEvent event;
+  std::string error;
+  if (parse_line(line, number, event, error)) return event;
+  std::fprintf(stderr, "emaki: %s: %s (the file changed during the run)\n", name_.c_str(), error.c_str());
+  return std::nullopt;
+}
+
+void InputEventReader::rewind() {
+  in_->clear();
+  in_->seekg(0);
+  line_number_ = 0;
+}
+
+void InputEventReader::build_index() {
+  rewind();
+  std::string line;
+  int number = 0;
+  for (std::streamoff offset = in_->tellg(); next_event_line(line, number); offset = in_->tellg()) {
+    InputEvent event;
+    std::string error;
+    parse_line(line, number, event, error);
+    // The place is where the line before ended: blank and comment lines up
+    // to the event are passed over again when it is read.
+    places_.push_back({offset, number, event.frame});
+  }
+  std::stable_sort(places_.begin(), places_.end(),
+                   [](const EventPlace& a, const EventPlace& b) { return a.frame < b.frame; });
+}
+
+std::vector<InputEvent> InputEventReader::events_in_order(int frame) {
+  std::vector<InputEvent> events;
+  std::string line;
+  int number = 0;
+  while (ahead_ || next_event_line(line, number)) {
+    if (!ahead_) {
+      ahead_ = event_of(line, number);
+      if (!ahead_) continue;
+    }
+    if (ahead_->frame > frame) break;
+    if (ahead_->frame == frame) events.push_back(std::move(*ahead_));
+    ahead_.reset();
+  }
+  return events;
+}
+
+std::vector<InputEvent> InputEventReader::events_by_index(int frame) {
+  std::vector<InputEvent> events;
+  while (next_place_ < places_.size() && places_[next_place_].frame <= frame) {
+    const EventPlace place = places_[next_place_++];
+    if (place.frame < frame) continue;
+    in_->clear();
+    in_->seekg(place.offset);
+    std::string line;
+    int unused = 0;
+    if (!next_event_line(line, unused)) continue;
+    if (std::optional<InputEvent> event = event_of(line, place.line)) events.push_back(std::move(*event));
+  }
+  return events;
 }

@@ -15,8 +15,10 @@
 // Frames count from 1. Blank lines and lines starting with '#' are ignored.
 #pragma once
 
+#include <istream>
+#include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 enum class InputEventKind { Move, Click, RightClick, Press, Release, Wheel, Menu, Key, Text, Screenshot };
@@ -32,11 +34,48 @@ struct InputEvent {
   std::vector<std::string> captions;  // menu path, UTF-8
 };
 
-// In frame order, and in file order within a frame.
-using InputScript = std::vector<InputEvent>;
+// The events of an input file, read as the run reaches their frames, so a
+// file of any length costs about one line of memory. Opening checks every
+// line and keeps none, so a malformed line stops the run before its first
+// frame. Lines may come in any frame order: a file out of frame order is
+// read through an index of its event lines' places, sorted by frame.
+class InputEventReader {
+ public:
+  // Checks the whole text of in, which the reader keeps for the run; name
+  // is the file's name for messages during the run. Relative screenshot
+  // paths are taken from base_folder. False, with error naming the line
+  // ("line 3: ..."), at the first malformed line or when in cannot be read.
+  bool open(std::unique_ptr<std::istream> in, const std::string& name, int last_frame, const std::string& base_folder,
+            std::string& error);
+  // The events of frame, in file order; frames are asked in rising order. A
+  // line that no longer reads as it did when opened (the file changed since)
+  // is named on stderr and passed over.
+  std::vector<InputEvent> events_of_frame(int frame);
 
-// Reads the text of an input file for a run of last_frame frames. Relative
-// screenshot paths are taken from base_folder. False, with error naming the
-// line ("line 3: ..."), at the first malformed line.
-bool parse_input_script(std::string_view text, int last_frame, const std::string& base_folder, InputScript& script,
-                        std::string& error);
+ private:
+  struct EventPlace {
+    std::streamoff offset;
+    int line;
+    int frame;
+  };
+  // The next line that is neither blank nor a comment, trimmed, with its
+  // number; false at the end of the text.
+  bool next_event_line(std::string& line, int& number);
+  bool parse_line(const std::string& line, int number, InputEvent& event, std::string& error) const;
+  // The event of a line read during the run; nothing when it is malformed.
+  std::optional<InputEvent> event_of(const std::string& line, int number) const;
+  void rewind();
+  void build_index();
+  std::vector<InputEvent> events_in_order(int frame);
+  std::vector<InputEvent> events_by_index(int frame);
+
+  std::unique_ptr<std::istream> in_;
+  std::string name_;
+  int last_frame_ = 0;
+  std::string base_folder_;
+  int line_number_ = 0;                 // of the line read last
+  std::optional<InputEvent> ahead_;     // in frame order: the first event of a later frame
+  bool in_order_ = true;
+  std::vector<EventPlace> places_;      // out of frame order only
+  size_t next_place_ = 0;
+};

@@ -99,6 +99,19 @@ TEST(ToolArguments, ConfigSaysWhyItCannotWrite) {
   EXPECT_TRUE(mentions(run, "No such file or directory")) << run.all_text();
 }
 
+// A save layout larger than the game is written as asked, with a warning
+// for each part the engine will make smaller.
+TEST(ToolArguments, ConfigWarnsOfASaveLayoutLargerThanTheGame) {
+  TempFolder folder;
+  write_text(folder.file("game.cfg"), test_support::read_fixture("minimal-game.cfg") +
+                                          "thumb_width = 8192\nthumb_height = 100\n");
+  const test_support::ProgramRun run = run_emaki_make({"config", folder.file("game.cfg"), folder.file("_CONFIG.KRU")});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(mentions(run, "warning: save thumbnails of 8192 x 100 are larger than the 640 x 480 game screen"))
+      << run.all_text();
+  EXPECT_TRUE(fs::exists(folder.file("_CONFIG.KRU")));
+}
+
 // Names the engine's archives cannot hold, or that become one name there,
 // are refused naming the files.
 TEST(ToolArguments, PackersRefuseNamesTheArchivesCannotHold) {

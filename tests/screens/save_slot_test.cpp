@@ -2,6 +2,8 @@
 // record, files refused before anything changes, and BREAK after a load.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "present/transitions.h"
 #include "screens/save_fixture.h"
 #include "screens/save_record.h"
+#include "screens/save_screen.h"
 #include "script/instruction_decoder.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
@@ -231,6 +234,30 @@ TEST_F(SaveSlotTest, FixedStringsTooLongForTheRecordRefuseTheSave) {
   EXPECT_TRUE(read_file(slot_path(1)).empty());
 }
 
+// A save that cannot be written says on stderr what stays at the slot's
+// name, and tells the player on screen with a notice of its own.
+TEST_F(SaveSlotTest, AFailedSaveSaysWhatHappenedAndTellsThePlayer) {
+  begin(kMain);
+  g_config.quick_save_page = 2;
+  ASSERT_EQ(mkdir(slot_path(3).c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(new_save_path(11).c_str(), 0755), 0);
+  ASSERT_TRUE(std::ofstream(new_save_path(11) + "/block").good());
+  const std::string notice = "open_confirm_panel(" + sjis("セーブできませんでした") + ",10)";
+  const std::vector<std::pair<const char*, int (*)()>> saves = {{"write_save", [] { return write_save(3); }},
+                                                                 {"quick_save", quick_save}};
+  for (const auto& [name, save] : saves) {
+    std::vector<std::string> log;
+    set_operation_log(&log);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save(), 0) << name;
+    const std::string told = testing::internal::GetCapturedStderr();
+    set_operation_log(nullptr);
+    EXPECT_NE(told.find("a folder stands at that name; nothing was saved"), std::string::npos) << name << ": " << told;
+    EXPECT_EQ(told.find("previous save"), std::string::npos) << name << ": " << told;
+    EXPECT_EQ(log, std::vector<std::string>{notice}) << name;
+  }
+}
+
 // A damaged file changes nothing at all.
 TEST_F(SaveSlotTest, DamagedFilesAreRefusedBeforeAnythingChanges) {
   begin(kMain);
@@ -371,29 +398,51 @@ TEST_F(SaveThumbnailTest, APreparedPictureThenTheSaveThumbPictureThenTheScene) {
   }
 }
 
-TEST_F(SaveThumbnailTest, AThumbnailLargerThanTheGameSamplesTheScene) {
+// A thumbnail is made at most the game's size; the files written with the
+// thumbnail as asked, or with none, still load, and the preview samples the
+// larger thumbnail.
+TEST_F(SaveThumbnailTest, AThumbnailLargerThanTheGameIsMadeAtMostItsSize) {
   begin(kMain);
   g_config.thumb_width = 80;  // the game is 64 x 48
-  g_config.thumb_height = 60;
+  g_config.thumb_height = 30;
   g_strings.background_name = "S00F";
   ASSERT_EQ(write_save(1), 1);
-  const Bytes file = test_support::read_bytes(slot_path(1));
-  EXPECT_EQ(file.size(), SAVE_RECORD_SIZE + 80 * 60 * 4 + SAVE_BANKS_SIZE);
+  EXPECT_EQ(test_support::read_bytes(slot_path(1)).size(), SAVE_RECORD_SIZE + 64 * 30 * 4 + SAVE_BANKS_SIZE);
   EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), (std::array<uint8_t, 4>{0xF0, 0, 0, 255}));
   pattern_banks(3);
   ASSERT_EQ(write_save(2), 1);
-  pattern_banks(4);
-  EXPECT_EQ(load_save(2), 1);
-  EXPECT_EQ(g_banks.V[1], static_cast<int16_t>(7 + 3));
+  const Bytes saved = test_support::read_bytes(slot_path(2));
 
-  // Earlier builds kept no thumbnail in such a game: their files still load.
-  Bytes without = test_support::read_bytes(slot_path(2));
-  without.erase(without.begin() + SAVE_RECORD_SIZE, without.begin() + SAVE_RECORD_SIZE + 80 * 60 * 4);
-  write_file(slot_path(3), without);
-  pattern_banks(5);
-  EXPECT_EQ(load_save(3), 1);
-  EXPECT_EQ(g_banks.V[1], static_cast<int16_t>(7 + 3));
-  EXPECT_EQ(slot_file_banks_at(without.size()), SAVE_RECORD_SIZE);
+  // The thumbnail as asked, 80 x 30, its red byte telling the column and
+  // its green byte the row.
+  Bytes as_asked(saved.begin(), saved.begin() + SAVE_RECORD_SIZE);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 80; ++x) as_asked.insert(as_asked.end(), {0, uint8_t(y), uint8_t(x), 0});
+  as_asked.insert(as_asked.end(), saved.begin() + SAVE_RECORD_SIZE + 64 * 30 * 4, saved.end());
+  write_file(slot_path(3), as_asked);
+  // Earlier builds kept no thumbnail in such a game.
+  Bytes without = saved;
+  without.erase(without.begin() + SAVE_RECORD_SIZE, without.begin() + SAVE_RECORD_SIZE + 64 * 30 * 4);
+  write_file(slot_path(4), without);
+  for (int slot : {2, 3, 4}) {
+    pattern_banks(5);
+    EXPECT_EQ(load_save(slot), 1) << slot;
+    EXPECT_EQ(g_banks.V[1], static_cast<int16_t>(7 + 3)) << slot;
+  }
+
+  open_save_load_screen(0);
+  EXPECT_EQ(load_slot_thumbnail(3), 1);
+  int width = 0;
+  int height = 0;
+  kit::GetSoftImageSize(g_save_screen.preview.image, &width, &height);
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(64, 30));
+  const auto* preview = static_cast<const uint8_t*>(kit::GetImageAddressSoftImage(g_save_screen.preview.image));
+  const uint8_t* last = preview + (29 * 64 + 63) * 4;
+  EXPECT_EQ(std::vector<uint8_t>(last, last + 4), (std::vector<uint8_t>{0, 29, 63 * 80 / 64, 255}));
+  EXPECT_EQ(load_slot_thumbnail(4), 1);
+  EXPECT_EQ(preview[3], 0) << "no thumbnail";
+  close_save_load_screen();
+
   g_config.thumb_width = 16;
   g_config.thumb_height = 12;
   EXPECT_FALSE(slot_file_banks_at(without.size())) << "only where the thumbnail is larger than the game";

@@ -2,6 +2,8 @@
 // the events reaching the kit's input before their frame's poll.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,15 +17,27 @@
 
 namespace {
 
-InputScript parse_ok(const std::string& text, int last_frame = 100) {
-  InputScript script;
+std::unique_ptr<InputEventReader> open_ok(const std::string& text, int last_frame = 100) {
+  auto reader = std::make_unique<InputEventReader>();
   std::string error;
-  EXPECT_TRUE(parse_input_script(text, last_frame, "/start", script, error)) << error;
-  return script;
+  EXPECT_TRUE(reader->open(std::make_unique<std::istringstream>(text), "events.txt", last_frame, "/start", error))
+      << error;
+  return reader;
 }
 
+// Every event of frames 1 to last_frame, in the order the run gets them.
+std::vector<InputEvent> read_all(const std::string& text, int last_frame = 100) {
+  const std::unique_ptr<InputEventReader> reader = open_ok(text, last_frame);
+  std::vector<InputEvent> events;
+  for (int frame = 1; frame <= last_frame; ++frame) {
+    for (InputEvent& event : reader->events_of_frame(frame)) events.push_back(std::move(event));
+  }
+  return events;
+}
+
+// The lines out of frame order, so the reader goes through its index.
 TEST(InputScript, ReadsEveryEventInFrameOrder) {
-  const InputScript script = parse_ok(
+  const std::vector<InputEvent> script = read_all(
       "# a comment\r\n"
       "\n"
       "5 click 10 20\r\n"
@@ -80,13 +94,30 @@ TEST(InputScript, AMalformedLineIsNamedByItsNumber) {
       "11 click 1 2",      // past the last frame
   };
   for (const char* bad : bad_lines) {
-    InputScript script;
+    InputEventReader reader;
     std::string error;
-    EXPECT_FALSE(parse_input_script(std::string("1 move 0 0\n# fine\n") + bad + "\n4 move 1 1\n", 10, "/start",
-                                    script, error))
-        << bad;
+    const std::string text = std::string("1 move 0 0\n# fine\n") + bad + "\n4 move 1 1\n";
+    EXPECT_FALSE(reader.open(std::make_unique<std::istringstream>(text), "events.txt", 10, "/start", error)) << bad;
     EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << bad << " -> " << error;
   }
+}
+
+// A file in frame order is read no further than the frame the run reached,
+// whatever its length.
+TEST(InputScript, EventsAreReadAsTheRunReachesThem) {
+  std::string text = "# a long run\n";
+  for (int frame = 1; frame <= 10000; ++frame) text += std::to_string(frame) + " move " + std::to_string(frame) + " 0\n";
+  auto stream = std::make_unique<std::istringstream>(text);
+  const std::istringstream* read = stream.get();
+  InputEventReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.open(std::move(stream), "events.txt", 10000, "/start", error)) << error;
+  EXPECT_TRUE(reader.events_of_frame(1).size() == 1);
+  const std::vector<InputEvent> third = reader.events_of_frame(3);
+  ASSERT_EQ(third.size(), 1u);
+  EXPECT_EQ(std::make_pair(third[0].x, third[0].line), std::make_pair(3, 4));
+  EXPECT_LT(const_cast<std::istringstream*>(read)->tellg(), 100) << "read ahead of the run";
+  EXPECT_EQ(reader.events_of_frame(10000).size(), 1u);
 }
 
 // What the poll of each frame saw of the kit's input.
@@ -131,7 +162,7 @@ TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
   HeadlessRun run;
   run.frames = 6;
   run.input_name = "events.txt";
-  run.input = parse_ok(
+  run.input = open_ok(
       "1 click 10 20\n"
       "2 press 30 40\n"
       "3 move 50 60\n"
