@@ -990,7 +990,7 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"GAL_DIGITS", draw_gallery_digits()},
           {"GAL_T_TOWN", thumbnail(draw_town(MORNING_LIGHT))},
           {"GAL_T_NIGHT", thumbnail(draw_night_scene())},
-          {"GAL_T_SKY", thumbnail(draw_sky())},
+          {"GAL_T_MORNING", thumbnail(draw_morning_scene())},
           {"GAL_TALL", draw_gallery_tall()},
           {"GAL_WIDE", draw_gallery_wide()},
           {"charview_left", draw_charview_arrow(false, false)},

@@ -28,7 +28,7 @@ EXIT:560,640,720,690
 }
 {
 1:GAL_T_TOWN,TOWN,↑GAL_TALL
-2:GAL_T_SKY,#OPENING,◎GAL_WIDE
+2:GAL_T_MORNING,#OPENING,◎GAL_WIDE
 }
 ; Two scenes replayed as recollections, with their captions.
 :VIEW_2
@@ -47,7 +47,7 @@ EXIT:560,640,720,690
 }
 {
 1:100,gal_scene,町の夜,GAL_T_NIGHT
-2:101,gal_scene.MORNING,朝の丘,GAL_T_SKY
+2:101,gal_scene.MORNING,朝の丘,GAL_T_MORNING
 }
 ; The music room: the demo's one track.
 :VIEW_3
