@@ -3,8 +3,9 @@
 // pick's result, the title menu in the demo's colours, はじめから, the name
 // entry, the story to its end and back to the title, and the opening
 // replayed from there; and the music of the opening, kept through the new
-// game that 振り返りの物語 starts and a quick save and load. Every choice met on the way must lie
-// wholly on the screen and be clickable where it is drawn.
+// game that 振り返りの物語 starts and a quick save and load. Every choice
+// met on the way must lie wholly on the screen and be clickable where it is
+// drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
