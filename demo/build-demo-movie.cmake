@@ -4,7 +4,7 @@
 add_executable(emaki-demo-movie ${CMAKE_SOURCE_DIR}/demo/make_demo_movie.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/movie_writer.cpp ${CMAKE_SOURCE_DIR}/tests/support/audio_writers.cpp)
 target_include_directories(emaki-demo-movie PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(emaki-demo-movie PRIVATE emaki_core)
+target_link_libraries(emaki-demo-movie PRIVATE emaki_demo_pictures)
 
 set(DEMO_MOVIE_FILE ${DEMO_LAYOUT_DIR}/movies/TITLES.mpg)
 add_custom_command(

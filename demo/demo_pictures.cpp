@@ -197,23 +197,31 @@ authoring::PixelImage draw_hills() {
   return canvas.image;
 }
 
-// The night town: a dark sky, the street, six buildings with lit windows.
-authoring::PixelImage draw_town() {
+// The town's colours at one time of day.
+struct TownLight {
+  Colour sky_top, sky_bottom, street, building, window;
+};
+constexpr TownLight MORNING_LIGHT{{100, 160, 230}, {225, 235, 245}, {120, 115, 110}, {175, 150, 135}, {90, 110, 140}};
+constexpr TownLight NIGHT_LIGHT{{10, 10, 40}, {60, 40, 90}, {30, 30, 35}, {50, 40, 60}, {255, 210, 100}};
+
+// The town in that light: the sky, the street, six buildings with their
+// windows.
+authoring::PixelImage draw_town(const TownLight& light) {
   Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
-  fill_banded_gradient(canvas, 30, {10, 10, 40}, {60, 40, 90});
+  fill_banded_gradient(canvas, 30, light.sky_top, light.sky_bottom);
   struct Building {
     int left, top, width;
   };
   constexpr Building buildings[] = {{60, 400, 170},  {290, 340, 190}, {530, 430, 140},
                                     {720, 300, 170}, {940, 390, 170}, {1150, 360, 110}};
-  canvas.fill(0, 696, SCREEN_WIDTH, SCREEN_HEIGHT, {30, 30, 35});
+  canvas.fill(0, 696, SCREEN_WIDTH, SCREEN_HEIGHT, light.street);
   constexpr int lowest_window = 672;  // no window below this row
   for (const Building& building : buildings) {
     const int right = building.left + building.width;
-    canvas.fill(building.left, building.top, right, SCREEN_HEIGHT, {50, 40, 60});
+    canvas.fill(building.left, building.top, right, SCREEN_HEIGHT, light.building);
     for (int y = building.top + 12; y < lowest_window; y += 40) {
       for (int x = building.left + 10; x < right; x += 30) {
-        canvas.fill(x, y, std::min(x + 12, right), std::min(y + 16, lowest_window), {255, 210, 100});
+        canvas.fill(x, y, std::min(x + 12, right), std::min(y + 16, lowest_window), light.window);
       }
     }
   }
@@ -231,6 +239,33 @@ authoring::PixelImage draw_moon() {
       if (inside(x, y, 40, 40, 36) && !inside(x, y, 56, 30, 30)) canvas.put(x, y, {240, 240, 210});
     }
   }
+  return canvas.image;
+}
+
+// Lays the part over the canvas at (left, top), by the part's own alpha.
+void lay_over(Canvas& canvas, const authoring::PixelImage& part, int left, int top) {
+  for (int y = 0; y < part.height; ++y) {
+    for (int x = 0; x < part.width; ++x) {
+      const uint8_t* pixel = &part.bgra[(static_cast<size_t>(y) * part.width + x) * 4];
+      canvas.blend(left + x, top + y, {pixel[2], pixel[1], pixel[0]}, pixel[3]);
+    }
+  }
+}
+
+// The background composites of demo/scripts/_bgset.S as single pictures,
+// for the character viewer, which shows a background's base picture alone.
+authoring::PixelImage draw_morning_scene() {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  canvas.image = draw_sky();
+  lay_over(canvas, draw_sun(), 896, 96);
+  lay_over(canvas, draw_hills(), 0, 480);
+  return canvas.image;
+}
+
+authoring::PixelImage draw_night_scene() {
+  Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
+  canvas.image = draw_town(NIGHT_LIGHT);
+  lay_over(canvas, draw_moon(), 192, 72);
   return canvas.image;
 }
 
@@ -376,7 +411,7 @@ authoring::PixelImage draw_routes_base() {
   Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
   fill_banded_gradient(canvas, 24, {30, 40, 80}, {90, 50, 70});
   screen_title(canvas, "行き先を選ぶ", {0, 20, SCREEN_WIDTH, 80});
-  caption(canvas, "選んだ道の言葉が辞典に載ります。朝と夜の町をそれぞれ五回選ぶと、三つめの道が開きます。", 18, {0, 680, SCREEN_WIDTH, 710});
+  caption(canvas, "選んだ道の言葉が辞典に載ります。同じプレイの中で朝と夜の町をそれぞれ五回選ぶと、三つめの道が開きます（新しく始めると数え直し）。", 18, {0, 680, SCREEN_WIDTH, 710});
   return canvas.image;
 }
 
@@ -385,7 +420,7 @@ authoring::PixelImage draw_routes_base() {
 // to choose at the bottom.
 authoring::PixelImage draw_title() {
   Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
-  canvas.image = draw_town();
+  canvas.image = draw_town(NIGHT_LIGHT);
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     for (int x = 0; x < SCREEN_WIDTH; ++x) canvas.blend(x, y, {0, 0, 20}, 150);
   }
@@ -644,8 +679,8 @@ constexpr int PAGE_TABS = 10;
 // Pages 9 and 10 hold the quick and the auto saves (demo/game.cfg).
 constexpr const char* PAGE_TAB_LABELS[PAGE_TABS] = {"1", "2", "3", "4", "5", "6", "7", "8", "クイック", "オート"};
 
-// The whole save or load screen over the scene: a see-through backdrop in
-// the mode's tint, its title, the page tabs and the buttons, lit by the
+// The whole save or load screen: an opaque backdrop in the mode's tint (the
+// screen opens over the title menu too, which must not show through), its title, the page tabs and the buttons, lit by the
 // amount given (the plain picture, its lit version and its pointed version
 // differ only in that amount).
 authoring::PixelImage draw_save_screen(Colour tint, int light, std::string_view title) {
@@ -672,10 +707,14 @@ authoring::PixelImage draw_save_screen(Colour tint, int light, std::string_view 
 
 // --- The gallery ("Gallery" in the title menu; demo/scripts/_view.S) --------
 // Tabs along the top, three item frames of 200 x 120 in a row, and the
-// buttons along the bottom, where _view.S places them.
+// buttons along the bottom, where _view.S places them. An item's frame is
+// GALLERY_FRAME pixels wide around it; _view.S makes the frame part of the
+// item (its position and THM_SIZE), so the lit frame is the highlight, and
+// the thumbnails and the lock stamp leave the frame transparent.
 
 constexpr int GALLERY_THUMB_WIDTH = 200;
 constexpr int GALLERY_THUMB_HEIGHT = 120;
+constexpr int GALLERY_FRAME = 6;
 
 constexpr Box kGalleryTabs[] = {{40, 20, 240, 70}, {260, 20, 460, 70}, {480, 20, 680, 70}, {700, 20, 900, 70}};
 constexpr Box kGalleryItems[] = {{140, 200, 340, 320}, {540, 200, 740, 320}, {940, 200, 1140, 320}};
@@ -719,7 +758,7 @@ authoring::PixelImage draw_gallery_page(const GalleryView& view, bool lit) {
   caption(canvas, view.title, 32, {920, 20, 1260, 70}, TITLE);
   caption(canvas, view.hint, 20, {0, 140, SCREEN_WIDTH, 172});
   for (int item = 0; item < view.items; ++item) {
-    frame_box(canvas, kGalleryItems[item], 6, border);
+    frame_box(canvas, kGalleryItems[item], GALLERY_FRAME, border);
     frame_box(canvas, kGalleryItems[item], 0, lit ? Colour{90, 90, 130} : Colour{30, 30, 50});
   }
   if (view.music) {
@@ -743,6 +782,13 @@ authoring::PixelImage draw_slot_frame(bool pointed) {
 // The newest save's badge: a small golden plate.
 authoring::PixelImage draw_latest_badge() { return draw_plate(44, 20, {230, 180, 40}, {255, 240, 180}); }
 
+// A picture of an item's size placed inside the frame's transparent margin.
+authoring::PixelImage inside_frame(const authoring::PixelImage& picture) {
+  Canvas canvas(GALLERY_THUMB_WIDTH + 2 * GALLERY_FRAME, GALLERY_THUMB_HEIGHT + 2 * GALLERY_FRAME);
+  lay_over(canvas, picture, GALLERY_FRAME, GALLERY_FRAME);
+  return canvas.image;
+}
+
 // The stamp over a locked item: a grey plate with a cross.
 authoring::PixelImage draw_gallery_lock() {
   Canvas canvas(GALLERY_THUMB_WIDTH, GALLERY_THUMB_HEIGHT);
@@ -752,7 +798,7 @@ authoring::PixelImage draw_gallery_lock() {
     canvas.fill(x, y - 2, x + 1, y + 2, {140, 140, 150});
     canvas.fill(x, GALLERY_THUMB_HEIGHT - y - 2, x + 1, GALLERY_THUMB_HEIGHT - y + 2, {140, 140, 150});
   }
-  return canvas.image;
+  return inside_frame(canvas.image);
 }
 
 // The percentage digits 0 to 9 stacked, 20 x 30 each, as seven segments.
@@ -775,8 +821,9 @@ authoring::PixelImage draw_gallery_digits() {
   return canvas.image;
 }
 
-// A picture made small (nearest pixel) for an item's thumbnail.
-authoring::PixelImage shrink(const authoring::PixelImage& picture) {
+// A picture made small (nearest pixel) for an item's thumbnail, inside the
+// item's frame.
+authoring::PixelImage thumbnail(const authoring::PixelImage& picture) {
   Canvas canvas(GALLERY_THUMB_WIDTH, GALLERY_THUMB_HEIGHT);
   for (int y = 0; y < GALLERY_THUMB_HEIGHT; ++y) {
     for (int x = 0; x < GALLERY_THUMB_WIDTH; ++x) {
@@ -786,7 +833,7 @@ authoring::PixelImage shrink(const authoring::PixelImage& picture) {
       canvas.put(x, y, {pixel[2], pixel[1], pixel[0], 255});
     }
   }
-  return canvas.image;
+  return inside_frame(canvas.image);
 }
 
 // A night sky taller than the screen, for the viewer's upward slide: dark
@@ -794,21 +841,20 @@ authoring::PixelImage shrink(const authoring::PixelImage& picture) {
 authoring::PixelImage draw_gallery_tall() {
   Canvas canvas(SCREEN_WIDTH, 1000);
   fill_banded_gradient(canvas, 25, {5, 5, 30}, {230, 150, 110});
-  const authoring::PixelImage moon = draw_moon();
-  for (int y = 0; y < moon.height; ++y) {
-    for (int x = 0; x < moon.width; ++x) {
-      const uint8_t* pixel = &moon.bgra[(static_cast<size_t>(y) * moon.width + x) * 4];
-      if (pixel[3] != 0) canvas.put(600 + x, 80 + y, {pixel[2], pixel[1], pixel[0], 255});
-    }
-  }
+  lay_over(canvas, draw_moon(), 600, 80);
   return canvas.image;
 }
 
-// A panorama wider than the screen, shown fitted to its width.
+// A picture larger than the screen, shown fitted to the screen's width.
+// The fitted zoom is 1280 x 1000 / width in whole thousandths: at 1600 x 900
+// it is exactly 800 and the picture covers the screen to the last pixel (at
+// 1920 x 1080 it would be 666, two pixels short each way).
 authoring::PixelImage draw_gallery_wide() {
-  Canvas canvas(1920, 1080);
+  constexpr int width = 1600;
+  constexpr int height = 900;
+  Canvas canvas(width, height);
   fill_banded_gradient(canvas, 36, {90, 150, 230}, {250, 210, 160});
-  for (int x = 0; x < 1920; x += 240) canvas.fill(x, 760 - (x / 240 % 3) * 60, x + 200, 1080, {60, 110, 70});
+  for (int x = 0; x < width; x += 240) canvas.fill(x, 630 - (x / 240 % 3) * 50, x + 200, height, {60, 110, 70});
   return canvas.image;
 }
 
@@ -833,11 +879,22 @@ authoring::PixelImage draw_charview_plate(int width, bool on, std::string_view l
 
 }  // namespace
 
+authoring::PixelImage draw_title_card(int width, int height, uint8_t red, uint8_t green, uint8_t blue,
+                                      std::string_view title) {
+  Canvas canvas(width, height);
+  canvas.fill(0, 0, width, height, {red, green, blue});
+  caption(canvas, title, height / 6, {0, 0, width, height}, {255, 250, 235});
+  return canvas.image;
+}
+
 std::vector<DemoPicture> draw_demo_pictures() {
   return {{"SKY", draw_sky()},
           {"SUN", draw_sun()},
           {"HILL", draw_hills()},
-          {"TOWN", draw_town()},
+          {"TOWN", draw_town(MORNING_LIGHT)},
+          {"TOWN_NIGHT", draw_town(NIGHT_LIGHT)},
+          {"SCENE_MORNING", draw_morning_scene()},
+          {"SCENE_NIGHT", draw_night_scene()},
           {"MOON", draw_moon()},
           {"KAI", draw_kai()},
           {"HANA_BODY", draw_hana_body()},
@@ -914,12 +971,12 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"SYS_CFG3", draw_config_knob()},
           {"SYS_CFG4", draw_config_sheet({0, 0, 0, 0}, {90, 110, 190}, false)},
           {"SYS_CFG_SAMPLE", draw_config_sample()},
-          {"SYS_SV1", draw_save_screen({10, 20, 50, 200}, 0, "セーブ")},
-          {"SYS_SV2", draw_save_screen({10, 20, 50, 200}, 90, "セーブ")},
-          {"SYS_SV_ON", draw_save_screen({10, 20, 50, 200}, 50, "セーブ")},
-          {"SYS_LD1", draw_save_screen({10, 45, 30, 200}, 0, "ロード")},
-          {"SYS_LD2", draw_save_screen({10, 45, 30, 200}, 90, "ロード")},
-          {"SYS_LD_ON", draw_save_screen({10, 45, 30, 200}, 50, "ロード")},
+          {"SYS_SV1", draw_save_screen({10, 20, 50}, 0, "セーブ")},
+          {"SYS_SV2", draw_save_screen({10, 20, 50}, 90, "セーブ")},
+          {"SYS_SV_ON", draw_save_screen({10, 20, 50}, 50, "セーブ")},
+          {"SYS_LD1", draw_save_screen({10, 45, 30}, 0, "ロード")},
+          {"SYS_LD2", draw_save_screen({10, 45, 30}, 90, "ロード")},
+          {"SYS_LD_ON", draw_save_screen({10, 45, 30}, 50, "ロード")},
           {"SYS_SV3", draw_slot_frame(false)},
           {"SYS_SV4", draw_slot_frame(true)},
           {"SYS_SV_LATEST", draw_latest_badge()},
@@ -931,8 +988,9 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"GAL_MUSIC_LIT", draw_gallery_page(GALLERY_MUSIC, true)},
           {"GAL_LOCK", draw_gallery_lock()},
           {"GAL_DIGITS", draw_gallery_digits()},
-          {"GAL_T_TOWN", shrink(draw_town())},
-          {"GAL_T_SKY", shrink(draw_sky())},
+          {"GAL_T_TOWN", thumbnail(draw_town(MORNING_LIGHT))},
+          {"GAL_T_NIGHT", thumbnail(draw_night_scene())},
+          {"GAL_T_MORNING", thumbnail(draw_morning_scene())},
           {"GAL_TALL", draw_gallery_tall()},
           {"GAL_WIDE", draw_gallery_wide()},
           {"charview_left", draw_charview_arrow(false, false)},

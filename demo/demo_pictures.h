@@ -4,7 +4,9 @@
 // test checks that those files still hold exactly what is drawn here.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "authoring/picture_encoder.h"
@@ -17,5 +19,10 @@ struct DemoPicture {
 };
 
 std::vector<DemoPicture> draw_demo_pictures();
+
+// A title card of the demo's movie: the title (UTF-8) in large light letters
+// centred on a plain colour.
+authoring::PixelImage draw_title_card(int width, int height, uint8_t red, uint8_t green, uint8_t blue,
+                                      std::string_view title);
 
 }  // namespace demo

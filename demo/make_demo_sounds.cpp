@@ -3,9 +3,10 @@
 //   emaki-demo-sounds FOLDER
 // writes FOLDER/music.wav (eight seconds of looping music, encoded later as
 // stream music "M01"), FOLDER/cv/V001.ogg and V002.ogg (short voice lines,
-// a lower and a higher voice) and
-// FOLDER/se/CHIME.ogg (a bell chime) with the system sounds SSE01.ogg to
-// SSE06.ogg.
+// a lower and a higher voice) with CV_TEST.ogg (the configuration screen's
+// voice test, a brighter and shorter voice) and FOLDER/se/CHIME.ogg (a bell
+// chime), SE_TEST.ogg (the effect test, a higher and shorter bell) and the
+// system sounds SSE01.ogg to SSE06.ogg.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -58,9 +59,8 @@ std::vector<int16_t> music(int rate) {
 }
 
 // Harmonics of a gliding pitch about base_pitch shaped by two vowel
-// formants, in syllables.
-std::vector<int16_t> voice(int rate, double base_pitch) {
-  const double length = 1.6;
+// formants, in four syllables over the length in seconds.
+std::vector<int16_t> voice(int rate, double base_pitch, double length) {
   const double formants[4][2] = {{800, 1200}, {400, 2000}, {600, 1000}, {300, 2300}};
   std::vector<int16_t> samples(static_cast<size_t>(rate * length));
   double phase = 0;
@@ -82,14 +82,16 @@ std::vector<int16_t> voice(int rate, double base_pitch) {
   return samples;
 }
 
-// Two inharmonic partials decaying like a struck bell.
-std::vector<int16_t> chime(int rate) {
-  std::vector<int16_t> samples(static_cast<size_t>(rate * 1.2));
+// Two inharmonic partials over a fundamental at half the pitch, decaying
+// like a struck bell within the length in seconds.
+std::vector<int16_t> chime(int rate, double pitch, double length) {
+  std::vector<int16_t> samples(static_cast<size_t>(rate * length));
+  const double fade = 4.2 / length;  // the decay of a 1.2-second chime, scaled to the length
   for (size_t i = 0; i < samples.size(); ++i) {
     const double t = double(i) / rate;
-    const double value = 0.5 * std::sin(2 * kPi * 1318.5 * t) * std::exp(-t * 3.5) +
-                         0.25 * std::sin(2 * kPi * 3313.0 * t) * std::exp(-t * 6.0) +
-                         0.2 * std::sin(2 * kPi * 659.25 * t) * std::exp(-t * 2.0);
+    const double value = 0.5 * std::sin(2 * kPi * pitch * t) * std::exp(-t * fade) +
+                         0.25 * std::sin(2 * kPi * pitch * (3313.0 / 1318.5) * t) * std::exp(-t * fade * (6.0 / 3.5)) +
+                         0.2 * std::sin(2 * kPi * pitch / 2 * t) * std::exp(-t * fade * (2.0 / 3.5));
     samples[i] = static_cast<int16_t>(value * std::min(1.0, t * 400) * 32000);
   }
   return samples;
@@ -142,10 +144,15 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder / "cv");
   std::filesystem::create_directories(folder / "se");
+  auto write_ogg = [&](const std::filesystem::path& name, int rate, const std::vector<int16_t>& samples) {
+    return test_support::write_bytes((folder / name).string(), test_support::ogg_file(rate, 1, samples));
+  };
   const bool written = test_support::write_bytes((folder / "music.wav").string(), test_support::wav_file(22050, 2, music(22050))) &&
-                       test_support::write_bytes((folder / "cv" / "V001.ogg").string(), test_support::ogg_file(22050, 1, voice(22050, 210))) &&
-                       test_support::write_bytes((folder / "cv" / "V002.ogg").string(), test_support::ogg_file(22050, 1, voice(22050, 300))) &&
-                       test_support::write_bytes((folder / "se" / "CHIME.ogg").string(), test_support::ogg_file(44100, 1, chime(44100))) &&
+                       write_ogg("cv/V001.ogg", 22050, voice(22050, 210, 1.6)) &&
+                       write_ogg("cv/V002.ogg", 22050, voice(22050, 300, 1.6)) &&
+                       write_ogg("cv/CV_TEST.ogg", 22050, voice(22050, 380, 0.8)) &&
+                       write_ogg("se/CHIME.ogg", 44100, chime(44100, 1318.5, 1.2)) &&
+                       write_ogg("se/SE_TEST.ogg", 44100, chime(44100, 2093.0, 0.5)) &&
                        write_system_sounds(folder / "se");
   if (!written) {
     std::fprintf(stderr, "emaki-demo-sounds: cannot write into %s\n", argv[1]);

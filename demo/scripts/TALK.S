@@ -1,6 +1,7 @@
 ; A spoken scene in the town: a speaker, ruby, a click wait inside a line,
 ; a colour tag, and a page wait after every line; then a choice of where
-; to go, whose branches set V20 and change the background.
+; to go, whose branches set V20, change the background and say where the
+; pick led.
 >案内人
 ようこそ、[~えまき]絵巻の町へ。[=]ここでは文字が一文字ずつ現れます。
 >案内人
@@ -11,8 +12,12 @@
 <町に残る
 !V20=1
 @BG TOWN,0
+>案内人
+朝の町に残りました。市場がにぎわっています。
 <夜の町へ行く
 !V20=2
 @BG #NIGHT,0
+>案内人
+日が暮れて、夜の町に灯りがともりました。
 }
 @RETURN

@@ -1,5 +1,5 @@
 ; The gallery's two scenes, played as recollections from the gallery.
-@BG TOWN,0
+@BG #NIGHT,0
 夜の町に灯りがともる。
 @RETURN
 :MORNING

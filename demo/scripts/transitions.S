@@ -1,6 +1,6 @@
 ; Scene changes: a timed fade, dissolves through a generated mask and through
 ; a rule picture, and two wipes.
-; A one-second fade into the night town.
+; A one-second fade into the town in the morning.
 @BG TOWN,1000
 @SLEEP 1500
 ; Back to the morning through the staircase mask.

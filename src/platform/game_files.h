@@ -1,6 +1,6 @@
-// Names inside the game folder. Names from game data use '\' or '/', and the
-// original file system ignored letter case: a name is resolved component by
-// component without regard to case, and nothing may leave the game folder.
+// Names inside the game folder. Names from game data use '\' or '/' and are
+// found without regard to letter case: a name is resolved component by
+// component, case ignored, and nothing may leave the game folder.
 #pragma once
 
 #include <sys/types.h>

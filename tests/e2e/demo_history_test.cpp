@@ -104,6 +104,15 @@ TEST_F(DemoHistoryTest, ReplayAndBacklogOfTheStory) {
   EXPECT_EQ(g_history.text.size(), pages + 1);
 }
 
+// The story's lines are written in full-width characters only: a stray
+// half-width space would show as a gap in the page and the backlog.
+TEST_F(DemoHistoryTest, NoPageHoldsAHalfWidthSpace) {
+  ASSERT_EQ(jump_to_script_label("history", 0), 0);
+  for (int page = 0; page < 5; ++page) ASSERT_TRUE(next_page()) << page;
+  ASSERT_EQ(g_history.text.size(), 5u);
+  for (const std::string& text : g_history.text) EXPECT_EQ(text.find(' '), std::string::npos) << text;
+}
+
 TEST_F(DemoHistoryTest, CreditsShowLinesEndAndRunFastOnceCleared) {
   ASSERT_EQ(jump_to_script_label("credits", 0), 0);
   ASSERT_TRUE(engine().run_until([] { return g_words.GameMode == GAME_CREDIT_ROLL; }, 400));

@@ -1,6 +1,8 @@
 // Every screen of the demo, reached as a player reaches it from the title
 // menu, against its golden frame under tests/golden: each shows its title
-// and the captions of its buttons.
+// and the captions of its buttons. The title menu has an item pointed at
+// (in the demo's gold), the load screen is opened over the title menu (which
+// must not show through), and the credit roll is caught mid-roll.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "platform/sjis.h"
 #include "screens/confirm_panel.h"
 #include "screens/gallery.h"
+#include "screens/save_screen.h"
+#include "present/choices.h"
 #include "present/transitions.h"
 #include "script/banks.h"
 #include "script/script_loader.h"
@@ -64,7 +68,13 @@ void reach_save_scene(EngineDriver& engine) {
 }
 
 const ScreenCase SCREENS[] = {
-    {"demo_title.png", [](EngineDriver& engine) { engine.run_until(settled, 120); }},
+    {"demo_title.png",
+     [](EngineDriver& engine) {
+       engine.run_until(settled, 120);
+       kit::inject_mouse_move(640, (g_choice.y1[1] + g_choice.y2[1]) / 2);  // 名前を変える
+       engine.run_frames(2);
+       ASSERT_EQ(g_choice.hovered, 2);
+     }},
     {"demo_name_entry.png",
      [](EngineDriver& engine) {
        pick(engine, NAME);
@@ -98,14 +108,22 @@ const ScreenCase SCREENS[] = {
      }},
     {"demo_load.png",
      [](EngineDriver& engine) {
-       reach_save_scene(engine);
-       choose_window_menu(engine, "ロード");
+       engine.run_until(settled, 120);
+       open_save_load_screen(0);  // as the menu bar's ロード opens it
+       engine.run_frames(40);
        ASSERT_EQ(g_words.OverlayMode, OVERLAY_SAVE_LOAD);
      }},
     {"demo_gallery.png", reach_gallery},
     {"demo_scenes.png", [](EngineDriver& engine) { open_gallery_tab(engine, 2); }},
     {"demo_music_room.png", [](EngineDriver& engine) { open_gallery_tab(engine, 3); }},
     {"demo_character_viewer.png", [](EngineDriver& engine) { open_gallery_tab(engine, 4); }},
+    {"demo_credits.png",
+     [](EngineDriver& engine) {
+       pick(engine, CREDITS);
+       ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_CREDIT_ROLL; }, 400));
+       engine.run_frames(400);  // the first lines risen, the town fading in
+       ASSERT_EQ(g_words.GameMode, GAME_CREDIT_ROLL);
+     }},
     {"demo_quit_panel.png",
      [](EngineDriver& engine) {
        pick(engine, QUIT);

@@ -88,29 +88,78 @@ bool encode(Muxer& muxer, AVCodecContext* encoder, AVStream* stream, const AVFra
   return true;
 }
 
+struct Yuv {
+  int y, u, v;
+};
+
+Yuv yuv_of(int r, int g, int b) {
+  return {((66 * r + 129 * g + 25 * b + 128) >> 8) + 16, ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128,
+          ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128};
+}
+
+// The solid colour of the time, with the moving pattern when asked for.
+void fill_colour(AVFrame& frame, const MovieRecipe& recipe, int index) {
+  const MovieColour c = movie_colour_at(recipe, index * 1000 / recipe.fps);
+  const Yuv colour = yuv_of(c.r, c.g, c.b);
+  for (int row = 0; row < recipe.height; ++row) {
+    uint8_t* line = frame.data[0] + row * frame.linesize[0];
+    for (int x = 0; x < recipe.width; ++x) {
+      const int stripe = recipe.motion ? ((x + row / 2 + index * 4) & 63) - 32 : 0;
+      line[x] = static_cast<uint8_t>(std::clamp(colour.y + stripe, 16, 235));
+    }
+  }
+  for (int row = 0; row < (recipe.height + 1) / 2; ++row) {
+    std::memset(frame.data[1] + row * frame.linesize[1], colour.u, (recipe.width + 1) / 2);
+    std::memset(frame.data[2] + row * frame.linesize[2], colour.v, (recipe.width + 1) / 2);
+  }
+}
+
+// The caller's picture of the time; each chroma sample is the mean of the
+// two by two pixels it covers.
+bool fill_drawn(AVFrame& frame, const MovieRecipe& recipe, int index) {
+  const std::vector<uint8_t>& bgra = recipe.picture(index * 1000 / recipe.fps);
+  if (bgra.size() != size_t(recipe.width) * recipe.height * 4) return false;
+  auto pixel = [&](int x, int row) {
+    const uint8_t* p = &bgra[(size_t(row) * recipe.width + std::min(x, recipe.width - 1)) * 4];
+    return yuv_of(p[2], p[1], p[0]);
+  };
+  for (int row = 0; row < recipe.height; ++row) {
+    for (int x = 0; x < recipe.width; ++x) frame.data[0][row * frame.linesize[0] + x] = static_cast<uint8_t>(pixel(x, row).y);
+  }
+  for (int row = 0; row < (recipe.height + 1) / 2; ++row) {
+    const int below = std::min(2 * row + 1, recipe.height - 1);
+    for (int x = 0; x < (recipe.width + 1) / 2; ++x) {
+      const Yuv corners[4] = {pixel(2 * x, 2 * row), pixel(2 * x + 1, 2 * row), pixel(2 * x, below), pixel(2 * x + 1, below)};
+      int u = 0, v = 0;
+      for (const Yuv& corner : corners) u += corner.u, v += corner.v;
+      frame.data[1][row * frame.linesize[1] + x] = static_cast<uint8_t>((u + 2) / 4);
+      frame.data[2][row * frame.linesize[2] + x] = static_cast<uint8_t>((v + 2) / 4);
+    }
+  }
+  return true;
+}
+
 bool fill_picture(AVFrame& frame, const MovieRecipe& recipe, int index) {
   frame.format = AV_PIX_FMT_YUV420P;
   frame.width = recipe.width;
   frame.height = recipe.height;
   if (!frame.buf[0] && av_frame_get_buffer(&frame, 0) < 0) return false;
   if (av_frame_make_writable(&frame) < 0) return false;
-  const MovieColour c = movie_colour_at(recipe, index * 1000 / recipe.fps);
-  const int y = ((66 * c.r + 129 * c.g + 25 * c.b + 128) >> 8) + 16;
-  const int u = ((-38 * c.r - 74 * c.g + 112 * c.b + 128) >> 8) + 128;
-  const int v = ((112 * c.r - 94 * c.g - 18 * c.b + 128) >> 8) + 128;
-  for (int row = 0; row < recipe.height; ++row) {
-    uint8_t* line = frame.data[0] + row * frame.linesize[0];
-    for (int x = 0; x < recipe.width; ++x) {
-      const int stripe = recipe.motion ? ((x + row / 2 + index * 4) & 63) - 32 : 0;
-      line[x] = static_cast<uint8_t>(std::clamp(y + stripe, 16, 235));
-    }
-  }
-  for (int row = 0; row < (recipe.height + 1) / 2; ++row) {
-    std::memset(frame.data[1] + row * frame.linesize[1], u, (recipe.width + 1) / 2);
-    std::memset(frame.data[2] + row * frame.linesize[2], v, (recipe.width + 1) / 2);
+  if (recipe.picture) {
+    if (!fill_drawn(frame, recipe, index)) return false;
+  } else {
+    fill_colour(frame, recipe, index);
   }
   frame.pts = index;
   return true;
+}
+
+// The tone's level at time t: full, then falling linearly to 0 over the
+// fade at the movie's end.
+double tone_level(const MovieRecipe& recipe, double t) {
+  if (recipe.tone_fade_out_ms <= 0) return 1.0;
+  const double left_ms = recipe.duration_ms - t * 1000;
+  return std::clamp(left_ms / recipe.tone_fade_out_ms, 0.0, 1.0);
 }
 
 bool fill_tone(AVFrame& frame, const MovieRecipe& recipe, AVCodecContext& encoder, int64_t first_sample) {
@@ -123,7 +172,8 @@ bool fill_tone(AVFrame& frame, const MovieRecipe& recipe, AVCodecContext& encode
   auto* samples = reinterpret_cast<int16_t*>(frame.data[0]);
   for (int i = 0; i < frame.nb_samples; ++i) {
     const double t = double(first_sample + i) / kAudioRate;
-    const auto value = static_cast<int16_t>(std::lround(32767.0 * recipe.tone_amplitude * std::sin(2 * M_PI * recipe.tone_hz * t)));
+    const double level = recipe.tone_amplitude * tone_level(recipe, t);
+    const auto value = static_cast<int16_t>(std::lround(32767.0 * level * std::sin(2 * M_PI * recipe.tone_hz * t)));
     samples[2 * i] = samples[2 * i + 1] = value;
   }
   frame.pts = first_sample;

@@ -1,10 +1,12 @@
 // MPEG movies for tests, benchmarks and the demo, made with FFmpeg's own
 // encoders: MPEG-1 video (or another encoder named) and MP2 sound in an
 // MPEG program stream. The pictures are solid colours that change at known
-// times, optionally with a moving pattern; the sound is a steady tone.
+// times, optionally with a moving pattern, or pictures the caller draws; the
+// sound is a steady tone, optionally fading out at the end.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ struct MovieRecipe {
   double tone_hz = 440.0;
   double tone_amplitude = 0.5;
   bool motion = false;  // a pattern moving over the colours, as real footage
+  int tone_fade_out_ms = 0;  // the tone falls to silence over the movie's last milliseconds
+  // When set, the picture shown at a time in milliseconds, as BGRA bytes
+  // (width x height, rows top-down), in place of the colours.
+  std::function<const std::vector<uint8_t>&(int ms)> picture;
   std::string video_encoder = "mpeg1video";
 };
 
