@@ -185,7 +185,6 @@ TEST(DemoMainPathTest, TheMusicOfTheOpeningOutlastsANewGameAndAQuickLoad) {
   engine.click_at(engine.frames_run(), 640, 400, kit::MOUSE_INPUT_RIGHT);
   ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_NONE; }, 60));
 
-  GTEST_SKIP() << "needs the engine to keep the playing music's number through a new-game reset";
   play_bgm(0);
   ASSERT_EQ(g_wady.StreamState, 0);
   engine.key_at(engine.frames_run(), kit::KEY_L);
