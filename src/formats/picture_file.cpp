@@ -1,4 +1,4 @@
-#include "kit/picture_file.h"
+#include "formats/picture_file.h"
 
 #include <png.h>
 
@@ -12,8 +12,6 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
-
-#include "kit/picture_store.h"
 
 namespace kit {
 
@@ -334,6 +332,11 @@ bool starts_with(const std::vector<uint8_t>& file, const char* magic, size_t len
 }
 
 }  // namespace
+
+bool picture_size_allowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
+}
 
 bool decode_picture_file(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
   if (starts_with(file, "BM", 2)) return decode_bmp(file, picture, error);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "authoring/kit_archive_writer.h"
-#include "kit/kit_archive.h"
+#include "formats/kit_archive.h"
 #include "support/audio_writers.h"
 #include "support/game_builder.h"
 
