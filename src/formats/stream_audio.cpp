@@ -7,7 +7,7 @@ constexpr std::array<int16_t, 64> kDeltas = {
     82,  88,  95,  102, 109, 116, 124, 132, 140, 148, 160, 170, 180, 190, 200, 210, 220, 230, 240, 255, 270, 285,
     300, 320, 340, 360, 380, 400, 425, 450, 475, 500, 525, 550, 580, 610, 650, 700, 750, 800, 900, 1000};
 
-std::array<int16_t, 128> build_delta_table() {
+constexpr std::array<int16_t, 128> build_delta_table() {
   std::array<int16_t, 128> table{};
   for (int i = 0; i < 64; ++i) {
     table[i] = kDeltas[i];
