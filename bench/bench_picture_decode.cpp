@@ -14,7 +14,7 @@
 #include "authoring/picture_encoder.h"
 #include "bench_goals.h"
 #include "bench_pictures.h"
-#include "shell/picture_decoder.h"
+#include "formats/picture_decoder.h"
 
 namespace {
 

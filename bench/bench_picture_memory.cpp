@@ -26,7 +26,7 @@
 #include "shell/entry.h"
 #include "shell/game_frame.h"
 #include "shell/graphic_loader.h"
-#include "shell/picture_decoder.h"
+#include "formats/picture_decoder.h"
 #include "shell/state.h"
 
 namespace {

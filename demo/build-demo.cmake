@@ -6,7 +6,7 @@
 # code, `cmake --build BUILD --target demo-pictures` writes the files anew.
 add_library(emaki_demo_pictures STATIC ${CMAKE_SOURCE_DIR}/demo/demo_pictures.cpp)
 target_include_directories(emaki_demo_pictures PUBLIC ${CMAKE_SOURCE_DIR}/demo)
-target_link_libraries(emaki_demo_pictures PUBLIC emaki_core)
+target_link_libraries(emaki_demo_pictures PUBLIC emaki_authoring)
 add_executable(emaki-demo-pictures ${CMAKE_SOURCE_DIR}/demo/make_demo_pictures.cpp)
 target_link_libraries(emaki-demo-pictures PRIVATE emaki_demo_pictures)
 add_custom_target(demo-pictures
@@ -36,10 +36,8 @@ file(GLOB DEMO_PICTURES CONFIGURE_DEPENDS ${DEMO_SOURCE_DIR}/pictures/*.png)
 # The demo's sounds are synthesised at build time, so no recording is kept in
 # the sources: the music (stream music "M01" in "kr_bgm.kru"), the voice lines
 # (cv/, "kr_cv.kru") and the effects (se/, "kr_se.kru").
-add_executable(emaki-demo-sounds ${CMAKE_SOURCE_DIR}/demo/make_demo_sounds.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/audio_writers.cpp)
-target_include_directories(emaki-demo-sounds PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(emaki-demo-sounds PRIVATE emaki_core)
+add_executable(emaki-demo-sounds ${CMAKE_SOURCE_DIR}/demo/make_demo_sounds.cpp)
+target_link_libraries(emaki-demo-sounds PRIVATE emaki_test_support)
 set(DEMO_SOUNDS_STAMP ${DEMO_LAYOUT_DIR}/sounds.stamp)
 add_custom_command(
   OUTPUT ${DEMO_SOUNDS_STAMP}

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "kit/kit_archive.h"
+#include "formats/kit_archive.h"
 #include "kit/kit_file_layer.h"
 
 namespace {

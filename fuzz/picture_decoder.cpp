@@ -6,7 +6,8 @@
 #include "fuzz_support.h"
 #include "kit/picture.h"
 #include "shell/archives.h"
-#include "shell/picture_decoder.h"
+#include "shell/graphic_loader.h"
+#include "formats/picture_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::InputScope scope;

@@ -3,7 +3,7 @@
 // pixels; a refused one says why; a graph has the decoded size.
 #include "fuzz_support.h"
 #include "kit/picture.h"
-#include "kit/picture_file.h"
+#include "formats/picture_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::InputScope scope;

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <limits>
 
-#include "shell/archives.h"
-#include "shell/media_files.h"
-#include "shell/script_entry.h"
+#include "base/file_ptr.h"
+#include "base/little_endian.h"
+#include "formats/resource_archive.h"
+#include "formats/script_record.h"
 
 namespace authoring {
 
@@ -96,10 +97,14 @@ void scramble(std::vector<uint8_t>& record) {
     record[p] = uint8_t(record[p] - script_key_byte(p));
 }
 
+// Large media are copied in pieces of this size, so a whole movie never
+// sits in memory.
+constexpr size_t COPY_PIECE = 0x1000000;
+
 bool copy_file_into(const std::string& source, std::FILE* out) {
   FilePtr in(std::fopen(source.c_str(), "rb"));
   if (!in) return false;
-  std::vector<uint8_t> buffer(MEDIA_COPY_PIECE);
+  std::vector<uint8_t> buffer(COPY_PIECE);
   size_t got;
   while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0)
     if (std::fwrite(buffer.data(), 1, got, out) != got) return false;

@@ -15,7 +15,7 @@
 #include "authoring/config_writer.h"
 #include "authoring/kit_archive_writer.h"
 #include "authoring/stream_audio_encoder.h"
-#include "kit/kit_archive.h"
+#include "formats/kit_archive.h"
 #include "platform/sjis.h"
 
 namespace authoring {

@@ -24,8 +24,8 @@
 #include "platform/sjis.h"
 #include "script/compiler/compile_state.h"
 #include "script/compiler/script_cache.h"
-#include "script/params.h"
-#include "shell/config_layout.h"
+#include "formats/params.h"
+#include "formats/config_layout.h"
 
 namespace authoring {
 

@@ -7,9 +7,7 @@
 #include "authoring/command_options.h"
 #include "authoring/config_writer.h"
 #include "platform/game_files.h"
-#include "screens/saves.h"
-#include "shell/config.h"
-#include "shell/config_layout.h"
+#include "formats/config_layout.h"
 
 namespace authoring {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/sjis.h"
-#include "shell/config_layout.h"
+#include "formats/config_layout.h"
 
 namespace authoring {
 

@@ -17,7 +17,7 @@
 #include <map>
 
 #include "authoring/command_options.h"
-#include "kit/kit_archive.h"
+#include "formats/kit_archive.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 

@@ -33,9 +33,9 @@
 #include "authoring/archive_packer.h"
 #include "authoring/command_options.h"
 #include "authoring/picture_encoder.h"
-#include "kit/picture_file.h"
+#include "formats/picture_file.h"
 #include "platform/sjis.h"
-#include "shell/archives.h"
+#include "formats/resource_archive.h"
 
 namespace authoring {
 

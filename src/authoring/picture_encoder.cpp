@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "shell/archives.h"
-#include "shell/picture_decoder.h"
+#include "base/little_endian.h"
+#include "formats/picture_decoder.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

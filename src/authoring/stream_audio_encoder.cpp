@@ -14,7 +14,7 @@
 
 #include "authoring/command_options.h"
 #include "platform/game_files.h"
-#include "present/stream_player.h"
+#include "formats/stream_audio.h"
 
 namespace authoring {
 

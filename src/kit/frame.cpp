@@ -15,7 +15,7 @@
 #include "kit/stop_signals.h"
 #include "kit/sound.h"
 #include "base/state_reset.h"
-#include "platform/display_modes.h"
+#include "kit/display_modes.h"
 
 namespace kit {
 
@@ -43,7 +43,7 @@ bool is_desktop_size(int width, int height) {
 // Full screen changes the display to the graph mode's size, which the display
 // must offer; the desktop's own size always fits.
 bool full_screen_allows(int width, int height) {
-  return g_frame_settings.windowed || is_desktop_size(width, height) || platform::display_lists_size(width, height);
+  return g_frame_settings.windowed || is_desktop_size(width, height) || display_lists_size(width, height);
 }
 
 const bool frame_reset_registered = register_state_reset(reset_frame_state);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kit/picture.h"
-#include "kit/picture_file.h"
+#include "formats/picture_file.h"
 #include "kit/picture_store.h"
 #include "kit/kit_file_layer.h"
 #include "kit/movie_internal.h"

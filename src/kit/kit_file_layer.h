@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kit/kit_archive.h"
+#include "formats/kit_archive.h"
 
 namespace kit {
 

@@ -52,14 +52,6 @@ void reset_picture_store() {
 
 const bool picture_store_registered = register_state_reset(reset_picture_store);
 
-}  // namespace
-
-bool picture_size_allowed(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-         width * height <= kMaxPicturePixels;
-}
-
-namespace {
 // Cuts one axis: the start positions move together, the length shrinks.
 void clip_axis(int64_t& src, int64_t& dst, int64_t& length, int64_t src_size, int64_t dst_size) {
   if (src < 0) {

@@ -8,13 +8,9 @@
 #include <memory>
 #include <vector>
 
-namespace kit {
+#include "formats/picture_file.h"
 
-// Limits on picture sizes. Sizes may come from game data (picture files,
-// scripts), so anything larger is refused instead of allocated.
-constexpr int kMaxPictureSide = 16384;
-constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
-bool picture_size_allowed(int64_t width, int64_t height);
+namespace kit {
 
 // Handle numbers are shared by soft images and graphs and never reused, so a
 // stale handle can never name a newer object; -1 once all are used.

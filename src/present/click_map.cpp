@@ -18,7 +18,7 @@
 #include "script/error_sink.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
 #include "shell/state.h"

@@ -5,7 +5,7 @@
 
 #include "platform/sjis.h"
 #include "script/error_sink.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "shell/state.h"
 
 DefinitionLists g_definitions;

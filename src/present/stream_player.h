@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-constexpr int WADY_HEADER_SIZE = 48;
-constexpr int WADY_LARGEST_BYTES_PER_SECOND = 88200;  // two channels at 44100 Hz
-constexpr int WADY_BUFFER_SECONDS = 4;
+#include "formats/stream_audio.h"
 
-// The 128 deltas of the code; every step is multiplied by the header's scale.
-extern const std::array<int16_t, 128> WadyDeltaTable;
+constexpr int WADY_BUFFER_SECONDS = 4;
 
 struct WadyStream {
   int buffer = -1;  // the kit stream sound
@@ -58,8 +55,3 @@ void start_stream_fade_out(int step);
 void refill_stream_audio();
 void pause_stream_audio();
 void resume_stream_audio();
-// Decodes frames of channels interleaved bytes; decoders hold the channels'
-// values and advance with them. silent writes zeros (music that plays once,
-// after its end).
-void decode_wady_block(const uint8_t* encoded, int16_t* pcm, int frames, int scale, int channels,
-                       std::array<int16_t, 2>& decoders, bool silent);

@@ -13,7 +13,7 @@
 #include "present/text_history.h"
 #include "script/banks.h"
 #include "script/operation_log.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "present/sound.h"
 #include "present/overlay_face.h"
 #include "shell/config.h"

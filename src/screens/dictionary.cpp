@@ -16,7 +16,7 @@
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/operation_log.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
 #include "script/variables.h"

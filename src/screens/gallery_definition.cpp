@@ -8,7 +8,7 @@
 #include "screens/gallery.h"
 #include "screens/gallery_list.h"
 #include "script/error_sink.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "script/variables.h"
 
 namespace {

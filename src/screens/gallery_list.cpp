@@ -9,7 +9,7 @@
 #include "base/state_reset.h"
 #include "platform/sjis.h"
 #include "script/error_sink.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
 #include "script/variables.h"

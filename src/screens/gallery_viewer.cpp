@@ -13,7 +13,7 @@
 #include "present/soft_image_helpers.h"
 #include "screens/gallery.h"
 #include "screens/gallery_list.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "shell/state.h"
 
 namespace {

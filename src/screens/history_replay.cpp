@@ -18,7 +18,7 @@
 #include "script/commands.h"
 #include "script/error_sink.h"
 #include "script/operation_log.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "screens/system_menus.h"
 #include "shell/config.h"
 #include "shell/state.h"

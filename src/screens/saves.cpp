@@ -386,24 +386,6 @@ int save_rotating(int page) {
 // A page never holds more slots than exist, whatever the layout asks.
 int save_page_size() { return std::clamp(g_config.slot_columns * g_config.slot_rows, 1, SAVE_SLOT_COUNT); }
 
-std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked) {
-  std::vector<std::string> notes;
-  if (asked.columns * asked.rows > SAVE_SLOT_COUNT) {
-    notes.push_back(std::to_string(asked.columns) + " x " + std::to_string(asked.rows) +
-                    " save slots a page are more than the " + std::to_string(SAVE_SLOT_COUNT) +
-                    " slots that exist; a page shows " + std::to_string(SAVE_SLOT_COUNT));
-  }
-  const auto note_larger_than_game = [&](const char* what, int width, int height) {
-    if (width <= asked.game_width && height <= asked.game_height) return;
-    notes.push_back(std::string(what) + " of " + std::to_string(width) + " x " + std::to_string(height) +
-                    " are larger than the " + std::to_string(asked.game_width) + " x " +
-                    std::to_string(asked.game_height) + " game screen; they are made at most its size");
-  };
-  note_larger_than_game("save slot plates", asked.plate_width, asked.plate_height);
-  note_larger_than_game("save thumbnails", asked.thumb_width, asked.thumb_height);
-  return notes;
-}
-
 int first_slot_of_page(int page) { return (page - 1) * save_page_size() + 1; }
 
 std::string save_folder_path() { return g_strings.SaveFolder.empty() ? std::string("save") : g_strings.SaveFolder; }

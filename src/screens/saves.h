@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-constexpr int SAVE_SLOT_COUNT = 100;
+#include "formats/config_layout.h"
+
 constexpr size_t SAVE_RECORD_SIZE = 32768;
 // Everything of a slot file after its record and its thumbnail.
 constexpr size_t SAVE_BANKS_SIZE = 67250;
@@ -44,17 +45,6 @@ void quick_load();
 
 // Slot bookkeeping.
 int save_page_size();                // slot_columns x slot_rows, 1 to SAVE_SLOT_COUNT
-// The save layout a configuration file asks for, and one line for each part
-// the engine makes smaller: a page holds at most the slots that exist, a
-// slot plate and a thumbnail are at most the game screen's size. Empty when
-// the layout fits.
-struct SaveLayoutAsked {
-  int columns, rows;
-  int plate_width, plate_height;
-  int thumb_width, thumb_height;
-  int game_width, game_height;
-};
-std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked);
 int first_slot_of_page(int page);    // page from 1
 // The folder that holds the slot files and the system data file.
 std::string save_folder_path();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/frame.h"
-#include "platform/display_modes.h"
+#include "kit/display_modes.h"
 #include "platform/text_store.h"
 #include "present/graph_restore.h"
 #include "script/banks.h"
@@ -162,14 +162,14 @@ int enter_stretched_mode() {
 // else in 16, else the smallest mode that holds it and is less than twice
 // its size (each candidate narrows the limits to its own size).
 bool choose_display_mode(Size needed, Size* chosen) {
-  std::vector<platform::DisplayMode> modes;
-  platform::DisplayMode mode;
-  while (static_cast<int>(modes.size()) < platform::MAX_DISPLAY_MODES &&
-         platform::EnumDisplaySettingsA(nullptr, static_cast<int>(modes.size()), &mode)) {
+  std::vector<kit::DisplayMode> modes;
+  kit::DisplayMode mode;
+  while (static_cast<int>(modes.size()) < kit::MAX_DISPLAY_MODES &&
+         kit::EnumDisplaySettingsA(nullptr, static_cast<int>(modes.size()), &mode)) {
     modes.push_back(mode);
   }
   for (int bits : {32, 16}) {
-    for (const platform::DisplayMode& m : modes) {
+    for (const kit::DisplayMode& m : modes) {
       if (m.width == needed.width && m.height == needed.height && m.bits_per_pixel == bits) {
         *chosen = needed;
         return true;
@@ -178,7 +178,7 @@ bool choose_display_mode(Size needed, Size* chosen) {
   }
   Size limit{needed.width * 2, needed.height * 2};
   bool found = false;
-  for (const platform::DisplayMode& m : modes) {
+  for (const kit::DisplayMode& m : modes) {
     if (m.width >= needed.width && m.height >= needed.height && m.width < limit.width && m.height < limit.height) {
       limit = {m.width, m.height};
       *chosen = limit;

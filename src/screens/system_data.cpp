@@ -10,7 +10,7 @@
 #include "platform/game_files.h"
 #include "screens/saves.h"
 #include "script/banks.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "shell/config.h"
 
 namespace {

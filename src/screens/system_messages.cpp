@@ -9,7 +9,7 @@
 #include "platform/text_store.h"
 #include "screens/confirm_panel.h"
 #include "script/banks.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
 #include "shell/config.h"

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/opcodes.h"
+
 struct VariableBank {
   std::array<int16_t, 10000> V{};
   std::array<uint8_t, 30000> B{};  // B20000-B29999 persist
@@ -38,19 +40,3 @@ inline std::array<int32_t, 100>& SettingsBlock() { return g_banks.G; }
 int32_t setting_within(int n, int32_t high);
 // The range of a slider word: volumes, speeds, tints, the window's alpha.
 constexpr int32_t SETTING_LEVEL_MAX = 255;
-
-// First ids of each range.
-namespace varid {
-constexpr int V = 0;
-constexpr int B = 10000;
-constexpr int F = 40000;
-constexpr int E = 50000;
-constexpr int D = 51000;
-constexpr int R = 52000;
-constexpr int S = 53000;
-constexpr int L = 54000;
-constexpr int G = 55000;
-constexpr int CONSTANT = 55100;
-constexpr int CONSTANT_END = 65100;
-constexpr int RANDOM_END = 57000;
-}  // namespace varid

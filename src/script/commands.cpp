@@ -1,6 +1,6 @@
 #include "script/commands.h"
 
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "shell/state.h"
 
 CommandWords g_command_words;

@@ -5,7 +5,7 @@
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/error_sink.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "shell/state.h"
 
 namespace {

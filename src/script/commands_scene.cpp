@@ -15,7 +15,7 @@
 #include "screens/credit_roll.h"
 #include "script/banks.h"
 #include "script/commands.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "shell/media_files.h"
 #include "present/sound.h"
 #include "shell/return_to_play.h"

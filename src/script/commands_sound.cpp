@@ -1,7 +1,7 @@
 // Commands on voices, sound effects, looping effects and music.
 #include "script/banks.h"
 #include "script/commands.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "present/sound.h"
 #include "shell/state.h"
 

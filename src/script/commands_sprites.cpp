@@ -4,7 +4,7 @@
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/error_sink.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "script/variables.h"
 #include "platform/sjis.h"
 #include "shell/state.h"

@@ -13,7 +13,7 @@
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/maintenance.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "script/variables.h"
 #include "shell/new_game.h"
 #include "present/sound.h"

@@ -3,7 +3,7 @@
 #include "present/text_engine.h"
 #include "script/banks.h"
 #include "script/commands.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "present/sound.h"
 #include "screens/credit_roll.h"
 #include "shell/state.h"

@@ -10,16 +10,11 @@
 
 namespace {
 
-ErrorCapture& capture_slot() {
-  static ErrorCapture capture;
-  return capture;
-}
-
 bool g_debug_output = false;
 // The script a report names in place of slot 0's, while one is made.
 const std::string* g_reporting_script = nullptr;
 
-void reset_debug_output() { g_debug_output = false; }
+void reset_debug_output() { set_debug_output(false); }
 
 const bool debug_output_registered = register_state_reset(reset_debug_output);
 
@@ -37,33 +32,33 @@ std::string debug_line(int kind, const std::string& message) {
   return format_script_error(kind, script, recorded + 1, message);
 }
 
-bool reports_wanted() { return capture_slot() || g_debug_output; }
-
 std::string cp932_message(std::string_view utf8_message, const std::string& cp932_detail,
                           std::string_view utf8_tail) {
   return platform::utf8_to_cp932(utf8_message) + cp932_detail + platform::utf8_to_cp932(utf8_tail);
 }
 
-}  // namespace
-
-void set_debug_output(bool on) { g_debug_output = on; }
-
-bool debug_output_on() { return g_debug_output; }
-
-void report_script_error(int kind, const std::string& message) {
-  if (capture_slot()) capture_slot()(kind, message);
-  if (!g_debug_output) return;
+// Shows a report in its pane and on stderr.
+void echo_debug_line(int kind, const std::string& message) {
   const std::string line = debug_line(kind, message);
   const int pane = kind >= 0 && kind <= ERROR_PANE_2 ? PANE_OF_KIND[kind] : -1;
   if (pane >= 0) debug_pane_add_line(pane, line);
   std::fprintf(stderr, "%s\n", platform::cp932_to_utf8(line).c_str());
 }
 
+}  // namespace
+
+void set_debug_output(bool on) {
+  g_debug_output = on;
+  set_error_echo(on ? echo_debug_line : nullptr);
+}
+
+bool debug_output_on() { return g_debug_output; }
+
 void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail,
                            std::string_view utf8_tail) {
   // Without a capture or debug output the report goes nowhere: a script
   // that keeps erring in a loop costs no conversion.
-  if (!reports_wanted()) return;
+  if (!error_reports_heard()) return;
   report_script_error(ERROR_SCRIPT, cp932_message(utf8_message, cp932_detail, utf8_tail));
 }
 
@@ -76,29 +71,6 @@ void report_script_problem_in(const std::string& script_name, std::string_view u
 
 void report_script_note(std::string_view utf8_message, const std::string& cp932_detail,
                         std::string_view utf8_tail) {
-  if (!reports_wanted()) return;
+  if (!error_reports_heard()) return;
   report_script_error(ERROR_PLAIN, cp932_message(utf8_message, cp932_detail, utf8_tail));
-}
-
-ErrorCapture set_error_capture(ErrorCapture capture) {
-  ErrorCapture previous = std::move(capture_slot());
-  capture_slot() = std::move(capture);
-  return previous;
-}
-
-std::string format_script_error(int kind, const std::string& script_name, int line, const std::string& message) {
-  std::string where = script_name + "(" + std::to_string(line) + ")";
-  switch (kind) {
-    case ERROR_SCRIPT:
-      return script_name + ".S(" + std::to_string(line) + "): " + message;
-    case ERROR_COMPILE:
-      return where + ":(COMPILE) " + message;
-    case ERROR_DEFINE:
-      return where + ":(DEFINE) " + message;
-    case ERROR_PANE_3:
-    case ERROR_PANE_2:
-      return where + ": " + message;
-    default:
-      return message;
-  }
 }

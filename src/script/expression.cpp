@@ -5,7 +5,7 @@
 #include <span>
 
 #include "script/error_sink.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "script/slot.h"
 #include "script/variables.h"
 

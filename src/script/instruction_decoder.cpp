@@ -4,7 +4,7 @@
 #include <span>
 
 #include "script/error_sink.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "script/operand_layouts.h"
 #include "script/slot.h"
 

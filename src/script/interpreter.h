@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 
 // The items of the open choice blocks, by the block depth d the block's
 // opening gives (1 to 9) and the listed position k (0 to 19). The item texts

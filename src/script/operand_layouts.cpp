@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 
 namespace {
 

@@ -1,72 +1,24 @@
-// The game's resource archives: a 16-byte header, a directory of fixed-size
-// entries and the entries' data. Mounting reads every directory once into
-// memory; lookups search those lists and every read opens the file anew.
+// The game's resource archives as the engine mounts them. Mounting reads
+// every directory once into memory; lookups search those lists and every
+// read opens the file anew.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shell/entry_names.h"
+#include "base/file_ptr.h"
+#include "base/little_endian.h"
+#include "formats/resource_archive.h"
 
-// The archive, record and picture formats store integers little-endian.
-inline uint32_t read_le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint16_t read_le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline void write_le16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void write_le32(uint8_t* p, uint32_t v) {
-  write_le16(p, v);
-  write_le16(p + 2, v >> 16);
-}
-
-// A file that closes itself.
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-constexpr int ARCHIVE_HEADER_SIZE = 16;
 constexpr int PATCH_ARCHIVE_COUNT = 9;  // "kr_apnd1.kru" to "kr_apnd9.kru"
 constexpr int SCRIPT_ARCHIVE_COUNT = 3;
 constexpr int GRAPHIC_ARCHIVE_COUNT = 5;
 constexpr int SOUND_FOLDER_COUNT = 5;
-
-// Entry types of the patch archives.
-enum PatchEntryType : uint8_t {
-  PATCH_SCRIPT = 0,
-  PATCH_PICTURE = 1,
-  PATCH_VOICE = 2,
-};
-
-// The fields of one directory entry, counted back from the entry's end; the
-// name fills the entry from its start up to its NUL.
-constexpr int ENTRY_OFFSET_FROM_END = 4;
-constexpr int ENTRY_SIZE_FROM_END = 8;
-constexpr int ENTRY_LINE_BASE_FROM_END = 12;
-constexpr int ENTRY_TYPE_FROM_END = 13;
-
-struct ArchiveDirectory {
-  std::string path;                // the archive's file name in the game folder
-  EntryNames names;  // upper-cased, directory order, with their index
-  std::vector<uint32_t> offsets;
-  std::vector<uint32_t> sizes;
-  std::vector<int32_t> line_bases;  // script and patch archives
-  std::vector<uint8_t> types;       // patch archives
-  int32_t count = 0;
-  bool scrambled = false;  // script archives whose entries need descrambling
-
-  // Index of the first entry of that upper-cased name, or -1.
-  int find(std::string_view upper_name) const { return names.find(upper_name); }
-};
 
 struct ArchiveWords {
   std::array<ArchiveDirectory, PATCH_ARCHIVE_COUNT + 1> patch;  // index 1 to 9; 0 unused
@@ -109,15 +61,6 @@ std::optional<ArchiveHit> find_picture_entry(const std::string& name);
 std::optional<ArchiveHit> find_voice_entry(const std::string& name);
 // One archive alone (JPEG, music, movies).
 std::optional<ArchiveHit> find_in_archive(const ArchiveDirectory& archive, const std::string& name);
-
-// The families of archives, by the header test and the fields they keep.
-enum class ArchiveFamily { Patch, Script, Graphic, Jpeg, Unchecked };
-
-// Reads the header and directory of an open archive file into archive
-// (whose path names it in messages). False when the header is missing or
-// fails the family's test; damaged directories and entries are refused with
-// a content error and leave the archive (or the entry) out.
-bool read_archive_file(std::FILE* file, ArchiveFamily family, ArchiveDirectory& archive);
 
 // Reads an entry's data whole; nullopt (and a content error) when the file
 // cannot be opened or comes short.

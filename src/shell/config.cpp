@@ -12,7 +12,8 @@
 #include "platform/text_store.h"
 #include "screens/saves.h"
 #include "script/banks.h"
-#include "shell/config_layout.h"
+#include "formats/config_layout.h"
+#include "shell/config_words.h"
 #include "shell/state.h"
 
 GameConfig g_config;
@@ -83,17 +84,19 @@ std::string read_text(const ConfigBytes& bytes, int offset, int width) {
 }
 
 void read_texts(const ConfigBytes& bytes) {
-  for (const TextField& field : text_fields()) {
+  for (size_t f = 0; f < text_fields().size(); ++f) {
+    const TextField& field = text_fields()[f];
     for (int i = 0; i < field.count; ++i)
-      field.entry(i) = read_text(bytes, field.offset + i * field.stride, field.width);
+      text_field_word(f, i) = read_text(bytes, field.offset + i * field.stride, field.width);
   }
   for (int i = 0; i < 4; ++i) g_strings.names[i] = g_strings.default_names[i];
 }
 
 void read_numbers(const ConfigBytes& bytes) {
-  for (const NumericField& field : numeric_fields()) {
+  for (size_t f = 0; f < numeric_fields().size(); ++f) {
+    const NumericField& field = numeric_fields()[f];
     for (int i = 0; i < field.count; ++i)
-      field.entry(i) = read_field(bytes.data(), field.offset + i * field.stride, field.width);
+      numeric_field_word(f, i) = read_field(bytes.data(), field.offset + i * field.stride, field.width);
   }
 }
 
@@ -243,13 +246,6 @@ int clamp_text_font_size(int size) {
     return MAX_TEXT_FONT_SIZE;
   }
   return size < MIN_TEXT_FONT_SIZE ? MIN_TEXT_FONT_SIZE : size;
-}
-
-void coded_game_size(int code, int32_t& width, int32_t& height) {
-  static constexpr int kSizes[4][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
-  if (code < 0 || code > 3) return;
-  width = kSizes[code][0];
-  height = kSizes[code][1];
 }
 
 std::string player_values_key() { return "Software\\" + g_strings.registry_key; }

@@ -223,10 +223,6 @@ int load_settings();
 // A size above 64 is reported on stderr.
 int clamp_text_font_size(int size);
 
-// A screen size code of 0-3 sets the game size it stands for; any other
-// code leaves width and height as they are.
-void coded_game_size(int code, int32_t& width, int32_t& height);
-
 // The registry key and section of the player values, as the loader settled
 // them; parts that write player values back use the same place.
 std::string player_values_key();

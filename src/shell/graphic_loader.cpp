@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "kit/picture.h"
-#include "kit/picture_file.h"
+#include "formats/picture_file.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "present/picture_cache.h"
 #include "script/error_sink.h"
 #include "shell/archives.h"
-#include "shell/picture_decoder.h"
+#include "formats/picture_decoder.h"
 
 namespace {
 
@@ -70,6 +70,19 @@ int decode_entry(const ArchiveHit& hit, const EntryFormat& format) {
 }  // namespace
 
 int64_t set_picture_memory_budget(int64_t bytes) { return std::exchange(picture_memory_budget, bytes); }
+
+int decode_archive_image(const uint8_t* entry, size_t entry_size) {
+  const std::optional<PictureHeader> header = parse_picture_header(entry, entry_size);
+  if (!header) return -1;
+  const int image = kit::MakeARGB8ColorSoftImage(header->width, header->height);
+  if (image == -1) return -1;
+  auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(image));
+  if (pixels == nullptr || !decode_picture_pixels(entry, *header, pixels)) {
+    kit::DeleteSoftImage(image);
+    return -1;
+  }
+  return image;
+}
 
 int decode_jpeg_image(const std::vector<uint8_t>& data) {
   // The kit's picture decoder also reads BMP and PNG; the JPEG archive

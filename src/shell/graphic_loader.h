@@ -26,6 +26,10 @@ int load_graphic(const std::string& name);
 // Tests work with a smaller budget; returns the one before.
 int64_t set_picture_memory_budget(int64_t bytes);
 
+// Decodes a compressed picture entry into a new ARGB soft image; -1 when it
+// is damaged.
+int decode_archive_image(const uint8_t* entry, size_t entry_size);
+
 // Decodes JPEG data into a new soft image with alpha 255; -1 when it is not
 // JPEG data or is corrupt.
 int decode_jpeg_image(const std::vector<uint8_t>& data);

@@ -62,10 +62,6 @@ void fill_slot(ScriptSlot& slot, const std::vector<uint8_t>& record, SplitRecord
 
 }  // namespace
 
-void descramble_script_record(uint8_t* record, size_t size) {
-  for (size_t p = SCRIPT_RECORD_HEADER_SIZE; p < size; ++p) record[p] = uint8_t(record[p] + script_key_byte(p));
-}
-
 int load_script_record(const std::string& name, int slot) {
   if (slot < 0 || slot >= SCRIPT_SLOT_COUNT) return 1;
   const std::optional<ArchiveHit> hit = find_script_entry(name);

@@ -8,7 +8,8 @@
 
 #include "platform/sjis.h"
 #include "shell/config.h"
-#include "shell/config_layout.h"
+#include "shell/config_words.h"
+#include "formats/config_layout.h"
 #include "shell/state.h"
 #include "support/game_builder.h"
 #include "support/program_runner.h"
@@ -310,7 +311,7 @@ TEST_F(ConfigWriterTest, FullDescriptionLandsAtTheFormatsOffsetsAndReadsBack) {
     for (int k = 0; k < field.count; ++k) {
       int64_t expected = values[n][k];
       if (field.name == "character_anchor_line") expected = expected * 600 / 100;
-      EXPECT_EQ(field.entry(k), static_cast<int32_t>(expected)) << field.name << "[" << k << "]";
+      EXPECT_EQ(numeric_field_word(n, k), static_cast<int32_t>(expected)) << field.name << "[" << k << "]";
     }
   }
   EXPECT_EQ(g_system.game_width, 800);

@@ -19,7 +19,7 @@
 #include "script/banks.h"
 #include "script/variables.h"
 #include "script/compiler/command_compiler.h"
-#include "shell/config_layout.h"
+#include "formats/config_layout.h"
 #include "shell/state.h"
 #include "support/engine_driver.h"
 #include "support/game_builder_scripts.h"

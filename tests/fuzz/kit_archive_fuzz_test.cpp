@@ -11,7 +11,7 @@
 #include "authoring/kit_archive_writer.h"
 #include "base/state_reset.h"
 #include "kit/headless.h"
-#include "kit/kit_archive.h"
+#include "formats/kit_archive.h"
 #include "kit/sound.h"
 #include "support/audio_writers.h"
 #include "support/game_builder.h"

@@ -11,7 +11,8 @@
 #include "authoring/picture_encoder.h"
 #include "kit/picture.h"
 #include "shell/archives.h"
-#include "shell/picture_decoder.h"
+#include "shell/graphic_loader.h"
+#include "formats/picture_decoder.h"
 
 namespace {
 

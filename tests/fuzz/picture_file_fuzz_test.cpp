@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/picture_file.h"
-#include "script/params.h"
+#include "formats/picture_file.h"
+#include "formats/params.h"
 #include "shell/archives.h"
 #include "support/jpeg_writer.h"
 

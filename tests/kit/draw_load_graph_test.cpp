@@ -11,7 +11,7 @@
 
 #include "kit/draw_test_support.h"
 #include "kit/picture.h"
-#include "kit/picture_file.h"
+#include "formats/picture_file.h"
 #include "platform/game_files.h"
 #include "support/jpeg_writer.h"
 

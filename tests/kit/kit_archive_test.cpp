@@ -8,8 +8,8 @@
 
 #include "authoring/kit_archive_writer.h"
 #include "base/state_reset.h"
+#include "formats/kit_archive.h"
 #include "kit/frame.h"
-#include "kit/kit_archive.h"
 #include "kit/kit_file_layer.h"
 #include "support/audio_writers.h"
 #include "support/game_builder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/picture_file.h"
+#include "formats/picture_file.h"
 #include "support/jpeg_writer.h"
 
 namespace {

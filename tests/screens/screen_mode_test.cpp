@@ -9,7 +9,7 @@
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
-#include "platform/display_modes.h"
+#include "kit/display_modes.h"
 #include "platform/text_store.h"
 #include "kit/window_menu.h"
 #include "screens/system_menus.h"
@@ -59,10 +59,10 @@ TEST(AbsInt, GivesMagnitudes) {
 class ScreenSwitchTest : public ScreenModeTest {
  protected:
   void start(int game_width, int game_height, int desktop_width, int desktop_height,
-             std::vector<platform::DisplayMode> modes = {}, int work_area_height = 1040) {
+             std::vector<kit::DisplayMode> modes = {}, int work_area_height = 1040) {
     kit::set_headless(true);
     kit::set_headless_display({desktop_width, desktop_height, work_area_height, false});
-    platform::set_display_modes(std::move(modes));
+    kit::set_display_modes(std::move(modes));
     g_system.game_width = game_width;
     g_system.game_height = game_height;
     g_system.screen_width = game_width;
@@ -127,7 +127,7 @@ TEST_F(ScreenSwitchTest, DesktopOfTheGameSizeTurnsOneAndTwoIntoThree) {
 }
 
 TEST_F(ScreenSwitchTest, FullScreenPicksADisplayModeForTheLetterboxedSize) {
-  using Modes = std::vector<platform::DisplayMode>;
+  using Modes = std::vector<kit::DisplayMode>;
   const struct {
     const char* what;
     Modes modes;

@@ -9,7 +9,7 @@
 
 #include "screens/save_fixture.h"
 #include "screens/system_data.h"
-#include "script/params.h"
+#include "formats/params.h"
 
 namespace {
 

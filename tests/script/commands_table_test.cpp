@@ -10,7 +10,7 @@
 #include "script/banks.h"
 #include "script/commands.h"
 #include "script/instruction_decoder.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
 #include "script/slot.h"

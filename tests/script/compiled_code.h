@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 
 namespace compiled_code {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/sjis.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "script/operand_layouts.h"
-#include "script/params.h"
+#include "formats/params.h"
 #include "support/game_builder_scripts.h"
 #include "support/program_runner.h"
 

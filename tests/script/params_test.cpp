@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "script/error_sink.h"
-#include "script/params.h"
+#include "formats/params.h"
 
 namespace {
 

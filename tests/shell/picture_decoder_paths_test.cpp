@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "authoring/picture_encoder.h"
-#include "shell/picture_decoder.h"
+#include "formats/picture_decoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/picture_decoder.h"
+#include "formats/picture_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "authoring/picture_encoder.h"
 #include "kit/picture.h"
 #include "shell/archives.h"
+#include "shell/graphic_loader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "script/compiler/script_cache.h"
 #include "script/compiler/source_text.h"
 #include "script/error_sink.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 #include "script/operand_layouts.h"
 
 namespace test_scripts {

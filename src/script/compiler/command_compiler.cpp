@@ -7,8 +7,8 @@
 #include "script/compiler/compile_state.h"
 #include "script/compiler/expression_compiler.h"
 #include "script/compiler/source_text.h"
-#include "script/opcodes.h"
-#include "script/params.h"
+#include "formats/opcodes.h"
+#include "formats/params.h"
 
 namespace compiler {
 

@@ -1,9 +1,9 @@
 #include "script/compiler/compile_state.h"
 
 #include "platform/sjis.h"
-#include "script/error_sink.h"
-#include "script/opcodes.h"
-#include "shell/state.h"
+#include "base/error_sink.h"
+#include "formats/opcodes.h"
+#include "base/state_reset.h"
 
 namespace compiler {
 

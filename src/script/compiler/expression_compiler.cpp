@@ -4,10 +4,9 @@
 #include <string>
 
 #include "platform/sjis.h"
-#include "script/banks.h"
 #include "script/compiler/compile_state.h"
 #include "script/compiler/source_text.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 
 namespace compiler {
 

@@ -8,7 +8,7 @@
 #include "script/compiler/command_compiler.h"
 #include "script/compiler/expression_compiler.h"
 #include "script/compiler/source_text.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 
 namespace compiler {
 

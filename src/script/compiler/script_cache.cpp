@@ -7,7 +7,7 @@
 #include "platform/sjis.h"
 #include "script/compiler/compile_state.h"
 #include "script/compiler/line_compiler.h"
-#include "script/opcodes.h"
+#include "formats/opcodes.h"
 
 namespace compiler {
 

@@ -169,3 +169,19 @@ constexpr uint8_t END = 255;
 // The condition the compiler writes where the source gives none: V0 = V0.
 constexpr uint8_t ALWAYS_TRUE[] = {0, 0, EQUAL, 0, 0, END};
 }  // namespace expr
+
+// Variable ids in expressions: the first id of each bank's range.
+namespace varid {
+constexpr int V = 0;
+constexpr int B = 10000;
+constexpr int F = 40000;
+constexpr int E = 50000;
+constexpr int D = 51000;
+constexpr int R = 52000;
+constexpr int S = 53000;
+constexpr int L = 54000;
+constexpr int G = 55000;
+constexpr int CONSTANT = 55100;
+constexpr int CONSTANT_END = 65100;
+constexpr int RANDOM_END = 57000;
+}  // namespace varid

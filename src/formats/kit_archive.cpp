@@ -1,7 +1,7 @@
 // Reading the kit's archives: header and tables read once and searched in
 // memory, entries read stored or unpacked whole at opening. Every offset,
 // count and size from the file is checked against the tables and the file.
-#include "kit/kit_archive.h"
+#include "formats/kit_archive.h"
 
 #include <algorithm>
 #include <cstdio>

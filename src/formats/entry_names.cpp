@@ -1,4 +1,4 @@
-#include "shell/entry_names.h"
+#include "formats/entry_names.h"
 
 #include <algorithm>
 #include <bit>

@@ -47,6 +47,3 @@ void delta_restore(uint8_t* data, size_t size, DecodePath path = DecodePath::Fas
 // Decodes a whole entry into out (header.raw_size() bytes).
 bool decode_picture_pixels(const uint8_t* entry, const PictureHeader& header, uint8_t* out,
                            DecodePath path = DecodePath::Fast);
-
-// Decodes an entry into a new ARGB soft image; -1 when it is damaged.
-int decode_archive_image(const uint8_t* entry, size_t entry_size);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace kit {
 
 struct DisplayMode {
   int width = 0;
@@ -26,4 +26,4 @@ bool display_lists_size(int width, int height);
 // the driver's own again.
 void set_display_modes(std::vector<DisplayMode> modes);
 
-}  // namespace platform
+}  // namespace kit

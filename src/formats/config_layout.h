@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 constexpr int CONFIG_FILE_SIZE = 2048;
 
@@ -20,14 +22,13 @@ int32_t read_field(const uint8_t* file, int offset, FieldWidth width);
 void write_field(uint8_t* file, int offset, FieldWidth width, int64_t value);
 
 // A numeric field: count elements of one width, element i at
-// offset + i * stride. entry gives the word element i is stored in.
+// offset + i * stride.
 struct NumericField {
   std::string_view name;
   int offset;
   FieldWidth width;
   int count;
   int stride;
-  int32_t& (*entry)(int index);
 };
 
 // A text field: count texts of width bytes, text i at offset + i * stride.
@@ -39,7 +40,6 @@ struct TextField {
   int count;
   int stride;
   bool nul_optional;
-  std::string& (*entry)(int index);
 };
 
 // A run of configuration items: item first + i is four int16 (x1, y1, x2,
@@ -60,3 +60,21 @@ std::span<const ConfigItemRun> config_item_runs();
 
 // The run that holds item, or nullptr for items the file does not hold.
 const ConfigItemRun* find_config_item_run(int item);
+
+// A screen size code of 0-3 sets the game size it stands for; any other
+// code leaves width and height as they are.
+void coded_game_size(int code, int32_t& width, int32_t& height);
+
+// The save slots a game has: save01.sav to save100.sav.
+constexpr int SAVE_SLOT_COUNT = 100;
+
+// The save layout a configuration file asks for, and one line for each part
+// the engine makes smaller: a page holds at most the slots that exist, a
+// slot plate is at most the game screen's size. Empty when the layout fits.
+struct SaveLayoutAsked {
+  int columns, rows;
+  int plate_width, plate_height;
+  int thumb_width, thumb_height;
+  int game_width, game_height;
+};
+std::vector<std::string> save_layout_notes(const SaveLayoutAsked& asked);

@@ -1,4 +1,4 @@
-#include "script/params.h"
+#include "formats/params.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "shell/picture_decoder.h"
+#include "formats/picture_decoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,8 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "kit/picture.h"
-#include "shell/archives.h"
+#include "base/little_endian.h"
 
 namespace {
 
@@ -344,17 +343,4 @@ bool decode_picture_pixels(const uint8_t* entry, const PictureHeader& header, ui
   }
   if (header.flags & PICTURE_FLAG_DELTA) delta_restore(out, raw_size, path);
   return true;
-}
-
-int decode_archive_image(const uint8_t* entry, size_t entry_size) {
-  const std::optional<PictureHeader> header = parse_picture_header(entry, entry_size);
-  if (!header) return -1;
-  const int image = kit::MakeARGB8ColorSoftImage(header->width, header->height);
-  if (image == -1) return -1;
-  auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(image));
-  if (pixels == nullptr || !decode_picture_pixels(entry, *header, pixels)) {
-    kit::DeleteSoftImage(image);
-    return -1;
-  }
-  return image;
 }

@@ -1,10 +1,10 @@
-#include "platform/display_modes.h"
+#include "kit/display_modes.h"
 
 #include <SDL.h>
 
 #include "base/state_reset.h"
 
-namespace platform {
+namespace kit {
 
 namespace {
 
@@ -48,4 +48,4 @@ bool display_lists_size(int width, int height) {
 
 void set_display_modes(std::vector<DisplayMode> modes) { given_modes = std::move(modes); }
 
-}  // namespace platform
+}  // namespace kit

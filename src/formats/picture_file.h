@@ -1,5 +1,5 @@
-// Plain picture files that the kit loads by path: BMP, PNG and JPEG,
-// recognised by their first bytes. The bytes come from outside and are
+// Plain picture files that the kit loads by path and the authoring tool
+// packs: BMP, PNG and JPEG, recognised by their first bytes. The bytes come from outside and are
 // checked before use; a bad file is refused with a reason.
 #pragma once
 
@@ -8,6 +8,12 @@
 #include <vector>
 
 namespace kit {
+
+// Limits on picture sizes. Sizes may come from game data (picture files,
+// scripts), so anything larger is refused instead of allocated.
+constexpr int kMaxPictureSide = 16384;
+constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+bool picture_size_allowed(int64_t width, int64_t height);
 
 struct DecodedPicture {
   int width = 0;

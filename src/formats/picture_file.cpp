@@ -1,4 +1,4 @@
-#include "kit/picture_file.h"
+#include "formats/picture_file.h"
 
 #include <png.h>
 
@@ -12,8 +12,6 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
-
-#include "kit/picture_store.h"
 
 namespace kit {
 
@@ -359,6 +357,11 @@ bool read_jpeg_size(const std::vector<uint8_t>& file, int64_t& width, int64_t& h
   height = info.image_height;
   jpeg_destroy_decompress(&info);
   return true;
+}
+
+bool picture_size_allowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+         width * height <= kMaxPicturePixels;
 }
 
 bool decode_picture_file(const std::vector<uint8_t>& file, DecodedPicture& picture, std::string& error) {
