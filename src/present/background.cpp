@@ -15,6 +15,7 @@
 #include "present/transitions.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
+#include "script/state_words.h"
 #include "shell/state.h"
 
 BackgroundLayer g_background;
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int PART_AGE_FRESH = 10;
 constexpr int COMPOSITE_LINES = 1 + BACKGROUND_PART_LINES;  // base and parts
-constexpr int FILTER_WORD = 15;                              // GameState S15
 
 int32_t& zoom_word(ZoomWord word) { return GameState()[word]; }
 
@@ -166,7 +166,7 @@ void load_plain_composite(const std::vector<PictureLine>& lines) {
   BackgroundLayer& layer = g_background;
   layer.part_count = 0;
   if (lines.empty()) return;
-  show_plain_image(load_picture_cached(lines[0].name, nullptr, nullptr), GameState()[FILTER_WORD] != 0, false);
+  show_plain_image(load_picture_cached(lines[0].name, nullptr, nullptr), GameState()[COLOUR_FILTER] != 0, false);
   for (size_t line = 1; line < lines.size(); ++line) {
     layer.part_lines[line - 1] = {cache_background_part(lines[line].name), lines[line].x, lines[line].y};
     layer.part_count = static_cast<int>(line);
