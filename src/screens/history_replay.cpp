@@ -19,6 +19,7 @@
 #include "script/operation_log.h"
 #include "script/params.h"
 #include "screens/system_menus.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -29,9 +30,6 @@ namespace {
 void reset_history_view() { g_history_view = HistoryView{}; }
 const bool history_view_registered = register_state_reset(reset_history_view);
 
-constexpr int WINDOW_SHOWN = 14;        // GameState S14
-constexpr int REPLAY_TEXT_COLOUR = 35;  // GameState S35
-constexpr int TEXT_COLUMNS = 190;       // GameState S190
 constexpr int SHOW_AT_ONCE = 4;         // transition kind: no transition
 constexpr int WINDOW_MENU_RESTRICTED = 3;
 constexpr int WINDOW_MENU_BY_SAVE_LOCK = 0;

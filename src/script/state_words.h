@@ -80,7 +80,7 @@ enum SettingWord : int {
   TINT_RED = 48,
   TINT_ON = 49,
   BOLD_GLYPHS = 52,
-  GLYPH_SIZE_CHOICE = 53,     // 0 normal, 1 large, 2 small; the registry's FONT_ADJ
+  GLYPH_SIZE_CHOICE = 53,     // a GlyphSize value; the registry's FONT_ADJ
   READ_COLOUR_ON = 54,        // text read before is drawn in READ_TEXT_COLOUR
   SKIP_AFTER_CHOICE = 55,     // skipping goes on after a choice
   WHEEL_UP_ACTION = 56,       // 0 the history replay, 1 the backlog screen
@@ -94,6 +94,7 @@ enum SettingWord : int {
   SKIP_MODE = 65,             // a SkipMode value
   RIGHT_BUTTON_ACTION = 66,   // 0 the popup menu, 1 to 4 quick-button actions 2, 1, 9 and 16
   WINDOW_ALPHA = 67,          // the message window's opacity, 0 to 255
+  SPARE_TOGGLE = 68,          // a switch of the configuration screen that nothing else reads
   AUTO_SPEED = 69,            // 0 to 255; 255 the fastest
   VOICE_SWITCHES = 70,        // + c: non-zero mutes voiced character c (0 to 15)
   GAME_OPTIONS = 86,          // + i: game option i (0 to 3), mirrored into the script variable the configuration names
@@ -106,6 +107,13 @@ enum SettingWord : int {
   VOICE_OFF = 96,
   SE_OFF = 97,
   LOOP_SE_OFF = 98,
+};
+
+// Values of GLYPH_SIZE_CHOICE.
+enum GlyphSize : int {
+  GLYPH_SIZE_NORMAL = 0,
+  GLYPH_SIZE_LARGE = 1,
+  GLYPH_SIZE_SMALL = 2,
 };
 
 // Values of SKIP_MODE.
