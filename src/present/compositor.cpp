@@ -33,10 +33,6 @@ namespace {
 
 std::vector<std::string>* compose_log = nullptr;
 
-constexpr int OVERLAY_UNDER_SPRITES = 1;
-constexpr int OVERLAY_OVER_CHARACTERS = 0;
-constexpr int OVERLAY_OVER_WINDOW = 2;
-
 // One shaken offset: the amplitude fading with the steps left.
 int shake_offset(int swing) {
   if (g_shake.total_steps <= 0) return 0;

@@ -92,7 +92,7 @@ void remove_tags(std::string& text) {
 
 std::string history_background() {
   const auto& state = GameState();
-  if (state[ZOOM_STATE] == 0) return g_strings.background_name;
+  if (state[ZOOM_STATE] == ZOOM_OFF) return g_strings.background_name;
   return g_strings.background_name + "," + std::to_string(state[ZOOM_SCALE]) + "," +
          std::to_string(state[ZOOM_TARGET_X]) + "," + std::to_string(state[ZOOM_TARGET_Y]);
 }

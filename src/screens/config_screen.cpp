@@ -511,10 +511,11 @@ void rebuild_config_graphs() {
 void reset_config_defaults() {
   auto& g = SettingsBlock();
   const GameConfig& config = g_config;
-  if (g_strings.font_name != g_strings.default_font_name || g[BOLD_GLYPHS] != 0 || g[GLYPH_SIZE_CHOICE] != 0 ||
+  if (g_strings.font_name != g_strings.default_font_name || g[BOLD_GLYPHS] != 0 || g[GLYPH_SIZE_CHOICE] != GLYPH_SIZE_NORMAL ||
       g_config.text_font_size != clamp_text_font_size(config.font_size)) {
     g_strings.font_name = g_strings.default_font_name;
-    g[BOLD_GLYPHS] = g[GLYPH_SIZE_CHOICE] = 0;
+    g[BOLD_GLYPHS] = 0;
+    g[GLYPH_SIZE_CHOICE] = GLYPH_SIZE_NORMAL;
     g_config.text_font_size = clamp_text_font_size(config.font_size);
     build_font_atlas();
   }

@@ -198,9 +198,9 @@ void font_panel_input(int buttons) {
   }
   switch (panel.hover) {
     case BUTTON_BOLD: SettingsBlock()[BOLD_GLYPHS] = 1 - SettingsBlock()[BOLD_GLYPHS]; break;
-    case BUTTON_NORMAL: choose_size(0, 0); break;
-    case BUTTON_LARGE: choose_size(1, SIZE_STEP); break;
-    case BUTTON_SMALL: choose_size(2, -SIZE_STEP); break;
+    case BUTTON_NORMAL: choose_size(GLYPH_SIZE_NORMAL, 0); break;
+    case BUTTON_LARGE: choose_size(GLYPH_SIZE_LARGE, SIZE_STEP); break;
+    case BUTTON_SMALL: choose_size(GLYPH_SIZE_SMALL, -SIZE_STEP); break;
     case BUTTON_APPLY: apply_font(); return;
     case BUTTON_PREVIOUS: turn_page(-1); break;
     case BUTTON_NEXT: turn_page(1); break;

@@ -169,11 +169,11 @@ void quick_action(int action) { RUN_OPERATION(run_quick_button_action, action); 
 
 bool right_button_in_play() {
   switch (SettingsBlock()[RIGHT_BUTTON_ACTION]) {
-    case 0: open_system_menu(MENU_POPUP); return true;
-    case 1: quick_action(ACTION_HIDE_WINDOW); return true;
-    case 2: quick_action(ACTION_SKIP); return true;
-    case 3: quick_action(ACTION_CONFIG); return true;
-    case 4: quick_action(ACTION_PANIC); return true;
+    case RIGHT_BUTTON_POPUP: open_system_menu(MENU_POPUP); return true;
+    case RIGHT_BUTTON_HIDE_WINDOW: quick_action(ACTION_HIDE_WINDOW); return true;
+    case RIGHT_BUTTON_SKIP: quick_action(ACTION_SKIP); return true;
+    case RIGHT_BUTTON_CONFIGURATION: quick_action(ACTION_CONFIG); return true;
+    case RIGHT_BUTTON_PANIC: quick_action(ACTION_PANIC); return true;
     default: return false;
   }
 }

@@ -33,7 +33,7 @@ StepFlow run_change_window(const DecodedInstruction& ins, ScriptSlot& slot) {
                              TEXT_AREA_HEIGHT, PLATE_X,  PLATE_Y,     TEXT_END_X,  TEXT_END_Y};
   g_strings.alternate_window_picture_name = slot_string(slot, ins[0]);
   for (int i = 0; i < 10; ++i) GameState()[WORDS[i]] = ins[1 + i];
-  RUN_OPERATION(set_window_style, 2);
+  RUN_OPERATION(set_window_style, WINDOW_STYLE_ALTERNATE);
   return StepFlow::go;
 }
 

@@ -416,10 +416,10 @@ StepFlow run_flow_instruction(const DecodedInstruction& ins, ScriptSlot& slot) {
 // Effects the script waits for before its next instruction, by S12.
 bool waiting_for_effect() {
   const int32_t policy = GameState()[EFFECT_WAIT_POLICY];
-  if (policy == 0) return g_words.BlockingEffect != 0;
+  if (policy == WAIT_FOR_ANY_EFFECT) return g_words.BlockingEffect != 0;
   // Policy 1 waits for the effects a script starts itself, not for the
   // transition that laying out the characters starts.
-  if (policy == 1) return g_words.BlockingEffect == 1 || g_words.BlockingEffect == 2;
+  if (policy == WAIT_FOR_OWN_EFFECTS) return g_words.BlockingEffect == 1 || g_words.BlockingEffect == 2;
   return false;
 }
 

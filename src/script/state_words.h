@@ -11,6 +11,7 @@
 // Groups of words named beside the layer that owns them:
 #include "present/background.h"       // ZoomWord: S150 to S161, the background zoom
 #include "present/characters.h"       // CharacterWord: S50, S55 to S109, the character layer
+#include "present/message_window.h"   // WindowStyle: the values of WINDOW_STYLE
 #include "present/sprites.h"          // SpriteWord: S200 + 8k to S207 + 8k, sprite k
 #include "present/text_area_words.h"  // TextAreaWord: S182 to S195, the message window's text area
 
@@ -23,12 +24,12 @@ enum StateWord : int {
   NAME_CHANGED = 6,         // 1 when the player's name differs from the default: voices prefer the "X" variant
   STEP_MODE = 10,           // non-zero: every instruction ends the frame's run
   TRANSITION_SPEED = 11,    // speed index 0 to 4 of transition kinds 11 to 24
-  EFFECT_WAIT_POLICY = 12,  // 0 the script waits for any blocking effect, 1 only for its own, else never
+  EFFECT_WAIT_POLICY = 12,  // an EffectWaitPolicy value; any other value never waits
   WINDOW_SHOWN = 14,        // 1 while the message window counts as shown
   COLOUR_FILTER = 15,       // the colour filter mode applied to every loaded picture; 0 none
   REFRESH_RATE = 16,        // the display's refresh rate in Hz
   BGM_ONCE = 17,            // non-zero: the music plays once instead of looping; 1 while the credit roll runs
-  OVERLAY_DEPTH = 18,       // the overlay picture's layer: 1 under the sprites, 0 over the characters, 2 over the window
+  OVERLAY_DEPTH = 18,       // the overlay picture's layer, an OverlayDepth value
   TRANSITION_CLICKED = 19,  // 1 when a click ended the transition
   FORCED_AUTO_SPEED = 20,   // non-zero: auto mode at this speed, and clicks are not taken
   TEXT_COLOUR = 30,         // the first of the eight game colours: unread text
@@ -48,7 +49,7 @@ enum StateWord : int {
   CALL_DEPTH = 800,         // the call stack's depth
   BLOCK_DEPTH = 801,        // copy of the interpreter's block depth
   RUNNING_PC = 802,         // code offset of the instruction being run
-  WINDOW_STYLE = 803,       // the message window's style; -1 none
+  WINDOW_STYLE = 803,       // the message window's style, a WindowStyle value
   SAVED_SPEAKER_STATE = 804,
   SAVED_CHARACTER_COUNT = 807,  // the character layer's count; -1 slot mode
   BGM_NUMBER = 808,         // the music now playing; 0 none
@@ -74,6 +75,19 @@ enum PlayState : int {
   PLAY_RECOLLECTION = 2,  // a scene recollection from the gallery
 };
 
+// Values of EFFECT_WAIT_POLICY.
+enum EffectWaitPolicy : int {
+  WAIT_FOR_ANY_EFFECT = 0,
+  WAIT_FOR_OWN_EFFECTS = 1,  // not for the transition that laying out the characters starts
+};
+
+// Values of OVERLAY_DEPTH.
+enum OverlayDepth : int {
+  OVERLAY_OVER_CHARACTERS = 0,
+  OVERLAY_UNDER_SPRITES = 1,  // under the sprites drawn under the characters
+  OVERLAY_OVER_WINDOW = 2,
+};
+
 enum SettingWord : int {
   TINT_BLUE = 46,  // the message window's tint, written into every pixel while TINT_ON
   TINT_GREEN = 47,
@@ -83,7 +97,7 @@ enum SettingWord : int {
   GLYPH_SIZE_CHOICE = 53,     // a GlyphSize value; the registry's FONT_ADJ
   READ_COLOUR_ON = 54,        // text read before is drawn in READ_TEXT_COLOUR
   SKIP_AFTER_CHOICE = 55,     // skipping goes on after a choice
-  WHEEL_UP_ACTION = 56,       // 0 the history replay, 1 the backlog screen
+  WHEEL_UP_ACTION = 56,       // a WheelUpAction value
   KEEP_SOUND_INACTIVE = 57,   // sound plays on while the window is inactive; the registry's SOUND_GLOBAL
   TYPING_SPEED = 58,          // 0 to 255, with the configuration screen's typing-speed item
   SKIP_SECOND_VOICE_ARCHIVE = 59,
@@ -92,7 +106,7 @@ enum SettingWord : int {
   KEEP_VOICE = 63,            // the voice plays on when the player clicks on
   LOW_MEMORY = 64,            // a smaller picture cache
   SKIP_MODE = 65,             // a SkipMode value
-  RIGHT_BUTTON_ACTION = 66,   // 0 the popup menu, 1 to 4 quick-button actions 2, 1, 9 and 16
+  RIGHT_BUTTON_ACTION = 66,   // a RightButtonAction value
   WINDOW_ALPHA = 67,          // the message window's opacity, 0 to 255
   SPARE_TOGGLE = 68,          // a switch of the configuration screen that nothing else reads
   AUTO_SPEED = 69,            // 0 to 255; 255 the fastest
@@ -107,6 +121,21 @@ enum SettingWord : int {
   VOICE_OFF = 96,
   SE_OFF = 97,
   LOOP_SE_OFF = 98,
+};
+
+// Values of WHEEL_UP_ACTION.
+enum WheelUpAction : int {
+  WHEEL_UP_REPLAY = 0,  // the history replay
+  WHEEL_UP_BACKLOG = 1,
+};
+
+// Values of RIGHT_BUTTON_ACTION: the popup menu, or a quick-button action.
+enum RightButtonAction : int {
+  RIGHT_BUTTON_POPUP = 0,
+  RIGHT_BUTTON_HIDE_WINDOW = 1,
+  RIGHT_BUTTON_SKIP = 2,
+  RIGHT_BUTTON_CONFIGURATION = 3,
+  RIGHT_BUTTON_PANIC = 4,
 };
 
 // Values of GLYPH_SIZE_CHOICE.

@@ -185,10 +185,10 @@ std::string default_debug_editor_command() {
 int usable_screen_mode(int mode) { return mode >= 0 && mode <= 3 ? mode : 0; }
 
 // FONT_ADJ: 0 none, 1 two pixels larger, 2 two smaller; other values read as 0.
-int usable_font_adjust(int adjust) { return adjust >= 0 && adjust <= 2 ? adjust : 0; }
+int usable_font_adjust(int adjust) { return adjust >= GLYPH_SIZE_NORMAL && adjust <= GLYPH_SIZE_SMALL ? adjust : GLYPH_SIZE_NORMAL; }
 
 int text_font_size_for(int font_size, int adjust) {
-  return clamp_text_font_size(font_size + (adjust == 1 ? 2 : adjust == 2 ? -2 : 0));
+  return clamp_text_font_size(font_size + (adjust == GLYPH_SIZE_LARGE ? 2 : adjust == GLYPH_SIZE_SMALL ? -2 : 0));
 }
 
 void read_player_values() {

@@ -437,7 +437,7 @@ bool wheel_forward() {
 bool wheel_back() {
   if (g_text.TypingState != 0) return false;
   RUN_OPERATION(show_page_at_once);
-  if (SettingsBlock()[WHEEL_UP_ACTION] == 0) {
+  if (SettingsBlock()[WHEEL_UP_ACTION] == WHEEL_UP_REPLAY) {
     RUN_OPERATION(enter_history_replay);
   } else {
     RUN_OPERATION(open_backlog);

@@ -96,7 +96,7 @@ void return_to_play(bool stop_music) {
   state[FORCED_AUTO_SPEED] = 0;
   state[WINDOW_SHOWN] = 0;
   state[WINDOW_STYLE] = WINDOW_STYLE_NONE;
-  RUN_OPERATION(set_window_style, 0);
+  RUN_OPERATION(set_window_style, WINDOW_STYLE_MESSAGE);
   if (state[PLAY_STATE] == PLAY_RECOLLECTION) {
     RUN_OPERATION(close_gallery);
     state[PLAY_STATE] = PLAY_NONE;
