@@ -1,6 +1,7 @@
-// Engine code reaches the words of GameState and SettingsBlock by the names
-// of script/state_words.h, never by a bare number, so that every word has
-// one name that says what it holds.
+// The engine, its benchmarks and fuzz targets reach the words of GameState
+// and SettingsBlock by the names of script/state_words.h, never by a bare
+// number, so that every word has one name that says what it holds. (Tests
+// may use numbers where they check the layout itself.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,10 +46,12 @@ std::vector<std::string> numbered_word_uses(const fs::path& path) {
 
 TEST(StateWords, EngineSourcesNameEveryWord) {
   std::vector<std::string> found;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(EMAKI_SOURCE_DIR) / "src")) {
-    const fs::path& path = entry.path();
-    if (path.extension() != ".cpp" && path.extension() != ".h") continue;
-    for (std::string& use : numbered_word_uses(path)) found.push_back(std::move(use));
+  for (const char* folder : {"src", "app", "bench", "fuzz"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(EMAKI_SOURCE_DIR) / folder)) {
+      const fs::path& path = entry.path();
+      if (path.extension() != ".cpp" && path.extension() != ".h") continue;
+      for (std::string& use : numbered_word_uses(path)) found.push_back(std::move(use));
+    }
   }
   EXPECT_EQ(found, std::vector<std::string>{});
 }
