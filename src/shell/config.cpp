@@ -185,7 +185,9 @@ std::string default_debug_editor_command() {
 int usable_screen_mode(int mode) { return mode >= 0 && mode <= 3 ? mode : 0; }
 
 // FONT_ADJ: 0 none, 1 two pixels larger, 2 two smaller; other values read as 0.
-int usable_font_adjust(int adjust) { return adjust >= GLYPH_SIZE_NORMAL && adjust <= GLYPH_SIZE_SMALL ? adjust : GLYPH_SIZE_NORMAL; }
+int usable_font_adjust(int adjust) {
+  return adjust >= GLYPH_SIZE_NORMAL && adjust <= GLYPH_SIZE_SMALL ? adjust : GLYPH_SIZE_NORMAL;
+}
 
 int text_font_size_for(int font_size, int adjust) {
   return clamp_text_font_size(font_size + (adjust == GLYPH_SIZE_LARGE ? 2 : adjust == GLYPH_SIZE_SMALL ? -2 : 0));
