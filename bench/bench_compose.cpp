@@ -29,6 +29,7 @@
 #include "present/transitions.h"
 #include "script/banks.h"
 #include "script/interpreter.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -58,8 +59,8 @@ constexpr PictureRecipe PICTURES[] = {
     {"QUICK_BUTTON", 48, 24, false},
 };
 // The characters' places for two and for five (GameState S71 to S72, S80 to S84).
-constexpr int TWO_CENTRES_WORD = 71;
-constexpr int FIVE_CENTRES_WORD = 80;
+constexpr int TWO_CENTRES_WORD = CHARACTER_CENTRE_X + 1;
+constexpr int FIVE_CENTRES_WORD = CHARACTER_CENTRE_X + 10;
 constexpr int TWO_CENTRES[] = {312, 712};
 constexpr int FIVE_CENTRES[] = {112, 312, 512, 712, 912};
 
@@ -140,7 +141,7 @@ void show_message_window() {
     c.quick_button_x[i] = 40 + static_cast<int>(i) * 60;
     c.quick_button_y[i] = 190;
   }
-  SettingsBlock()[67] = 220;
+  SettingsBlock()[WINDOW_ALPHA] = 220;
   load_window_graphics();
   start_window_show(0);
   fill_page();
@@ -165,8 +166,8 @@ void set_up_scene(bool heavy) {
   set_picture_source(make_picture);
   g_system.game_width = g_system.screen_width = GAME_WIDTH;
   g_system.game_height = g_system.screen_height = GAME_HEIGHT;
-  GameState()[16] = 60;
-  GameState()[0] = 1;  // saving is locked, so the choice writes no auto save
+  GameState()[REFRESH_RATE] = 60;
+  GameState()[SAVE_LOCK] = SAVE_LOCK_NO_SAVING;  // saving is locked, so the choice writes no auto save
   kit::resize_back_buffer(GAME_WIDTH, GAME_HEIGHT);
   g_words.GameMode = GAME_PLAY;
   expand_sprite_set({"#RULE_BG2", "#SCENE", "BASE", "PART,40,300", "PART,300,80", "PART,600,420", "PART,800,60"},

@@ -25,6 +25,7 @@
 #include "script/compiler/script_cache.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
+#include "script/state_words.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/state.h"
@@ -113,8 +114,8 @@ void BM_SaveScreenOpenAndPage(benchmark::State& state) {
   build_small_font_atlas();
   g_strings.SaveFolder = folder + "/save";
   fs::create_directory(g_strings.SaveFolder);
-  GameState()[1] = 1;
-  GameState()[37] = -1;
+  GameState()[PLAY_STATE] = PLAY_GAME;
+  GameState()[SAVE_SCREEN_TEXT_COLOUR] = -1;
   load_background("BACK", -1);
   fill_slots();
 

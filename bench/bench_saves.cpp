@@ -27,6 +27,7 @@
 #include "script/compiler/script_cache.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
+#include "script/state_words.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/state.h"
@@ -79,7 +80,7 @@ void BM_SaveAndLoad(benchmark::State& state) {
   load_script("MAIN", 0);
   save_test::set_save_layout(800, 600, 200, 150);
   g_strings.SaveFolder = folder + "/save";
-  GameState()[1] = 1;
+  GameState()[PLAY_STATE] = PLAY_GAME;
   load_background("BACK", -1);
 
   for (auto _ : state) {

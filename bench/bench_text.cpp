@@ -18,6 +18,7 @@
 #include "present/glyph_atlas.h"
 #include "present/text_engine.h"
 #include "script/banks.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/font_setup.h"
 #include "shell/startup.h"
@@ -111,10 +112,10 @@ void BM_TypePageWorstFrame(benchmark::State& state) {
   double worst_ms = 0;
   for (auto _ : state) {
     end_text_page();
-    GameState()[190] = 26;
-    GameState()[192] = 32;
-    GameState()[193] = 44;
-    GameState()[14] = 1;
+    GameState()[TEXT_COLUMNS] = 26;
+    GameState()[PITCH_X] = 32;
+    GameState()[PITCH_Y] = 44;
+    GameState()[WINDOW_SHOWN] = 1;
     g_text.TypeSpeed = 4;
     g_strings.PendingLine = line;
     while (!g_strings.PendingLine.empty() || g_text.TypingState != 0) {

@@ -5,6 +5,7 @@
 #include "fuzz_support.h"
 #include "script/banks.h"
 #include "script/slot.h"
+#include "script/state_words.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/state.h"
@@ -35,7 +36,7 @@ void set_up_small_game(std::vector<authoring::PackEntry> extra_scripts) {
   g_config.thumb_height = 12;
   g_config.slot_columns = 2;
   g_config.slot_rows = 5;
-  GameState()[1] = 1;
+  GameState()[PLAY_STATE] = PLAY_GAME;
 }
 
 }  // namespace fuzz

@@ -15,6 +15,7 @@
 #include "present/transitions.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
+#include "script/state_words.h"
 #include "shell/state.h"
 
 BackgroundLayer g_background;
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int PART_AGE_FRESH = 10;
 constexpr int COMPOSITE_LINES = 1 + BACKGROUND_PART_LINES;  // base and parts
-constexpr int FILTER_WORD = 15;                              // GameState S15
 
 int32_t& zoom_word(ZoomWord word) { return GameState()[word]; }
 
@@ -166,7 +166,7 @@ void load_plain_composite(const std::vector<PictureLine>& lines) {
   BackgroundLayer& layer = g_background;
   layer.part_count = 0;
   if (lines.empty()) return;
-  show_plain_image(load_picture_cached(lines[0].name, nullptr, nullptr), GameState()[FILTER_WORD] != 0, false);
+  show_plain_image(load_picture_cached(lines[0].name, nullptr, nullptr), GameState()[COLOUR_FILTER] != 0, false);
   for (size_t line = 1; line < lines.size(); ++line) {
     layer.part_lines[line - 1] = {cache_background_part(lines[line].name), lines[line].x, lines[line].y};
     layer.part_count = static_cast<int>(line);
@@ -199,7 +199,7 @@ void start_zoom_view(const std::vector<PictureLine>& lines) {
   int width = 0;
   int height = 0;
   kit::GetSoftImageSize(layer.zoom_image, &width, &height);
-  zoom_word(ZOOM_STATE) = 2;
+  zoom_word(ZOOM_STATE) = ZOOM_ON;
   if (zoom_word(ZOOM_CENTRE_X) == 0 && zoom_word(ZOOM_CENTRE_Y) == 0) {
     zoom_word(ZOOM_CENTRE_X) = to_fixed(width / 2);
     zoom_word(ZOOM_CENTRE_Y) = to_fixed(height / 2);
@@ -257,7 +257,7 @@ void load_background(const std::string& name, int transition) {
   release_soft_image(layer.scroll_image);
   mark_cg_seen(upper_name);
 
-  if (zoom_word(ZOOM_STATE) == 2) {
+  if (zoom_word(ZOOM_STATE) == ZOOM_ON) {
     const ZoomedLoad zoomed = load_zoomed_background(upper_name);
     if (zoomed == ZoomedLoad::stop) return;
     if (zoomed == ZoomedLoad::done) {
@@ -283,30 +283,30 @@ void load_background(const std::string& name, int transition) {
     layer.part_count = 0;
     zoom_lines.push_back(PictureLine{upper_name});
     show_plain_image(load_picture_cached(upper_name, nullptr, nullptr), false, true);
-    if (layer.image == -1 && zoom_word(ZOOM_STATE) != 0) zoom_word(ZOOM_STATE) = 3;
+    if (layer.image == -1 && zoom_word(ZOOM_STATE) != ZOOM_OFF) zoom_word(ZOOM_STATE) = ZOOM_ENDING;
   }
 
   const int zoom_state = zoom_word(ZOOM_STATE);
-  if (zoom_state == 1 || zoom_state == 2) start_zoom_view(zoom_lines);
-  if (zoom_state == 3) clear_background();
+  if (zoom_state == ZOOM_PENDING || zoom_state == ZOOM_ON) start_zoom_view(zoom_lines);
+  if (zoom_state == ZOOM_ENDING) clear_background();
 
   if (transition >= 0) start_transition(transition);
 }
 
 void set_background_zoom(int scale, int time_ms, int x, int y) {
   if (scale == 0) {
-    if (zoom_word(ZOOM_STATE) != 0) zoom_word(ZOOM_STATE) = 3;
+    if (zoom_word(ZOOM_STATE) != ZOOM_OFF) zoom_word(ZOOM_STATE) = ZOOM_ENDING;
     flush_zoom_cache();
     return;
   }
-  if (time_ms == 0 && zoom_word(ZOOM_STATE) != 2) {
+  if (time_ms == 0 && zoom_word(ZOOM_STATE) != ZOOM_ON) {
     zoom_word(ZOOM_CENTRE_X) = zoom_word(ZOOM_TARGET_X) = to_fixed(x);
     zoom_word(ZOOM_CENTRE_Y) = zoom_word(ZOOM_TARGET_Y) = to_fixed(y);
     zoom_word(ZOOM_SCALE) = to_fixed(scale);
-    zoom_word(ZOOM_STATE) = 1;
+    zoom_word(ZOOM_STATE) = ZOOM_PENDING;
     return;
   }
-  if (x == 0 && y == 0 && zoom_word(ZOOM_STATE) == 2) {
+  if (x == 0 && y == 0 && zoom_word(ZOOM_STATE) == ZOOM_ON) {
     x = zoom_word(ZOOM_CENTRE_X) >> 8;
     y = zoom_word(ZOOM_CENTRE_Y) >> 8;
   }
@@ -461,8 +461,8 @@ void draw_zoomed(int dx, int dy) {
 void draw_background_layer(int dx, int dy) {
   const BackgroundLayer& layer = g_background;
   const int zoom_state = zoom_word(ZOOM_STATE);
-  if (zoom_state >= 4) return;
-  if (zoom_state >= 2) {
+  if (zoom_state > ZOOM_ENDING) return;
+  if (zoom_state >= ZOOM_ON) {
     draw_zoomed(dx, dy);
     return;
   }

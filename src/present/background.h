@@ -14,7 +14,7 @@ constexpr int ZOOM_CACHE_SLOTS = 4;
 
 // Zoom words of GameState; centres and scale hold 8 fraction bits.
 enum ZoomWord : int {
-  ZOOM_STATE = 150,     // 0 off, 1 set and not yet shown, 2 zoomed, 3 ending
+  ZOOM_STATE = 150,     // a ZoomState value
   ZOOM_SCALE = 151,     // thousandths (1000 is 1:1) * 256
   ZOOM_FRAMES = 152,    // frames left of the running animation
   ZOOM_CENTRE_X = 153,  // picture pixels * 256
@@ -26,6 +26,13 @@ enum ZoomWord : int {
   ZOOM_STEP_X = 159,
   ZOOM_STEP_Y = 160,
   ZOOM_STEP_SCALE = 161,
+};
+
+enum ZoomState : int {
+  ZOOM_OFF = 0,
+  ZOOM_PENDING = 1,  // set and not yet shown: the next background load shows it
+  ZOOM_ON = 2,
+  ZOOM_ENDING = 3,   // the next background load ends it
 };
 
 struct BackgroundPartSlot {

@@ -10,6 +10,7 @@
 #include "screens/cs_screen.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "present/transitions.h"
 #include "shell/state.h"
@@ -44,8 +45,6 @@ constexpr int LAYOUT_ORDER[LAYOUT_CHARACTERS][LAYOUT_CHARACTERS][LAYOUT_CHARACTE
     {{0, 3, 1, 2}, {0, 3, 2, 1}, {0, 3, 1, 2}, {3, 2, 1, 0}, {0, 1, 2, 3}},
     {{0, 4, 1, 3, 2}, {0, 4, 3, 2, 1}, {0, 4, 1, 2, 3}, {4, 3, 2, 1, 0}, {0, 1, 2, 3, 4}},
 };
-
-int32_t& word(int n) { return GameState()[n]; }
 
 CacheNames& body_names() { return g_strings.character_picture_cache_names; }
 CacheNames& part_names() { return g_strings.character_part_cache_names; }
@@ -229,14 +228,14 @@ void lay_out_character(int i, int count) {
   empty_slot_layers(slot);
   const std::string name = normalise_picture_name(g_strings.character_names[i]);
   if (name.empty()) return;
-  const int centre = word(layout_centre_word(count, i));
+  const int centre = GameState()[layout_centre_word(count, i)];
   slot.x = centre;
   slot.y = 0;
   slot.alpha = 255;
   slot.zoom = 0;
-  word(CHARACTER_ALPHA + i) = FULL_ALPHA_WORD;
-  word(CHARACTER_OFFSET_X + i) = 0;
-  word(CHARACTER_OFFSET_Y + i) = 0;
+  GameState()[CHARACTER_ALPHA + i] = FULL_ALPHA_WORD;
+  GameState()[CHARACTER_OFFSET_X + i] = 0;
+  GameState()[CHARACTER_OFFSET_Y + i] = 0;
   if (name[0] == '#') {
     lay_out_composite(i, name, centre);
   } else {
@@ -327,10 +326,10 @@ void show_character(int n, const std::string& name, int x, int y) {
   empty_slot_layers(slot);
   show_body(slot, body_slot, name, x, y);
   g_strings.character_names[n] = name;
-  word(CHARACTER_CENTRE_X + n) = x;
-  word(CHARACTER_SLOT_Y + n) = y;
-  word(CHARACTER_OFFSET_X + n) = 0;
-  word(CHARACTER_OFFSET_Y + n) = 0;
+  GameState()[CHARACTER_CENTRE_X + n] = x;
+  GameState()[CHARACTER_SLOT_Y + n] = y;
+  GameState()[CHARACTER_OFFSET_X + n] = 0;
+  GameState()[CHARACTER_OFFSET_Y + n] = 0;
   slot.alpha = 255;
   slot.zoom = 0;
   g_characters.count = SLOT_MODE;
@@ -350,8 +349,8 @@ void hide_character(int n) {
 void set_character_position(int n, int x, int y) {
   if (n < 0 || n >= CHARACTER_SLOTS) return;
   place_slot_body(g_characters.slots[n], x, y);
-  word(CHARACTER_CENTRE_X + n) = x;
-  word(CHARACTER_SLOT_Y + n) = y;
+  GameState()[CHARACTER_CENTRE_X + n] = x;
+  GameState()[CHARACTER_SLOT_Y + n] = y;
 }
 
 void reload_characters() {
@@ -360,16 +359,16 @@ void reload_characters() {
     if (name.empty()) {
       empty_slot_layers(g_characters.slots[n]);
     } else {
-      show_character(n, name, word(CHARACTER_CENTRE_X + n), word(CHARACTER_SLOT_Y + n));
+      show_character(n, name, GameState()[CHARACTER_CENTRE_X + n], GameState()[CHARACTER_SLOT_Y + n]);
     }
   }
 }
 
 void move_character(int type, int i, int time_ms, int x, int y) {
   if (i < 0 || i >= LAYOUT_CHARACTERS || type < MOTION_FADE_IN || type > MOTION_MOVE) return;
-  int32_t& offset_x = word(CHARACTER_OFFSET_X + i);
-  int32_t& offset_y = word(CHARACTER_OFFSET_Y + i);
-  int32_t& alpha = word(CHARACTER_ALPHA + i);
+  int32_t& offset_x = GameState()[CHARACTER_OFFSET_X + i];
+  int32_t& offset_y = GameState()[CHARACTER_OFFSET_Y + i];
+  int32_t& alpha = GameState()[CHARACTER_ALPHA + i];
   int target_x = x;
   int target_y = y;
   if (type == MOTION_FADE_IN) {
@@ -395,7 +394,7 @@ void move_character(int type, int i, int time_ms, int x, int y) {
 namespace {
 
 int layout_slot_drawn(int count, int i) {
-  const int order = word(CHARACTER_ORDER);
+  const int order = GameState()[CHARACTER_ORDER];
   if (order < 0 || order >= LAYOUT_CHARACTERS) return i;
   return LAYOUT_ORDER[count - 1][order][i];
 }
@@ -432,9 +431,9 @@ CachedCharacterPicture& drawn_body(const CharacterSlot& slot) {
 void draw_layout_character(int i, int64_t dx, int64_t dy) {
   const CharacterSlot& slot = g_characters.slots[i];
   if (!has_body(slot)) return;
-  kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, word(CHARACTER_ALPHA + i) >> 8);
-  const int64_t x = dx + slot.x + (word(CHARACTER_OFFSET_X + i) >> 8);
-  const int64_t y = dy + slot.y + (word(CHARACTER_OFFSET_Y + i) >> 8);
+  kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, GameState()[CHARACTER_ALPHA + i] >> 8);
+  const int64_t x = dx + slot.x + (GameState()[CHARACTER_OFFSET_X + i] >> 8);
+  const int64_t y = dy + slot.y + (GameState()[CHARACTER_OFFSET_Y + i] >> 8);
   log_compose_step("character " + std::to_string(i));
   const CachedCharacterPicture& body = drawn_body(slot);
   if (kit::DrawGraph(clamp_position(x), clamp_position(y), body.graph, 1) == -1) return;
@@ -486,8 +485,8 @@ void compose_characters_image(int image) {
   for (int i = 0; i < count; ++i) {
     const CharacterSlot& slot = layer.slots[i];
     if (!has_body(slot)) continue;
-    const int64_t x = int64_t{slot.x} + (word(CHARACTER_OFFSET_X + i) >> 8);
-    const int64_t y = int64_t{slot.y} + (word(CHARACTER_OFFSET_Y + i) >> 8);
+    const int64_t x = int64_t{slot.x} + (GameState()[CHARACTER_OFFSET_X + i] >> 8);
+    const int64_t y = int64_t{slot.y} + (GameState()[CHARACTER_OFFSET_Y + i] >> 8);
     if (!blend_picture_by_name(image, x, y, slot.layer_pictures[0].name)) continue;
     const int layers = std::min(slot.layers, CHARACTER_LAYERS);
     for (int layer_index = 1; layer_index < layers; ++layer_index) {

@@ -17,6 +17,7 @@
 #include "script/banks.h"
 #include "script/interpreter.h"
 #include "script/operation_log.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/startup.h"
 #include "shell/state.h"
@@ -24,12 +25,6 @@
 ChoiceState g_choice;
 
 namespace {
-
-// GameState words and settings.
-constexpr int WINDOW_SHOWN = 14;
-constexpr int TEXT_COLOUR = 32;
-constexpr int HIGHLIGHT_COLOUR = 33;
-constexpr int SKIP_AFTER_CHOICE = 55;  // G55
 
 constexpr int CHOICE_TRANSITION = 2;
 constexpr int DEFAULT_GAP = 20;
@@ -152,9 +147,9 @@ void start_text_choice() {
   free_item_texts();
   for (int item = 0; item < count; ++item) {
     const std::string& text = item_text(item);
-    g_choice.normal_texts[static_cast<size_t>(item)] = make_item_text(text, width, height, state[TEXT_COLOUR]);
+    g_choice.normal_texts[static_cast<size_t>(item)] = make_item_text(text, width, height, state[CHOICE_TEXT_COLOUR]);
     g_choice.highlighted_texts[static_cast<size_t>(item)] =
-        make_item_text(text, width, height, state[HIGHLIGHT_COLOUR]);
+        make_item_text(text, width, height, state[CHOICE_HIGHLIGHT_COLOUR]);
     lay_out_item(item, count, width, height);
   }
   g_words.GameMode = GAME_TEXT_CHOICE;

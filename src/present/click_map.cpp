@@ -21,11 +21,11 @@
 #include "formats/params.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
+#include "script/state_words.h"
 #include "shell/state.h"
 
 namespace {
 
-constexpr int PLAY_STATE = 1;  // GameState S1
 constexpr int DATA_SLOT = 1;
 constexpr char MAP_FORMAT_LINE[] = "#RULE_MAP_OLD";
 constexpr char PICTURE_LINE[] = "GRA:";
@@ -106,7 +106,7 @@ void draw_highlight(size_t item, int alpha) {
 
 void start_map_choice(const std::string& name) {
   g_choices.ChoiceCancelTarget = 0;
-  if (GameState()[PLAY_STATE] == 1) RUN_OPERATION(auto_save);
+  if (GameState()[PLAY_STATE] == PLAY_GAME) RUN_OPERATION(auto_save);
   if (load_script("_MAP", DATA_SLOT) != 0) return;
   const std::vector<std::string>& lines = g_script.slots[DATA_SLOT].strings;
   const int section = find_section(lines, name);

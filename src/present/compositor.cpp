@@ -20,6 +20,7 @@
 #include "screens/dictionary.h"
 #include "screens/gallery.h"
 #include "script/banks.h"
+#include "script/state_words.h"
 #include "shell/media_files.h"
 #include "shell/state.h"
 #include "screens/save_screen.h"
@@ -31,11 +32,6 @@ CompositorState g_compositor;
 namespace {
 
 std::vector<std::string>* compose_log = nullptr;
-
-constexpr int OVERLAY_DEPTH_WORD = 18;  // GameState S18
-constexpr int OVERLAY_UNDER_SPRITES = 1;
-constexpr int OVERLAY_OVER_CHARACTERS = 0;
-constexpr int OVERLAY_OVER_WINDOW = 2;
 
 // One shaken offset: the amplitude fading with the steps left.
 int shake_offset(int swing) {
@@ -74,7 +70,7 @@ void advance_shake() {
 }
 
 void draw_overlay_at(int depth) {
-  if (GameState()[OVERLAY_DEPTH_WORD] != depth) return;
+  if (GameState()[OVERLAY_DEPTH] != depth) return;
   log_compose_step("overlay");
   draw_overlay_picture();
 }

@@ -11,6 +11,7 @@
 #include "present/text_engine.h"
 #include "screens/screen_dpi.h"
 #include "script/banks.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/font_setup.h"
 #include "shell/startup.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int GLYPH_BUFFER_LIMIT = 65536;  // the largest glyph the system's outlines give
 constexpr int SIZED_GLYPH_MAX = 255;
-constexpr int BOLD_SETTING = 52;  // G52
-constexpr int DEFAULT_TEXT_COLOUR = 30;  // S30
 
 SizedGlyph g_sized;
 
@@ -185,7 +184,7 @@ void set_surface_font(const std::string& cp932_face, int points) {
 void build_font_atlas() {
   GlyphAtlas& atlas = g_startup.atlas;
   atlas.cells.assign(static_cast<size_t>(atlas.stride) * GLYPH_ATLAS_CELLS, 0);
-  g_glyph_surface.bold = SettingsBlock()[BOLD_SETTING] != 0;
+  g_glyph_surface.bold = SettingsBlock()[BOLD_GLYPHS] != 0;
   set_surface_font(g_strings.font_name, scale_by_screen_dpi(g_config.text_font_size));
   for_each_atlas_code([](int code) { render_glyph(code, 0); });
   write_glyph_cache();
@@ -295,7 +294,7 @@ void draw_text_with(const std::string& text, int x, int image, int advance, Draw
 }  // namespace
 
 void draw_text_line(const std::string& text, int x, int y, int image, int advance) {
-  draw_text_line_coloured(text, x, y, static_cast<uint32_t>(GameState()[DEFAULT_TEXT_COLOUR]), image, advance);
+  draw_text_line_coloured(text, x, y, static_cast<uint32_t>(GameState()[TEXT_COLOUR]), image, advance);
 }
 
 void draw_text_line_coloured(const std::string& text, int x, int y, uint32_t colour, int image, int advance) {

@@ -16,6 +16,7 @@
 #include "screens/screen_mode.h"
 #include "script/banks.h"
 #include "screens/cs_screen.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -25,16 +26,6 @@ WindowFade g_window_fade;
 
 namespace {
 
-// GameState words.
-constexpr int WINDOW_SHOWN = 14;
-constexpr int STYLE_WORD = 803;
-// Settings.
-constexpr int TINT_BLUE = 46;
-constexpr int TINT_GREEN = 47;
-constexpr int TINT_RED = 48;
-constexpr int TINT_ON = 49;
-constexpr int WINDOW_ALPHA = 67;
-
 constexpr int FADE_SHOWN = 65535;
 constexpr int FRAME_PARTS_FALLBACK_SIDE = 48;
 constexpr int FRAME_PARTS_MIN_SIDE = 3;
@@ -43,9 +34,7 @@ constexpr int INTERIOR_ORIGIN = 8;   // taken here in the frame picture
 constexpr int CHOICE_FRAME_WIDTH = 500;
 constexpr int CHOICE_FRAME_HEIGHT = 40;
 
-int32_t& state_word(int n) { return GameState()[n]; }
-
-int window_style() { return state_word(STYLE_WORD); }
+int window_style() { return GameState()[WINDOW_STYLE]; }
 
 bool style_has_window_picture() { return window_style() == WINDOW_STYLE_MESSAGE || window_style() == WINDOW_STYLE_ALTERNATE; }
 
@@ -128,7 +117,7 @@ void remake_window_graph() {
 void remake_text_image() {
   WindowPicture& text = g_window_pictures.text;
   free_picture(text);
-  hold_image(text, kit::MakeARGB8ColorSoftImage(state_word(TEXT_AREA_WIDTH), state_word(TEXT_AREA_HEIGHT)));
+  hold_image(text, kit::MakeARGB8ColorSoftImage(GameState()[TEXT_AREA_WIDTH], GameState()[TEXT_AREA_HEIGHT]));
   make_graph(text);
 }
 
@@ -151,17 +140,17 @@ struct TextArea {
 };
 
 void set_text_area(const TextArea& area) {
-  state_word(TEXT_AREA_X) = area.x;
-  state_word(TEXT_AREA_Y) = area.y;
-  state_word(TEXT_AREA_WIDTH) = area.width;
-  state_word(TEXT_AREA_HEIGHT) = area.height;
-  state_word(TEXT_COLUMNS) = area.columns;
-  state_word(TEXT_LINES) = area.lines;
+  GameState()[TEXT_AREA_X] = area.x;
+  GameState()[TEXT_AREA_Y] = area.y;
+  GameState()[TEXT_AREA_WIDTH] = area.width;
+  GameState()[TEXT_AREA_HEIGHT] = area.height;
+  GameState()[TEXT_COLUMNS] = area.columns;
+  GameState()[TEXT_LINES] = area.lines;
 }
 
 void set_pitch(int x, int y) {
-  state_word(PITCH_X) = x;
-  state_word(PITCH_Y) = y;
+  GameState()[PITCH_X] = x;
+  GameState()[PITCH_Y] = y;
   g_message_window.pitch_x = x;
 }
 
@@ -171,12 +160,12 @@ int picture_height_or_configured(const WindowPicture& picture) {
 
 void set_message_style() {
   const GameConfig& c = g_config;
-  state_word(WINDOW_X) = c.window_x;
-  state_word(WINDOW_Y) = c.window_y;
+  GameState()[WINDOW_X] = c.window_x;
+  GameState()[WINDOW_Y] = c.window_y;
   set_text_area({c.text_area_x, c.text_area_y, c.text_area_width, c.text_area_height, c.text_columns, c.text_lines});
   set_pitch(c.text_pitch_x, c.text_pitch_y);
-  state_word(PLATE_X) = c.name_plate_x;
-  state_word(PLATE_Y) = c.name_plate_y;
+  GameState()[PLATE_X] = c.name_plate_x;
+  GameState()[PLATE_Y] = c.name_plate_y;
   load_window_picture(0);
   load_into(g_window_pictures.over_text, "sys_tw2");
   load_into(g_window_pictures.over_face, "sys_tw_face");
@@ -187,8 +176,8 @@ void set_message_style() {
 
 void set_full_text_style() {
   const GameConfig& c = g_config;
-  state_word(WINDOW_X) = 0;
-  state_word(WINDOW_Y) = 0;
+  GameState()[WINDOW_X] = 0;
+  GameState()[WINDOW_Y] = 0;
   set_text_area({c.full_text_area_x, c.full_text_area_y, c.full_text_area_width, c.full_text_area_height,
                  c.full_text_columns, c.full_text_lines});
   set_pitch(c.full_text_pitch_x, c.full_text_pitch_y);
@@ -215,7 +204,7 @@ WindowAlphas step_window_fade() {
     fade.frames_left -= 1;
     if (fade.frames_left == 0) {
       fade.value = fade.target;
-      if (fade.target == FADE_SHOWN) state_word(WINDOW_SHOWN) = 1;
+      if (fade.target == FADE_SHOWN) GameState()[WINDOW_SHOWN] = 1;
     }
   }
   const int setting = setting_within(WINDOW_ALPHA, SETTING_LEVEL_MAX);
@@ -233,7 +222,7 @@ int screen_y(int64_t y) { return clamp_position(int64_t{g_system.draw_offset_y} 
 void draw_at_window(int graph, int alpha) {
   if (graph == -1) return;
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, alpha);
-  kit::DrawGraph(screen_x(state_word(WINDOW_X)), screen_y(state_word(WINDOW_Y)), graph, 1);
+  kit::DrawGraph(screen_x(GameState()[WINDOW_X]), screen_y(GameState()[WINDOW_Y]), graph, 1);
 }
 
 void draw_text_layers(int alpha) {
@@ -257,14 +246,14 @@ struct SpeakerPlace {
 };
 
 SpeakerPlace speaker_place() {
-  const int64_t window_x = state_word(WINDOW_X);
-  const int64_t window_y = state_word(WINDOW_Y);
-  SpeakerPlace place{g_config.name_without_plate == 0, window_x + state_word(PLATE_X),
-                     window_y + state_word(PLATE_Y), window_x + g_config.name_text_x,
+  const int64_t window_x = GameState()[WINDOW_X];
+  const int64_t window_y = GameState()[WINDOW_Y];
+  SpeakerPlace place{g_config.name_without_plate == 0, window_x + GameState()[PLATE_X],
+                     window_y + GameState()[PLATE_Y], window_x + g_config.name_text_x,
                      window_y + g_config.name_text_y};
   if (place.plate) {
-    place.name_x += state_word(PLATE_X);
-    place.name_y += state_word(PLATE_Y);
+    place.name_x += GameState()[PLATE_X];
+    place.name_y += GameState()[PLATE_Y];
   }
   return place;
 }
@@ -320,7 +309,7 @@ void load_window_graphics() {
   load_choice_buttons();
   if (g_speaker_plate.image != -1) kit::DeleteSoftImage(g_speaker_plate.image);
   g_speaker_plate.image = kit::MakeARGB8ColorSoftImage(g_config.name_width, g_config.name_height);
-  state_word(STYLE_WORD) = WINDOW_STYLE_NONE;
+  GameState()[WINDOW_STYLE] = WINDOW_STYLE_NONE;
   set_window_style(WINDOW_STYLE_MESSAGE);
   end_text_page();
 }
@@ -329,7 +318,7 @@ void set_window_style(int style) {
   if (style == window_style()) return;
   if (style < WINDOW_STYLE_MESSAGE || style > WINDOW_STYLE_ALTERNATE) return;
   if (g_config.derive_text_grid != 0) derive_text_grids();
-  state_word(STYLE_WORD) = style;
+  GameState()[WINDOW_STYLE] = style;
   switch (style) {
     case WINDOW_STYLE_MESSAGE: set_message_style(); break;
     case WINDOW_STYLE_FULL_TEXT: set_full_text_style(); break;
@@ -378,11 +367,11 @@ int make_nine_patch_frame(int width, int height) {
 }
 
 void start_window_show(int ms) {
-  if (state_word(WINDOW_SHOWN) == 1) return;
+  if (GameState()[WINDOW_SHOWN] == 1) return;
   WindowFade& fade = g_window_fade;
   const int frames = fade_frames(ms);
   if (frames < 2 || g_words.SkipFlag != 0) {
-    state_word(WINDOW_SHOWN) = 1;
+    GameState()[WINDOW_SHOWN] = 1;
     fade.value = FADE_SHOWN;
     fade.frames_left = 0;  // an instant show also ends a hide that was fading
     return;
@@ -394,9 +383,9 @@ void start_window_show(int ms) {
 
 void start_window_hide(int ms) {
   WindowFade& fade = g_window_fade;
-  if (state_word(WINDOW_SHOWN) == 0 && fade.frames_left == 0) return;
+  if (GameState()[WINDOW_SHOWN] == 0 && fade.frames_left == 0) return;
   const int frames = fade_frames(ms);
-  state_word(WINDOW_SHOWN) = 0;
+  GameState()[WINDOW_SHOWN] = 0;
   if (frames < 2 || g_words.SkipFlag != 0) {
     fade.value = 0;
     fade.frames_left = 0;  // an instant hide also ends a show that was fading
@@ -409,7 +398,7 @@ void start_window_hide(int ms) {
 
 void draw_message_window() {
   const WindowAlphas alphas = step_window_fade();
-  if (state_word(WINDOW_SHOWN) == 1 || g_window_fade.frames_left != 0) {
+  if (GameState()[WINDOW_SHOWN] == 1 || g_window_fade.frames_left != 0) {
     if (window_style() != WINDOW_STYLE_FULL_TEXT) draw_at_window(g_message_window.window_graph, alphas.window);
     draw_text_layers(alphas.text);
     draw_speaker(alphas.text);
@@ -430,18 +419,18 @@ void draw_click_wait_icon() {
   if (strip.graph == -1) return;
   const int frame_width = strip.width / g_config.click_wait_frames;
   const bool at_text_end = window_style() != WINDOW_STYLE_MESSAGE;
-  const int64_t x = int64_t{state_word(WINDOW_X)} + (at_text_end ? state_word(TEXT_END_X) : g_config.click_wait_x);
-  const int64_t y = int64_t{state_word(WINDOW_Y)} + (at_text_end ? state_word(TEXT_END_Y) : g_config.click_wait_y);
+  const int64_t x = int64_t{GameState()[WINDOW_X]} + (at_text_end ? GameState()[TEXT_END_X] : g_config.click_wait_x);
+  const int64_t y = int64_t{GameState()[WINDOW_Y]} + (at_text_end ? GameState()[TEXT_END_Y] : g_config.click_wait_y);
   kit::DrawRectGraph(screen_x(x), screen_y(y), g_message_window.click_wait_frame * frame_width, 0, frame_width,
                      strip.height, strip.graph, 1, 0);
 }
 
 void compose_message_window_image(int image) {
-  const int64_t window_x = state_word(WINDOW_X);
-  const int64_t window_y = state_word(WINDOW_Y);
-  if (state_word(WINDOW_SHOWN) == 1) {
+  const int64_t window_x = GameState()[WINDOW_X];
+  const int64_t window_y = GameState()[WINDOW_Y];
+  if (GameState()[WINDOW_SHOWN] == 1) {
     if (window_style() != WINDOW_STYLE_FULL_TEXT) blend_at(image, window_x, window_y, style_window_picture().image);
-    blend_at(image, window_x + state_word(TEXT_AREA_X), window_y + state_word(TEXT_AREA_Y),
+    blend_at(image, window_x + GameState()[TEXT_AREA_X], window_y + GameState()[TEXT_AREA_Y],
              g_window_pictures.text.image);
   }
   if (g_text.SpeakerState == 0) return;

@@ -13,6 +13,7 @@
 #include "screens/cs_screen.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "present/transitions.h"
 #include "shell/state.h"
@@ -22,8 +23,6 @@ FacePicture g_face;
 
 namespace {
 
-constexpr int WINDOW_Y_WORD = 185;        // GameState S185
-constexpr int TEXT_COLUMNS_WORD = 190;    // GameState S190
 constexpr int FACE_DEFINITION_LINES = 2;  // the face and its part
 
 bool is_overlay_off(const std::string& name) { return name.empty() || name == "OFF"; }
@@ -52,7 +51,7 @@ void start_transition_unless_none(int transition) {
 // leaves them as they are.
 void set_text_columns(int area_width) {
   if (g_config.text_pitch_x <= 0) return;
-  GameState()[TEXT_COLUMNS_WORD] = area_width / g_config.text_pitch_x - 1;
+  GameState()[TEXT_COLUMNS] = area_width / g_config.text_pitch_x - 1;
 }
 
 int face_x(int width, int offset_x) {
@@ -69,7 +68,7 @@ int face_x(int width, int offset_x) {
 // the same places without the line's offset, except that anchor 1 puts it
 // just below the window.
 int face_y(int height, int offset_y, bool plain) {
-  const int64_t window_top = GameState()[WINDOW_Y_WORD];
+  const int64_t window_top = GameState()[WINDOW_Y];
   const int64_t window_bottom = window_top + message_window_height();
   const int64_t offset = g_layout.face_offset_y;
   switch (g_layout.face_anchor_y) {

@@ -5,6 +5,7 @@
 #include "present/characters.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
+#include "script/state_words.h"
 #include "shell/archives.h"
 #include "shell/graphic_loader.h"
 #include "shell/state.h"
@@ -17,11 +18,8 @@ PictureSource picture_source = load_graphic;
 // How many MissingPicturesUnreported live now.
 int unreported_depth = 0;
 
-constexpr int FILTER_WORD = 15;       // GameState S15
-constexpr int LOW_MEMORY_SETTING = 64;  // SettingsBlock G64
-
 int cache_bound_kb() {
-  return SettingsBlock()[LOW_MEMORY_SETTING] != 0 ? PICTURE_CACHE_LOW_MEMORY_BOUND_KB
+  return SettingsBlock()[LOW_MEMORY] != 0 ? PICTURE_CACHE_LOW_MEMORY_BOUND_KB
                                                    : PICTURE_CACHE_BOUND_KB;
 }
 
@@ -167,7 +165,7 @@ void load_picture_cached_flush() {
 // A new filter word makes every cached picture and every copy made from one
 // stale.
 void follow_colour_filter_change() {
-  const int filter = GameState()[FILTER_WORD];
+  const int filter = GameState()[COLOUR_FILTER];
   if (filter == g_picture_cache.last_filter) return;
   g_picture_cache.last_filter = filter;
   load_picture_cached_flush();
@@ -181,7 +179,7 @@ int load_picture_cached(const std::string& name, int* width, int* height) {
   follow_colour_filter_change();
   if (name.empty()) return -1;
 
-  const int filter = GameState()[FILTER_WORD];
+  const int filter = GameState()[COLOUR_FILTER];
   if (filter == 0) {
     const int slot = find_cached(name);
     if (slot >= 0) return hand_out(slot, width, height);

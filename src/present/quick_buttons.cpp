@@ -21,6 +21,7 @@
 #include "screens/dictionary.h"
 #include "screens/config_screen.h"
 #include "screens/save_screen.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -28,16 +29,6 @@ QuickButtons g_quick_buttons;
 PanicPicture g_panic_picture;
 
 namespace {
-
-// GameState words.
-constexpr int SAVE_LOCK = 0;  // 0 free, 1 no saving, 2 no saving or loading
-constexpr int PLAY_STATE = 1;  // 1 a game, 2 a recollection
-constexpr int WINDOW_SHOWN = 14;
-constexpr int FORCED_AUTO_SPEED = 20;
-constexpr int LINE_READ = 809;
-// Settings.
-constexpr int SKIP_MODE = 65;
-constexpr int AUTO_SPEED_SETTING = 69;
 
 constexpr int HOVER_GROWTH = 10;
 constexpr int HOVER_SHRINK = 5;
@@ -61,8 +52,6 @@ enum QuickButtonId : int {
   BUTTON_PANIC = 16,
 };
 
-int32_t state_word(int n) { return GameState()[n]; }
-
 QuickButton& button(int id) { return g_quick_buttons.buttons[static_cast<size_t>(id - 1)]; }
 
 bool exists(const QuickButton& b) { return b.state != QUICK_BUTTON_ABSENT; }
@@ -70,12 +59,12 @@ bool exists(const QuickButton& b) { return b.state != QUICK_BUTTON_ABSENT; }
 // The top-left of a button on the game screen, without the drawing offset.
 int64_t button_x(int id) {
   const int64_t x = g_config.quick_button_x[static_cast<size_t>(id - 1)];
-  return g_config.quick_buttons_absolute != 0 ? x : x + state_word(WINDOW_X);
+  return g_config.quick_buttons_absolute != 0 ? x : x + GameState()[WINDOW_X];
 }
 
 int64_t button_y(int id) {
   const int64_t y = g_config.quick_button_y[static_cast<size_t>(id - 1)];
-  return g_config.quick_buttons_absolute != 0 ? y : y + state_word(WINDOW_Y);
+  return g_config.quick_buttons_absolute != 0 ? y : y + GameState()[WINDOW_Y];
 }
 
 void free_button(QuickButton& b) {
@@ -125,14 +114,14 @@ int hit_button() {
 // Whether the save lock, the read state and a forced auto speed let the
 // button be pointed at. Saving is refused from lock 1 on, loading from 2.
 bool hover_allowed(int id) {
-  if (state_word(FORCED_AUTO_SPEED) != 0) return false;
-  const int lock = state_word(SAVE_LOCK);
+  if (GameState()[FORCED_AUTO_SPEED] != 0) return false;
+  const int lock = GameState()[SAVE_LOCK];
   switch (id) {
-    case BUTTON_SKIP: return SettingsBlock()[SKIP_MODE] != 0 || state_word(LINE_READ) != 0;
+    case BUTTON_SKIP: return SettingsBlock()[SKIP_MODE] != SKIP_READ_TEXT || GameState()[LINE_READ] != 0;
     case BUTTON_QUICK_SAVE:
-    case BUTTON_SAVE: return lock < 1 && state_word(PLAY_STATE) == 1;
+    case BUTTON_SAVE: return lock < SAVE_LOCK_NO_SAVING && GameState()[PLAY_STATE] == PLAY_GAME;
     case BUTTON_QUICK_LOAD:
-    case BUTTON_LOAD: return lock < 2;
+    case BUTTON_LOAD: return lock < SAVE_LOCK_NO_SAVING_OR_LOADING;
     default: return true;
   }
 }
@@ -172,7 +161,7 @@ void draw_button(int id) {
 
 // --- Actions ------------------------------------------------------------------
 
-bool line_read() { return state_word(LINE_READ) != 0; }
+bool line_read() { return GameState()[LINE_READ] != 0; }
 
 void toggle_skip() {
   set_auto_speed(0);
@@ -180,11 +169,11 @@ void toggle_skip() {
   int skip = g_words.SkipFlag;
   int& armed = g_words.SkipArmed;
   switch (SettingsBlock()[SKIP_MODE]) {
-    case 0:
+    case SKIP_READ_TEXT:
       skip = line_read() ? !skip : 0;
       armed = 0;
       break;
-    case 1:
+    case SKIP_RESUMING:
       if (line_read()) {
         skip = !skip;
         armed = skip;
@@ -193,7 +182,7 @@ void toggle_skip() {
         skip = 0;
       }
       break;
-    case 2:
+    case SKIP_ALL_TEXT:
       skip = !skip;
       armed = 0;
       break;
@@ -215,7 +204,7 @@ void toggle_auto() {
   g_words.SkipArmed = 0;
   set_skip_flag(0);
   if (g_words.AutoSpeed == 0) {
-    set_auto_speed((SETTING_LEVEL_MAX - setting_within(AUTO_SPEED_SETTING, SETTING_LEVEL_MAX)) / 16 + 1);
+    set_auto_speed((SETTING_LEVEL_MAX - setting_within(AUTO_SPEED, SETTING_LEVEL_MAX)) / 16 + 1);
     if (g_words.TextState != 0) RUN_OPERATION(auto_wait_frames, 10);
     return;
   }
@@ -225,7 +214,7 @@ void toggle_auto() {
 }
 
 void quick_save_with_notice() {
-  if (state_word(SAVE_LOCK) != 0 || state_word(PLAY_STATE) != 1) return;
+  if (GameState()[SAVE_LOCK] != SAVE_LOCK_NONE || GameState()[PLAY_STATE] != PLAY_GAME) return;
   RUN_OPERATION(show_page_at_once);
   if (RUN_OPERATION(quick_save) == 1) {
     RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_SAVED], CONFIRM_KIND_SAVED_NOTICE);
@@ -233,18 +222,18 @@ void quick_save_with_notice() {
 }
 
 void quick_load_unless_locked() {
-  if (state_word(SAVE_LOCK) > 1) return;
+  if (GameState()[SAVE_LOCK] > SAVE_LOCK_NO_SAVING) return;
   RUN_OPERATION(show_page_at_once);
   RUN_OPERATION(quick_load);
 }
 
 void open_load_screen() {
   RUN_OPERATION(show_page_at_once);
-  if (state_word(SAVE_LOCK) <= 1) RUN_OPERATION(open_save_load_screen, 0);
+  if (GameState()[SAVE_LOCK] <= SAVE_LOCK_NO_SAVING) RUN_OPERATION(open_save_load_screen, 0);
 }
 
 void ask_to_quit() {
-  if (state_word(PLAY_STATE) == 2) {
+  if (GameState()[PLAY_STATE] == PLAY_RECOLLECTION) {
     RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_KAISO], CONFIRM_KIND_END_RECOLLECTION);
   } else {
     RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_EXIT], CONFIRM_KIND_QUIT);
@@ -276,11 +265,11 @@ void run_action(int id) {
     case BUTTON_QUICK_SAVE: quick_save_with_notice(); break;
     case BUTTON_QUICK_LOAD: quick_load_unless_locked(); break;
     case BUTTON_SAVE:
-      if (state_word(SAVE_LOCK) == 0) RUN_OPERATION(open_save_load_screen, 1);
+      if (GameState()[SAVE_LOCK] == SAVE_LOCK_NONE) RUN_OPERATION(open_save_load_screen, 1);
       break;
     case BUTTON_LOAD: open_load_screen(); break;
     case BUTTON_CONFIG:
-      if (state_word(SAVE_LOCK) <= 2) RUN_OPERATION(open_config_screen);
+      if (GameState()[SAVE_LOCK] <= SAVE_LOCK_NO_SAVING_OR_LOADING) RUN_OPERATION(open_config_screen);
       break;
     case BUTTON_VOICE_REPLAY: RUN_OPERATION(play_voice, g_strings.last_voice_name); break;
     case BUTTON_DICTIONARY:

@@ -8,6 +8,7 @@
 #include "present/stream_player.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
+#include "script/state_words.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/media_files.h"
@@ -23,34 +24,8 @@ constexpr int kDefaultFadeMs = 2000;
 constexpr int kShortFadeMs = 33;  // the 33 one-millisecond steps of a short fade
 constexpr int kDefaultRefreshRate = 60;
 
-// Settings and game-state words by number.
-int32_t& G(int n) { return SettingsBlock()[n]; }
-int32_t& S(int n) { return GameState()[n]; }
 // A volume word as the mixer's arithmetic uses it, 0-255.
 int volume_word(int n) { return setting_within(n, SETTING_LEVEL_MAX); }
-
-enum SettingWord : int {
-  KEEP_SOUND_INACTIVE = 57,
-  SKIP_SECOND_VOICE_ARCHIVE = 59,
-  VOICE_SWITCHES = 70,
-  MASTER_VOLUME = 90,
-  BGM_VOLUME = 91,
-  VOICE_VOLUME = 92,
-  SE_VOLUME = 93,
-  LOOP_SE_VOLUME = 94,
-  BGM_OFF = 95,
-  VOICE_OFF = 96,
-  SE_OFF = 97,
-  LOOP_SE_OFF = 98,
-};
-
-enum StateWord : int {
-  LOOP_SE_DUCKING = 2,
-  NAME_CHANGED = 6,
-  REFRESH_RATE = 16,
-  BGM_ONCE = 17,
-  BGM_NUMBER = 808,
-};
 
 const bool sound_reset_registered = register_state_reset([] { g_sound = SoundChannels{}; });
 
@@ -97,7 +72,7 @@ bool loop_channel_valid(int channel) {
 }
 
 int frames_for(int time_ms) {
-  const int rate = S(REFRESH_RATE) > 0 ? S(REFRESH_RATE) : kDefaultRefreshRate;
+  const int rate = GameState()[REFRESH_RATE] > 0 ? GameState()[REFRESH_RATE] : kDefaultRefreshRate;
   return (time_ms == 0 ? kDefaultFadeMs : time_ms) / rate;
 }
 
@@ -105,7 +80,7 @@ int first_occurring_pattern(const std::string& name, bool switched_off_only) {
   for (int i = 0; i < 16; ++i) {
     const std::string& pattern = g_strings.voice_name_patterns[i];
     if (pattern.empty() || name.find(pattern) == std::string::npos) continue;
-    if (!switched_off_only || G(VOICE_SWITCHES + i) != 0) return i;
+    if (!switched_off_only || SettingsBlock()[VOICE_SWITCHES + i] != 0) return i;
   }
   return -1;
 }
@@ -115,7 +90,7 @@ int load_from_folder(const std::string& folder, const std::string& name) {
   return kit::LoadSoundMem((folder + name + ".ogg").c_str(), 3, -1);
 }
 
-bool starting_blocked(const std::string& name) { return is_voice_muted(name) || G(LOOP_SE_OFF) != 0; }
+bool starting_blocked(const std::string& name) { return is_voice_muted(name) || SettingsBlock()[LOOP_SE_OFF] != 0; }
 
 void start_loop_fade_in(int channel, int handle, int time_ms) {
   LoopSeChannel& loop = g_sound.loop[channel];
@@ -160,7 +135,7 @@ void for_channels(int channel, Fn&& fn) {
 // The focus, and the master volume's rise after a regain.
 void follow_focus() {
   const int active = kit::GetActiveFlag() ? 1 : 0;
-  if (G(KEEP_SOUND_INACTIVE) != 0) {
+  if (SettingsBlock()[KEEP_SOUND_INACTIVE] != 0) {
     g_sound.sound_active = 1;
   } else if (active != g_sound.sound_active) {
     g_sound.sound_active = active;
@@ -176,7 +151,7 @@ void follow_focus() {
   }
   if (g_sound.master_ramping) {
     g_sound.ramp_master = kit::GetNowCount() - g_sound.master_ramp_start_ms;
-    if (g_sound.ramp_master >= G(MASTER_VOLUME)) g_sound.master_ramping = false;
+    if (g_sound.ramp_master >= SettingsBlock()[MASTER_VOLUME]) g_sound.master_ramping = false;
     update_sound_volumes();
     relevel_ramp_followers();
   }
@@ -188,7 +163,7 @@ bool run_bgm_fade() {
   g_sound.bgm_fade_counter -= g_sound.bgm_fade_step;
   if (g_sound.bgm_fade_counter > 0) {
     kit::ChangeVolumeSoundMem(
-        volume_to_level(static_cast<int>(int64_t(G(BGM_VOLUME)) * g_sound.bgm_fade_counter / BGM_FADE_START)),
+        volume_to_level(static_cast<int>(int64_t(SettingsBlock()[BGM_VOLUME]) * g_sound.bgm_fade_counter / BGM_FADE_START)),
         g_sound.bgm);
     return true;
   }
@@ -223,7 +198,7 @@ void start_ogg_bgm(int n) {
   kit::SetLoopPosSoundMem(std::max(loop_ms, 0), handle);
   g_sound.bgm = handle;
   start_sound(handle, volume_to_level(volume_word(BGM_VOLUME)),
-              S(BGM_ONCE) ? kit::DX_PLAYTYPE_BACK : kit::DX_PLAYTYPE_LOOP);
+              GameState()[BGM_ONCE] ? kit::DX_PLAYTYPE_BACK : kit::DX_PLAYTYPE_LOOP);
   g_sound.bgm_fade_counter = 0;
 }
 
@@ -240,13 +215,13 @@ int volume_to_level(int volume) {
 void init_sound() {
   g_sound.voice = g_sound.se = g_sound.system_se = g_sound.bgm = -1;
   int64_t sum = 0;
-  for (int i = 0; i < 5; ++i) sum += G(MASTER_VOLUME + i);
+  for (int i = 0; i < 5; ++i) sum += SettingsBlock()[MASTER_VOLUME + i];
   if (sum == 0)
-    for (int i = 0; i < 5; ++i) G(MASTER_VOLUME + i) = g_config.default_volumes[i];
-  if (g_config.link_loop_se_volume) G(LOOP_SE_VOLUME) = G(SE_VOLUME);
+    for (int i = 0; i < 5; ++i) SettingsBlock()[MASTER_VOLUME + i] = g_config.default_volumes[i];
+  if (g_config.link_loop_se_volume) SettingsBlock()[LOOP_SE_VOLUME] = SettingsBlock()[SE_VOLUME];
   g_sound.loop.fill(LoopSeChannel{});
   g_sound.pool.fill(-1);
-  S(BGM_NUMBER) = 0;
+  GameState()[BGM_NUMBER] = 0;
   g_sound.sound_ready = 0;
   init_stream_audio();
 }
@@ -262,7 +237,7 @@ int open_voice_file(const std::string& name) {
   const std::string patched = extract_append_media_file(name);
   if (!patched.empty()) return kit::LoadSoundMem(patched.c_str(), 3, -1);
   for (int i = SOUND_FOLDER_COUNT - 1; i >= 0; --i) {
-    if (i == 1 && G(SKIP_SECOND_VOICE_ARCHIVE) != 0) continue;
+    if (i == 1 && SettingsBlock()[SKIP_SECOND_VOICE_ARCHIVE] != 0) continue;
     const int handle = load_from_folder(g_strings.voice_archive_folders[i], name);
     if (handle != -1) return handle;
   }
@@ -278,10 +253,10 @@ int open_se_file(const std::string& name) {
 }
 
 void play_voice(const std::string& name) {
-  if (is_voice_muted(name) || G(VOICE_OFF) != 0) return;
+  if (is_voice_muted(name) || SettingsBlock()[VOICE_OFF] != 0) return;
   free_sound(g_sound.voice);
   if (name.empty()) return;
-  int handle = S(NAME_CHANGED) ? open_voice_file(name + "X") : -1;
+  int handle = GameState()[NAME_CHANGED] ? open_voice_file(name + "X") : -1;
   if (handle == -1) handle = open_voice_file(name);
   if (handle == -1) return report_missing("CV: ", name);
   g_sound.voice = handle;
@@ -297,7 +272,7 @@ bool is_voice_playing() { return kit::CheckSoundMem(g_sound.voice) == 1; }
 bool is_se_playing() { return kit::CheckSoundMem(g_sound.se) == 1; }
 
 void play_se(const std::string& name) {
-  if (is_voice_muted(name) || G(SE_OFF) != 0) return;
+  if (is_voice_muted(name) || SettingsBlock()[SE_OFF] != 0) return;
   free_sound(g_sound.se);
   if (name.empty()) return;
   const int handle = open_se_file(name);
@@ -324,26 +299,26 @@ void play_bgm(int n) {
       free_sound(g_sound.bgm);
       delete_temp_media_files();
     }
-    S(BGM_NUMBER) = 0;
+    GameState()[BGM_NUMBER] = 0;
     return;
   }
-  if (n == S(BGM_NUMBER)) return;
+  if (n == GameState()[BGM_NUMBER]) return;
   if (stream_mode()) {
     stop_stream_audio();
-    if (G(BGM_OFF) == 0) play_bgm_by_number(n);
-    S(BGM_NUMBER) = n;
+    if (SettingsBlock()[BGM_OFF] == 0) play_bgm_by_number(n);
+    GameState()[BGM_NUMBER] = n;
     return;
   }
   if (g_sound.bgm != -1) {
     free_sound(g_sound.bgm);
     delete_temp_media_files();
   }
-  S(BGM_NUMBER) = n;
-  if (G(BGM_OFF) == 0) start_ogg_bgm(n);
+  GameState()[BGM_NUMBER] = n;
+  if (SettingsBlock()[BGM_OFF] == 0) start_ogg_bgm(n);
 }
 
 void start_bgm_fade_out(int step) {
-  S(BGM_NUMBER) = 0;
+  GameState()[BGM_NUMBER] = 0;
   if (stream_mode()) return start_stream_fade_out(step);
   if (g_sound.bgm != -1 && step != 0) {
     g_sound.bgm_fade_counter = BGM_FADE_START;
@@ -425,12 +400,12 @@ void reap_pooled_sounds() {
 void update_sound_volumes() {
   if (stream_mode()) update_stream_volume();
   else if (g_sound.bgm != -1) kit::ChangeVolumeSoundMem(volume_to_level(volume_word(BGM_VOLUME)), g_sound.bgm);
-  if (g_config.link_loop_se_volume) G(LOOP_SE_VOLUME) = G(SE_VOLUME);
-  const bool ducking = S(LOOP_SE_DUCKING) != 0 && is_voice_playing();
+  if (g_config.link_loop_se_volume) SettingsBlock()[LOOP_SE_VOLUME] = SettingsBlock()[SE_VOLUME];
+  const bool ducking = GameState()[LOOP_SE_DUCKING] != 0 && is_voice_playing();
   for (const LoopSeChannel& loop : g_sound.loop) {
     if (loop.handle == -1) continue;
     int64_t volume = volume_word(LOOP_SE_VOLUME);
-    if (ducking) volume = (10 - int64_t(S(LOOP_SE_DUCKING))) * volume / 10;
+    if (ducking) volume = (10 - int64_t(GameState()[LOOP_SE_DUCKING])) * volume / 10;
     kit::ChangeVolumeSoundMem(volume_to_level(static_cast<int>(volume * loop.volume / LOOP_SE_FULL)), loop.handle);
   }
 }

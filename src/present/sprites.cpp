@@ -5,6 +5,7 @@
 #include "present/layer_common.h"
 #include "present/picture_cache.h"
 #include "script/banks.h"
+#include "script/state_words.h"
 #include "shell/state.h"
 
 std::array<SpriteSlot, SPRITE_COUNT> g_sprites;
@@ -12,7 +13,6 @@ std::array<SpriteSlot, SPRITE_COUNT> g_sprites;
 namespace {
 
 constexpr int ALL_SPRITES = 255;
-constexpr int SKIP_EFFECTS_SETTING = 62;  // SettingsBlock G62
 
 bool sprite_number_valid(int k) { return k >= 0 && k < SPRITE_COUNT; }
 
@@ -73,7 +73,7 @@ void move_sprite(int type, int k, int time_ms, int x, int y) {
     sprite_x = x;
     sprite_y = y;
   }
-  const bool fast = g_words.SkipFlag != 0 || SettingsBlock()[SKIP_EFFECTS_SETTING] != 0;
+  const bool fast = g_words.SkipFlag != 0 || SettingsBlock()[SKIP_EFFECTS] != 0;
   const int steps = motion_steps(time_ms, fast);
   if (steps > 0) {
     const bool finished = run_motion(type, steps, sprite_x, sprite_y, target_x, target_y,

@@ -8,6 +8,7 @@
 #include "present/sound.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
+#include "script/state_words.h"
 #include "shell/archives.h"
 #include "shell/state.h"
 
@@ -17,7 +18,6 @@ constexpr int kRefillsBeforeFirst = 8;  // the first seven refills after opening
 constexpr int kFadeEnd = 1000;
 constexpr int kSilentAttenuation = 9999;
 constexpr int kLoudestBase = 5420;
-constexpr int kBgmOnceWord = 17;
 
 void reset_stream_player() {
   if (g_wady.file) std::fclose(g_wady.file);
@@ -60,7 +60,7 @@ const char* read_header(uint32_t entry_offset, uint32_t entry_size) {
 // often as needed. False (and the stream stopped) on a short read.
 bool decode_second(int frames, int16_t* out) {
   WadyStream& w = g_wady;
-  const bool silent_after_end = GameState()[kBgmOnceWord] != 0;
+  const bool silent_after_end = GameState()[BGM_ONCE] != 0;
   uint64_t remaining = uint64_t(frames) * w.channels;
   while (remaining > 0) {
     if (w.read_position >= w.data_end) {
@@ -181,7 +181,7 @@ void refill_stream_audio() {
 void update_stream_volume() {
   WadyStream& w = g_wady;
   const int64_t master = master_volume();
-  const int64_t bgm = SettingsBlock()[91];
+  const int64_t bgm = SettingsBlock()[BGM_VOLUME];
   int64_t base = kLoudestBase - master * bgm / 12;
   // A fade adds at least as much again as the base leaves below the loudest
   // level, so near full volume it still falls to -54.20 dB before the stop.

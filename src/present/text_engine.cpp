@@ -16,6 +16,7 @@
 #include "formats/params.h"
 #include "present/sound.h"
 #include "present/overlay_face.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/startup.h"
 #include "shell/state.h"
@@ -25,15 +26,6 @@ std::vector<PageGlyph> g_page_glyphs;
 
 namespace {
 
-// GameState words the engine reads and writes.
-constexpr int PLAY_STATE = 1;
-constexpr int WINDOW_SHOWN = 14;
-constexpr int FORCED_AUTO_SPEED = 20;
-constexpr int DEFAULT_TEXT_COLOUR = 30;
-// Settings.
-constexpr int AUTO_SPEED_SETTING = 69;  // G69
-constexpr int TYPING_SPEED_SETTING = 58;  // G58, 0 to 255
-constexpr int TYPING_SWITCH_SETTING = 61;  // G61, without the speed item: 0 typed, else at once
 constexpr int TYPING_SPEED_ITEM = 81;  // the configuration screen's speed slider
 constexpr int FASTEST_AUTO = 255;
 constexpr int RUBY_SIZE = 9;
@@ -64,13 +56,11 @@ void reset_text_engine() {
 
 const bool text_engine_registered = register_state_reset(reset_text_engine);
 
-int state_word(int n) { return GameState()[n]; }
-
 // A pixel position from the text area's words, which scripts may set to
 // anything: computed wide and kept within the range the kit draws in.
 int position(long long value) { return static_cast<int>(std::clamp<long long>(value, -(1 << 30), 1 << 30)); }
 
-int row_y(int row, int top) { return position(static_cast<long long>(row) * state_word(PITCH_Y) + top); }
+int row_y(int row, int top) { return position(static_cast<long long>(row) * GameState()[PITCH_Y] + top); }
 
 int line_start_column() { return g_config.text_indent != 0 ? 2 : 0; }
 
@@ -91,7 +81,7 @@ int code_at(const std::string& line, int index) {
 // past c.
 void break_line_before(int c, const std::string& line) {
   const int length = static_cast<int>(line.size());
-  const long long limit = 2LL * state_word(TEXT_COLUMNS);
+  const long long limit = 2LL * GameState()[TEXT_COLUMNS];
   const bool last = g_text.TextCursor > length;
   // A last character that may not begin a line hangs one cell past the limit.
   const int extra = last && is_line_start_forbidden(c) ? 2 : 0;
@@ -105,7 +95,7 @@ void break_line_before(int c, const std::string& line) {
 }
 
 int glyph_x(int column) {
-  return position(static_cast<long long>(column) * state_word(PITCH_X) / 2 + g_layout.text_margin);
+  return position(static_cast<long long>(column) * GameState()[PITCH_X] / 2 + g_layout.text_margin);
 }
 
 void place_glyph(int code, uint32_t colour, const std::string& line) {
@@ -116,7 +106,7 @@ void place_glyph(int code, uint32_t colour, const std::string& line) {
 
 // Whether typing goes on after a glyph, n bytes into this step.
 bool more_this_frame(int n) {
-  if (g_words.AutoSpeed != 0 && g_text.AtOnceFlag == 0) return SettingsBlock()[AUTO_SPEED_SETTING] == FASTEST_AUTO;
+  if (g_words.AutoSpeed != 0 && g_text.AtOnceFlag == 0) return SettingsBlock()[AUTO_SPEED] == FASTEST_AUTO;
   return g_words.SkipFlag != 0 || g_text.TypingState != 1 || n < g_text.TypeSpeed || g_text.AtOnceFlag != 0;
 }
 
@@ -239,7 +229,7 @@ bool run_until_tag(const std::string& argument) {
 
 void text_display_step() {
   if (g_words.OverlayMode != OVERLAY_NONE) return;
-  const int forced_auto = state_word(FORCED_AUTO_SPEED);
+  const int forced_auto = GameState()[FORCED_AUTO_SPEED];
   if (forced_auto != 0 && g_words.AutoSpeed == 0) {
     set_auto_speed(std::clamp(forced_auto, 1, 255));
     g_words.AutoCounter = g_words.AutoSpeed;
@@ -323,7 +313,7 @@ bool run_text_tag(const std::string& tag) {
 void draw_ruby(const std::string& text) {
   const int column = g_text.TextColumn == 0 ? 2 : g_text.TextColumn;
   const int y = row_y(g_text.TextRow, RUBY_TOP);
-  const uint32_t colour = static_cast<uint32_t>(state_word(DEFAULT_TEXT_COLOUR));
+  const uint32_t colour = static_cast<uint32_t>(GameState()[TEXT_COLOUR]);
   for (size_t pos = 0; pos < text.size();) {
     const TextCharacter character = text_character_at(text, pos);
     add_ruby_glyph(character.code, colour, position(glyph_x(column) + static_cast<long long>(pos) * RUBY_BYTE_PITCH),
@@ -358,8 +348,8 @@ void add_ruby_glyph(int code, uint32_t colour, int x, int size, int y) {
 }
 
 void draw_text_glyphs() {
-  const long long left = static_cast<long long>(g_system.draw_offset_x) + state_word(WINDOW_X) + state_word(TEXT_AREA_X);
-  const long long top = static_cast<long long>(g_system.draw_offset_y) + state_word(WINDOW_Y) + state_word(TEXT_AREA_Y);
+  const long long left = static_cast<long long>(g_system.draw_offset_x) + GameState()[WINDOW_X] + GameState()[TEXT_AREA_X];
+  const long long top = static_cast<long long>(g_system.draw_offset_y) + GameState()[WINDOW_Y] + GameState()[TEXT_AREA_Y];
   glyph_batch.clear();
   for (const PageGlyph& glyph : g_page_glyphs) {
     glyph_batch.push_back({position(left + glyph.x), position(top + glyph.y), glyph.graph});
@@ -384,7 +374,7 @@ void end_text_page() {
   g_text.TagDelay = 0;
   g_text.TagDelayCounter = 0;
   g_text.AtOnceFlag = 0;
-  if (state_word(PLAY_STATE) != 0) join_page_into_history();
+  if (GameState()[PLAY_STATE] != PLAY_NONE) join_page_into_history();
   g_text.PageLines.clear();
   g_strings.HistorySpeaker.clear();
   g_strings.HistoryVoices.clear();
@@ -401,9 +391,9 @@ void end_text_page() {
 void set_typing_speed() {
   const auto& settings = SettingsBlock();
   if (g_config_items[TYPING_SPEED_ITEM].type == 0) {
-    g_text.TypeSpeed = settings[TYPING_SWITCH_SETTING] == 0 ? 2 : 0;
+    g_text.TypeSpeed = settings[TYPING_AT_ONCE] == 0 ? 2 : 0;
     return;
   }
-  const int k = setting_within(TYPING_SPEED_SETTING, SETTING_LEVEL_MAX) / 52;
+  const int k = setting_within(TYPING_SPEED, SETTING_LEVEL_MAX) / 52;
   g_text.TypeSpeed = k == 4 ? 0 : k + 1;
 }

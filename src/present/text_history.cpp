@@ -9,16 +9,13 @@
 #include "script/commands.h"
 #include "script/error_sink.h"
 #include "present/characters.h"
+#include "script/state_words.h"
 #include "shell/state.h"
 
 HistoryPage g_history;
 
 namespace {
 
-constexpr int ZOOM_ACTIVE = 150;  // GameState S150, then the zoom's scale and centre
-constexpr int ZOOM_SCALE = 151;
-constexpr int ZOOM_CENTRE_X = 157;
-constexpr int ZOOM_CENTRE_Y = 158;
 constexpr size_t SUBSTITUTED_TEXT_LIMIT = 4096;
 
 void reset_history() { g_history = HistoryPage{}; }
@@ -95,9 +92,9 @@ void remove_tags(std::string& text) {
 
 std::string history_background() {
   const auto& state = GameState();
-  if (state[ZOOM_ACTIVE] == 0) return g_strings.background_name;
+  if (state[ZOOM_STATE] == ZOOM_OFF) return g_strings.background_name;
   return g_strings.background_name + "," + std::to_string(state[ZOOM_SCALE]) + "," +
-         std::to_string(state[ZOOM_CENTRE_X]) + "," + std::to_string(state[ZOOM_CENTRE_Y]);
+         std::to_string(state[ZOOM_TARGET_X]) + "," + std::to_string(state[ZOOM_TARGET_Y]);
 }
 
 // The character names on screen and the source line of their arrangement;

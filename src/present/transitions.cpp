@@ -9,6 +9,7 @@
 #include "present/layer_common.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
+#include "script/state_words.h"
 #include "shell/game_frame.h"
 #include "shell/state.h"
 
@@ -24,11 +25,6 @@ constexpr int KIND_TIMED_FADE = 127;
 constexpr int TIMED_FADE_STEP_MS = 100;  // kind 128 and above: (kind - 127) steps
 constexpr int FADE_MS_PER_FRAME = 17;    // rule-picture and timed fades
 
-constexpr int UNCUT_WORD = 3;    // GameState S3: shown while skipping, a click cannot end it
-constexpr int SPEED_WORD = 11;   // GameState S11: speed index of kinds 11 to 24
-constexpr int CLICKED_WORD = 19;  // GameState S19: a click ended the transition
-constexpr int SKIP_EFFECTS_SETTING = 62;
-
 constexpr int SOFT_EDGE = 64;  // the range of a dissolve's rule blend
 constexpr int HARD_EDGE = 1;
 constexpr int MASK_DISSOLVE_STEPS[] = {8, 16, 4, 2, 1};  // by S11
@@ -38,7 +34,7 @@ constexpr int ROW_HEIGHT = 24;
 
 // S11 outside 0 to 4 reads as 0: the speed tables have five entries.
 int speed_index() {
-  const int speed = GameState()[SPEED_WORD];
+  const int speed = GameState()[TRANSITION_SPEED];
   return speed >= 0 && speed <= 4 ? speed : 0;
 }
 
@@ -62,7 +58,7 @@ bool counts_down_from_255(int kind) { return (kind >= 1 && kind <= 3) || (kind >
 bool counts_up_from_0(int kind) { return (kind >= 11 && kind <= 13) || kind == 17 || kind == 18; }
 
 // 2 lets a click end the transition; with S3 set, 1 lets nothing cut it.
-int blocking_value() { return GameState()[UNCUT_WORD] != 0 ? 1 : 2; }
+int blocking_value() { return GameState()[UNCUT_TRANSITION] != 0 ? 1 : 2; }
 
 bool grab_screen(int graph) {
   const int x = g_system.draw_offset_x;
@@ -304,10 +300,10 @@ void start_transition(int kind) {
     g_words.ScriptRerunFlag = 0;
     return;
   }
-  const bool skipping = g_words.SkipFlag != 0 || SettingsBlock()[SKIP_EFFECTS_SETTING] != 0;
-  if (GameState()[UNCUT_WORD] == 0 && skipping) return;
+  const bool skipping = g_words.SkipFlag != 0 || SettingsBlock()[SKIP_EFFECTS] != 0;
+  if (GameState()[UNCUT_TRANSITION] == 0 && skipping) return;
   if (kind == KIND_NO_TRANSITION) return;
-  GameState()[CLICKED_WORD] = 0;
+  GameState()[TRANSITION_CLICKED] = 0;
   // Kind 0 just captured the screen as it was before the script's changes.
   if (g_words.ScriptRerunFlag == 0) capture_screen();
   if (kind == KIND_CAPTURE_ONLY) {
@@ -339,7 +335,7 @@ void end_transition() {
   transition.value = 0;
   g_words.BlockingEffect = 0;
   release_graph(transition.capture_graph);
-  GameState()[SPEED_WORD] = 0;
+  GameState()[TRANSITION_SPEED] = 0;
 }
 
 // No input is taken meanwhile; every kind ends by itself within its time.

@@ -18,6 +18,7 @@
 #include "script/error_sink.h"
 #include "script/operation_log.h"
 #include "screens/system_menus.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -25,8 +26,6 @@ BacklogScreen g_backlog;
 
 namespace {
 
-constexpr int PITCH_X_WORD = 192;      // GameState S192, the window style's pitch x
-constexpr int BACKLOG_TEXT_COLOUR = 34;  // GameState S34
 constexpr int VOICE_MARK_WIDTH = 300;  // the clickable width beside a marked row
 constexpr int SOUND_OPENED = 5;
 constexpr int SOUND_CLOSED = 6;
@@ -214,7 +213,7 @@ std::vector<std::string> cut_backlog_text(const std::string& text, int width) {
 }
 
 int backlog_line_width() {
-  const int pitch = GameState()[PITCH_X_WORD];
+  const int pitch = GameState()[PITCH_X];
   if (pitch <= 0) {
     report_script_problem("文字送り幅が0以下なのでバックログの行幅を2バイトにする");
     return 2;

@@ -17,6 +17,7 @@
 #include "screens/screen_mode.h"
 #include "script/banks.h"
 #include "script/operation_log.h"
+#include "script/state_words.h"
 #include "script/variables.h"
 #include "present/message_window.h"
 #include "screens/system_menus.h"
@@ -32,24 +33,11 @@ namespace {
 void reset_config_screen() { g_config_screen = ConfigScreen{}; }
 const bool config_screen_registered = register_state_reset(reset_config_screen);
 
-constexpr int FIRST_SAVED_SETTING = 46;
+constexpr int FIRST_SAVED_SETTING = TINT_BLUE;
 constexpr int SLIDER_MAX = SETTING_LEVEL_MAX;
 constexpr int ARROW_STEP = 16;
 constexpr int SAMPLE_ITEM = 82;
 constexpr int TINT_SWITCH_ITEM = 83;
-constexpr int FONT_BOLD = 52;
-constexpr int FONT_SIZE_CHOICE = 53;
-constexpr int SOUND_GLOBAL_SETTING = 57;
-constexpr int WINDOW_ALPHA = 67;
-constexpr int LOOP_SE_VOLUME = 93;
-constexpr int SE_VOLUME = 94;
-constexpr int MUSIC_SWITCH = 95;
-// Game-state words of the message window: its place, and the text area's
-// offset inside it.
-constexpr int WINDOW_X_WORD = 184;
-constexpr int WINDOW_Y_WORD = 185;
-constexpr int TEXT_OFFSET_X_WORD = 186;
-constexpr int TEXT_OFFSET_Y_WORD = 187;
 
 enum SystemSound : int { SOUND_CLICK = 1, SOUND_CANCEL = 2, SOUND_ACCEPT = 3, SOUND_OPEN = 5 };
 
@@ -72,31 +60,31 @@ struct ItemAction {
 };
 
 constexpr ItemAction kItemActions[] = {
-    {3, 4, Kind::CHOICE, 61, 0, Effect::NONE},
-    {5, 6, Kind::CHOICE, 62, 0, Effect::NONE},
-    {7, 8, Kind::CHOICE, 63, 0, Effect::NONE},
-    {9, 10, Kind::CHOICE, 64, 0, Effect::NONE},
-    {11, 13, Kind::CHOICE, 65, 0, Effect::NONE},
-    {14, 18, Kind::CHOICE, 66, 0, Effect::NONE},
-    {19, 19, Kind::SWITCH_ZERO, MUSIC_SWITCH, 1, Effect::RESTART_MUSIC},
-    {20, 22, Kind::SWITCH_ZERO, 96, 1, Effect::NONE},
-    {23, 27, Kind::SLIDER, 90, 1, Effect::SOUND_VOLUMES},
+    {3, 4, Kind::CHOICE, TYPING_AT_ONCE, 0, Effect::NONE},
+    {5, 6, Kind::CHOICE, SKIP_EFFECTS, 0, Effect::NONE},
+    {7, 8, Kind::CHOICE, KEEP_VOICE, 0, Effect::NONE},
+    {9, 10, Kind::CHOICE, LOW_MEMORY, 0, Effect::NONE},
+    {11, 13, Kind::CHOICE, SKIP_MODE, 0, Effect::NONE},
+    {14, 18, Kind::CHOICE, RIGHT_BUTTON_ACTION, 0, Effect::NONE},
+    {19, 19, Kind::SWITCH_ZERO, BGM_OFF, 1, Effect::RESTART_MUSIC},
+    {20, 22, Kind::SWITCH_ZERO, VOICE_OFF, 1, Effect::NONE},
+    {23, 27, Kind::SLIDER, MASTER_VOLUME, 1, Effect::SOUND_VOLUMES},
     {29, 29, Kind::SLIDER, WINDOW_ALPHA, 1, Effect::NONE},
-    {31, 31, Kind::SWITCH_SET, 68, 1, Effect::NONE},
-    {32, 47, Kind::SWITCH_ZERO, 70, 1, Effect::NONE},
-    {48, 51, Kind::CHOICE, 86, 0, Effect::NONE},
-    {52, 55, Kind::CHOICE, 87, 0, Effect::NONE},
-    {56, 59, Kind::CHOICE, 88, 0, Effect::NONE},
-    {60, 63, Kind::CHOICE, 89, 0, Effect::NONE},
-    {71, 71, Kind::SLIDER, 69, 1, Effect::NONE},
-    {72, 72, Kind::SWITCH_ZERO, 59, 1, Effect::NONE},
-    {73, 74, Kind::CHOICE, 54, 0, Effect::NONE},
-    {75, 76, Kind::CHOICE, 55, 0, Effect::NONE},
-    {77, 78, Kind::CHOICE, 56, 0, Effect::NONE},
-    {79, 80, Kind::CHOICE, SOUND_GLOBAL_SETTING, 0, Effect::NONE},
-    {81, 81, Kind::SLIDER, 58, 1, Effect::NONE},
-    {TINT_SWITCH_ITEM, TINT_SWITCH_ITEM, Kind::CHOICE, 49, 0, Effect::WINDOW_PICTURE},
-    {84, 86, Kind::SLIDER, 48, -1, Effect::WINDOW_PICTURE},
+    {31, 31, Kind::SWITCH_SET, SPARE_TOGGLE, 1, Effect::NONE},
+    {32, 47, Kind::SWITCH_ZERO, VOICE_SWITCHES, 1, Effect::NONE},
+    {48, 51, Kind::CHOICE, GAME_OPTIONS, 0, Effect::NONE},
+    {52, 55, Kind::CHOICE, GAME_OPTIONS + 1, 0, Effect::NONE},
+    {56, 59, Kind::CHOICE, GAME_OPTIONS + 2, 0, Effect::NONE},
+    {60, 63, Kind::CHOICE, GAME_OPTIONS + 3, 0, Effect::NONE},
+    {71, 71, Kind::SLIDER, AUTO_SPEED, 1, Effect::NONE},
+    {72, 72, Kind::SWITCH_ZERO, SKIP_SECOND_VOICE_ARCHIVE, 1, Effect::NONE},
+    {73, 74, Kind::CHOICE, READ_COLOUR_ON, 0, Effect::NONE},
+    {75, 76, Kind::CHOICE, SKIP_AFTER_CHOICE, 0, Effect::NONE},
+    {77, 78, Kind::CHOICE, WHEEL_UP_ACTION, 0, Effect::NONE},
+    {79, 80, Kind::CHOICE, KEEP_SOUND_INACTIVE, 0, Effect::NONE},
+    {81, 81, Kind::SLIDER, TYPING_SPEED, 1, Effect::NONE},
+    {TINT_SWITCH_ITEM, TINT_SWITCH_ITEM, Kind::CHOICE, TINT_ON, 0, Effect::WINDOW_PICTURE},
+    {84, 86, Kind::SLIDER, TINT_RED, -1, Effect::WINDOW_PICTURE},
 };
 
 // The tint switch toggles, but looks like a choice of two pictures.
@@ -132,7 +120,7 @@ void apply_effect(Effect effect) {
     case Effect::SOUND_VOLUMES: update_sound_volumes(); break;
     case Effect::WINDOW_PICTURE: RUN_OPERATION(load_window_picture, 1); break;
     case Effect::RESTART_MUSIC: {
-      const int playing = GameState()[808];
+      const int playing = GameState()[BGM_NUMBER];
       play_bgm(0);
       play_bgm(playing);
       break;
@@ -190,7 +178,7 @@ void take_snapshot() {
 bool tint_differs_from_snapshot() {
   const auto& saved = g_config_screen.saved_settings;
   const auto& settings = SettingsBlock();
-  for (int g = 46; g <= 49; ++g) {
+  for (int g = TINT_BLUE; g <= TINT_ON; ++g) {
     if (settings[g] != saved[g - FIRST_SAVED_SETTING]) return true;
   }
   return false;
@@ -200,8 +188,8 @@ bool font_differs_from_snapshot() {
   const ConfigScreen& screen = g_config_screen;
   const auto& settings = SettingsBlock();
   return g_strings.font_name != screen.saved_font_name || g_config.text_font_size != screen.saved_text_font_size ||
-         settings[FONT_BOLD] != screen.saved_settings[FONT_BOLD - FIRST_SAVED_SETTING] ||
-         settings[FONT_SIZE_CHOICE] != screen.saved_settings[FONT_SIZE_CHOICE - FIRST_SAVED_SETTING];
+         settings[BOLD_GLYPHS] != screen.saved_settings[BOLD_GLYPHS - FIRST_SAVED_SETTING] ||
+         settings[GLYPH_SIZE_CHOICE] != screen.saved_settings[GLYPH_SIZE_CHOICE - FIRST_SAVED_SETTING];
 }
 
 void restore_snapshot() {
@@ -209,7 +197,7 @@ void restore_snapshot() {
   const bool tint_changed = tint_differs_from_snapshot();
   const bool font_changed = font_differs_from_snapshot();
   auto& settings = SettingsBlock();
-  const int music_switch = settings[MUSIC_SWITCH];
+  const int music_switch = settings[BGM_OFF];
   std::copy(screen.saved_settings.begin(), screen.saved_settings.end(), settings.begin() + FIRST_SAVED_SETTING);
   g_strings.font_name = screen.saved_font_name;
   g_config.text_font_size = screen.saved_text_font_size;
@@ -217,7 +205,7 @@ void restore_snapshot() {
   if (font_changed) build_font_atlas();
   // The volumes follow at the next sound update; only the music switch
   // needs the music started or stopped again.
-  if (settings[MUSIC_SWITCH] != music_switch) apply_effect(Effect::RESTART_MUSIC);
+  if (settings[BGM_OFF] != music_switch) apply_effect(Effect::RESTART_MUSIC);
   RUN_OPERATION(set_screen_mode, screen.saved_screen_mode);
 }
 
@@ -227,22 +215,22 @@ void restore_snapshot() {
 // scripts.
 void read_option_variables() {
   for (int i = 0; i < 4; ++i) {
-    if (g_config.option_variable[i] != 0) SettingsBlock()[86 + i] = get_variable_or_random(g_config.option_variable[i]);
+    if (g_config.option_variable[i] != 0) SettingsBlock()[GAME_OPTIONS + i] = get_variable_or_random(g_config.option_variable[i]);
   }
 }
 
 void write_option_variables() {
   for (int i = 0; i < 4; ++i) {
-    if (g_config.option_variable[i] != 0) set_variable(g_config.option_variable[i], SettingsBlock()[86 + i]);
+    if (g_config.option_variable[i] != 0) set_variable(g_config.option_variable[i], SettingsBlock()[GAME_OPTIONS + i]);
   }
 }
 
 void store_player_values() {
   const std::string key = player_values_key();
   const std::string& section = g_strings.registry_section;
-  platform::write_store_integer(key, section, "SOUND_GLOBAL", SettingsBlock()[SOUND_GLOBAL_SETTING]);
+  platform::write_store_integer(key, section, "SOUND_GLOBAL", SettingsBlock()[KEEP_SOUND_INACTIVE]);
   platform::write_store_string(key, section, "FONT_NAME", g_strings.font_name);
-  platform::write_store_integer(key, section, "FONT_ADJ", SettingsBlock()[FONT_SIZE_CHOICE]);
+  platform::write_store_integer(key, section, "FONT_ADJ", SettingsBlock()[GLYPH_SIZE_CHOICE]);
 }
 
 // --- Drawing ---
@@ -326,12 +314,12 @@ void draw_config_sample_window() {
   if (g_config_screen.sample_graph != -1) {
     kit::DrawGraph(x, y, g_config_screen.sample_graph, 0);
   } else {
-    kit::DrawRectGraph(x, y, state[WINDOW_X_WORD], state[WINDOW_Y_WORD], width, height, g_background.graph, 0, 0);
+    kit::DrawRectGraph(x, y, state[WINDOW_X], state[WINDOW_Y], width, height, g_background.graph, 0, 0);
   }
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, setting_within(WINDOW_ALPHA, SETTING_LEVEL_MAX));
   kit::DrawRectGraph(x, y, 0, 0, width, height, g_message_window.window_graph, 1, 0);
   kit::SetDrawBlendMode(kit::DX_BLENDMODE_ALPHA, 255);
-  const int text_x = state[TEXT_OFFSET_X_WORD], text_y = state[TEXT_OFFSET_Y_WORD];
+  const int text_x = state[TEXT_AREA_X], text_y = state[TEXT_AREA_Y];
   kit::DrawRectGraph(x + text_x, y + text_y, 0, 0, width - text_x, height - text_y, g_window_pictures.text.graph, 1, 0);
 }
 
@@ -385,10 +373,10 @@ void click_setting(int item) {
 
 void play_looped_effect_test() {
   auto& settings = SettingsBlock();
-  const int32_t loop_volume = settings[LOOP_SE_VOLUME];
-  settings[LOOP_SE_VOLUME] = settings[SE_VOLUME];
+  const int32_t se_volume = settings[SE_VOLUME];
+  settings[SE_VOLUME] = settings[LOOP_SE_VOLUME];
   play_se("LPSE_TEST");
-  settings[LOOP_SE_VOLUME] = loop_volume;
+  settings[SE_VOLUME] = se_volume;
 }
 
 void click_item(int item) {
@@ -509,7 +497,7 @@ void close_config_screen(int cancel) {
   store_player_values();
   write_option_variables();
   set_typing_speed();
-  if (g_config.link_loop_se_volume != 0) SettingsBlock()[SE_VOLUME] = SettingsBlock()[LOOP_SE_VOLUME];
+  if (g_config.link_loop_se_volume != 0) SettingsBlock()[LOOP_SE_VOLUME] = SettingsBlock()[SE_VOLUME];
   stop_voice();
   stop_se();
   write_save(0);
@@ -523,30 +511,31 @@ void rebuild_config_graphs() {
 void reset_config_defaults() {
   auto& g = SettingsBlock();
   const GameConfig& config = g_config;
-  if (g_strings.font_name != g_strings.default_font_name || g[FONT_BOLD] != 0 || g[FONT_SIZE_CHOICE] != 0 ||
+  if (g_strings.font_name != g_strings.default_font_name || g[BOLD_GLYPHS] != 0 || g[GLYPH_SIZE_CHOICE] != GLYPH_SIZE_NORMAL ||
       g_config.text_font_size != clamp_text_font_size(config.font_size)) {
     g_strings.font_name = g_strings.default_font_name;
-    g[FONT_BOLD] = g[FONT_SIZE_CHOICE] = 0;
+    g[BOLD_GLYPHS] = 0;
+    g[GLYPH_SIZE_CHOICE] = GLYPH_SIZE_NORMAL;
     g_config.text_font_size = clamp_text_font_size(config.font_size);
     build_font_atlas();
   }
-  g[66] = config.default_right_button;
-  g[63] = config.default_keep_voice;
-  g[54] = config.default_read_colour;
-  g[55] = config.default_skip_after_choice;
-  g[56] = config.default_wheel_up;
-  g[SOUND_GLOBAL_SETTING] = config.default_sound_global;
-  g[48] = config.default_tint_red;
-  g[47] = config.default_tint_green;
-  g[46] = config.default_tint_blue;
-  g[69] = config.default_auto_speed;
-  g[58] = config.default_typing_speed;
-  g[65] = config.default_skip_mode;
-  std::copy(config.default_volumes.begin(), config.default_volumes.end(), g.begin() + 90);
+  g[RIGHT_BUTTON_ACTION] = config.default_right_button;
+  g[KEEP_VOICE] = config.default_keep_voice;
+  g[READ_COLOUR_ON] = config.default_read_colour;
+  g[SKIP_AFTER_CHOICE] = config.default_skip_after_choice;
+  g[WHEEL_UP_ACTION] = config.default_wheel_up;
+  g[KEEP_SOUND_INACTIVE] = config.default_sound_global;
+  g[TINT_RED] = config.default_tint_red;
+  g[TINT_GREEN] = config.default_tint_green;
+  g[TINT_BLUE] = config.default_tint_blue;
+  g[AUTO_SPEED] = config.default_auto_speed;
+  g[TYPING_SPEED] = config.default_typing_speed;
+  g[SKIP_MODE] = config.default_skip_mode;
+  std::copy(config.default_volumes.begin(), config.default_volumes.end(), g.begin() + MASTER_VOLUME);
   g[WINDOW_ALPHA] = config.default_window_alpha;
-  for (int word : {61, 62, 64, 68}) g[word] = 0;
-  std::fill(g.begin() + 95, g.begin() + 99, 0);
-  std::fill(g.begin() + 70, g.begin() + 90, 0);
+  for (int word : {TYPING_AT_ONCE, SKIP_EFFECTS, LOW_MEMORY, SPARE_TOGGLE}) g[word] = 0;
+  std::fill(g.begin() + BGM_OFF, g.begin() + LOOP_SE_OFF + 1, 0);
+  std::fill(g.begin() + VOICE_SWITCHES, g.begin() + MASTER_VOLUME, 0);
   update_sound_volumes();
 }
 

@@ -19,6 +19,7 @@
 #include "script/script_loader.h"
 #include "present/text_engine.h"
 #include "present/glyph_atlas.h"
+#include "script/state_words.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/game_frame.h"
@@ -215,7 +216,7 @@ void return_to_title() {
   note_scene_replaced();
   release_credit_roll();
   RUN_OPERATION(return_to_script_mode);
-  GameState()[1] = 0;
+  GameState()[PLAY_STATE] = PLAY_NONE;
   RUN_OPERATION(load_background, "S000", kFadeToTitle);
   RUN_OPERATION(wait_transition);
   RUN_OPERATION(jump_to_script_label, "stitle", 0);

@@ -15,6 +15,7 @@
 #include "screens/system_menus.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
+#include "script/state_words.h"
 #include "script/variables.h"
 #include "shell/config.h"
 #include "shell/return_to_play.h"
@@ -24,7 +25,6 @@ CreditRoll g_credit_roll;
 
 namespace {
 
-constexpr int ROLL_RUNNING_WORD = 17;  // GameState S17
 constexpr int FAST_ROLL_FLAG = 999;    // persistent flag E999: the game was cleared
 constexpr int FULL_FADE = 256;
 constexpr int MUSIC_FADE_STEP = 4;
@@ -130,7 +130,7 @@ void start_credit_roll(int x, int interval, int line_height) {
   g_words.CreditLineRequest = 1;
   roll.slots.assign(static_cast<size_t>(g_system.game_height / line_height + 10), CreditLine{});
   g_words.GameMode = GAME_CREDIT_ROLL;
-  GameState()[ROLL_RUNNING_WORD] = 1;
+  GameState()[BGM_ONCE] = 1;
   refresh_window_menu_enable();
 }
 
@@ -204,6 +204,6 @@ void release_credit_roll() {
   g_credit_roll = CreditRoll{};
   g_words.CreditLineRequest = 0;
   g_words.GameMode = GAME_PLAY;
-  GameState()[ROLL_RUNNING_WORD] = 0;
+  GameState()[BGM_ONCE] = 0;
   refresh_window_menu_enable();
 }

@@ -11,6 +11,7 @@
 #include "screens/screen_pictures.h"
 #include "script/banks.h"
 #include "script/operation_log.h"
+#include "script/state_words.h"
 #include "script/variables.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
@@ -149,7 +150,7 @@ void start_cs_screen(const std::string&) {
   RUN_OPERATION(reset_scene_resources, 0);
   RUN_OPERATION(start_transition, kOpeningTransition);
   g_strings.background_name = "S000";
-  GameState()[14] = 0;
+  GameState()[WINDOW_SHOWN] = 0;
   if (route_count(1) >= kPicksToUnlock && route_count(2) >= kPicksToUnlock)
     set_variable(varid::V + CS_UNLOCKED_VARIABLE, 1);
   free_screen_pictures();

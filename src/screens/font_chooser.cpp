@@ -11,6 +11,7 @@
 #include "present/soft_image_helpers.h"
 #include "screens/screen_pictures.h"
 #include "script/banks.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/startup.h"
 #include "shell/state.h"
@@ -30,8 +31,6 @@ constexpr int STRIP_HEIGHT = 32;
 constexpr int ENTRY_WIDTH = 180;
 constexpr int LABEL_WIDTH = 50;
 constexpr int LABEL_Y = 4;
-constexpr int BOLD = 52;
-constexpr int SIZE_CHOICE = 53;
 constexpr int SIZE_STEP = 2;
 
 constexpr uint32_t YELLOW = 0xFFFFFF00;
@@ -70,14 +69,12 @@ const Label kLabels[] = {
 
 const std::vector<std::string>& fonts() { return g_startup.InstalledFonts; }
 
-int& setting(int word) { return SettingsBlock()[word]; }
-
 bool label_is_set(int id) {
   switch (id) {
-    case BUTTON_BOLD: return setting(BOLD) != 0;
-    case BUTTON_NORMAL: return setting(SIZE_CHOICE) == 0;
-    case BUTTON_LARGE: return setting(SIZE_CHOICE) == 1;
-    case BUTTON_SMALL: return setting(SIZE_CHOICE) == 2;
+    case BUTTON_BOLD: return SettingsBlock()[BOLD_GLYPHS] != 0;
+    case BUTTON_NORMAL: return SettingsBlock()[GLYPH_SIZE_CHOICE] == GLYPH_SIZE_NORMAL;
+    case BUTTON_LARGE: return SettingsBlock()[GLYPH_SIZE_CHOICE] == GLYPH_SIZE_LARGE;
+    case BUTTON_SMALL: return SettingsBlock()[GLYPH_SIZE_CHOICE] == GLYPH_SIZE_SMALL;
     default: return false;
   }
 }
@@ -118,7 +115,7 @@ int panel_width() { return g_font_panel.columns * COLUMN_WIDTH; }
 int panel_height() { return g_font_panel.rows * ROW_HEIGHT + STRIP_HEIGHT; }
 
 void choose_size(int choice, int size_change) {
-  setting(SIZE_CHOICE) = choice;
+  SettingsBlock()[GLYPH_SIZE_CHOICE] = choice;
   g_config.text_font_size = clamp_text_font_size(g_config.font_size + size_change);
 }
 
@@ -141,8 +138,8 @@ void turn_page(int step) {
 void open_font_panel() {
   FontPanel& panel = g_font_panel;
   close_font_panel();
-  panel.saved_bold = setting(BOLD);
-  panel.saved_size = setting(SIZE_CHOICE);
+  panel.saved_bold = SettingsBlock()[BOLD_GLYPHS];
+  panel.saved_size = SettingsBlock()[GLYPH_SIZE_CHOICE];
   const int count = static_cast<int>(fonts().size());
   panel.font_count = count;
   panel.rows = std::min(count, ROWS_PER_COLUMN);
@@ -189,8 +186,8 @@ void font_panel_hit_test() {
 void font_panel_input(int buttons) {
   FontPanel& panel = g_font_panel;
   if ((buttons & 2) || ((buttons & 1) && panel.hover == 0)) {
-    setting(BOLD) = panel.saved_bold;
-    setting(SIZE_CHOICE) = panel.saved_size;
+    SettingsBlock()[BOLD_GLYPHS] = panel.saved_bold;
+    SettingsBlock()[GLYPH_SIZE_CHOICE] = panel.saved_size;
     close_font_panel();
     return;
   }
@@ -200,10 +197,10 @@ void font_panel_input(int buttons) {
     return;
   }
   switch (panel.hover) {
-    case BUTTON_BOLD: setting(BOLD) = 1 - setting(BOLD); break;
-    case BUTTON_NORMAL: choose_size(0, 0); break;
-    case BUTTON_LARGE: choose_size(1, SIZE_STEP); break;
-    case BUTTON_SMALL: choose_size(2, -SIZE_STEP); break;
+    case BUTTON_BOLD: SettingsBlock()[BOLD_GLYPHS] = 1 - SettingsBlock()[BOLD_GLYPHS]; break;
+    case BUTTON_NORMAL: choose_size(GLYPH_SIZE_NORMAL, 0); break;
+    case BUTTON_LARGE: choose_size(GLYPH_SIZE_LARGE, SIZE_STEP); break;
+    case BUTTON_SMALL: choose_size(GLYPH_SIZE_SMALL, -SIZE_STEP); break;
     case BUTTON_APPLY: apply_font(); return;
     case BUTTON_PREVIOUS: turn_page(-1); break;
     case BUTTON_NEXT: turn_page(1); break;

@@ -28,6 +28,7 @@
 #include "script/script_loader.h"
 #include "screens/screen_pictures.h"
 #include "screens/system_menus.h"
+#include "script/state_words.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/game_frame.h"
@@ -43,11 +44,6 @@ constexpr int PULSE_FRAMES = 64;
 constexpr int OPEN_TRANSITION = 2;
 constexpr int RECOLLECTION_BACKGROUND_TRANSITION = 2;
 constexpr int END_CHARACTER_TRANSITION = 1;
-constexpr int PLAY_STATE_WORD = 1;       // S1: 2 while a recollection runs
-constexpr int SAVE_LOCK_WORD = 0;        // S0
-constexpr int SCENE_FLAG_WORD = 14;      // S14
-constexpr int BGM_NUMBER_WORD = 808;     // S808
-constexpr int SAVE_LOCK_AFTER_GALLERY = 2;
 constexpr const char* kEndRecollectionUtf8 = "回想終了";
 constexpr const char* kQuitMenuUtf8 = "終了";
 
@@ -63,8 +59,6 @@ void reset_gallery() {
 }
 
 const bool gallery_registered = register_state_reset(reset_gallery);
-
-int& S(int word) { return GameState()[word]; }
 
 bool is_music_room() { return g_gallery.def.kind == GALLERY_MUSIC; }
 
@@ -273,8 +267,8 @@ void start_recollection(int item) {
   // gallery, so that its outermost RETURN ends it; the levels below come
   // back with the rest of the kept state.
   g_script.call_stack.depth = 0;
-  S(PLAY_STATE_WORD) = 2;
-  S(SCENE_FLAG_WORD) = 0;
+  GameState()[PLAY_STATE] = PLAY_RECOLLECTION;
+  GameState()[WINDOW_SHOWN] = 0;
   RUN_OPERATION(jump_to_script_label, script, 1);
   if (dot != std::string::npos) RUN_OPERATION(jump_to_label, scene.substr(dot + 1));
   RUN_OPERATION(load_background, "S000", RECOLLECTION_BACKGROUND_TRANSITION);
@@ -325,7 +319,7 @@ void draw_highlights() {
 
 void draw_music_state() {
   const GalleryState& gallery = g_gallery;
-  const int playing = S(BGM_NUMBER_WORD);
+  const int playing = GameState()[BGM_NUMBER];
   if (playing == 0) return;
   if (playing >= 1 && playing <= GALLERY_ITEMS) {
     const int phase = gallery.frame % PULSE_FRAMES;
@@ -428,12 +422,12 @@ void close_gallery() {
   }
   close_cg_viewer();
   release_all_pictures(gallery);
-  S(SAVE_LOCK_WORD) = SAVE_LOCK_AFTER_GALLERY;
+  GameState()[SAVE_LOCK] = SAVE_LOCK_NO_SAVING_OR_LOADING;
   RUN_OPERATION(update_window_menu_enable, 2);
   // Also called while a recollection plays, when the gallery is already
   // closed: a stopped game keeps its mode then.
   if (g_words.GameMode == GAME_GALLERY) g_words.GameMode = GAME_PLAY;
-  S(PLAY_STATE_WORD) = 0;
+  GameState()[PLAY_STATE] = PLAY_NONE;
 }
 
 void build_gallery_page() {
@@ -545,7 +539,7 @@ void rebuild_gallery_graphs() {
 void return_to_gallery() {
   note_scene_replaced();
   RUN_OPERATION(return_to_script_mode_keeping_music);
-  S(PLAY_STATE_WORD) = 0;
+  GameState()[PLAY_STATE] = PLAY_NONE;
   RUN_OPERATION(load_background, "S000", -1);
   RUN_OPERATION(clear_characters, END_CHARACTER_TRANSITION);
   g_words.SkipArmed = 0;
@@ -555,7 +549,7 @@ void return_to_gallery() {
   restore_play_state(gallery);
   open_gallery(gallery.definition);
   g_words.TextState = 0;
-  S(SCENE_FLAG_WORD) = 0;
+  GameState()[WINDOW_SHOWN] = 0;
 }
 
 void gallery_wheel() {}

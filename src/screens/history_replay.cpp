@@ -20,6 +20,7 @@
 #include "script/operation_log.h"
 #include "formats/params.h"
 #include "screens/system_menus.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -30,9 +31,6 @@ namespace {
 void reset_history_view() { g_history_view = HistoryView{}; }
 const bool history_view_registered = register_state_reset(reset_history_view);
 
-constexpr int WINDOW_SHOWN = 14;        // GameState S14
-constexpr int REPLAY_TEXT_COLOUR = 35;  // GameState S35
-constexpr int TEXT_COLUMNS = 190;       // GameState S190
 constexpr int SHOW_AT_ONCE = 4;         // transition kind: no transition
 constexpr int WINDOW_MENU_RESTRICTED = 3;
 constexpr int WINDOW_MENU_BY_SAVE_LOCK = 0;
@@ -82,12 +80,12 @@ void widen_text_for_replay() {
 void show_page_background(const std::string& entry_text) {
   auto& state = GameState();
   if (get_param_number(entry_text, 1) != 0) {
-    if (state[ZOOM_STATE] == 0) state[ZOOM_STATE] = 1;
+    if (state[ZOOM_STATE] == ZOOM_OFF) state[ZOOM_STATE] = ZOOM_PENDING;
     state[ZOOM_SCALE] = get_param_number(entry_text, 1);
     state[ZOOM_CENTRE_X] = get_param_number(entry_text, 2);
     state[ZOOM_CENTRE_Y] = get_param_number(entry_text, 3);
-  } else if (state[ZOOM_STATE] != 0) {
-    state[ZOOM_STATE] = 3;
+  } else if (state[ZOOM_STATE] != ZOOM_OFF) {
+    state[ZOOM_STATE] = ZOOM_ENDING;
   }
   load_background(get_param(entry_text, 0), SHOW_AT_ONCE);
 }
@@ -136,8 +134,8 @@ void show_live_page() {
   redraw_text_lines(saved.text_colour, g_text.PageLines);
   for (size_t i = 1; i < ZOOM_WORDS.size(); ++i) state[ZOOM_WORDS[i]] = saved.zoom_words[i];
   const int was_zoomed = saved.zoom_words[0];
-  if (state[ZOOM_STATE] != 0 && was_zoomed == 0) state[ZOOM_STATE] = 3;
-  if (state[ZOOM_STATE] == 0 && was_zoomed != 0) state[ZOOM_STATE] = 1;
+  if (state[ZOOM_STATE] != ZOOM_OFF && was_zoomed == ZOOM_OFF) state[ZOOM_STATE] = ZOOM_ENDING;
+  if (state[ZOOM_STATE] == ZOOM_OFF && was_zoomed != ZOOM_OFF) state[ZOOM_STATE] = ZOOM_PENDING;
   load_background(saved.background_name, SHOW_AT_ONCE);
   std::copy(saved.character_names.begin(), saved.character_names.end(), g_strings.character_names.begin());
   g_characters.count = saved.character_count;

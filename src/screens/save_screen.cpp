@@ -25,6 +25,7 @@
 #include "screens/system_menus.h"
 #include "script/banks.h"
 #include "script/operation_log.h"
+#include "script/state_words.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"
@@ -73,7 +74,7 @@ bool pointer_in(int x1, int y1, int x2, int y2) {
 bool pointer_in(const Rect& r) { return pointer_in(r[0], r[1], r[2], r[3]); }
 
 // Saving asks for the save lock open and a game in play.
-bool saving_allowed() { return GameState()[0] == 0 && GameState()[1] == 1; }
+bool saving_allowed() { return GameState()[SAVE_LOCK] == SAVE_LOCK_NONE && GameState()[PLAY_STATE] == PLAY_GAME; }
 
 void make_graph(ScreenPicture& picture) { remake_screen_graph(picture.image, picture.graph); }
 
@@ -471,7 +472,7 @@ void render_slot_plate(int index) {
   kit::FillSoftImage(plate.image, 0, 0, 0, 0);
   const int slot = slot_of_index(index);
   if (slot <= SAVE_SLOT_COUNT && !g_save_slots.titles[slot - 1].empty()) {
-    const uint32_t colour = static_cast<uint32_t>(GameState()[save_mode() ? 37 : 36]);
+    const uint32_t colour = static_cast<uint32_t>(GameState()[save_mode() ? SAVE_SCREEN_TEXT_COLOUR : LOAD_SCREEN_TEXT_COLOUR]);
     draw_slot_plate_text(g_save_slots.titles[slot - 1], plate.image, colour);
     if (g_config.thumb_on_slot != 0) {
       load_slot_thumbnail(slot);

@@ -73,7 +73,7 @@ bool sample_named_picture(const std::string& name, std::vector<uint8_t>& out) {
 bool sample_zoomed_background(std::vector<uint8_t>& out) {
   const auto& s = GameState();
   const int64_t zoom = s[ZOOM_SCALE] >> 8;
-  if (s[ZOOM_STATE] == 0 || g_background.zoom_image == -1 || zoom < 1) return false;
+  if (s[ZOOM_STATE] == ZOOM_OFF || g_background.zoom_image == -1 || zoom < 1) return false;
   const SourceImage source = source_of(g_background.zoom_image);
   const ThumbnailSize size = saved_thumbnail_size();
   const int64_t step_x = int64_t{s[ZOOM_WIDTH]} * 8000 / size.width / zoom;

@@ -39,6 +39,7 @@
 #include "script/slot.h"
 #include "present/text_engine.h"
 #include "present/glyph_atlas.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/game_frame.h"
 #include "shell/graphic_loader.h"
@@ -96,7 +97,7 @@ void put_banks(std::vector<uint8_t>& file, size_t at) {
 // Reads the banks back; the global bytes of bank B and S6 stay as they are.
 void take_banks(const uint8_t* banks) {
   std::vector<uint8_t> global_b(g_banks.B.begin() + GLOBAL_B_FIRST, g_banks.B.end());
-  const int32_t name_changed = GameState()[6];
+  const int32_t name_changed = GameState()[NAME_CHANGED];
   copy_in(g_banks.V, banks + V_AT);
   copy_in(g_banks.B, banks + B_AT);
   copy_in(g_banks.F, banks + F_AT);
@@ -104,7 +105,7 @@ void take_banks(const uint8_t* banks) {
   copy_in(g_banks.R, banks + R_AT);
   copy_in(g_banks.L, banks + L_AT);
   copy_in(g_banks.S, banks + S_AT);
-  GameState()[6] = name_changed;
+  GameState()[NAME_CHANGED] = name_changed;
   std::copy(global_b.begin(), global_b.end(), g_banks.B.begin() + GLOBAL_B_FIRST);
 }
 
@@ -113,18 +114,18 @@ void fill_interpreter_words() {
   auto& s = GameState();
   const CallStack& stack = g_script.call_stack;
   const bool choice_open = g_words.GameMode == GAME_TEXT_CHOICE || g_words.GameMode == GAME_MAP_CHOICE;
-  s[800] = stack.depth;
-  s[801] = g_interpreter.BlockDepth - (choice_open ? 1 : 0);
-  s[804] = g_text.SpeakerState;
-  s[807] = g_characters.count;
+  s[CALL_DEPTH] = stack.depth;
+  s[BLOCK_DEPTH] = g_interpreter.BlockDepth - (choice_open ? 1 : 0);
+  s[SAVED_SPEAKER_STATE] = g_text.SpeakerState;
+  s[SAVED_CHARACTER_COUNT] = g_characters.count;
   for (int i = 0; i < CALL_STACK_LEVELS; ++i) {
-    s[820 + i] = stack.return_pcs[i];
-    s[830 + i] = stack.block_depths[i];
-    s[840 + i] = g_choices.ChoiceBlockEnds[i];
+    s[SAVED_RETURN_PCS + i] = stack.return_pcs[i];
+    s[SAVED_BLOCK_DEPTHS + i] = stack.block_depths[i];
+    s[SAVED_CHOICE_BLOCK_ENDS + i] = g_choices.ChoiceBlockEnds[i];
   }
-  s[850] = g_script.slots[0].current_line;
-  s[196] = g_text.TextColumn;
-  s[197] = g_text.TextRow;
+  s[SAVED_SOURCE_LINE] = g_script.slots[0].current_line;
+  s[SAVED_TEXT_COLUMN] = g_text.TextColumn;
+  s[SAVED_TEXT_ROW] = g_text.TextRow;
 }
 
 struct SlotFile {
@@ -225,20 +226,20 @@ void rebuild_scene() {
   auto& s = GameState();
   RUN_OPERATION(load_background, g_strings.background_name, -1);
   RUN_OPERATION(load_overlay_picture, g_strings.overlay_picture_name, -1);
-  g_characters.count = s[807];
+  g_characters.count = s[SAVED_CHARACTER_COUNT];
   if (g_characters.count == -1) {
     RUN_OPERATION(reload_characters);
   } else {
     RUN_OPERATION(set_characters, -1);
   }
   RUN_OPERATION(reload_sprites);
-  const int style = s[803];
-  s[803] = -1;
+  const int style = s[WINDOW_STYLE];
+  s[WINDOW_STYLE] = WINDOW_STYLE_NONE;
   RUN_OPERATION(set_window_style, style);
   if (!g_strings.face_picture_name.empty()) {
     RUN_OPERATION(load_face, g_strings.face_picture_name, 0);
   } else if (g_layout.face_shifts_text != 0 && g_config.text_pitch_x != 0) {
-    s[190] = g_config.text_area_width / g_config.text_pitch_x - 1;
+    s[TEXT_COLUMNS] = g_config.text_area_width / g_config.text_pitch_x - 1;
   }
   if (g_transition.mask_image != -1) kit::DeleteSoftImage(g_transition.mask_image);
   g_transition.mask_image = g_strings.rule_picture_name.empty() ? -1 : load_graphic(g_strings.rule_picture_name);
@@ -249,25 +250,25 @@ void rebuild_scene() {
 void resume_interpreter(const std::string& script) {
   auto& s = GameState();
   CallStack& stack = g_script.call_stack;
-  stack.depth = s[800];
+  stack.depth = s[CALL_DEPTH];
   load_script(script, 0);
-  stack.depth = s[800];
-  g_interpreter.BlockDepth = s[801];
+  stack.depth = s[CALL_DEPTH];
+  g_interpreter.BlockDepth = s[BLOCK_DEPTH];
   ScriptSlot& slot0 = g_script.slots[0];
-  slot0.pc = s[802];
+  slot0.pc = s[RUNNING_PC];
   DecodedInstruction ins;
   const bool at_record = starts_record(slot0.pc) && decode_instruction(slot0, slot0.pc, ins) == DecodeResult::ok;
-  if (!at_record || (s[850] != 0 && ins.line != s[850])) seek_to_line(s[850] + 1);
-  g_text.SpeakerState = s[804];
+  if (!at_record || (s[SAVED_SOURCE_LINE] != 0 && ins.line != s[SAVED_SOURCE_LINE])) seek_to_line(s[SAVED_SOURCE_LINE] + 1);
+  g_text.SpeakerState = s[SAVED_SPEAKER_STATE];
   g_words.TextState = 0;
   g_words.GameMode = GAME_PLAY;
-  g_characters.count = s[807];
+  g_characters.count = s[SAVED_CHARACTER_COUNT];
   g_text.TypingState = 0;
   set_auto_speed(0);
   for (int i = 0; i < CALL_STACK_LEVELS; ++i) {
-    stack.return_pcs[i] = s[820 + i];
-    stack.block_depths[i] = s[830 + i];
-    g_choices.ChoiceBlockEnds[i] = s[840 + i];
+    stack.return_pcs[i] = s[SAVED_RETURN_PCS + i];
+    stack.block_depths[i] = s[SAVED_BLOCK_DEPTHS + i];
+    g_choices.ChoiceBlockEnds[i] = s[SAVED_CHOICE_BLOCK_ENDS + i];
   }
   // The open blocks lie above the caller's, so the saved call stack first.
   rebuild_open_blocks(slot0.pc);
@@ -275,19 +276,19 @@ void resume_interpreter(const std::string& script) {
 
 void resume_sound_and_text() {
   auto& s = GameState();
-  const int music = s[808];
+  const int music = s[BGM_NUMBER];
   RUN_OPERATION(play_bgm, 0);
   RUN_OPERATION(play_bgm, music);
-  const bool read_colour = s[809] != 0 && SettingsBlock()[54] != 0;
-  RUN_OPERATION(redraw_text_lines, read_colour ? s[31] : s[30], g_text.PageLines);
-  if (!g_strings.SpeakerName.empty()) RUN_OPERATION(draw_speaker_name, g_strings.SpeakerName, s[30]);
+  const bool read_colour = s[LINE_READ] != 0 && SettingsBlock()[READ_COLOUR_ON] != 0;
+  RUN_OPERATION(redraw_text_lines, read_colour ? s[READ_TEXT_COLOUR] : s[TEXT_COLOUR], g_text.PageLines);
+  if (!g_strings.SpeakerName.empty()) RUN_OPERATION(draw_speaker_name, g_strings.SpeakerName, s[TEXT_COLOUR]);
   if (!g_strings.LoopSeName.empty()) {
     RUN_OPERATION(play_loop_se, g_strings.LoopSeName, 0);
   } else {
     RUN_OPERATION(stop_loop_se, 0);
   }
-  g_text.TextColumn = s[196];
-  g_text.TextRow = s[197];
+  g_text.TextColumn = s[SAVED_TEXT_COLUMN];
+  g_text.TextRow = s[SAVED_TEXT_ROW];
 }
 
 // The first step of every load, also of a slot that proves missing.
@@ -360,7 +361,7 @@ bool make_room_at(int first, int last) {
 int rotating_slots() { return std::min(10, save_page_size()); }
 
 int save_rotating(int page) {
-  if (page <= 0 || GameState()[1] != 1) return 0;
+  if (page <= 0 || GameState()[PLAY_STATE] != PLAY_GAME) return 0;
   const int first = first_slot_of_page(page);
   if (!is_save_slot(first)) {
     return save_failed("save page " + std::to_string(page) + " lies past slot " + std::to_string(SAVE_SLOT_COUNT) +
@@ -426,7 +427,7 @@ int write_save(int slot) {
     std::fprintf(stderr, "emaki: there is no save slot %d\n", slot);
     return 0;
   }
-  if (GameState()[1] != 1) return 0;
+  if (GameState()[PLAY_STATE] != PLAY_GAME) return 0;
   write_system_data();
   const std::optional<SlotFile> file = build_slot_file();
   if (!file) return 0;
@@ -452,7 +453,7 @@ int load_save(int slot) {
 
 int quick_save() { return save_rotating(g_config.quick_save_page); }
 
-int auto_save() { return GameState()[0] <= 0 ? save_rotating(g_config.auto_save_page) : 0; }
+int auto_save() { return GameState()[SAVE_LOCK] <= SAVE_LOCK_NONE ? save_rotating(g_config.auto_save_page) : 0; }
 
 void quick_load() {
   if (g_config.quick_save_page != 0) load_save(first_slot_of_page(g_config.quick_save_page));

@@ -10,12 +10,12 @@
 #include "present/graph_restore.h"
 #include "script/banks.h"
 #include "screens/system_menus.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
 namespace {
 
-constexpr int REFRESH_WORD = 16;  // GameState S16
 constexpr int ASSUMED_REFRESH_RATE = 60;
 // Room below a window of the game's height for its frame and title bar.
 constexpr int WINDOW_FRAME_ALLOWANCE = 64;
@@ -271,9 +271,9 @@ int set_screen_mode(int mode) {
 // The one value without a positive counterpart gives the largest int.
 int abs_int(int value) { return value == INT_MIN ? INT_MAX : (value < 0 ? -value : value); }
 
-void query_refresh_rate() { GameState()[REFRESH_WORD] = kit::GetRefreshRate(); }
+void query_refresh_rate() { GameState()[REFRESH_RATE] = kit::GetRefreshRate(); }
 
 int game_refresh_rate() {
-  const int refresh = GameState()[REFRESH_WORD];
+  const int refresh = GameState()[REFRESH_RATE];
   return refresh > 0 ? refresh : ASSUMED_REFRESH_RATE;
 }

@@ -11,6 +11,7 @@
 #include "screens/saves.h"
 #include "script/banks.h"
 #include "formats/params.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 
 namespace {
@@ -114,17 +115,17 @@ void load_system_data() {
 
 void put_setting_defaults() {
   auto& settings = SettingsBlock();
-  settings[46] = g_config.default_tint_blue;
-  settings[47] = g_config.default_tint_green;
-  settings[48] = g_config.default_tint_red;
-  settings[54] = g_config.default_read_colour;
-  settings[55] = g_config.default_skip_after_choice;
-  settings[56] = g_config.default_wheel_up;
-  settings[57] = g_config.default_sound_global;
-  settings[58] = g_config.default_typing_speed;
-  settings[63] = g_config.default_keep_voice;
-  settings[65] = g_config.default_skip_mode;
-  settings[66] = g_config.default_right_button;
-  settings[67] = g_config.default_window_alpha;
-  settings[69] = g_config.default_auto_speed;
+  settings[TINT_BLUE] = g_config.default_tint_blue;
+  settings[TINT_GREEN] = g_config.default_tint_green;
+  settings[TINT_RED] = g_config.default_tint_red;
+  settings[READ_COLOUR_ON] = g_config.default_read_colour;
+  settings[SKIP_AFTER_CHOICE] = g_config.default_skip_after_choice;
+  settings[WHEEL_UP_ACTION] = g_config.default_wheel_up;
+  settings[KEEP_SOUND_INACTIVE] = g_config.default_sound_global;
+  settings[TYPING_SPEED] = g_config.default_typing_speed;
+  settings[KEEP_VOICE] = g_config.default_keep_voice;
+  settings[SKIP_MODE] = g_config.default_skip_mode;
+  settings[RIGHT_BUTTON_ACTION] = g_config.default_right_button;
+  settings[WINDOW_ALPHA] = g_config.default_window_alpha;
+  settings[AUTO_SPEED] = g_config.default_auto_speed;
 }

@@ -19,6 +19,7 @@
 #include "present/quick_buttons.h"
 #include "screens/screen_mode.h"
 #include "screens/screen_pictures.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -85,8 +86,8 @@ enum QuickAction : int {
 enum PopupItem : int { POPUP_HIDE = 1, POPUP_SKIP, POPUP_AUTO, POPUP_LOG, POPUP_QUICK_SAVE, POPUP_QUICK_LOAD };
 enum BarItem : int { BAR_QUIT = 1, BAR_TITLE, BAR_SAVE, BAR_LOAD, BAR_CONFIG, BAR_WINDOW };
 
-int save_lock() { return GameState()[0]; }
-int play_state() { return GameState()[1]; }
+int save_lock() { return GameState()[SAVE_LOCK]; }
+int play_state() { return GameState()[PLAY_STATE]; }
 
 void disable(std::initializer_list<int> items) {
   for (int item : items) g_system_menu.enabled[static_cast<size_t>(item - 1)] = 0;
@@ -97,9 +98,9 @@ void apply_save_lock(int kind) {
   const bool popup = kind == MENU_POPUP;
   const int save = popup ? int{POPUP_QUICK_SAVE} : int{BAR_SAVE};
   const int load = popup ? int{POPUP_QUICK_LOAD} : int{BAR_LOAD};
-  if (save_lock() != 0 || play_state() != 1) disable({save});
-  if (save_lock() >= 2) disable({load});
-  if (save_lock() == 3 && !popup) disable({BAR_CONFIG});
+  if (save_lock() != SAVE_LOCK_NONE || play_state() != PLAY_GAME) disable({save});
+  if (save_lock() >= SAVE_LOCK_NO_SAVING_OR_LOADING) disable({load});
+  if (save_lock() == SAVE_LOCK_NO_CONFIGURATION && !popup) disable({BAR_CONFIG});
 }
 
 const std::string& caption(int index) {
@@ -167,12 +168,12 @@ int bar_item_under_pointer() {
 void quick_action(int action) { RUN_OPERATION(run_quick_button_action, action); }
 
 bool right_button_in_play() {
-  switch (SettingsBlock()[66]) {
-    case 0: open_system_menu(MENU_POPUP); return true;
-    case 1: quick_action(ACTION_HIDE_WINDOW); return true;
-    case 2: quick_action(ACTION_SKIP); return true;
-    case 3: quick_action(ACTION_CONFIG); return true;
-    case 4: quick_action(ACTION_PANIC); return true;
+  switch (SettingsBlock()[RIGHT_BUTTON_ACTION]) {
+    case RIGHT_BUTTON_POPUP: open_system_menu(MENU_POPUP); return true;
+    case RIGHT_BUTTON_HIDE_WINDOW: quick_action(ACTION_HIDE_WINDOW); return true;
+    case RIGHT_BUTTON_SKIP: quick_action(ACTION_SKIP); return true;
+    case RIGHT_BUTTON_CONFIGURATION: quick_action(ACTION_CONFIG); return true;
+    case RIGHT_BUTTON_PANIC: quick_action(ACTION_PANIC); return true;
     default: return false;
   }
 }
@@ -204,7 +205,7 @@ bool bar_input(int buttons) {
   switch (item) {
     case BAR_QUIT: ask(CONFIRM_EXIT, CONFIRM_KIND_QUIT); break;
     case BAR_TITLE:
-      if (play_state() == 2) {
+      if (play_state() == PLAY_RECOLLECTION) {
         ask(CONFIRM_KAISO, CONFIRM_KIND_END_RECOLLECTION);
       } else {
         ask(CONFIRM_TITLE, CONFIRM_KIND_TITLE);
@@ -258,9 +259,9 @@ void open_system_menu(int kind) {
   menu.kind = kind;
   menu.enabled.fill(1);
   apply_save_lock(kind);
-  if (kind == MENU_POPUP && GameState()[809] == 0 && SettingsBlock()[65] < 2) disable({POPUP_SKIP});
+  if (kind == MENU_POPUP && GameState()[LINE_READ] == 0 && SettingsBlock()[SKIP_MODE] < SKIP_ALL_TEXT) disable({POPUP_SKIP});
   menu.bar_captions = captions().bar;
-  if (play_state() == 2) menu.bar_captions[BAR_TITLE - 1] = captions().end_viewing;
+  if (play_state() == PLAY_RECOLLECTION) menu.bar_captions[BAR_TITLE - 1] = captions().end_viewing;
   if (kind == MENU_POPUP) {
     menu.rows = g_config.quick_save_page != 0 ? SYSTEM_MENU_ITEMS : 4;
     place_popup();
@@ -301,7 +302,7 @@ bool system_menu_input(int buttons) {
   if (g_compositor.movie_graph != -1 || g_words.ConfirmKind != 0) return false;
   switch (g_system_menu.kind) {
     case MENU_NONE:
-      if ((buttons & kit::MOUSE_INPUT_RIGHT) == 0 || play_state() == 0 || g_words.OverlayMode != OVERLAY_NONE)
+      if ((buttons & kit::MOUSE_INPUT_RIGHT) == 0 || play_state() == PLAY_NONE || g_words.OverlayMode != OVERLAY_NONE)
         return false;
       return right_button_in_play();
     case MENU_POPUP: return popup_input(buttons);
@@ -326,11 +327,11 @@ void build_window_menu(int with_items) {
       kit::AddMenuItem_Name(nullptr, item->c_str());
     kit::AddMenuItem_Name(c.quit.c_str(), c.to_title.c_str());
     kit::AddMenuItem_Name(c.quit.c_str(), c.quit_game.c_str());
-    if (play_state() == 2) kit::AddMenuItem_Name(c.quit.c_str(), c.end_recollection.c_str());
+    if (play_state() == PLAY_RECOLLECTION) kit::AddMenuItem_Name(c.quit.c_str(), c.end_recollection.c_str());
     if (g_words.WindowScaleRate != 1.0) kit::AddMenuItem_Name(nullptr, c.standard_size.c_str());
     kit::AddMenuItem_Name(nullptr, c.maximise.c_str());
   }
-  if (play_state() != 1) {
+  if (play_state() != PLAY_GAME) {
     set_item_enabled(c.save, false);
     set_item_enabled(c.load, false);
   }
@@ -346,9 +347,9 @@ void update_window_menu_enable(int request) {
   // The credit roll draws no overlay screen over itself; its panels show.
   const bool screens = free && !credit_roll_running();
   const int lock = save_lock();
-  set_item_enabled(c.save, screens && lock == 0 && play_state() == 1 && !request_is(request, {1, 2, 3}));
-  set_item_enabled(c.load, screens && (lock == 0 || lock == 1) && !request_is(request, {2, 3}));
-  const bool general = free && lock != 3 && request != 3;
+  set_item_enabled(c.save, screens && lock == SAVE_LOCK_NONE && play_state() == PLAY_GAME && !request_is(request, {1, 2, 3}));
+  set_item_enabled(c.load, screens && (lock == SAVE_LOCK_NONE || lock == SAVE_LOCK_NO_SAVING) && !request_is(request, {2, 3}));
+  const bool general = free && lock != SAVE_LOCK_NO_CONFIGURATION && request != 3;
   set_item_enabled(c.settings, general && screens);
   for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, general);
 }

@@ -12,6 +12,7 @@
 #include "formats/params.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
+#include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/state.h"
 
@@ -55,7 +56,7 @@ void load_system_messages() {
 void store_player_name() {
   const int changed = g_strings.names[0] != g_strings.default_names[0] ? 1 : 0;
   g_words.NameChangedFlag = changed;
-  GameState()[6] = changed;
+  GameState()[NAME_CHANGED] = changed;
   platform::write_store_string(player_values_key(), g_strings.registry_section, "NAME1", g_strings.names[0]);
 }
 

@@ -6,6 +6,7 @@
 #include "script/commands.h"
 #include "script/error_sink.h"
 #include "formats/opcodes.h"
+#include "script/state_words.h"
 #include "shell/state.h"
 
 namespace {
@@ -63,7 +64,7 @@ StepFlow run_bring(const DecodedInstruction& ins) {
     for (int i = 0; i < 5; ++i) g_characters.slots[i].zoom = NATURAL_ZOOM;
     return StepFlow::go;
   }
-  GameState()[52] = count;
+  GameState()[BRING_COUNT] = count;
   for (int i = 0; i < count; ++i) g_characters.slots[i].zoom = NATURAL_ZOOM + 64 * ins[2 + i];
   return StepFlow::go;
 }

@@ -16,6 +16,7 @@
 #include "script/banks.h"
 #include "script/commands.h"
 #include "formats/opcodes.h"
+#include "script/state_words.h"
 #include "shell/media_files.h"
 #include "present/sound.h"
 #include "shell/return_to_play.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int TRANSITION_NONE_SHOWN = 4;
 
-bool skipping_effects() { return SettingsBlock()[62] != 0; }
+bool skipping_effects() { return SettingsBlock()[SKIP_EFFECTS] != 0; }
 
 void clear_name_plate() {
   g_text.SpeakerState = 0;
@@ -41,7 +42,7 @@ StepFlow run_background(const DecodedInstruction& ins, ScriptSlot& slot) {
   clear_name_plate();
   int transition = ins[0];
   // With skip effects on, only a transition a click cannot cut is shown.
-  if (skipping_effects() && transition != 0 && GameState()[3] == 0) transition = TRANSITION_NONE_SHOWN;
+  if (skipping_effects() && transition != 0 && GameState()[UNCUT_TRANSITION] == 0) transition = TRANSITION_NONE_SHOWN;
   if (ins.opcode == OP_BG && g_characters.count > 0) RUN_OPERATION(clear_characters, 0);
   RUN_OPERATION(load_background, picture, transition);
   return transition == 0 ? StepFlow::go : StepFlow::end;
@@ -86,7 +87,7 @@ StepFlow run_movie(const DecodedInstruction& ins, ScriptSlot& slot) {
     // The two volumes are settings words a script may write: their product
     // is taken in 64 bits and kept to the kit's range.
     const auto& settings = SettingsBlock();
-    const int64_t volume = std::clamp<int64_t>(int64_t{settings[90]} * settings[94] / 6, 0, 10000);
+    const int64_t volume = std::clamp<int64_t>(int64_t{settings[MASTER_VOLUME]} * settings[LOOP_SE_VOLUME] / 6, 0, 10000);
     kit::SetMovieVolumeToGraph(static_cast<int>(volume), graph);
     kit::PlayMovieToGraph(graph, 1, 0);
     g_words.BlockingEffect = 1;

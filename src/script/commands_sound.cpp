@@ -3,6 +3,7 @@
 #include "script/commands.h"
 #include "formats/opcodes.h"
 #include "present/sound.h"
+#include "script/state_words.h"
 #include "shell/state.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 StepFlow run_voice(const std::string& voice) {
   if (!g_words.SkipFlag) RUN_OPERATION(play_voice, voice);
   g_strings.last_voice_name = voice;
-  if (GameState()[1] != 0) g_strings.HistoryVoices = voice;
+  if (GameState()[PLAY_STATE] != PLAY_NONE) g_strings.HistoryVoices = voice;
   return StepFlow::go;
 }
 

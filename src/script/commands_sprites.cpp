@@ -5,6 +5,7 @@
 #include "script/commands.h"
 #include "script/error_sink.h"
 #include "formats/opcodes.h"
+#include "script/state_words.h"
 #include "script/variables.h"
 #include "platform/sjis.h"
 #include "shell/state.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr int ALL_SPRITES = 255;
-constexpr int SPRITE_POINT_WORD = 400;  // S(400 + 20k) to S(402 + 20k)
 
 bool sprite_valid(int k) {
   if (k >= 0 && k < SPRITE_COUNT) return true;
@@ -27,15 +27,15 @@ StepFlow run_sprite_reset(int n) {
   if (n > 3) {
     hide_sprite(ALL_SPRITES);
     std::fill(state.begin() + SPRITE_WORD_BASE, state.begin() + SPRITE_WORD_BASE + SPRITE_COUNT * SPRITE_WORDS, 0);
-    state[199] = 0;
+    state[RERUN_MODE] = 0;
     return StepFlow::go;
   }
-  state[199] = n;
+  state[RERUN_MODE] = n;
   return n < 2 ? rerun() : StepFlow::go;
 }
 
 StepFlow run_sprite_point(const DecodedInstruction& ins) {
-  const int word = SPRITE_POINT_WORD + 20 * ins[0];
+  const int word = SPRITE_POINT + 20 * ins[0];
   if (word + 2 >= static_cast<int>(GameState().size())) {
     report_script_problem("スプライト番号範囲外");
     return StepFlow::go;

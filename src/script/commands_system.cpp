@@ -14,6 +14,7 @@
 #include "script/commands.h"
 #include "script/maintenance.h"
 #include "formats/opcodes.h"
+#include "script/state_words.h"
 #include "script/variables.h"
 #include "shell/new_game.h"
 #include "present/sound.h"
@@ -83,7 +84,7 @@ StepFlow run_system_command(const DecodedInstruction& ins, ScriptSlot& slot) {
       RUN_OPERATION(reset_scene_resources, 0);
       return StepFlow::go;
     case OP_SAVECTRL:
-      GameState()[0] = ins[0];
+      GameState()[SAVE_LOCK] = ins[0];
       RUN_OPERATION(update_window_menu_enable, 0);
       return StepFlow::go;
     case OP_MAP:

@@ -6,12 +6,13 @@
 #include "formats/opcodes.h"
 #include "present/sound.h"
 #include "screens/credit_roll.h"
+#include "script/state_words.h"
 #include "shell/state.h"
 
 namespace {
 
 StepFlow run_sleep(int ms) {
-  if (!g_words.SkipFlag && SettingsBlock()[62] == 0) g_words.TimedWaitMs = ms;
+  if (!g_words.SkipFlag && SettingsBlock()[SKIP_EFFECTS] == 0) g_words.TimedWaitMs = ms;
   if (g_words.GameMode == GAME_CREDIT_ROLL) RUN_OPERATION(pause_credit_roll);
   return StepFlow::end;
 }
@@ -28,10 +29,11 @@ StepFlow run_until(int kind) {
 
 // The alternate window style: its picture and text area.
 StepFlow run_change_window(const DecodedInstruction& ins, ScriptSlot& slot) {
-  constexpr int WORDS[10] = {184, 185, 186, 187, 188, 189, 194, 195, 182, 183};
+  constexpr int WORDS[10] = {WINDOW_X,         WINDOW_Y, TEXT_AREA_X, TEXT_AREA_Y, TEXT_AREA_WIDTH,
+                             TEXT_AREA_HEIGHT, PLATE_X,  PLATE_Y,     TEXT_END_X,  TEXT_END_Y};
   g_strings.alternate_window_picture_name = slot_string(slot, ins[0]);
   for (int i = 0; i < 10; ++i) GameState()[WORDS[i]] = ins[1 + i];
-  RUN_OPERATION(set_window_style, 2);
+  RUN_OPERATION(set_window_style, WINDOW_STYLE_ALTERNATE);
   return StepFlow::go;
 }
 
@@ -50,7 +52,7 @@ StepFlow run_text_command(const DecodedInstruction& ins, ScriptSlot& slot) {
     case OP_UNTIL:
       return run_until(ins[0]);
     case OP_TW_SET:
-      GameState()[14] = ins[0];
+      GameState()[WINDOW_SHOWN] = ins[0];
       return StepFlow::go;
     case OP_CLICK:
       g_words.TextState = 2;

@@ -20,6 +20,7 @@
 #include "script/instruction_decoder.h"
 #include "script/script_loader.h"
 #include "script/slot.h"
+#include "script/state_words.h"
 #include "script/variables.h"
 #include "shell/config.h"
 #include "shell/game_frame.h"
@@ -68,7 +69,7 @@ StepFlow run_text(const DecodedInstruction& ins, ScriptSlot& slot) {
     return StepFlow::hold;
   }
   g_strings.PendingLine = text;
-  GameState()[802] = ins.next;
+  GameState()[RUNNING_PC] = ins.next;
   g_text.TextColour = static_cast<uint32_t>(check_line_read(0));
   if (g_words.SkipFlag) g_words.ScriptRerunFlag = 1;
   text_display_step();
@@ -116,7 +117,7 @@ StepFlow run_block_open(const DecodedInstruction& ins) {
 StepFlow run_block_close(const DecodedInstruction& ins) {
   if (g_interpreter.BlockDepth <= 0) stop_story("ブロックネストエラー。停止します。");
   g_interpreter.BlockDepth -= 1;
-  GameState()[801] = g_interpreter.BlockDepth;
+  GameState()[BLOCK_DEPTH] = g_interpreter.BlockDepth;
   if (ins[0] == BLOCK_LOOP) g_script.ReadCursor = ins[1];
   return StepFlow::go;
 }
@@ -160,7 +161,7 @@ StepFlow run_break() {
     const int32_t kind = g_interpreter.open_block_kinds[depth];
     if (kind == OPEN_BLOCK_LOOP) {
       g_interpreter.BlockDepth = depth - 1;
-      GameState()[801] = g_interpreter.BlockDepth;
+      GameState()[BLOCK_DEPTH] = g_interpreter.BlockDepth;
       g_script.ReadCursor = g_interpreter.loop_exits[depth];
       return StepFlow::go;
     }
@@ -179,7 +180,7 @@ StepFlow run_break() {
 
 // --- Jumps, calls and returns -----------------------------------------------
 
-bool recollection_running() { return GameState()[1] == 2; }
+bool recollection_running() { return GameState()[PLAY_STATE] == PLAY_RECOLLECTION; }
 
 StepFlow run_jump(const DecodedInstruction& ins, ScriptSlot& slot) {
   const std::string target = slot_string(slot, ins[1]);
@@ -301,7 +302,7 @@ StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
   g_choices.ChoiceCancelTarget = 0;
   g_interpreter.BlockDepth = depth;
   g_interpreter.open_block_kinds[depth] = OPEN_BLOCK_CHOICE;
-  GameState()[801] = depth;
+  GameState()[BLOCK_DEPTH] = depth;
 
   // A longer earlier block's flags must not count for this one's click map.
   g_choices.ChoiceItemShown.fill(0);
@@ -414,11 +415,11 @@ StepFlow run_flow_instruction(const DecodedInstruction& ins, ScriptSlot& slot) {
 
 // Effects the script waits for before its next instruction, by S12.
 bool waiting_for_effect() {
-  const int32_t policy = GameState()[12];
-  if (policy == 0) return g_words.BlockingEffect != 0;
+  const int32_t policy = GameState()[EFFECT_WAIT_POLICY];
+  if (policy == WAIT_FOR_ANY_EFFECT) return g_words.BlockingEffect != 0;
   // Policy 1 waits for the effects a script starts itself, not for the
   // transition that laying out the characters starts.
-  if (policy == 1) return g_words.BlockingEffect == 1 || g_words.BlockingEffect == 2;
+  if (policy == WAIT_FOR_OWN_EFFECTS) return g_words.BlockingEffect == 1 || g_words.BlockingEffect == 2;
   return false;
 }
 
@@ -426,7 +427,7 @@ int finish_step(StepFlow flow, ScriptSlot& slot) {
   switch (flow) {
     case StepFlow::go:
       slot.pc = g_script.ReadCursor;
-      return GameState()[10] != 0 ? 1 : 0;
+      return GameState()[STEP_MODE] != 0 ? 1 : 0;
     case StepFlow::end:
       slot.pc = g_script.ReadCursor;
       return 1;
@@ -448,7 +449,7 @@ int script_step(int slot_number) {
 
   ScriptSlot& slot = g_script.slots[slot_number];
   g_script.ReadCursor = slot.pc;
-  GameState()[802] = slot.pc;
+  GameState()[RUNNING_PC] = slot.pc;
   DecodedInstruction ins;
   const DecodeResult decoded = decode_instruction(slot, slot.pc, ins);
   if (decoded == DecodeResult::past_end) {

@@ -7,6 +7,7 @@
 #include "script/error_sink.h"
 #include "script/interpreter.h"
 #include "script/slot.h"
+#include "script/state_words.h"
 #include "shell/archives.h"
 #include "shell/script_entry.h"
 #include "shell/state.h"
@@ -52,7 +53,7 @@ void push_return_point() {
   stack.depth += 1;
   // The tenth level has no entry for a caller block depth.
   if (stack.depth < CALL_STACK_LEVELS) stack.block_depths[stack.depth] = g_interpreter.BlockDepth;
-  GameState()[800] = stack.depth;
+  GameState()[CALL_DEPTH] = stack.depth;
 }
 
 }  // namespace
@@ -65,9 +66,9 @@ int jump_to_script_label(const std::string& target, int call_flag) {
     return 1;
   }
   const std::string upper = platform::sjis_upper(target);
-  GameState()[15] = 0;
-  GameState()[20] = 0;
-  const int32_t saved_s800 = GameState()[800];
+  GameState()[COLOUR_FILTER] = 0;
+  GameState()[FORCED_AUTO_SPEED] = 0;
+  const int32_t saved_s800 = GameState()[CALL_DEPTH];
   if (call_flag) {
     push_return_point();
   } else {
@@ -80,7 +81,7 @@ int jump_to_script_label(const std::string& target, int call_flag) {
   if (load_script(script, 0) != 0) {
     if (call_flag) {
       stack.depth -= 1;
-      GameState()[800] = saved_s800;
+      GameState()[CALL_DEPTH] = saved_s800;
     }
     report_script_problem("スクリプト(", script, ")がない");
     return 1;

@@ -1,3 +1,4 @@
+#include "script/state_words.h"
 #include "script/variables.h"
 
 #include <cstdlib>
@@ -112,9 +113,9 @@ bool test_read_line_flag(int n) { return test_bit(g_flags.ReadTextBits, n); }
 int32_t check_line_read(int slot) {
   auto& S = GameState();
   auto& G = SettingsBlock();
-  int32_t colour = S[30];
+  int32_t colour = S[TEXT_COLOUR];
   if (g_script.LineBase < 0) {
-    S[809] = 1;
+    S[LINE_READ] = 1;
     return colour;
   }
   int line = (slot >= 0 && slot < SCRIPT_SLOT_COUNT) ? g_script.slots[slot].current_line : 0;
@@ -123,21 +124,21 @@ int32_t check_line_read(int slot) {
   const int64_t flag = int64_t{line} + g_script.LineBase;
   if (flag >= READ_TEXT_FLAG_COUNT) {
     report_script_problem("既読フラグ範囲外");
-    S[809] = 1;
+    S[LINE_READ] = 1;
     return colour;
   }
   const int n = static_cast<int>(flag);
   if (test_read_line_flag(n)) {
-    if (G[54] != 0) colour = S[31];
-    S[809] = 1;
-    if (G[65] == 1) set_skip_flag(g_words.SkipArmed);
+    if (G[READ_COLOUR_ON] != 0) colour = S[READ_TEXT_COLOUR];
+    S[LINE_READ] = 1;
+    if (G[SKIP_MODE] == SKIP_RESUMING) set_skip_flag(g_words.SkipArmed);
   } else {
-    S[809] = 0;
-    if (G[65] < 2) set_skip_flag(0);
+    S[LINE_READ] = 0;
+    if (G[SKIP_MODE] < SKIP_ALL_TEXT) set_skip_flag(0);
   }
-  if (S[809] != g_previous_line_read) {
+  if (S[LINE_READ] != g_previous_line_read) {
     update_quick_button_hover();
-    g_previous_line_read = S[809];
+    g_previous_line_read = S[LINE_READ];
   }
   set_read_line_flag(n);
   return colour;

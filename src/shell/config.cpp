@@ -1,3 +1,4 @@
+#include "script/state_words.h"
 #include "shell/config.h"
 
 #include <unistd.h>
@@ -189,10 +190,12 @@ std::string default_debug_editor_command() {
 int usable_screen_mode(int mode) { return mode >= 0 && mode <= 3 ? mode : 0; }
 
 // FONT_ADJ: 0 none, 1 two pixels larger, 2 two smaller; other values read as 0.
-int usable_font_adjust(int adjust) { return adjust >= 0 && adjust <= 2 ? adjust : 0; }
+int usable_font_adjust(int adjust) {
+  return adjust >= GLYPH_SIZE_NORMAL && adjust <= GLYPH_SIZE_SMALL ? adjust : GLYPH_SIZE_NORMAL;
+}
 
 int text_font_size_for(int font_size, int adjust) {
-  return clamp_text_font_size(font_size + (adjust == 1 ? 2 : adjust == 2 ? -2 : 0));
+  return clamp_text_font_size(font_size + (adjust == GLYPH_SIZE_LARGE ? 2 : adjust == GLYPH_SIZE_SMALL ? -2 : 0));
 }
 
 void read_player_values() {
@@ -206,34 +209,34 @@ void read_player_values() {
   auto& settings = SettingsBlock();
 
   g_words.ScreenMode = usable_screen_mode(read_integer("CFG_SCR", usable_screen_mode(g_config.default_screen_mode)));
-  settings[57] = read_integer("SOUND_GLOBAL", g_config.default_sound_global);
+  settings[KEEP_SOUND_INACTIVE] = read_integer("SOUND_GLOBAL", g_config.default_sound_global);
   g_config.fixed_fullscreen_width = read_integer("FS_X", 0);
   g_config.fixed_fullscreen_height = read_integer("FS_Y", 0);
-  settings[66] = g_config.default_right_button;
-  settings[63] = g_config.default_keep_voice;
-  settings[54] = g_config.default_read_colour;
-  settings[55] = g_config.default_skip_after_choice;
-  settings[56] = g_config.default_wheel_up;
+  settings[RIGHT_BUTTON_ACTION] = g_config.default_right_button;
+  settings[KEEP_VOICE] = g_config.default_keep_voice;
+  settings[READ_COLOUR_ON] = g_config.default_read_colour;
+  settings[SKIP_AFTER_CHOICE] = g_config.default_skip_after_choice;
+  settings[WHEEL_UP_ACTION] = g_config.default_wheel_up;
   g_config.font_primitive = read_integer("FONT_PRIMITIVE", 0);
   g_strings.names[0] = platform::read_store_string(key, section, "NAME1", g_strings.default_names[0]);
   g_words.NameChangedFlag = g_strings.names[0] != g_strings.default_names[0] ? 1 : 0;
-  GameState()[6] = g_words.NameChangedFlag;
+  GameState()[NAME_CHANGED] = g_words.NameChangedFlag;
   g_strings.font_name = platform::read_store_string(key, section, "FONT_NAME", "");
-  settings[53] = usable_font_adjust(read_integer("FONT_ADJ", 0));
+  settings[GLYPH_SIZE_CHOICE] = usable_font_adjust(read_integer("FONT_ADJ", 0));
 }
 
 void copy_setting_defaults() {
   auto& settings = SettingsBlock();
-  g_config.text_font_size = text_font_size_for(g_config.font_size, settings[53]);
-  settings[67] = g_config.default_window_alpha;
-  settings[48] = g_config.default_tint_red;
-  settings[47] = g_config.default_tint_green;
-  settings[46] = g_config.default_tint_blue;
+  g_config.text_font_size = text_font_size_for(g_config.font_size, settings[GLYPH_SIZE_CHOICE]);
+  settings[WINDOW_ALPHA] = g_config.default_window_alpha;
+  settings[TINT_RED] = g_config.default_tint_red;
+  settings[TINT_GREEN] = g_config.default_tint_green;
+  settings[TINT_BLUE] = g_config.default_tint_blue;
   if (g_config.default_auto_speed == 0) g_config.default_auto_speed = 127;
   if (g_config.default_typing_speed == 0) g_config.default_typing_speed = 100;
-  settings[69] = g_config.default_auto_speed;
-  settings[58] = g_config.default_typing_speed;
-  settings[65] = g_config.default_skip_mode;
+  settings[AUTO_SPEED] = g_config.default_auto_speed;
+  settings[TYPING_SPEED] = g_config.default_typing_speed;
+  settings[SKIP_MODE] = g_config.default_skip_mode;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
 #include "screens/gallery.h"
+#include "script/state_words.h"
 #include "shell/game_frame.h"
 #include "shell/input_routing.h"
 
@@ -51,7 +52,7 @@ constexpr int BUTTON_LEFT = kit::MOUSE_INPUT_LEFT;
 constexpr int BUTTON_RIGHT = kit::MOUSE_INPUT_RIGHT;
 constexpr int DROPPED_PATH_BUFFER = 1024;
 
-int play_state() { return GameState()[1]; }
+int play_state() { return GameState()[PLAY_STATE]; }
 
 std::string cp932(std::string_view utf8) { return platform::utf8_to_cp932(utf8); }
 
@@ -195,7 +196,7 @@ void poll_mouse_position() {
 
 bool poll_buttons() {
   const int buttons = kit::GetMouseInput();
-  GameState()[5] = buttons;
+  GameState()[MOUSE_BUTTONS] = buttons;
   const int previous = g_system.mouse_buttons;
   g_system.mouse_buttons = buttons;
   if (buttons == previous) return false;
@@ -250,13 +251,13 @@ bool wheel_by_key(int delta) {
 }
 
 bool quick_action_in_game(int action) {
-  if (play_state() == 0) return false;
+  if (play_state() == PLAY_NONE) return false;
   RUN_OPERATION(run_quick_button_action, action);
   return true;
 }
 
 bool start_skipping() {
-  if (GameState()[809] != 0 || SettingsBlock()[65] == 2) {
+  if (GameState()[LINE_READ] != 0 || SettingsBlock()[SKIP_MODE] == SKIP_ALL_TEXT) {
     RUN_OPERATION(stop_voice);
     set_skip_flag(1);
   }
@@ -264,11 +265,11 @@ bool start_skipping() {
 }
 
 bool toggle_window_hidden_by_space() {
-  if (play_state() == 0) return false;
+  if (play_state() == PLAY_NONE) return false;
   if (g_words.OverlayMode == OVERLAY_WINDOW_HIDDEN) {
     RUN_OPERATION(start_window_show, 500);
     g_words.OverlayMode = OVERLAY_NONE;
-  } else if (GameState()[14] != 0) {
+  } else if (GameState()[WINDOW_SHOWN] != 0) {
     RUN_OPERATION(run_quick_button_action, ACTION_HIDE_WINDOW);
   }
   return true;
@@ -320,7 +321,7 @@ void stop_movie() {
 // in S19.
 void end_transition_by_click() {
   RUN_OPERATION(end_transition);
-  GameState()[19] = 1;
+  GameState()[TRANSITION_CLICKED] = 1;
 }
 
 // The overlay screen takes the click; false when none is open.
@@ -421,7 +422,7 @@ bool click_game_mode(int buttons) {
 
 // Wheel towards the player: the text goes on.
 bool wheel_forward() {
-  if (SettingsBlock()[63] == 0) RUN_OPERATION(stop_voice);
+  if (SettingsBlock()[KEEP_VOICE] == 0) RUN_OPERATION(stop_voice);
   switch (g_words.TextState) {
     case 0:
       if (g_text.TypingState == 1) g_text.TypingState = 2;
@@ -443,7 +444,7 @@ bool wheel_forward() {
 bool wheel_back() {
   if (g_text.TypingState != 0 || !nothing_in_front_of_the_story()) return false;
   RUN_OPERATION(show_page_at_once);
-  if (SettingsBlock()[56] == 0) {
+  if (SettingsBlock()[WHEEL_UP_ACTION] == WHEEL_UP_REPLAY) {
     RUN_OPERATION(enter_history_replay);
   } else {
     RUN_OPERATION(open_backlog);
@@ -495,7 +496,7 @@ bool on_key_down(int key) {
     case kit::KEY_A:
       return !hotkey_disabled(HOTKEY_AUTO) && quick_action_in_game(ACTION_AUTO);
     case kit::KEY_S:
-      if (hotkey_disabled(HOTKEY_SAVE_LOAD) || play_state() != 1) return false;
+      if (hotkey_disabled(HOTKEY_SAVE_LOAD) || play_state() != PLAY_GAME) return false;
       RUN_OPERATION(run_quick_button_action, ACTION_QUICK_SAVE);
       return true;
     case kit::KEY_L:
@@ -506,7 +507,7 @@ bool on_key_down(int key) {
       return toggle_window_hidden_by_space();
     case kit::KEY_UP:
     case kit::KEY_DOWN:
-      if (hotkey_disabled(HOTKEY_WHEEL) || play_state() == 0) return false;
+      if (hotkey_disabled(HOTKEY_WHEEL) || play_state() == PLAY_NONE) return false;
       return wheel_by_key(key == kit::KEY_UP ? 2 : -2);
     case kit::KEY_PGUP:
       return !hotkey_disabled(HOTKEY_PAGE) && page_up();
@@ -542,9 +543,9 @@ bool on_mouse_down(int buttons) {
     return true;
   }
   g_words.TimedWaitMs = 0;
-  if (SettingsBlock()[63] == 0) RUN_OPERATION(stop_voice);
+  if (SettingsBlock()[KEEP_VOICE] == 0) RUN_OPERATION(stop_voice);
   if (click_overlay(buttons)) return true;
-  if (GameState()[20] != 0) return false;
+  if (GameState()[FORCED_AUTO_SPEED] != 0) return false;
   return click_game_mode(buttons);
 }
 
@@ -627,7 +628,7 @@ bool on_mouse_wheel() {
     RUN_OPERATION(gallery_wheel);
     return true;
   }
-  if (play_state() == 0) return false;
+  if (play_state() == PLAY_NONE) return false;
   switch (g_words.OverlayMode) {
     case OVERLAY_WINDOW_HIDDEN:
     case OVERLAY_CONFIG:

@@ -1,4 +1,5 @@
 #include "present/text_engine.h"
+#include "script/state_words.h"
 #include "shell/new_game.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int PER_GAME_B_BYTES = 20000;  // B 10000 to 29999; the rest persists
-constexpr int BGM_NUMBER_WORD = 808;     // S808, the music now playing
 
 void clear_per_game_banks() {
   VariableBank& banks = g_banks;
@@ -38,17 +38,17 @@ void set_character_positions() {
   const bool explicit_x = g_config.character_x_explicit != 0;
   const auto& offsets = g_system.game_width == 800 ? CHARACTER_OFFSETS_800 : CHARACTER_OFFSETS_OTHER;
   for (int i = 0; i < 15; ++i)
-    state[70 + i] = explicit_x ? g_config.character_x[i] : g_system.game_width / 2 + offsets[i];
+    state[CHARACTER_CENTRE_X + i] = explicit_x ? g_config.character_x[i] : g_system.game_width / 2 + offsets[i];
 }
 
 void set_colours() {
   auto& state = GameState();
-  for (int i = 0; i < 8; ++i) state[30 + i] = static_cast<int32_t>(static_cast<uint32_t>(g_config.game_colours[i]) | 0xFF000000u);
+  for (int i = 0; i < 8; ++i) state[TEXT_COLOUR + i] = static_cast<int32_t>(static_cast<uint32_t>(g_config.game_colours[i]) | 0xFF000000u);
   // White, silver, then white and yellow in turn.
   constexpr std::array<uint32_t, 8> DEFAULT_COLOURS = {0xFFFFFFFF, 0xFFC0C0C0, 0xFFFFFFFF, 0xFFFFFF00,
                                                        0xFFFFFFFF, 0xFFFFFF00, 0xFFFFFFFF, 0xFFFFFF00};
-  if (static_cast<uint32_t>(state[30]) == 0xFF000000u) {
-    for (int i = 0; i < 8; ++i) state[30 + i] = static_cast<int32_t>(DEFAULT_COLOURS[i]);
+  if (static_cast<uint32_t>(state[TEXT_COLOUR]) == 0xFF000000u) {
+    for (int i = 0; i < 8; ++i) state[TEXT_COLOUR + i] = static_cast<int32_t>(DEFAULT_COLOURS[i]);
   }
 }
 
@@ -57,7 +57,7 @@ void set_window_layout() {
       g_config.window_x,        g_config.window_y,    g_config.text_area_x,  g_config.text_area_y,
       g_config.text_area_width, g_config.text_area_height, g_config.text_columns, g_config.text_lines,
       g_config.text_pitch_x,    g_config.text_pitch_y, g_config.name_plate_x, g_config.name_plate_y};
-  std::copy(layout.begin(), layout.end(), GameState().begin() + 184);
+  std::copy(layout.begin(), layout.end(), GameState().begin() + WINDOW_X);
 }
 
 }  // namespace
@@ -65,19 +65,19 @@ void set_window_layout() {
 void reset_game_variables() {
   // The music plays on across the reset, so S808 keeps naming it: a save made
   // afterwards records it and a MUSIC of the same number continues it.
-  const int32_t playing_bgm = GameState()[BGM_NUMBER_WORD];
+  const int32_t playing_bgm = GameState()[BGM_NUMBER];
   clear_per_game_banks();
   g_strings.names[9].clear();
   auto& state = GameState();
-  state[BGM_NUMBER_WORD] = playing_bgm;
-  state[6] = g_words.NameChangedFlag;
-  for (int i = 0; i <= PATCH_ARCHIVE_COUNT; ++i) state[40 + i] = i == 0 ? 0 : g_archives.patch_present[i];
+  state[BGM_NUMBER] = playing_bgm;
+  state[NAME_CHANGED] = g_words.NameChangedFlag;
+  for (int i = 0; i <= PATCH_ARCHIVE_COUNT; ++i) state[PATCH_PRESENT + i] = i == 0 ? 0 : g_archives.patch_present[i];
   set_colours();
   set_character_positions();
   set_window_layout();
   query_refresh_rate();
   // Every option is written, also one whose variable is 0 (V0).
-  for (int i = 0; i < 4; ++i) set_variable(g_config.option_variable[i], SettingsBlock()[86 + i]);
+  for (int i = 0; i < 4; ++i) set_variable(g_config.option_variable[i], SettingsBlock()[GAME_OPTIONS + i]);
   set_typing_speed();
   clear_history();
 }

@@ -4,6 +4,7 @@
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
 #include "screens/gallery.h"
+#include "script/state_words.h"
 #include "shell/return_to_play.h"
 
 #include "present/background.h"
@@ -91,14 +92,14 @@ void return_to_play(bool stop_music) {
   // failed condition); that must not fall on the first record of whatever
   // runs next.
   g_interpreter.ConditionSkip = 0;
-  state[15] = 0;
-  state[20] = 0;
-  state[14] = 0;
-  state[803] = -1;
-  RUN_OPERATION(set_window_style, 0);
-  if (state[1] == 2) {
+  state[COLOUR_FILTER] = 0;
+  state[FORCED_AUTO_SPEED] = 0;
+  state[WINDOW_SHOWN] = 0;
+  state[WINDOW_STYLE] = WINDOW_STYLE_NONE;
+  RUN_OPERATION(set_window_style, WINDOW_STYLE_MESSAGE);
+  if (state[PLAY_STATE] == PLAY_RECOLLECTION) {
     RUN_OPERATION(close_gallery);
-    state[1] = 0;
+    state[PLAY_STATE] = PLAY_NONE;
   }
   leave_special_game_mode();
   // A wait of the script thrown away must not hold back the next one.
