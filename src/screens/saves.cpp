@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/report.h"
 #include "kit/picture.h"
 #include "platform/game_files.h"
 #include "present/background.h"
@@ -136,7 +137,7 @@ struct SlotFile {
 // A save the game asked for did not reach the disk: one line on stderr for
 // whoever runs it from a shell, and a notice on screen for the player.
 int save_failed(const std::string& why) {
-  std::fprintf(stderr, "emaki: %s\n", why.c_str());
+  report("%s", why.c_str());
   RUN_OPERATION(open_confirm_panel, platform::utf8_to_cp932("セーブできませんでした"), CONFIRM_KIND_CANNOT_SAVE);
   return 0;
 }
@@ -218,7 +219,7 @@ std::optional<std::string> check_slot_file(LoadedSlot& slot) {
 }
 
 void refuse_slot_file(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "emaki: the save %s is not loaded: %s\n", path.c_str(), reason.c_str());
+  report("the save %s is not loaded: %s", path.c_str(), reason.c_str());
   report_script_error(ERROR_SCRIPT, "save not loaded: " + reason);
 }
 
@@ -424,7 +425,7 @@ bool is_quick_or_auto_slot(int slot) {
 int write_save(int slot) {
   if (slot == 0) return write_system_data() ? 1 : 0;
   if (!is_save_slot(slot)) {
-    std::fprintf(stderr, "emaki: there is no save slot %d\n", slot);
+    report("there is no save slot %d", slot);
     return 0;
   }
   if (GameState()[PLAY_STATE] != PLAY_GAME) return 0;
@@ -445,7 +446,7 @@ int load_save(int slot) {
     return 0;
   }
   if (!is_save_slot(slot)) {
-    std::fprintf(stderr, "emaki: there is no save slot %d\n", slot);
+    report("there is no save slot %d", slot);
     return 0;
   }
   return load_slot(slot);

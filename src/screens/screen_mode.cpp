@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/report.h"
 #include "kit/frame.h"
 #include "kit/display_modes.h"
 #include "platform/text_store.h"
@@ -135,8 +136,8 @@ int enter_stretched_mode() {
   g_system.draw_offset_x = (letterboxed.size.width - g_system.game_width) / 2;
   g_system.draw_offset_y = (letterboxed.size.height - g_system.game_height) / 2;
   if (!set_graph_mode(letterboxed.size)) {
-    std::fprintf(stderr, "emaki: the screen cannot take a %dx%d picture; the screen mode stays\n",
-                 letterboxed.size.width, letterboxed.size.height);
+    report("the screen cannot take a %dx%d picture; the screen mode stays", letterboxed.size.width,
+           letterboxed.size.height);
     set_screen_size(game_size());
     clear_draw_offsets();
     return 1;
@@ -201,8 +202,7 @@ bool wanted_display_size(Size* wanted) {
 }
 
 int fall_back_to_window(Size wanted) {
-  std::fprintf(stderr, "emaki: the display cannot show %dx%d in full screen; playing in a window\n", wanted.width,
-               wanted.height);
+  report("the display cannot show %dx%d in full screen; playing in a window", wanted.width, wanted.height);
   set_graph_mode(game_size());
   kit::ChangeWindowMode(1);
   set_screen_size(game_size());
@@ -255,7 +255,7 @@ int set_screen_mode(int mode) {
   Size wanted;
   const bool full_screen = mode == 1 || mode == 3;
   if (full_screen && !wanted_display_size(&wanted)) {
-    std::fprintf(stderr, "emaki: no display mode suits full screen; the screen mode stays\n");
+    report("no display mode suits full screen; the screen mode stays");
     return 1;
   }
   if (mode == 0) kit::SetWindowStyleMode(STYLE_CAPTIONED);
