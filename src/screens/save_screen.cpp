@@ -153,7 +153,7 @@ void refresh_after_file_change() {
 }
 
 void save_into(int slot) {
-  if (write_save(slot) != 1) return;
+  if (!write_save(slot)) return;
   render_slot_plate(slot - 1 - g_save_slots.current_page * save_page_size());
   reload_preview();
 }
@@ -519,7 +519,8 @@ void apply_save_confirm_result() {
       refresh_after_file_change();
       break;
     case CONFIRM_KIND_LOAD:
-      load_save(slot);
+      // A slot that cannot be loaded is reported; the screen closes either way.
+      (void)load_save(slot);
       if (g_words.OverlayMode == OVERLAY_SAVE_LOAD) close_save_load_screen();
       break;
     case CONFIRM_KIND_OVERWRITE_COPY:

@@ -17,8 +17,8 @@ enum class EngineStart {
 // The other parts' operations that the exit sequence calls, through this
 // table so that tests can watch them; the engine keeps the real operations.
 struct ExitHooks {
-  int (*set_screen_mode)(int mode);
-  int (*write_save)(int slot);
+  bool (*set_screen_mode)(int mode);
+  bool (*write_save)(int slot);
 };
 extern ExitHooks g_exit_hooks;
 
