@@ -369,7 +369,7 @@ bool save_rotating(int page) {
     return save_failed("save page " + std::to_string(page) + " lies past slot " + std::to_string(SAVE_SLOT_COUNT) +
                        "; nothing was saved");
   }
-  write_system_data();
+  (void)write_system_data();  // a failure is reported; the slot is written all the same
   const std::optional<SlotFile> slot = build_slot_file();
   if (!slot) return false;
   // The new save is on disk before any older one moves.
@@ -430,7 +430,7 @@ bool write_save(int slot) {
     return false;
   }
   if (GameState()[PLAY_STATE] != PLAY_GAME) return false;
-  write_system_data();
+  (void)write_system_data();  // a failure is reported; the slot is written all the same
   const std::optional<SlotFile> file = build_slot_file();
   if (!file) return false;
   const std::string path = slot_file_path(slot);

@@ -63,7 +63,7 @@ std::string new_save_path(int first);
 // of the rotating slots goes when all are used), then the new save waiting
 // under new_save_path(first) takes first. Stops at the first step that
 // fails, every save still whole under some name.
-bool rotate_in_new_save(int first);
+[[nodiscard]] bool rotate_in_new_save(int first);
 // A thumbnail's size in pixels; 0 x 0 when the configured size cannot be one.
 struct ThumbnailSize {
   int width = 0;

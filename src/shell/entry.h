@@ -27,7 +27,7 @@ inline constexpr const char* INSTANCE_LOCK_NAME = "KARU_EXEC";
 
 // Makes dir the current folder, as the game's working folder, which then wins
 // over the stored one. False (with a line on stderr) when it cannot be entered.
-bool enter_game_folder(const std::string& dir);
+[[nodiscard]] bool enter_game_folder(const std::string& dir);
 
 // Takes the instance lock (windowed runs only), loads the settings, configures
 // and starts the kit and the engine, whose start-up takes the save folder's

@@ -320,7 +320,7 @@ TEST_F(SaveScreenTest, TheSwapWithoutExchangeKeepsBothSavesWhicheverStepFails) {
     g_slot_file_renames.rename_no_replace = [](const std::string& from, const std::string& to) {
       return renames_left-- > 0 && platform::rename_no_replace(from, to);
     };
-    move_slot_file(1, 2);
+    (void)move_slot_file(1, 2);  // done or refused, both saves must be kept
     std::vector<Bytes> kept;
     for (const std::string& path : {slot_path(1), slot_path(2), folder_ + "/save/" + SWAP_FILE_NAME})
       if (fs::exists(path)) kept.push_back(read_file(path));
