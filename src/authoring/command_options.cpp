@@ -24,7 +24,7 @@ std::nullopt_t refuse(const char* command, const std::string& message, const cha
 }  // namespace
 
 int usage_error(const char* command, const std::string& message, const char* usage_line) {
-  report_on(command, "%s", message.c_str());
+  print_report_on(command, "%s", message.c_str());
   std::fprintf(stderr, "usage: emaki-make %s\n", usage_line);
   return 2;
 }
@@ -64,7 +64,7 @@ std::optional<long long> parse_whole_number(const std::string& text, bool negati
 }
 
 int report_failure(const char* command, const std::string& message) {
-  report_on(command, "%s", message.c_str());
+  print_report_on(command, "%s", message.c_str());
   return 1;
 }
 

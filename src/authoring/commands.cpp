@@ -78,7 +78,7 @@ int run_tool(int argc, char** argv) {
     }
     return c.run(argc - 1, argv + 1);
   }
-  report("unknown command '%s'", argv[1]);
+  print_report("unknown command '%s'", argv[1]);
   print_usage(stderr);
   return 2;
 }

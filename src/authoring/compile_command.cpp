@@ -100,7 +100,7 @@ int list_sources(const std::string& folder) {
     sources.push_back({platform::sjis_upper(name), it->path().string()});
   }
   if (error) {
-    report_on("compile", "cannot read %s: %s", folder.c_str(), error.message().c_str());
+    print_report_on("compile", "cannot read %s: %s", folder.c_str(), error.message().c_str());
     return refused + 1;
   }
   std::sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.name < b.name; });

@@ -145,7 +145,7 @@ class Progress {
 
   void packed(size_t count, const fs::path& file) const {
     if (std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
-    report_on("pack", "%zu of %zu packed (%s)", count, total_, file.string().c_str());
+    print_report_on("pack", "%zu of %zu packed (%s)", count, total_, file.string().c_str());
   }
 
  private:

@@ -283,7 +283,7 @@ bool encode_stream_audio_file(const std::string& in_path, const std::string& out
     const auto now = std::chrono::steady_clock::now();
     if (now < next_line) return;
     next_line = now + std::chrono::seconds(1);
-    report_on("stream-audio", "%s: %d of %d delta scales tried", in_path.c_str(), tried, total);
+    print_report_on("stream-audio", "%s: %d of %d delta scales tried", in_path.c_str(), tried, total);
   };
   const std::vector<uint8_t> encoded = encode_stream_audio(audio, loop_start, error, progress);
   if (encoded.empty()) return fail(error);

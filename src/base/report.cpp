@@ -32,14 +32,14 @@ void print_line(const char* topic, const char* format, va_list args) {
 
 void set_report_program(const char* name) { g_program = name; }
 
-void report(const char* format, ...) {
+void print_report(const char* format, ...) {
   va_list args;
   va_start(args, format);
   print_line(nullptr, format, args);
   va_end(args);
 }
 
-void report_on(const char* topic, const char* format, ...) {
+void print_report_on(const char* topic, const char* format, ...) {
   va_list args;
   va_start(args, format);
   print_line(topic, format, args);

@@ -7,8 +7,8 @@
 void set_report_program(const char* name);
 
 // Prints "PROGRAM: message" and a newline; format is printf's.
-[[gnu::format(printf, 1, 2)]] void report(const char* format, ...);
+[[gnu::format(printf, 1, 2)]] void print_report(const char* format, ...);
 
 // Prints "PROGRAM TOPIC: message" and a newline, for a line that names the
 // command it comes from.
-[[gnu::format(printf, 2, 3)]] void report_on(const char* topic, const char* format, ...);
+[[gnu::format(printf, 2, 3)]] void print_report_on(const char* topic, const char* format, ...);

@@ -65,7 +65,7 @@ int LoadGraph(const char* path) {
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
-  report("LoadGraph: %s: %s", path, error.c_str());
+  print_report("LoadGraph: %s: %s", path, error.c_str());
   return -1;
 }
 

@@ -68,7 +68,8 @@ void load_frame_parts() {
   load_into(parts, "win_parts");
   if (parts.image != -1 && parts.width >= FRAME_PARTS_MIN_SIDE && parts.height >= FRAME_PARTS_MIN_SIDE) return;
   if (parts.image != -1) {
-    report("the picture win_parts (%dx%d) is too small for a frame; a plain one is used", parts.width, parts.height);
+    print_report("the picture win_parts (%dx%d) is too small for a frame; a plain one is used", parts.width,
+                 parts.height);
   }
   const int image = kit::MakeARGB8ColorSoftImage(FRAME_PARTS_FALLBACK_SIDE, FRAME_PARTS_FALLBACK_SIDE);
   kit::FillSoftImage(image, 64, 64, 64, 128);

@@ -197,5 +197,5 @@ void save_error_log() {
   std::string text;
   for (const std::string& line : lines) text += platform::cp932_to_utf8(line) + "\n";
   if (!platform::write_file_atomically(ERROR_LOG_NAME, text.data(), text.size()))
-    report("cannot write %s", ERROR_LOG_NAME);
+    print_report("cannot write %s", ERROR_LOG_NAME);
 }

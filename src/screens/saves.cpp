@@ -137,7 +137,7 @@ struct SlotFile {
 // A save the game asked for did not reach the disk: one line on stderr for
 // whoever runs it from a shell, and a notice on screen for the player.
 bool save_failed(const std::string& why) {
-  report("%s", why.c_str());
+  print_report("%s", why.c_str());
   RUN_OPERATION(open_confirm_panel, platform::utf8_to_cp932("セーブできませんでした"), CONFIRM_KIND_CANNOT_SAVE);
   return false;
 }
@@ -219,7 +219,7 @@ std::optional<std::string> check_slot_file(LoadedSlot& slot) {
 }
 
 void refuse_slot_file(const std::string& path, const std::string& reason) {
-  report("the save %s is not loaded: %s", path.c_str(), reason.c_str());
+  print_report("the save %s is not loaded: %s", path.c_str(), reason.c_str());
   report_script_error(ERROR_SCRIPT, "save not loaded: " + reason);
 }
 
@@ -426,7 +426,7 @@ bool is_quick_or_auto_slot(int slot) {
 bool write_save(int slot) {
   if (slot == 0) return write_system_data();
   if (!is_save_slot(slot)) {
-    report("there is no save slot %d", slot);
+    print_report("there is no save slot %d", slot);
     return false;
   }
   if (GameState()[PLAY_STATE] != PLAY_GAME) return false;
@@ -447,7 +447,7 @@ bool load_save(int slot) {
     return false;
   }
   if (!is_save_slot(slot)) {
-    report("there is no save slot %d", slot);
+    print_report("there is no save slot %d", slot);
     return false;
   }
   return load_slot(slot);

@@ -136,8 +136,8 @@ bool enter_stretched_mode() {
   g_system.draw_offset_x = (letterboxed.size.width - g_system.game_width) / 2;
   g_system.draw_offset_y = (letterboxed.size.height - g_system.game_height) / 2;
   if (!set_graph_mode(letterboxed.size)) {
-    report("the screen cannot take a %dx%d picture; the screen mode stays", letterboxed.size.width,
-           letterboxed.size.height);
+    print_report("the screen cannot take a %dx%d picture; the screen mode stays", letterboxed.size.width,
+                 letterboxed.size.height);
     set_screen_size(game_size());
     clear_draw_offsets();
     return false;
@@ -202,7 +202,7 @@ bool wanted_display_size(Size* wanted) {
 }
 
 bool fall_back_to_window(Size wanted) {
-  report("the display cannot show %dx%d in full screen; playing in a window", wanted.width, wanted.height);
+  print_report("the display cannot show %dx%d in full screen; playing in a window", wanted.width, wanted.height);
   set_graph_mode(game_size());
   kit::ChangeWindowMode(1);
   set_screen_size(game_size());
@@ -255,7 +255,7 @@ bool set_screen_mode(int mode) {
   Size wanted;
   const bool full_screen = mode == 1 || mode == 3;
   if (full_screen && !wanted_display_size(&wanted)) {
-    report("no display mode suits full screen; the screen mode stays");
+    print_report("no display mode suits full screen; the screen mode stays");
     return false;
   }
   if (mode == 0) kit::SetWindowStyleMode(STYLE_CAPTIONED);

@@ -70,7 +70,8 @@ std::vector<uint8_t> file_to_merge_into(const std::string& path) {
   if (file && is_sound(*file) && !g_system_file_damaged) return *file;
   if (file) {
     const std::string aside = path + ".bad";
-    if (std::rename(path.c_str(), aside.c_str()) != 0) report("could not keep the damaged %s aside", path.c_str());
+    if (std::rename(path.c_str(), aside.c_str()) != 0)
+      print_report("could not keep the damaged %s aside", path.c_str());
   }
   g_system_file_damaged = false;
   return std::vector<uint8_t>(SYSTEM_DATA_SIZE, 0);
@@ -89,7 +90,7 @@ bool write_system_data() {
   std::memcpy(file.data() + SYSTEM_DATA_CHECKSUM_AT, &checksum, sizeof checksum);
   std::memcpy(file.data() + GLOBAL_B_AT, g_banks.B.data() + GLOBAL_B_FIRST, GLOBAL_B_SIZE);
   if (platform::write_file_atomically(path, file.data(), file.size())) return true;
-  report("could not write %s; the previous file is kept", path.c_str());
+  print_report("could not write %s; the previous file is kept", path.c_str());
   return false;
 }
 
@@ -102,7 +103,7 @@ void load_system_data() {
     return;
   }
   if (!is_sound(*file)) {
-    report("%s is damaged; its flags and settings are not used", path.c_str());
+    print_report("%s is damaged; its flags and settings are not used", path.c_str());
     clear_stored_areas();
     std::memset(g_banks.B.data() + GLOBAL_B_FIRST, 0, GLOBAL_B_SIZE);
     g_system_file_damaged = true;

@@ -10,13 +10,13 @@ namespace {
 
 TEST(ReportTest, LinesBeginWithTheProgramsName) {
   testing::internal::CaptureStderr();
-  report("cannot open %s", "a.kru");
-  report("%s", "");
+  print_report("cannot open %s", "a.kru");
+  print_report("%s", "");
   set_report_program("emaki-make");
-  report_on("pack", "%d of %d packed", 3, 7);
-  report("unknown command '%s'", "x");
+  print_report_on("pack", "%d of %d packed", 3, 7);
+  print_report("unknown command '%s'", "x");
   reset_engine_state();
-  report("back to the engine");
+  print_report("back to the engine");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "emaki: cannot open a.kru\n"
             "emaki: \n"
