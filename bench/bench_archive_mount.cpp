@@ -46,7 +46,7 @@ void BM_MountArchives(benchmark::State& state) {
     state.PauseTiming();
     g_archives = ArchiveWords{};
     state.ResumeTiming();
-    if (mount_archives() != 0 || g_archives.graphic[0].count != ENTRY_COUNT) state.SkipWithError("mount failed");
+    if (!mount_archives() || g_archives.graphic[0].count != ENTRY_COUNT) state.SkipWithError("mount failed");
   }
   state.counters["entries"] = ENTRY_COUNT;
   reset_engine_state();
@@ -57,7 +57,7 @@ void BM_ReleaseMount(benchmark::State& state) {
   platform::set_game_root(game_folder());
   for (auto _ : state) {
     state.PauseTiming();
-    if (mount_archives() != 0) state.SkipWithError("mount failed");
+    if (!mount_archives()) state.SkipWithError("mount failed");
     state.ResumeTiming();
     g_archives = ArchiveWords{};
   }
@@ -67,7 +67,7 @@ BENCHMARK(BM_ReleaseMount)->Unit(benchmark::kMillisecond);
 
 void BM_ThousandLookups(benchmark::State& state) {
   platform::set_game_root(game_folder());
-  mount_archives();
+  if (!mount_archives()) state.SkipWithError("mount failed");
   std::vector<std::string> names;
   for (int i = 0; i < LOOKUPS; ++i)
     names.push_back(i % 2 ? entry_name(i * 19) : "character_" + std::to_string(i) + "_face");

@@ -43,7 +43,7 @@ const std::string& game_folder() {
 void BM_InterpreterSteps(benchmark::State& state) {
   platform::set_game_root(game_folder());
   allocate_script_slots();
-  if (mount_archives() != 0 || load_script("LOOP", 0) != 0) state.SkipWithError("the script did not load");
+  if (!mount_archives() || !load_script("LOOP", 0)) state.SkipWithError("the script did not load");
   g_words.GameMode = GAME_PLAY;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(script_step(0));

@@ -94,7 +94,8 @@ authoring::PackEntry picture_entry(const std::string& name, const authoring::Pix
 void repack_pictures(const std::string& game, authoring::PixelImage (*change)(int image),
                      std::vector<authoring::PackEntry> extra) {
   fs::current_path(game);
-  mount_archives();
+  // A game that does not mount lists no pictures: only the extra entries are packed.
+  (void)mount_archives();
   for (const std::string& name : g_archives.graphic[0].names) {
     const int image = load_graphic(name);
     if (image == -1) continue;

@@ -75,12 +75,14 @@ void set_plate_layout() {
   c.save_pages = 10;
 }
 
-// One used slot copied to every other slot, each with a comment.
-void fill_slots() {
+// One used slot copied to every other slot, each with a comment; false when
+// the first save was not written.
+bool fill_slots() {
   g_strings.PendingLine = "a comment long enough for two lines of the plate";
-  write_save(1);
+  if (!write_save(1)) return false;
   for (int slot = 2; slot <= SAVE_SLOT_COUNT; ++slot)
     platform::copy_file_atomically(slot_file_path(1), slot_file_path(slot));
+  return true;
 }
 
 // What the screen reads from the files, read plainly: every title and the
@@ -105,9 +107,9 @@ void BM_SaveScreenOpenAndPage(benchmark::State& state) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
   write_archives(folder);
-  mount_archives();
+  const bool mounted = mount_archives();
   allocate_script_slots();
-  load_script("MAIN", 0);
+  if (!mounted || !load_script("MAIN", 0)) state.SkipWithError("the game did not load");
   save_test::set_save_layout(800, 600, 160, 90);
   set_plate_layout();
   platform::set_glyph_face("", false);
@@ -117,7 +119,7 @@ void BM_SaveScreenOpenAndPage(benchmark::State& state) {
   GameState()[PLAY_STATE] = PLAY_GAME;
   GameState()[SAVE_SCREEN_TEXT_COLOUR] = -1;
   load_background("BACK", -1);
-  fill_slots();
+  if (!fill_slots()) state.SkipWithError("the save was not written");
 
   for (auto _ : state) {
     const double peer = plain_read_ms();

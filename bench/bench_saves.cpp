@@ -75,9 +75,9 @@ void BM_SaveAndLoad(benchmark::State& state) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
   make_game(folder);
-  mount_archives();
+  const bool mounted = mount_archives();
   allocate_script_slots();
-  load_script("MAIN", 0);
+  if (!mounted || !load_script("MAIN", 0)) state.SkipWithError("the game did not load");
   save_test::set_save_layout(800, 600, 200, 150);
   g_strings.SaveFolder = folder + "/save";
   GameState()[PLAY_STATE] = PLAY_GAME;
@@ -96,7 +96,7 @@ void BM_SaveAndLoad(benchmark::State& state) {
     const double compose = seconds_since(start);
 
     start = Clock::now();
-    write_save(1);
+    if (!write_save(1)) state.SkipWithError("the save was not written");
     const double save = seconds_since(start);
 
     start = Clock::now();
@@ -105,7 +105,7 @@ void BM_SaveAndLoad(benchmark::State& state) {
     const double load_file = seconds_since(start);
 
     start = Clock::now();
-    load_save(1);
+    if (!load_save(1)) state.SkipWithError("the save was not loaded");
     const double load = seconds_since(start);
 
     state.counters["peer_ms"] = peer * 1000;

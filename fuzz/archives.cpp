@@ -35,7 +35,7 @@ void check_directory(const ArchiveDirectory& directory) {
 
 void read_every_entry(const ArchiveDirectory& directory) {
   for (const std::string& name : directory.names) {
-    load_script_record(name, 0);
+    (void)load_script_record(name, 0);  // any entry, refused or not: only a crash is a finding
     const int image = load_graphic(name);
     if (image != -1) kit::DeleteSoftImage(image);
     extract_media_file(name, MEDIA_OGG_MUSIC);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!keep_letters && archive.size() >= 4) std::copy(letters, letters + 2, archive.begin() + 2);
     fuzz::write_file(file, archive);
   }
-  if (mount_archives() != 0) return 0;
+  if (!mount_archives()) return 0;
   for (const ArchiveDirectory* directory : {&g_archives.script[0], &g_archives.patch[1], &g_archives.graphic[0],
                                             &g_archives.jpeg, &g_archives.ogg_music, &g_archives.movie}) {
     check_directory(*directory);

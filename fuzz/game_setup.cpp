@@ -26,7 +26,7 @@ void set_up_small_game(std::vector<authoring::PackEntry> extra_scripts) {
   extra_scripts.push_back(test_support::pack_entry("MAIN", main_record));
   pack("kr_scr.kru", authoring::PackKind::Script, std::move(extra_scripts));
   pack("kr_gra.kru", authoring::PackKind::Graphic, {});
-  FUZZ_CHECK(mount_archives() == 0);
+  FUZZ_CHECK(mount_archives());
   allocate_script_slots();
   g_strings.SaveFolder = folder() + "/save";
   mkdir(g_strings.SaveFolder.c_str(), 0755);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto kind = data[0] & 1 ? authoring::PackKind::PlainScript : authoring::PackKind::Script;
   fuzz::pack("kr_scr.kru", kind, {test_support::pack_entry("R", fuzz::Bytes(data + 1, data + size))});
   fuzz::pack("kr_gra.kru", authoring::PackKind::Graphic, {});
-  if (mount_archives() != 0 || load_script_record("R", 0) != 0) return 0;
+  if (!mount_archives() || !load_script_record("R", 0)) return 0;
   const ScriptSlot& slot = g_script.slots[0];
   FUZZ_CHECK(slot.code_size >= 0 && slot.code_size <= SCRIPT_CODE_CAPACITY);
   FUZZ_CHECK(slot.labels.size() <= size_t(SCRIPT_LABEL_CAPACITY));

@@ -211,9 +211,9 @@ void save_seeds() {
   fuzz::begin_input();
   fuzz::set_up_small_game();
   kit::resize_back_buffer(64, 48);
-  load_script("MAIN", 0);
+  if (!load_script("MAIN", 0)) std::fprintf(stderr, "the small game's script did not load\n");
   g_words.GameMode = GAME_PLAY;
-  if (write_save(1) != 1) {
+  if (!write_save(1)) {
     std::fprintf(stderr, "cannot write a save for its seed\n");
     std::exit(1);
   }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::pack("kr_scr.kru", authoring::PackKind::Script, {});
   fuzz::pack("kr_gra.kru", authoring::PackKind::Graphic, {});
   fuzz::pack("kr_bgm.kru", authoring::PackKind::Media, {test_support::pack_entry("M01", fuzz::Bytes(data, data + size))});
-  FUZZ_CHECK(mount_archives() == 0);
+  FUZZ_CHECK(mount_archives());
   init_sound();
   g_sound.sound_active = 1;
   play_bgm(1);

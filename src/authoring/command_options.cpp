@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/report.h"
+
 namespace authoring {
 
 std::optional<std::string> CommandArguments::value(const std::string& name) const {
@@ -22,7 +24,8 @@ std::nullopt_t refuse(const char* command, const std::string& message, const cha
 }  // namespace
 
 int usage_error(const char* command, const std::string& message, const char* usage_line) {
-  std::fprintf(stderr, "emaki-make %s: %s\nusage: emaki-make %s\n", command, message.c_str(), usage_line);
+  print_report_on(command, "%s", message.c_str());
+  std::fprintf(stderr, "usage: emaki-make %s\n", usage_line);
   return 2;
 }
 
@@ -61,7 +64,7 @@ std::optional<long long> parse_whole_number(const std::string& text, bool negati
 }
 
 int report_failure(const char* command, const std::string& message) {
-  std::fprintf(stderr, "emaki-make %s: %s\n", command, message.c_str());
+  print_report_on(command, "%s", message.c_str());
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "authoring/config_writer.h"
 #include "authoring/kit_archive_writer.h"
 #include "authoring/stream_audio_encoder.h"
+#include "base/report.h"
 #include "base/version.h"
 
 namespace authoring {
@@ -59,6 +60,7 @@ bool any_asks_for_help(int argc, char** argv) {
 }  // namespace
 
 int run_tool(int argc, char** argv) {
+  set_report_program("emaki-make");
   if (argc < 2) {
     print_usage(stderr);
     return 2;
@@ -76,7 +78,7 @@ int run_tool(int argc, char** argv) {
     }
     return c.run(argc - 1, argv + 1);
   }
-  std::fprintf(stderr, "emaki-make: unknown command '%s'\n", argv[1]);
+  print_report("unknown command '%s'", argv[1]);
   print_usage(stderr);
   return 2;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "authoring/command_options.h"
+#include "base/report.h"
 #include "platform/sjis.h"
 #include "script/compiler/compile_state.h"
 #include "script/compiler/script_cache.h"
@@ -99,7 +100,7 @@ int list_sources(const std::string& folder) {
     sources.push_back({platform::sjis_upper(name), it->path().string()});
   }
   if (error) {
-    std::fprintf(stderr, "emaki-make compile: cannot read %s: %s\n", folder.c_str(), error.message().c_str());
+    print_report_on("compile", "cannot read %s: %s", folder.c_str(), error.message().c_str());
     return refused + 1;
   }
   std::sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) { return a.name < b.name; });

@@ -33,6 +33,7 @@
 #include "authoring/archive_packer.h"
 #include "authoring/command_options.h"
 #include "authoring/picture_encoder.h"
+#include "base/report.h"
 #include "formats/picture_file.h"
 #include "platform/sjis.h"
 #include "formats/resource_archive.h"
@@ -144,7 +145,7 @@ class Progress {
 
   void packed(size_t count, const fs::path& file) const {
     if (std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
-    std::fprintf(stderr, "emaki-make pack: %zu of %zu packed (%s)\n", count, total_, file.string().c_str());
+    print_report_on("pack", "%zu of %zu packed (%s)", count, total_, file.string().c_str());
   }
 
  private:

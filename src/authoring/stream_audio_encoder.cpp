@@ -13,6 +13,7 @@
 #include <string>
 
 #include "authoring/command_options.h"
+#include "base/report.h"
 #include "platform/game_files.h"
 #include "formats/stream_audio.h"
 
@@ -282,7 +283,7 @@ bool encode_stream_audio_file(const std::string& in_path, const std::string& out
     const auto now = std::chrono::steady_clock::now();
     if (now < next_line) return;
     next_line = now + std::chrono::seconds(1);
-    std::fprintf(stderr, "emaki-make stream-audio: %s: %d of %d delta scales tried\n", in_path.c_str(), tried, total);
+    print_report_on("stream-audio", "%s: %d of %d delta scales tried", in_path.c_str(), tried, total);
   };
   const std::vector<uint8_t> encoded = encode_stream_audio(audio, loop_start, error, progress);
   if (encoded.empty()) return fail(error);

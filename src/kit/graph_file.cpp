@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/report.h"
 #include "kit/picture.h"
 #include "formats/picture_file.h"
 #include "kit/picture_store.h"
@@ -64,7 +65,7 @@ int LoadGraph(const char* path) {
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
-  std::fprintf(stderr, "LoadGraph: %s: %s\n", path, error.c_str());
+  print_report("LoadGraph: %s: %s", path, error.c_str());
   return -1;
 }
 

@@ -29,6 +29,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include "base/report.h"
 #include "base/state_reset.h"
 #include "kit/frame_state.h"
 #include "kit/headless.h"
@@ -273,7 +274,7 @@ void Movie::check_end(int64_t now) {
   if (video_done && audio_done) {
     finish();
   } else if (!video_ended_ && !has_next_ && now - last_picture_at_ > kPictureTimeoutMs) {
-    std::fprintf(stderr, "movie %s: no picture for a second of movie time; stopped\n", path_.c_str());
+    print_report("movie %s: no picture for a second of movie time; stopped", path_.c_str());
     finish();
   }
 }
@@ -519,7 +520,7 @@ int load_movie_graph(const char* path) {
     error = "out of memory";
     graph = -2;
   }
-  if (graph == -2) std::fprintf(stderr, "LoadGraph: %s: %s\n", path, error.c_str());
+  if (graph == -2) print_report("LoadGraph: %s: %s", path, error.c_str());
   return graph < 0 ? -1 : graph;
 }
 

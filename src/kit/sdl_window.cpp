@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/report.h"
 #include "kit/frame_state.h"
 #include "kit/key_codes.h"
 #include "kit/letterbox.h"
@@ -289,7 +290,7 @@ bool enter_full_screen() {
 bool start_sdl_video() {
   if (win.video_started) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "emaki: no display (%s)\n", SDL_GetError());
+    print_report("no display (%s)", SDL_GetError());
     fall_back_to_headless();
     return false;
   }
@@ -297,7 +298,7 @@ bool start_sdl_video() {
   // player who named such a driver gets it.
   if (!SDL_getenv("SDL_VIDEODRIVER") && shows_nothing(SDL_GetCurrentVideoDriver())) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    std::fprintf(stderr, "emaki: no display\n");
+    print_report("no display");
     fall_back_to_headless();
     return false;
   }
@@ -329,7 +330,7 @@ bool open_window() {
     if (!win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
   }
   if (!win.window || !win.renderer) {
-    std::fprintf(stderr, "emaki: cannot open the window: %s\n", SDL_GetError());
+    print_report("cannot open the window: %s", SDL_GetError());
     close_window();
     return false;
   }

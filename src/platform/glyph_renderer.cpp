@@ -12,6 +12,7 @@
 #include <map>
 #include <utility>
 
+#include "base/report.h"
 #include "platform/sjis.h"
 
 namespace platform {
@@ -87,7 +88,7 @@ FT_Face open_face(const std::string& file, int index) {
   if (state.library == nullptr && FT_Init_FreeType(&state.library) != 0) return nullptr;
   FT_Face face = nullptr;
   if (FT_New_Face(state.library, file.c_str(), index, &face) != 0) {
-    std::fprintf(stderr, "emaki: cannot open the font file %s\n", file.c_str());
+    print_report("cannot open the font file %s", file.c_str());
     return nullptr;
   }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/report.h"
+
 namespace platform {
 
 namespace {
@@ -75,7 +77,7 @@ int acquire_instance_lock(const std::string& name) {
   }
   if (fd < 0) {
     // Without a lock file the guard cannot work; the game still runs.
-    std::fprintf(stderr, "emaki: cannot use the lock file %s; not guarding against a second copy\n", path.c_str());
+    print_report("cannot use the lock file %s; not guarding against a second copy", path.c_str());
     return remember(-1);
   }
   return lock_or_close(fd);
@@ -86,8 +88,7 @@ int acquire_folder_lock(const std::string& folder) {
   if (fd < 0) {
     // A folder that cannot be opened cannot be written either: saving
     // reports that itself.
-    std::fprintf(stderr, "emaki: cannot open the save folder %s; not guarding it against another copy\n",
-                 folder.c_str());
+    print_report("cannot open the save folder %s; not guarding it against another copy", folder.c_str());
     return remember(-1);
   }
   return lock_or_close(fd);

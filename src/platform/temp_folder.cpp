@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/report.h"
+
 namespace platform {
 
 namespace {
@@ -30,7 +32,7 @@ const std::string& temp_folder() {
   if (!folder.empty()) return folder;
   std::string pattern = temp_base() + "/emaki-XXXXXX";
   if (!mkdtemp(pattern.data())) {
-    std::fprintf(stderr, "emaki: cannot create a temporary folder in %s\n", temp_base().c_str());
+    print_report("cannot create a temporary folder in %s", temp_base().c_str());
     return folder;
   }
   static const bool registered = std::atexit(remove_at_exit) == 0;

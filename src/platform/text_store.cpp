@@ -14,6 +14,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/report.h"
 #include "platform/user_folders.h"
 #include "base/state_reset.h"
 #include "platform/game_files.h"
@@ -148,7 +149,7 @@ void load_store() {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   if (info.st_size > kLargestStoreFile) {
-    std::fprintf(stderr, "emaki: %s is too large to be a settings file; not read\n", path.c_str());
+    print_report("%s is too large to be a settings file; not read", path.c_str());
     store.damaged = true;
     return;
   }
@@ -172,11 +173,11 @@ bool keep_damaged_file_aside(const std::string& path) {
   std::error_code error;
   std::filesystem::copy_file(path, path + ".bad", std::filesystem::copy_options::overwrite_existing, error);
   if (error) {
-    std::fprintf(stderr, "emaki: %s is damaged and cannot be kept aside (%s); settings not saved\n", path.c_str(),
+    print_report("%s is damaged and cannot be kept aside (%s); settings not saved", path.c_str(),
                  error.message().c_str());
     return false;
   }
-  std::fprintf(stderr, "emaki: %s was damaged; kept as %s.bad\n", path.c_str(), path.c_str());
+  print_report("%s was damaged; kept as %s.bad", path.c_str(), path.c_str());
   return true;
 }
 
@@ -211,8 +212,7 @@ bool save_store(const std::string& folder) {
 // A setting that cannot be written still holds for this run; the player is
 // told that it will not be there next time, as a failed save is reported.
 void report_unsaved_setting(const std::string& name, const std::string& where) {
-  std::fprintf(stderr, "emaki: could not write the setting %s to %s; it holds until the game ends\n",
-               name.c_str(), where.c_str());
+  print_report("could not write the setting %s to %s; it holds until the game ends", name.c_str(), where.c_str());
 }
 
 std::optional<int> parse_int(const std::string& text) {

@@ -107,7 +107,7 @@ void draw_highlight(size_t item, int alpha) {
 void start_map_choice(const std::string& name) {
   g_choices.ChoiceCancelTarget = 0;
   if (GameState()[PLAY_STATE] == PLAY_GAME) RUN_OPERATION(auto_save);
-  if (load_script("_MAP", DATA_SLOT) != 0) return;
+  if (!load_script("_MAP", DATA_SLOT)) return;
   const std::vector<std::string>& lines = g_script.slots[DATA_SLOT].strings;
   const int section = find_section(lines, name);
   if (section < 0) {

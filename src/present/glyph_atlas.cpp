@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "base/report.h"
 #include "kit/picture.h"
 #include "platform/game_files.h"
 #include "platform/glyph_renderer.h"
@@ -150,8 +151,7 @@ void write_glyph_cache() {
   std::copy_n(name.begin(), std::min<size_t>(name.size(), GLYPH_CACHE_NAME_SIZE), header + 2);
   const std::optional<std::string> path = glyph_cache_path_for_writing();
   if (!path || !g_glyph_atlas_hooks.write_file(*path, {{header, sizeof header}, {atlas.cells.data(), atlas.cells.size()}})) {
-    std::fprintf(stderr, "emaki: cannot write the glyph cache %s; the font is rendered again at the next start\n",
-                 GLYPH_CACHE_FILE);
+    print_report("cannot write the glyph cache %s; the font is rendered again at the next start", GLYPH_CACHE_FILE);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/report.h"
 #include "kit/picture.h"
 #include "present/glyph_atlas.h"
 #include "present/layer_common.h"
@@ -67,8 +68,8 @@ void load_frame_parts() {
   load_into(parts, "win_parts");
   if (parts.image != -1 && parts.width >= FRAME_PARTS_MIN_SIDE && parts.height >= FRAME_PARTS_MIN_SIDE) return;
   if (parts.image != -1) {
-    std::fprintf(stderr, "emaki: the picture win_parts (%dx%d) is too small for a frame; a plain one is used\n",
-                 parts.width, parts.height);
+    print_report("the picture win_parts (%dx%d) is too small for a frame; a plain one is used", parts.width,
+                 parts.height);
   }
   const int image = kit::MakeARGB8ColorSoftImage(FRAME_PARTS_FALLBACK_SIDE, FRAME_PARTS_FALLBACK_SIDE);
   kit::FillSoftImage(image, 64, 64, 64, 128);

@@ -173,7 +173,7 @@ void load_overlay_picture(const std::string& name, int transition) {
   start_transition_unless_none(transition);
 }
 
-int load_face(const std::string& name, int transition) {
+bool load_face(const std::string& name, int transition) {
   FacePicture& face = g_face;
   const std::string upper_name = normalise_picture_name(name);
   g_strings.face_picture_name = upper_name;
@@ -183,15 +183,15 @@ int load_face(const std::string& name, int transition) {
   face.part_name.clear();
   if (upper_name.empty()) {
     face.shown = 0;
-    return 0;
+    return true;
   }
   if (upper_name[0] == '#') {
-    if (!load_composite_face(upper_name)) return 1;
+    if (!load_composite_face(upper_name)) return false;
   } else {
     show_face_picture(PictureLine{upper_name}, true);
   }
   start_transition_unless_none(transition);
-  return 0;
+  return true;
 }
 
 void rebuild_overlay_and_face_graphs(int full) {

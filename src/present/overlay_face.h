@@ -31,8 +31,9 @@ extern FacePicture g_face;
 
 // A transition kind of the screen transitions, negative for none.
 void load_overlay_picture(const std::string& name, int transition);
-// Returns 1 when a "#" definition is missing, else 0.
-int load_face(const std::string& name, int transition);
+// False when a "#" definition is missing, which is reported as a content
+// error, so a caller may pass the result over.
+bool load_face(const std::string& name, int transition);
 // After the kit dropped every graph. full = 1 remakes the overlay's, the
 // face's and its part's graphs in place from their names, changing no place,
 // margin or word; full = 0 leaves them without graphs until they are loaded

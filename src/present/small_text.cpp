@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/report.h"
 #include "kit/picture.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
@@ -196,5 +197,5 @@ void save_error_log() {
   std::string text;
   for (const std::string& line : lines) text += platform::cp932_to_utf8(line) + "\n";
   if (!platform::write_file_atomically(ERROR_LOG_NAME, text.data(), text.size()))
-    std::fprintf(stderr, "emaki: cannot write %s\n", ERROR_LOG_NAME);
+    print_report("cannot write %s", ERROR_LOG_NAME);
 }

@@ -500,7 +500,9 @@ void close_config_screen(int cancel) {
   if (g_config.link_loop_se_volume != 0) SettingsBlock()[LOOP_SE_VOLUME] = SettingsBlock()[SE_VOLUME];
   stop_voice();
   stop_se();
-  write_save(0);
+  // A system data file that cannot be written has said so on stderr; the
+  // settings still hold for this run.
+  (void)write_save(0);
 }
 
 void rebuild_config_graphs() {

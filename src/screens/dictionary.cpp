@@ -90,7 +90,7 @@ void read_pages() {
   Dictionary& dictionary = g_dictionary;
   dictionary.lines.clear();
   dictionary.page_count = 0;
-  if (load_optional_script("mon_dic", 1) != 0) return;
+  if (!load_optional_script("mon_dic", 1)) return;
   dictionary.lines = g_script.slots[1].strings;
   const size_t searched = std::min(dictionary.lines.size(), static_cast<size_t>(kCountLines));
   for (size_t i = 0; i < searched; ++i) {

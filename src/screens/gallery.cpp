@@ -199,7 +199,7 @@ void click_page_button(int id) {
 
 // True when the gallery and the definition n can be opened; leaves "_view" in slot 1.
 bool definition_available(int n) {
-  if (load_script("_view", 1) != 0) return false;
+  if (!load_script("_view", 1)) return false;
   if (gallery_section_exists(g_script.slots[1].strings, n)) return true;
   report_script_problem("_view: 定義がない:", ":VIEW_" + std::to_string(n));
   return false;

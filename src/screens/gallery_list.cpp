@@ -135,7 +135,7 @@ std::string strip_gallery_markers(const std::string& name, std::vector<int>* fou
 
 void load_gallery_unlock_list() {
   reset_gallery_list();
-  if (load_optional_script("_VIEW", 1) != 0) return;
+  if (!load_optional_script("_VIEW", 1)) return;
   ListScan scan;
   const std::vector<std::string>& lines = g_script.slots[1].strings;
   for (const std::string& line : lines) scan_line(scan, line);

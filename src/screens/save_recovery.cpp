@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/report.h"
 #include "platform/game_files.h"
 #include "screens/save_slot_files.h"
 #include "screens/saves.h"
@@ -88,15 +89,13 @@ void settle_new_save(int slot) {
   }
   if (is_rotating_first_slot(slot)) {
     if (!rotate_in_new_save(slot)) {
-      std::fprintf(stderr, "emaki: the newest save could not be moved into slot %d; it stays as %s\n", slot,
-                   fresh.c_str());
+      print_report("the newest save could not be moved into slot %d; it stays as %s", slot, fresh.c_str());
     }
     return;
   }
   struct stat info;
   if (lstat(path.c_str(), &info) != 0 && platform::rename_no_replace(fresh, path)) return;
-  std::fprintf(stderr, "emaki: %s stays: slot %d, no longer a quick- or auto-save slot, is taken\n", fresh.c_str(),
-               slot);
+  print_report("%s stays: slot %d, no longer a quick- or auto-save slot, is taken", fresh.c_str(), slot);
 }
 
 // Something under the swap name that is no save (a short file, a folder, a
@@ -105,10 +104,9 @@ void settle_new_save(int slot) {
 void set_aside(const std::string& path) {
   const std::string aside = path + ".bad";
   if (platform::rename_no_replace(path, aside)) {
-    std::fprintf(stderr, "emaki: %s is no save; it was set aside as %s\n", path.c_str(), aside.c_str());
+    print_report("%s is no save; it was set aside as %s", path.c_str(), aside.c_str());
   } else {
-    std::fprintf(stderr, "emaki: %s is no save and could not be set aside; moves that swap saves may fail\n",
-                 path.c_str());
+    print_report("%s is no save and could not be set aside; moves that swap saves may fail", path.c_str());
   }
 }
 
@@ -124,7 +122,7 @@ void place_parked_save(const std::string& folder) {
   for (int slot = 1; slot <= SAVE_SLOT_COUNT; ++slot) {
     if (is_quick_or_auto_slot(slot) || slot_file_exists(slot)) continue;
     if (!platform::rename_no_replace(parked, slot_file_path(slot))) continue;
-    std::fprintf(stderr, "emaki: a save left by an unfinished move is now in slot %d\n", slot);
+    print_report("a save left by an unfinished move is now in slot %d", slot);
     return;
   }
 }

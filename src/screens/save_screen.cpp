@@ -153,7 +153,7 @@ void refresh_after_file_change() {
 }
 
 void save_into(int slot) {
-  if (write_save(slot) != 1) return;
+  if (!write_save(slot)) return;
   render_slot_plate(slot - 1 - g_save_slots.current_page * save_page_size());
   reload_preview();
 }
@@ -199,7 +199,7 @@ void copy_to(int target) {
   const int source = g_save_screen.source_slot;
   if (target == source) return back_to_ordinary();
   if (slot_used(target)) return ask(CONFIRM_KIND_OVERWRITE_COPY, CONFIRM_OVERCOPY, target);
-  copy_slot_file(source, target);
+  (void)copy_slot_file(source, target);  // a failed copy is reported; the page shows what is there
   back_to_ordinary();
   refresh_after_file_change();
 }
@@ -208,7 +208,7 @@ void move_to(int target) {
   const int source = g_save_screen.source_slot;
   back_to_ordinary();
   if (target == source) return;
-  move_slot_file(source, target);
+  (void)move_slot_file(source, target);  // a failed move is reported and changes nothing
   refresh_after_file_change();
 }
 
@@ -515,15 +515,16 @@ void apply_save_confirm_result() {
       save_into(slot);
       break;
     case CONFIRM_KIND_DELETE:
-      delete_slot_file(slot);
+      (void)delete_slot_file(slot);  // a slot that stays shows as used when the page is read again
       refresh_after_file_change();
       break;
     case CONFIRM_KIND_LOAD:
-      load_save(slot);
+      // A slot that cannot be loaded is reported; the screen closes either way.
+      (void)load_save(slot);
       if (g_words.OverlayMode == OVERLAY_SAVE_LOAD) close_save_load_screen();
       break;
     case CONFIRM_KIND_OVERWRITE_COPY:
-      copy_slot_file(source, slot);
+      (void)copy_slot_file(source, slot);  // a failed copy is reported; the page shows what is there
       refresh_after_file_change();
       break;
     default:

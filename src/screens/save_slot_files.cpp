@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/report.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "platform/text_store.h"
@@ -117,7 +118,7 @@ bool delete_slot_file(int slot) {
 bool copy_slot_file(int source, int target) {
   if (!is_save_slot(source) || !is_save_slot(target) || source == target) return false;
   if (platform::copy_file_atomically(slot_file_path(source), slot_file_path(target))) return true;
-  std::fprintf(stderr, "emaki: could not copy save slot %d to slot %d\n", source, target);
+  print_report("could not copy save slot %d to slot %d", source, target);
   return false;
 }
 
@@ -128,7 +129,7 @@ bool move_slot_file(int source, int target) {
   const bool swap = slot_file_exists(target);
   const bool moved = swap ? swap_files(from, to) : g_slot_file_renames.rename_no_replace(from, to);
   if (!moved) {
-    std::fprintf(stderr, "emaki: could not move save slot %d to slot %d; both are as they were\n", source, target);
+    print_report("could not move save slot %d to slot %d; both are as they were", source, target);
     return false;
   }
   const int latest = g_save_slots.latest_save;

@@ -23,13 +23,13 @@ void store_latest_save(int slot, int page);
 void store_latest_save(int slot);
 
 // Deletes the slot's file; the newest-save mark goes to 0 with it.
-bool delete_slot_file(int slot);
+[[nodiscard]] bool delete_slot_file(int slot);
 // Copies source over target; target is its old self until the copy is whole.
 // Copying a slot onto itself is refused.
-bool copy_slot_file(int source, int target);
+[[nodiscard]] bool copy_slot_file(int source, int target);
 // Moves source to an empty target, or swaps the two when target is used. The
 // newest-save mark follows the save it was on. Moving onto itself is refused.
-bool move_slot_file(int source, int target);
+[[nodiscard]] bool move_slot_file(int source, int target);
 
 // The renames a move and the quick and auto saves' rotation use; tests
 // replace them to make a step fail.

@@ -12,4 +12,4 @@ std::vector<uint8_t> make_save_thumbnail();
 // saved_thumbnail_size() pixels; a file that keeps a larger thumbnail (the
 // configured one, from before thumbnails were bounded) is sampled. False,
 // with out untouched, when the file keeps no thumbnail or cannot be read.
-bool read_slot_thumbnail(int fd, size_t file_size, uint8_t* out);
+[[nodiscard]] bool read_slot_thumbnail(int fd, size_t file_size, uint8_t* out);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/report.h"
 #include "kit/picture.h"
 #include "platform/game_files.h"
 #include "present/background.h"
@@ -135,10 +136,10 @@ struct SlotFile {
 
 // A save the game asked for did not reach the disk: one line on stderr for
 // whoever runs it from a shell, and a notice on screen for the player.
-int save_failed(const std::string& why) {
-  std::fprintf(stderr, "emaki: %s\n", why.c_str());
+bool save_failed(const std::string& why) {
+  print_report("%s", why.c_str());
   RUN_OPERATION(open_confirm_panel, platform::utf8_to_cp932("セーブできませんでした"), CONFIRM_KIND_CANNOT_SAVE);
-  return 0;
+  return false;
 }
 
 // What a failed write left at the slot file's name.
@@ -213,12 +214,12 @@ std::optional<std::string> check_slot_file(LoadedSlot& slot) {
   slot.record = std::move(*record);
   slot.banks_at = *banks_at;
   if (!interpreter_words_usable(slot)) return "its interpreter words are out of range";
-  if (load_script(slot.record.strings[RECORD_SCRIPT_NAME], TRIAL_SCRIPT_SLOT) != 0) return "its script is missing";
+  if (!load_script(slot.record.strings[RECORD_SCRIPT_NAME], TRIAL_SCRIPT_SLOT)) return "its script is missing";
   return std::nullopt;
 }
 
 void refuse_slot_file(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "emaki: the save %s is not loaded: %s\n", path.c_str(), reason.c_str());
+  print_report("the save %s is not loaded: %s", path.c_str(), reason.c_str());
   report_script_error(ERROR_SCRIPT, "save not loaded: " + reason);
 }
 
@@ -251,7 +252,8 @@ void resume_interpreter(const std::string& script) {
   auto& s = GameState();
   CallStack& stack = g_script.call_stack;
   stack.depth = s[CALL_DEPTH];
-  load_script(script, 0);
+  // The slot file was accepted only after this script loaded in a trial slot.
+  (void)load_script(script, 0);
   stack.depth = s[CALL_DEPTH];
   g_interpreter.BlockDepth = s[BLOCK_DEPTH];
   ScriptSlot& slot0 = g_script.slots[0];
@@ -298,24 +300,24 @@ void clear_scene_for_load() {
   if (g_words.GameMode == GAME_GALLERY) RUN_OPERATION(close_gallery);
 }
 
-int load_slot(int slot) {
+bool load_slot(int slot) {
   const std::string path = slot_file_path(slot);
   if (!slot_file_exists(slot)) {
     clear_scene_for_load();
     // Hiding the characters captured the screen for a transition that no
     // load follows: its request to run the next instruction at once goes.
     g_words.ScriptRerunFlag = 0;
-    return 0;
+    return false;
   }
   std::optional<std::vector<uint8_t>> file = platform::read_whole_file(path);
   if (!file) {
     refuse_slot_file(path, "it cannot be read");
-    return 0;
+    return false;
   }
   LoadedSlot loaded{.record = {}, .file = std::move(*file), .banks_at = 0};
   if (const std::optional<std::string> reason = check_slot_file(loaded)) {
     refuse_slot_file(path, *reason);
-    return 0;
+    return false;
   }
   note_scene_replaced();
   release_credit_roll();
@@ -332,7 +334,7 @@ int load_slot(int slot) {
   RUN_OPERATION(update_window_menu_enable, 0);
   RUN_OPERATION(start_transition, 15);
   RUN_OPERATION(restore_title_module_state);
-  return 1;
+  return true;
 }
 
 // --- Quick and auto saves -------------------------------------------------------
@@ -360,16 +362,16 @@ bool make_room_at(int first, int last) {
 // own saves out.
 int rotating_slots() { return std::min(10, save_page_size()); }
 
-int save_rotating(int page) {
-  if (page <= 0 || GameState()[PLAY_STATE] != PLAY_GAME) return 0;
+bool save_rotating(int page) {
+  if (page <= 0 || GameState()[PLAY_STATE] != PLAY_GAME) return false;
   const int first = first_slot_of_page(page);
   if (!is_save_slot(first)) {
     return save_failed("save page " + std::to_string(page) + " lies past slot " + std::to_string(SAVE_SLOT_COUNT) +
                        "; nothing was saved");
   }
-  write_system_data();
+  (void)write_system_data();  // a failure is reported; the slot is written all the same
   const std::optional<SlotFile> slot = build_slot_file();
-  if (!slot) return 0;
+  if (!slot) return false;
   // The new save is on disk before any older one moves.
   const std::string fresh = new_save_path(first);
   if (!platform::write_file_atomically(fresh, slot->bytes.data(), slot->bytes.size()))
@@ -379,7 +381,7 @@ int save_rotating(int page) {
                        fresh + " for the next start");
   }
   note_slot_written(first, slot->title);
-  return 1;
+  return true;
 }
 
 }  // namespace
@@ -421,40 +423,41 @@ bool is_quick_or_auto_slot(int slot) {
   return page == g_config.quick_save_page || page == g_config.auto_save_page;
 }
 
-int write_save(int slot) {
-  if (slot == 0) return write_system_data() ? 1 : 0;
+bool write_save(int slot) {
+  if (slot == 0) return write_system_data();
   if (!is_save_slot(slot)) {
-    std::fprintf(stderr, "emaki: there is no save slot %d\n", slot);
-    return 0;
+    print_report("there is no save slot %d", slot);
+    return false;
   }
-  if (GameState()[PLAY_STATE] != PLAY_GAME) return 0;
-  write_system_data();
+  if (GameState()[PLAY_STATE] != PLAY_GAME) return false;
+  (void)write_system_data();  // a failure is reported; the slot is written all the same
   const std::optional<SlotFile> file = build_slot_file();
-  if (!file) return 0;
+  if (!file) return false;
   const std::string path = slot_file_path(slot);
   if (!platform::write_file_atomically(path, file->bytes.data(), file->bytes.size()))
     return save_failed("could not write " + path + "; " + left_at(path));
   note_slot_written(slot, file->title);
   if (!is_quick_or_auto_slot(slot)) store_latest_save(slot, g_save_slots.current_page);
-  return 1;
+  return true;
 }
 
-int load_save(int slot) {
+bool load_save(int slot) {
   if (slot == 0) {
     if (!std::exchange(g_system_data_read, true)) load_system_data();
-    return 0;
+    return false;
   }
   if (!is_save_slot(slot)) {
-    std::fprintf(stderr, "emaki: there is no save slot %d\n", slot);
-    return 0;
+    print_report("there is no save slot %d", slot);
+    return false;
   }
   return load_slot(slot);
 }
 
-int quick_save() { return save_rotating(g_config.quick_save_page); }
+bool quick_save() { return save_rotating(g_config.quick_save_page); }
 
-int auto_save() { return GameState()[SAVE_LOCK] <= SAVE_LOCK_NONE ? save_rotating(g_config.auto_save_page) : 0; }
+bool auto_save() { return GameState()[SAVE_LOCK] <= SAVE_LOCK_NONE && save_rotating(g_config.auto_save_page); }
 
 void quick_load() {
-  if (g_config.quick_save_page != 0) load_save(first_slot_of_page(g_config.quick_save_page));
+  // A slot that cannot be loaded is reported; there is nothing more to do.
+  if (g_config.quick_save_page != 0) (void)load_save(first_slot_of_page(g_config.quick_save_page));
 }

@@ -30,16 +30,16 @@ struct SaveSlotBook {
 extern SaveSlotBook g_save_slots;
 
 // n = 0 writes the system data file; n in 1-100 writes it and then slot n,
-// only while S1 = 1. Returns 1 only when slot n (or, for 0, the system data
+// only while S1 = 1. True only when slot n (or, for 0, the system data
 // file) was written.
-int write_save(int slot);
+[[nodiscard]] bool write_save(int slot);
 // n = 0 reads the system data file (start-up); n in 1-100 loads slot n and
-// resumes the game from it. Returns 1 when a slot was loaded.
-int load_save(int slot);
+// resumes the game from it. True when a slot was loaded.
+[[nodiscard]] bool load_save(int slot);
 // The newest save into the first slot of the quick-save or auto-save page,
-// the older ones moved down. 1 when the save was written.
-int quick_save();
-int auto_save();
+// the older ones moved down. True when the save was written.
+[[nodiscard]] bool quick_save();
+[[nodiscard]] bool auto_save();
 // Loads the first slot of the quick-save page.
 void quick_load();
 
@@ -63,7 +63,7 @@ std::string new_save_path(int first);
 // of the rotating slots goes when all are used), then the new save waiting
 // under new_save_path(first) takes first. Stops at the first step that
 // fails, every save still whole under some name.
-bool rotate_in_new_save(int first);
+[[nodiscard]] bool rotate_in_new_save(int first);
 // A thumbnail's size in pixels; 0 x 0 when the configured size cannot be one.
 struct ThumbnailSize {
   int width = 0;

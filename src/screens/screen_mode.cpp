@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/report.h"
 #include "kit/frame.h"
 #include "kit/display_modes.h"
 #include "platform/text_store.h"
@@ -122,24 +123,24 @@ void leave_stretched_mode(int new_mode) {
   kit::SetWindowSizeExtendRate(g_words.WindowScaleRate, -1.0);
 }
 
-int enter_window_mode() {
+bool enter_window_mode() {
   g_words.ScreenMode = 0;
   finish_switch();
-  return 0;
+  return true;
 }
 
-int enter_stretched_mode() {
+bool enter_stretched_mode() {
   clear_draw_offsets();
   const Letterboxed letterboxed = letterboxed_game_size();
   set_screen_size(letterboxed.size);
   g_system.draw_offset_x = (letterboxed.size.width - g_system.game_width) / 2;
   g_system.draw_offset_y = (letterboxed.size.height - g_system.game_height) / 2;
   if (!set_graph_mode(letterboxed.size)) {
-    std::fprintf(stderr, "emaki: the screen cannot take a %dx%d picture; the screen mode stays\n",
-                 letterboxed.size.width, letterboxed.size.height);
+    print_report("the screen cannot take a %dx%d picture; the screen mode stays", letterboxed.size.width,
+                 letterboxed.size.height);
     set_screen_size(game_size());
     clear_draw_offsets();
-    return 1;
+    return false;
   }
   build_window_menu(0);
   kit::SetMouseDispFlag(1);
@@ -155,7 +156,7 @@ int enter_stretched_mode() {
   query_refresh_rate();
   show_taskbar(false);
   store_screen_mode();
-  return 0;
+  return true;
 }
 
 // The display mode to pick for a needed size: exactly that size in 32 bits,
@@ -200,9 +201,8 @@ bool wanted_display_size(Size* wanted) {
   return choose_display_mode(letterboxed_game_size().size, wanted);
 }
 
-int fall_back_to_window(Size wanted) {
-  std::fprintf(stderr, "emaki: the display cannot show %dx%d in full screen; playing in a window\n", wanted.width,
-               wanted.height);
+bool fall_back_to_window(Size wanted) {
+  print_report("the display cannot show %dx%d in full screen; playing in a window", wanted.width, wanted.height);
   set_graph_mode(game_size());
   kit::ChangeWindowMode(1);
   set_screen_size(game_size());
@@ -212,7 +212,7 @@ int fall_back_to_window(Size wanted) {
   show_window_menus();
   query_refresh_rate();
   store_screen_mode();
-  return 1;
+  return false;
 }
 
 // Leaves the window for full screen at the wanted size; false when the
@@ -229,7 +229,7 @@ bool change_to_full_screen(Size wanted) {
   return kit::ChangeWindowMode(0) == 0;
 }
 
-int enter_full_screen(int mode, Size wanted) {
+bool enter_full_screen(int mode, Size wanted) {
   if (!change_to_full_screen(wanted)) return fall_back_to_window(wanted);
   set_screen_size(wanted);
   build_window_menu(0);
@@ -240,14 +240,14 @@ int enter_full_screen(int mode, Size wanted) {
   g_system.draw_offset_y = wanted.height > g_system.game_height ? (wanted.height - g_system.game_height) / 2 : 0;
   query_refresh_rate();
   store_screen_mode();
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-int set_screen_mode(int mode) {
-  if (mode < 0 || mode > 3) return 1;
-  if (mode == g_words.ScreenMode) return 0;
+bool set_screen_mode(int mode) {
+  if (mode < 0 || mode > 3) return false;
+  if (mode == g_words.ScreenMode) return true;
   if ((mode == 1 || mode == 2) && desktop_size() == game_size()) mode = 3;
   const int current = g_words.ScreenMode;
   // The display mode is found before anything changes: when none suits,
@@ -255,8 +255,8 @@ int set_screen_mode(int mode) {
   Size wanted;
   const bool full_screen = mode == 1 || mode == 3;
   if (full_screen && !wanted_display_size(&wanted)) {
-    std::fprintf(stderr, "emaki: no display mode suits full screen; the screen mode stays\n");
-    return 1;
+    print_report("no display mode suits full screen; the screen mode stays");
+    return false;
   }
   if (mode == 0) kit::SetWindowStyleMode(STYLE_CAPTIONED);
   if ((current == 1 || current == 3) && (mode == 0 || mode == 2)) leave_exclusive_full_screen();

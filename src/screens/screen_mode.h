@@ -4,13 +4,13 @@
 
 // Switches to screen mode 0 (a captioned window), 1 (full screen with a
 // display-mode change), 2 (a borderless window stretched over the desktop)
-// or 3 (full screen at the desktop's own size). Returns 0 when done or when
-// the mode is already set, 1 when the mode could not be set: other values,
+// or 3 (full screen at the desktop's own size). True when done or when the
+// mode is already set, false when the mode could not be set: other values,
 // no display mode to use, or a refused change (then back in a window with
 // CFG_SCR 0). Every change keeps the game picture's aspect by widening the
 // drawing surface (screen_width x screen_height) and centring the picture at
 // the draw offsets, rebuilds every graph and stores CFG_SCR.
-int set_screen_mode(int mode);
+[[nodiscard]] bool set_screen_mode(int mode);
 
 int abs_int(int value);
 

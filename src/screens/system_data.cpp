@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/report.h"
 #include "base/state_reset.h"
 #include "platform/game_files.h"
 #include "screens/saves.h"
@@ -70,7 +71,7 @@ std::vector<uint8_t> file_to_merge_into(const std::string& path) {
   if (file) {
     const std::string aside = path + ".bad";
     if (std::rename(path.c_str(), aside.c_str()) != 0)
-      std::fprintf(stderr, "emaki: could not keep the damaged %s aside\n", path.c_str());
+      print_report("could not keep the damaged %s aside", path.c_str());
   }
   g_system_file_damaged = false;
   return std::vector<uint8_t>(SYSTEM_DATA_SIZE, 0);
@@ -89,7 +90,7 @@ bool write_system_data() {
   std::memcpy(file.data() + SYSTEM_DATA_CHECKSUM_AT, &checksum, sizeof checksum);
   std::memcpy(file.data() + GLOBAL_B_AT, g_banks.B.data() + GLOBAL_B_FIRST, GLOBAL_B_SIZE);
   if (platform::write_file_atomically(path, file.data(), file.size())) return true;
-  std::fprintf(stderr, "emaki: could not write %s; the previous file is kept\n", path.c_str());
+  print_report("could not write %s; the previous file is kept", path.c_str());
   return false;
 }
 
@@ -102,7 +103,7 @@ void load_system_data() {
     return;
   }
   if (!is_sound(*file)) {
-    std::fprintf(stderr, "emaki: %s is damaged; its flags and settings are not used\n", path.c_str());
+    print_report("%s is damaged; its flags and settings are not used", path.c_str());
     clear_stored_areas();
     std::memset(g_banks.B.data() + GLOBAL_B_FIRST, 0, GLOBAL_B_SIZE);
     g_system_file_damaged = true;

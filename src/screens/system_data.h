@@ -19,7 +19,7 @@ uint32_t system_data_checksum(const uint8_t* bytes);
 // bytes and any bytes past SYSTEM_DATA_SIZE stay as the file held them. A file found
 // damaged is kept aside as "save00.sav.bad" and a new one started. False
 // (with one stderr line) when it could not be written.
-bool write_system_data();
+[[nodiscard]] bool write_system_data();
 // Start-up: reads the file into memory; a missing one gives the settings
 // defaults, a damaged one clears the stored areas.
 void load_system_data();

@@ -44,7 +44,7 @@ constexpr int kNoticeFontSize = 24;
 void load_system_messages() {
   for (size_t i = 0; i < kMessageDefaults.size(); ++i)
     g_strings.confirm_texts[i] = platform::utf8_to_cp932(kMessageDefaults[i].utf8_text);
-  if (load_optional_script("_sys_mes", 1) != 0) return;
+  if (!load_optional_script("_sys_mes", 1)) return;
   for (const std::string& line : g_script.slots[1].strings) {
     if (line.empty()) continue;
     const std::string key = get_param(line, 0);

@@ -192,14 +192,14 @@ StepFlow run_jump(const DecodedInstruction& ins, ScriptSlot& slot) {
     RUN_OPERATION(return_to_gallery);
     return StepFlow::hold;
   }
-  if (jump_to_script_label(target, 0) == 0) g_script.ReadCursor = g_script.slots[0].pc;
+  if (jump_to_script_label(target, 0)) g_script.ReadCursor = g_script.slots[0].pc;
   return StepFlow::go;
 }
 
 StepFlow run_call(const DecodedInstruction& ins, ScriptSlot& slot) {
   const std::string target = slot_string(slot, ins[0]);
   slot.pc = g_script.ReadCursor;
-  if (jump_to_script_label(target, 1) == 0) g_script.ReadCursor = g_script.slots[0].pc;
+  if (jump_to_script_label(target, 1)) g_script.ReadCursor = g_script.slots[0].pc;
   return StepFlow::go;
 }
 
@@ -229,7 +229,7 @@ StepFlow run_return() {
   g_interpreter.BlockDepth = caller_block_depth(g_interpreter.BlockDepth);
   stack.depth -= 1;
   const int32_t return_pc = stack.return_pcs[stack.depth];
-  if (load_script(g_strings.call_stack_names[stack.depth], 0) != 0) {
+  if (!load_script(g_strings.call_stack_names[stack.depth], 0)) {
     // The caller's offset means nothing in the script still loaded: the
     // story stops rather than run that script from a stray offset.
     stop_story("リターン先のスクリプトがない");

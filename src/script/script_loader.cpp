@@ -12,25 +12,25 @@
 #include "shell/script_entry.h"
 #include "shell/state.h"
 
-int load_script(const std::string& name, int slot) {
+bool load_script(const std::string& name, int slot) {
   if (slot < 0 || slot >= SCRIPT_SLOT_COUNT) {
     report_script_problem("スクリプトスロット範囲外:", name);
-    return 1;
+    return false;
   }
   const std::string upper = platform::sjis_upper(name);
-  if (load_script_record(upper, slot) != 0) {
+  if (!load_script_record(upper, slot)) {
     report_script_problem("スクリプト", name, "がない");
-    return 1;
+    return false;
   }
   g_script.slots[slot].pc = 0;
   g_strings.script_slot_names[slot] = upper;
-  return 0;
+  return true;
 }
 
-int load_optional_script(const std::string& name, int slot) {
+bool load_optional_script(const std::string& name, int slot) {
   if (find_script_entry(name)) return load_script(name, slot);
   report_script_note("optional script ", name, " is absent");
-  return 1;
+  return false;
 }
 
 int find_label(int slot, const std::string& label) {
@@ -58,12 +58,12 @@ void push_return_point() {
 
 }  // namespace
 
-int jump_to_script_label(const std::string& target, int call_flag) {
+bool jump_to_script_label(const std::string& target, int call_flag) {
   CallStack& stack = g_script.call_stack;
   if (call_flag && stack.depth >= CALL_STACK_LEVELS) {
     // No room for an eleventh return point: refused, nothing changes.
     report_script_problem("CALLのネストが10段を超えた:", target);
-    return 1;
+    return false;
   }
   const std::string upper = platform::sjis_upper(target);
   GameState()[COLOUR_FILTER] = 0;
@@ -78,13 +78,13 @@ int jump_to_script_label(const std::string& target, int call_flag) {
   const size_t colon = upper.find(':');
   const std::string script = upper.substr(0, colon);
   const std::string caller = g_strings.script_slot_names[0];
-  if (load_script(script, 0) != 0) {
+  if (!load_script(script, 0)) {
     if (call_flag) {
       stack.depth -= 1;
       GameState()[CALL_DEPTH] = saved_s800;
     }
     report_script_problem("スクリプト(", script, ")がない");
-    return 1;
+    return false;
   }
   ScriptSlot& slot0 = g_script.slots[0];
   slot0.pc = 0;
@@ -100,17 +100,17 @@ int jump_to_script_label(const std::string& target, int call_flag) {
     }
   }
   g_words.TextState = 0;
-  return 0;
+  return true;
 }
 
-int jump_to_label(const std::string& label) {
+bool jump_to_label(const std::string& label) {
   const int index = find_label(0, label);
   if (index < 0) {
     report_script_problem("ラベル:", label);
-    return 1;
+    return false;
   }
   g_script.slots[0].pc = g_script.slots[0].label_offsets[index];
-  return 0;
+  return true;
 }
 
 void seek_to_line(int line) {

@@ -5,21 +5,21 @@
 
 #include <string>
 
-// Loads the named script into a slot (0 to 3). Returns 1 when it failed; the
+// Loads the named script into a slot (0 to 3). False when it failed; the
 // slot is then unchanged. The call stack is not touched.
-int load_script(const std::string& name, int slot);
+[[nodiscard]] bool load_script(const std::string& name, int slot);
 
 // As load_script, for a script a game may leave out: when no archive holds
 // it, one informational line says so in place of an error.
-int load_optional_script(const std::string& name, int slot);
+[[nodiscard]] bool load_optional_script(const std::string& name, int slot);
 
 // Slot 0 jumps to "script" or "script:label"; with call_flag a return point is
-// pushed first. Returns 1 when it failed.
-int jump_to_script_label(const std::string& target, int call_flag);
+// pushed first. False when it failed.
+[[nodiscard]] bool jump_to_script_label(const std::string& target, int call_flag);
 
-// Sets the pc of slot 0 to a label of the script loaded there. Returns 1 when
+// Sets the pc of slot 0 to a label of the script loaded there. False when
 // the label does not exist (pc unchanged).
-int jump_to_label(const std::string& label);
+[[nodiscard]] bool jump_to_label(const std::string& label);
 
 // Sets the pc of slot 0 to the first instruction record whose source line is
 // at least `line`, or to the code's end when there is none.

@@ -77,10 +77,10 @@ int32_t get_variable_or_random(int id) {
   return 0;
 }
 
-int set_variable(int id, int32_t value) {
+bool set_variable(int id, int32_t value) {
   if (id < 0 || id >= varid::CONSTANT) {
     report_out_of_range();
-    return 1;
+    return false;
   }
   if (id < varid::B)
     g_banks.V[id] = static_cast<int16_t>(value);
@@ -100,7 +100,7 @@ int set_variable(int id, int32_t value) {
     g_banks.L[id - varid::L] = static_cast<int16_t>(value);
   else
     g_banks.G[id - varid::G] = value;
-  return 0;
+  return true;
 }
 
 void set_global_flag(int n) { write_bit(g_banks.E, n, true); }

@@ -11,8 +11,9 @@ int32_t get_variable(int id);
 // below id - 55100 (0 for id 55100).
 int32_t get_variable_or_random(int id);
 // Stores the value (V and L keep 16 bits, B 8 bits; F set or clear; E only
-// set). Returns 1 (failed) for an id that names no variable, else 0.
-int set_variable(int id, int32_t value);
+// set). False for an id that names no variable, which is reported as a
+// content error, so a caller may pass the result over.
+bool set_variable(int id, int32_t value);
 
 // The persistent E flags by number (0 to 999).
 void set_global_flag(int n);

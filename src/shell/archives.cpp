@@ -63,14 +63,15 @@ std::optional<ArchiveHit> find_newest_first(const std::array<ArchiveDirectory, N
   return std::nullopt;
 }
 
-int required_archive_missing(const ArchiveDirectory& archive) {
+// Names the archive that stops the mount; false, the mount's result.
+bool required_archive_missing(const ArchiveDirectory& archive) {
   g_archives.missing_required = archive.path;
-  return 1;
+  return false;
 }
 
 }  // namespace
 
-int mount_archives() {
+bool mount_archives() {
   g_archives = ArchiveWords{};
   for (int p = 1; p <= PATCH_ARCHIVE_COUNT; ++p) {
     if (mount_one(g_archives.patch[p], numbered_name("kr_apnd", p), ArchiveFamily::Patch) == MountResult::Mounted)
@@ -98,7 +99,7 @@ int mount_archives() {
   g_strings.stream_music_archive_path = g_archives.stream_music.path;
   g_strings.ogg_music_archive_path = g_archives.ogg_music.path;
   g_strings.movie_archive_path = g_archives.movie.path;
-  return 0;
+  return true;
 }
 
 bool graphic_exists(const std::string& name) {

@@ -36,9 +36,9 @@ struct ArchiveWords {
 extern ArchiveWords g_archives;
 
 // Mounts every archive of the game folder and builds the voice and effect
-// folder prefixes. 0 on success, 1 when "kr_scr.kru" or "kr_gra.kru" cannot
-// be opened (later archives are then not mounted; missing_required names it).
-int mount_archives();
+// folder prefixes. False when "kr_scr.kru" or "kr_gra.kru" cannot be opened
+// (later archives are then not mounted; missing_required names it).
+[[nodiscard]] bool mount_archives();
 
 // Whether a picture of that name can be had; reads nothing from disk.
 bool graphic_exists(const std::string& name);

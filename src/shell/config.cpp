@@ -1,3 +1,4 @@
+#include "base/report.h"
 #include "script/state_words.h"
 #include "shell/config.h"
 
@@ -43,7 +44,7 @@ void enter_stored_game_folder() {
   const std::string folder = platform::read_store_string(kDeveloperKey, kDeveloperSection, "GAME_SET_DIR", "");
   if (folder.empty()) return;
   if (chdir(folder.c_str()) != 0) {
-    std::fprintf(stderr, "emaki: the stored game folder %s cannot be entered; staying here\n", folder.c_str());
+    print_report("the stored game folder %s cannot be entered; staying here", folder.c_str());
   }
 }
 
@@ -63,17 +64,16 @@ int read_config_file(ConfigBytes& bytes) {
 bool config_length_usable(int length) {
   constexpr int GAME_SIZE_END = 516;
   if (length == 0) {
-    std::fprintf(stderr, "emaki: %s is empty\n", kConfigFileName);
+    print_report("%s is empty", kConfigFileName);
     return false;
   }
   if (length < GAME_SIZE_END) {
-    std::fprintf(stderr, "emaki: %s is %d bytes long and ends before the game size; it needs at least %d\n",
-                 kConfigFileName, length, GAME_SIZE_END);
+    print_report("%s is %d bytes long and ends before the game size; it needs at least %d", kConfigFileName, length,
+                 GAME_SIZE_END);
     return false;
   }
   if (length < CONFIG_FILE_SIZE) {
-    std::fprintf(stderr, "emaki: %s is %d bytes long, not %d; the missing bytes read as 0\n", kConfigFileName,
-                 length, CONFIG_FILE_SIZE);
+    print_report("%s is %d bytes long, not %d; the missing bytes read as 0", kConfigFileName, length, CONFIG_FILE_SIZE);
   }
   return true;
 }
@@ -106,8 +106,8 @@ void apply_screen_size_code() { coded_game_size(g_config.screen_size_code, g_sys
 bool game_size_usable() {
   auto usable = [](int side) { return side > 0 && side <= MAX_GAME_SIDE; };
   if (usable(g_system.game_width) && usable(g_system.game_height)) return true;
-  std::fprintf(stderr, "emaki: %s gives a game size of %dx%d; width and height must be 1 to %d pixels\n",
-               kConfigFileName, g_system.game_width, g_system.game_height, MAX_GAME_SIDE);
+  print_report("%s gives a game size of %dx%d; width and height must be 1 to %d pixels", kConfigFileName,
+               g_system.game_width, g_system.game_height, MAX_GAME_SIDE);
   return false;
 }
 
@@ -135,8 +135,7 @@ void limit_save_layout() {
   GameConfig& c = g_config;
   const SaveLayoutAsked asked{c.slot_columns, c.slot_rows,  c.slot_width,         c.slot_height,
                               c.thumb_width,  c.thumb_height, g_system.game_width, g_system.game_height};
-  for (const std::string& note : save_layout_notes(asked))
-    std::fprintf(stderr, "emaki: %s: %s\n", kConfigFileName, note.c_str());
+  for (const std::string& note : save_layout_notes(asked)) print_report("%s: %s", kConfigFileName, note.c_str());
   c.slot_width = std::min(c.slot_width, g_system.game_width);
   c.slot_height = std::min(c.slot_height, g_system.game_height);
 }
@@ -245,7 +244,7 @@ int clamp_text_font_size(int size) {
   constexpr int MIN_TEXT_FONT_SIZE = 8;
   constexpr int MAX_TEXT_FONT_SIZE = 64;
   if (size > MAX_TEXT_FONT_SIZE) {
-    std::fprintf(stderr, "emaki: a text font size of %d is drawn at %d\n", size, MAX_TEXT_FONT_SIZE);
+    print_report("a text font size of %d is drawn at %d", size, MAX_TEXT_FONT_SIZE);
     return MAX_TEXT_FONT_SIZE;
   }
   return size < MIN_TEXT_FONT_SIZE ? MIN_TEXT_FONT_SIZE : size;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "base/report.h"
 #include "base/version.h"
 #include "kit/frame.h"
 #include "kit/kit_file_layer.h"
@@ -194,7 +195,7 @@ bool open_input_file(HeadlessRun& run) {
   std::string error;
   if (!reader->open(std::make_unique<std::ifstream>(run.input_name, std::ios::binary), run.input_name, run.frames,
                     current_folder(), error)) {
-    std::fprintf(stderr, "emaki: %s: %s\n", run.input_name.c_str(), error.c_str());
+    print_report("%s: %s", run.input_name.c_str(), error.c_str());
     return false;
   }
   run.input = std::move(reader);
@@ -204,17 +205,17 @@ bool open_input_file(HeadlessRun& run) {
 int run_engine(const CommandLine& line) {
   const EngineStart how = start_engine();
   if (how == EngineStart::SECOND_COPY) {
-    std::fprintf(stderr, "emaki: another copy of the engine is already running\n");
+    print_report("another copy of the engine is already running");
     return 0;
   }
   if (how == EngineStart::NO_CONFIG) {
-    std::fprintf(stderr, "emaki: cannot open _CONFIG.KRU in %s\n", current_folder().c_str());
+    print_report("cannot open _CONFIG.KRU in %s", current_folder().c_str());
     return 1;
   }
   if (how == EngineStart::BAD_CONFIG) return 1;  // the loader said why
   if (how == EngineStart::START_FAILED) {
     end_engine(how);
-    std::fprintf(stderr, "emaki: the game could not start: %s\n", g_startup.failure.c_str());
+    print_report("the game could not start: %s", g_startup.failure.c_str());
     return 1;
   }
   bool finished_well = true;
@@ -222,7 +223,7 @@ int run_engine(const CommandLine& line) {
     finished_well = run_headless_frames(line.run);
   } else if (kit::display_missing()) {
     // Without a window nothing paces the frames or ends the run.
-    std::fprintf(stderr, "emaki: nothing can be shown; use --headless --frames N to run without a display\n");
+    print_report("nothing can be shown; use --headless --frames N to run without a display");
     finished_well = false;
   } else {
     run_frame_loop();
@@ -238,7 +239,7 @@ bool enter_game_folder(const std::string& dir) {
     g_config.game_folder_given = true;
     return true;
   }
-  std::fprintf(stderr, "emaki: cannot enter the game folder %s\n", dir.c_str());
+  print_report("cannot enter the game folder %s", dir.c_str());
   return false;
 }
 
@@ -288,7 +289,7 @@ void end_engine(EngineStart how) {
 int engine_main(int argc, char** argv) {
   ParsedCommandLine parsed = parse_command_line(argc, argv);
   if (!parsed.refusal.empty()) {
-    std::fprintf(stderr, "emaki: %s\n", parsed.refusal.c_str());
+    print_report("%s", parsed.refusal.c_str());
     print_usage(stderr);
     return 2;
   }
@@ -314,9 +315,9 @@ int engine_main(int argc, char** argv) {
     // status says how it was stopped, as the shell's convention has it.
     return kit::stop_signal() != 0 ? 128 + kit::stop_signal() : status;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "emaki: %s\n", error.what());
+    print_report("%s", error.what());
   } catch (...) {
-    std::fprintf(stderr, "emaki: unexpected error\n");
+    print_report("unexpected error");
   }
   return 1;
 }

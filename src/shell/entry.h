@@ -17,8 +17,8 @@ enum class EngineStart {
 // The other parts' operations that the exit sequence calls, through this
 // table so that tests can watch them; the engine keeps the real operations.
 struct ExitHooks {
-  int (*set_screen_mode)(int mode);
-  int (*write_save)(int slot);
+  bool (*set_screen_mode)(int mode);
+  bool (*write_save)(int slot);
 };
 extern ExitHooks g_exit_hooks;
 
@@ -27,7 +27,7 @@ inline constexpr const char* INSTANCE_LOCK_NAME = "KARU_EXEC";
 
 // Makes dir the current folder, as the game's working folder, which then wins
 // over the stored one. False (with a line on stderr) when it cannot be entered.
-bool enter_game_folder(const std::string& dir);
+[[nodiscard]] bool enter_game_folder(const std::string& dir);
 
 // Takes the instance lock (windowed runs only), loads the settings, configures
 // and starts the kit and the engine, whose start-up takes the save folder's

@@ -36,4 +36,4 @@ int decode_jpeg_image(const std::vector<uint8_t>& data);
 
 // Writes a soft image as a 32-bit BMP file (bottom-up rows, alpha kept).
 // False when the image is invalid or the file cannot be written.
-bool save_soft_image_bmp(const std::string& path, int image);
+[[nodiscard]] bool save_soft_image_bmp(const std::string& path, int image);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/report.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
@@ -23,7 +24,7 @@ bool write_back_buffer_png(const std::string& path) {
   const int width = std::min(system.game_width, buffer.width - system.draw_offset_x);
   const int height = std::min(system.game_height, buffer.height - system.draw_offset_y);
   if (buffer.pixels == nullptr || width <= 0 || height <= 0 || system.draw_offset_x < 0 || system.draw_offset_y < 0) {
-    std::fprintf(stderr, "emaki: no picture to write to %s\n", path.c_str());
+    print_report("no picture to write to %s", path.c_str());
     return false;
   }
   // The back buffer holds B, G, R, A bytes with A always 255: keep B, G, R.
@@ -44,7 +45,7 @@ bool write_back_buffer_png(const std::string& path) {
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_BGR;
   if (png_image_write_to_file(&image, path.c_str(), 0, bgr.data(), 0, nullptr) == 0) {
-    std::fprintf(stderr, "emaki: cannot write %s: %s\n", path.c_str(), image.message);
+    print_report("cannot write %s: %s", path.c_str(), image.message);
     png_image_free(&image);
     return false;
   }
@@ -54,7 +55,7 @@ bool write_back_buffer_png(const std::string& path) {
 namespace {
 
 void report_event(const HeadlessRun& run, const InputEvent& event, const std::string& what) {
-  std::fprintf(stderr, "emaki: %s:%d: %s\n", run.input_name.c_str(), event.line, what.c_str());
+  print_report("%s:%d: %s", run.input_name.c_str(), event.line, what.c_str());
 }
 
 std::string joined_captions(const std::vector<std::string>& captions) {

@@ -19,8 +19,8 @@ struct HeadlessRun {
 // or the window closes), then writes the screenshot. A frame's input events
 // are injected before it runs, its screenshots taken after it is presented.
 // Returns false when a screenshot could not be written.
-bool run_headless_frames(const HeadlessRun& run);
+[[nodiscard]] bool run_headless_frames(const HeadlessRun& run);
 
 // Writes the kit's back buffer as an RGB PNG file. False (with a line on
 // stderr) when there is no back buffer or the file cannot be written.
-bool write_back_buffer_png(const std::string& path);
+[[nodiscard]] bool write_back_buffer_png(const std::string& path);

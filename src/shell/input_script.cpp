@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/report.h"
 #include "kit/key_codes.h"
 
 namespace {
@@ -199,7 +200,7 @@ std::optional<InputEvent> InputEventReader::event_of(const std::string& line, in
   InputEvent event;
   std::string error;
   if (parse_line(line, number, event, error)) return event;
-  std::fprintf(stderr, "emaki: %s: %s (the file changed during the run)\n", name_.c_str(), error.c_str());
+  print_report("%s: %s (the file changed during the run)", name_.c_str(), error.c_str());
   return std::nullopt;
 }
 

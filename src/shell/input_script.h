@@ -45,8 +45,8 @@ class InputEventReader {
   // is the file's name for messages during the run. Relative screenshot
   // paths are taken from base_folder. False, with error naming the line
   // ("line 3: ..."), at the first malformed line or when in cannot be read.
-  bool open(std::unique_ptr<std::istream> in, const std::string& name, int last_frame, const std::string& base_folder,
-            std::string& error);
+  [[nodiscard]] bool open(std::unique_ptr<std::istream> in, const std::string& name, int last_frame,
+                          const std::string& base_folder, std::string& error);
   // The events of frame, in file order; frames are asked in rising order. A
   // line that no longer reads as it did when opened (the file changed since)
   // is named on stderr and passed over.

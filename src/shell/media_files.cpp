@@ -110,14 +110,14 @@ void delete_temp_media_files() {
   delete_remembered(g_media.temp_voice_path);
 }
 
-int play_bgm_by_number(int number) {
+bool play_bgm_by_number(int number) {
   char name[16];
   std::snprintf(name, sizeof name, "M%02d", number);
   const std::optional<ArchiveHit> hit = find_in_archive(g_archives.stream_music, name);
   if (!hit) {
     report_missing_media("BGM: ", name);
-    return 1;
+    return false;
   }
   open_wady_stream(hit->archive->path, hit->offset(), hit->size(), name);
-  return 0;
+  return true;
 }

@@ -34,5 +34,6 @@ std::string extract_append_media_file(const std::string& name);
 void delete_temp_media_files();
 
 // Starts the stream player on the entry "M%02d" of the stream-music archive.
-// 0 when started, 1 when there is no such entry.
-int play_bgm_by_number(int number);
+// False when there is no such entry, which is reported as missing media, so a
+// caller may pass the result over.
+bool play_bgm_by_number(int number);

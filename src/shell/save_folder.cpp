@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/report.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "platform/user_folders.h"
@@ -60,7 +61,7 @@ void copy_shipped_saves(const std::string& to) {
     if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
     const std::string target = to + "/" + entry.path().filename().string();
     if (!platform::copy_file_atomically(entry.path().string(), target)) {
-      std::fprintf(stderr, "emaki: cannot copy the save %s into %s\n", entry.path().c_str(), to.c_str());
+      print_report("cannot copy the save %s into %s", entry.path().c_str(), to.c_str());
     }
   }
 }
@@ -84,8 +85,7 @@ void settle_save_folder() {
   if (data_home.empty() || !folder_takes_files(folder)) {
     // Nowhere to write: the engine still plays, and each save reports its
     // own failure.
-    std::fprintf(stderr, "emaki: neither the game folder's \"save\" nor %s can be written; nothing will be saved\n",
-                 folder.c_str());
+    print_report("neither the game folder's \"save\" nor %s can be written; nothing will be saved", folder.c_str());
     g_strings.SaveFolder = current_folder() + "/save";
     return;
   }

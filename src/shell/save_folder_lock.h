@@ -7,5 +7,5 @@
 
 // Takes the lock on folder, first letting go of one this run already holds.
 // False when another copy holds it.
-bool lock_save_folder(const std::string& folder);
+[[nodiscard]] bool lock_save_folder(const std::string& folder);
 void unlock_save_folder();

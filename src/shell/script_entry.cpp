@@ -62,20 +62,20 @@ void fill_slot(ScriptSlot& slot, const std::vector<uint8_t>& record, SplitRecord
 
 }  // namespace
 
-int load_script_record(const std::string& name, int slot) {
-  if (slot < 0 || slot >= SCRIPT_SLOT_COUNT) return 1;
+bool load_script_record(const std::string& name, int slot) {
+  if (slot < 0 || slot >= SCRIPT_SLOT_COUNT) return false;
   const std::optional<ArchiveHit> hit = find_script_entry(name);
-  if (!hit) return 1;
+  if (!hit) return false;
   std::optional<std::vector<uint8_t>> record = read_archive_entry(*hit);
-  if (!record) return 1;
+  if (!record) return false;
   if (hit->archive->scrambled) descramble_script_record(record->data(), record->size());
   SplitRecord split;
   if (const char* fault = split_record(*record, split)) {
     report_script_error(ERROR_SCRIPT, "script " + hit->archive->names[hit->index] + " in " + hit->archive->path +
                                           " is damaged: " + fault);
-    return 1;
+    return false;
   }
   fill_slot(g_script.slots[slot], *record, split);
   if (slot == 0) g_script.LineBase = hit->archive->line_bases[hit->index];
-  return 0;
+  return true;
 }

@@ -6,8 +6,8 @@
 
 #include "formats/script_record.h"
 
-// Loads the script of that name (any case) into slot 0 to 3. 0 when
-// loaded; 1 when no archive holds it or its record is refused as damaged
-// (reported as a content error). The slot is untouched on failure; a load
-// into slot 0 sets the line base from the entry.
-int load_script_record(const std::string& name, int slot);
+// Loads the script of that name (any case) into slot 0 to 3. False when no
+// archive holds it or its record is refused as damaged (reported as a
+// content error). The slot is untouched on failure; a load into slot 0 sets
+// the line base from the entry.
+[[nodiscard]] bool load_script_record(const std::string& name, int slot);

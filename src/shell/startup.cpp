@@ -116,7 +116,7 @@ class FirstReport {
 // there is none or its entry cannot be used.
 bool load_first_script() {
   FirstReport report;
-  if (g_startup_hooks.load_script("_start", 0) == 0) return true;
+  if (g_startup_hooks.load_script("_start", 0)) return true;
   if (!find_script_entry("_start")) {
     quit_with_missing_files_notice("no script \"_start\" in the game's archives");
   } else {
@@ -131,7 +131,7 @@ void read_composite_definitions() {
   g_definitions = DefinitionLists{};
   const char* const scripts[] = {"_sprset", "_bgset"};
   for (int kind = 0; kind < 2; ++kind) {
-    if (g_startup_hooks.load_optional_script(scripts[kind], 1) == 0) {
+    if (g_startup_hooks.load_optional_script(scripts[kind], 1)) {
       g_startup_hooks.expand_sprite_set(g_script.slots[1].strings, kind);
     }
   }
@@ -196,7 +196,7 @@ void start_up_engine() {
   settle_screen_mode();
   g_strings.TempFolder = platform::temp_folder();
   g_startup_hooks.init_sound();
-  if (g_startup_hooks.mount_archives() != 0) return quit_with_missing_files_notice(archives_failure());
+  if (!g_startup_hooks.mount_archives()) return quit_with_missing_files_notice(archives_failure());
   allocate_script_slots();
   g_startup_hooks.load_system_messages();
   if (!load_first_script()) return;

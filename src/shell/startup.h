@@ -15,14 +15,14 @@
 struct StartupHooks {
   int (*kit_init)();  // DxLib_Init: 0, or -1 when the kit cannot start
   void (*query_refresh_rate)();
-  int (*load_save)(int slot);
-  int (*set_screen_mode)(int mode);
+  bool (*load_save)(int slot);
+  bool (*set_screen_mode)(int mode);
   void (*init_sound)();
-  int (*mount_archives)();  // 0, or 1 when the archives cannot be mounted
+  bool (*mount_archives)();
   void (*show_notice)(const std::string& cp932_text);
   void (*load_system_messages)();
-  int (*load_script)(const std::string& name, int slot);  // 0, or 1 on failure
-  int (*load_optional_script)(const std::string& name, int slot);  // the same, for a script a game may leave out
+  bool (*load_script)(const std::string& name, int slot);
+  bool (*load_optional_script)(const std::string& name, int slot);
   void (*load_window_graphics)();
   std::vector<std::string> (*installed_font_families)();  // UTF-8 names
   void (*build_font_atlas)();

@@ -33,7 +33,7 @@ Rgb screen_rgb(const EngineDriver& engine, int x, int y) {
 
 void open_demo_gallery(EngineDriver& engine) {
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  ASSERT_EQ(jump_to_script_label("gallery", 1), 0);  // as the title menu calls it
+  ASSERT_TRUE(jump_to_script_label("gallery", 1));  // as the title menu calls it
   ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_GALLERY && g_transition.kind == 0; }));
 }
 

@@ -48,7 +48,7 @@ class DemoHistoryTest : public ::testing::Test {
 };
 
 TEST_F(DemoHistoryTest, ReplayAndBacklogOfTheStory) {
-  ASSERT_EQ(jump_to_script_label("history", 0), 0);
+  ASSERT_TRUE(jump_to_script_label("history", 0));
   for (int page = 0; page < 4; ++page) ASSERT_TRUE(next_page()) << page;
   ASSERT_EQ(g_history.text.size(), 4u);
   ASSERT_FALSE(blue_sky(pixel(640, 40)));  // the live page is in the night town
@@ -107,14 +107,14 @@ TEST_F(DemoHistoryTest, ReplayAndBacklogOfTheStory) {
 // The story's lines are written in full-width characters only: a stray
 // half-width space would show as a gap in the page and the backlog.
 TEST_F(DemoHistoryTest, NoPageHoldsAHalfWidthSpace) {
-  ASSERT_EQ(jump_to_script_label("history", 0), 0);
+  ASSERT_TRUE(jump_to_script_label("history", 0));
   for (int page = 0; page < 5; ++page) ASSERT_TRUE(next_page()) << page;
   ASSERT_EQ(g_history.text.size(), 5u);
   for (const std::string& text : g_history.text) EXPECT_EQ(text.find(' '), std::string::npos) << text;
 }
 
 TEST_F(DemoHistoryTest, CreditsShowLinesEndAndRunFastOnceCleared) {
-  ASSERT_EQ(jump_to_script_label("credits", 0), 0);
+  ASSERT_TRUE(jump_to_script_label("credits", 0));
   ASSERT_TRUE(engine().run_until([] { return g_words.GameMode == GAME_CREDIT_ROLL; }, 400));
   engine().run_frames(130);
   const CreditLine& first = g_credit_roll.slots[1];
@@ -142,7 +142,7 @@ TEST_F(DemoHistoryTest, CreditsShowLinesEndAndRunFastOnceCleared) {
   EXPECT_EQ(GameState()[17], 0);
   EXPECT_TRUE(engine().run_until([] { return test_global_flag(999); }, 400));  // GAMECLR ran after the roll
 
-  ASSERT_EQ(jump_to_script_label("credits", 0), 0);
+  ASSERT_TRUE(jump_to_script_label("credits", 0));
   ASSERT_TRUE(engine().run_until(
       [] { return g_words.GameMode == GAME_CREDIT_ROLL && g_credit_roll.slots[1].graph != -1; }, 400));
   engine().click_at(engine().frames_run(), 640, 300);

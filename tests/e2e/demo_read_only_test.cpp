@@ -74,7 +74,7 @@ TEST(ReadOnlyGame, SavesAndTheGlyphCacheMoveToTheDataFolderAndLast) {
     ASSERT_TRUE(engine.run_until([] { return g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY; }, 60));
     engine.key_at(engine.frames_run(), kit::KEY_RETURN);
     ASSERT_TRUE(engine.run_until([] { return g_words.ConfirmKind == 0; }, 10));
-    ASSERT_EQ(quick_save(), 1);
+    ASSERT_TRUE(quick_save());
     saved_pc = GameState()[802];
     engine.end();
   }

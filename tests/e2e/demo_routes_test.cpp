@@ -29,7 +29,7 @@ class DemoRoutesTest : public ::testing::Test {
 TEST_F(DemoRoutesTest, TheFirstRouteUnlocksTheMarketPage) {
   EngineDriver engine(game_.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  ASSERT_EQ(jump_to_script_label("routes", 1), 0);
+  ASSERT_TRUE(jump_to_script_label("routes", 1));
   ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_CS_SCREEN && g_transition.kind == 0; }, 100));
   engine.click_at(engine.frames_run(), 400, 200);
   ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_PLAY; }, 60));
@@ -50,7 +50,7 @@ TEST_F(DemoRoutesTest, TheDictionaryOnItsLongPage) {
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   for (int page : {1, 2, 5}) set_global_flag(DICTIONARY_FLAG_BASE + page);
   g_dictionary.current_page = 2;
-  ASSERT_EQ(jump_to_script_label("glossary", 1), 0);
+  ASSERT_TRUE(jump_to_script_label("glossary", 1));
   ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_DICTIONARY; }, 100));
   engine.wheel_at(engine.frames_run(), -2);
   engine.run_frames(4);

@@ -47,7 +47,7 @@ TEST(DemoSaveTest, NameQuickSaveQuickLoadAndTheSystemDataFile) {
     engine.key_at(engine.frames_run(), kit::KEY_RETURN);
     engine.run_frames(3);
     ASSERT_EQ(g_words.ConfirmKind, 0);
-    ASSERT_EQ(quick_save(), 1);
+    ASSERT_TRUE(quick_save());
     const int32_t saved_pc = GameState()[802];  // the instruction being run resumes
     EXPECT_TRUE(fs::exists(game.file("save/save81.sav")));
     g_words.TextState = 0;

@@ -89,7 +89,7 @@ TEST(GalleryGameTest, SeenInOneRunUnlockedInTheNextWithRecollectionAndExit) {
   }
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  ASSERT_EQ(jump_to_script_label("MENU", 0), 0);
+  ASSERT_TRUE(jump_to_script_label("MENU", 0));
   ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_GALLERY; }));
   EXPECT_EQ(g_gallery.entries[0][0].state, ENTRY_SEEN);
 

@@ -50,14 +50,14 @@ int mount_and_read_everything(const std::string& folder, Bytes archive) {
     if (archive.size() >= 4) std::copy(letters, letters + 2, archive.begin() + 2);
     test_support::write_bytes(folder, file, archive);
   }
-  EXPECT_EQ(mount_archives(), 0);
+  EXPECT_TRUE(mount_archives());
   int read = 0;
   for (const ArchiveDirectory* directory : {&g_archives.script[0], &g_archives.patch[1], &g_archives.graphic[0],
                                             &g_archives.jpeg, &g_archives.ogg_music, &g_archives.movie}) {
     EXPECT_EQ(size_t(directory->count), directory->names.size());
     for (const std::string& name : directory->names) {
       ++read;
-      load_script_record(name, 0);
+      (void)load_script_record(name, 0);  // refused or not, only a crash fails
       const int image = load_graphic(name);
       if (image != -1) kit::DeleteSoftImage(image);
       extract_media_file(name, MEDIA_OGG_MUSIC);

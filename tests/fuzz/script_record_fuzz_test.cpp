@@ -78,11 +78,11 @@ TEST_F(ScriptRecordFuzz, DamagedRecordsLoadOrAreRefused) {
   for (PackKind kind : {PackKind::Script, PackKind::PlainScript}) {
     SCOPED_TRACE(kind == PackKind::Script ? "scrambled" : "plain");
     test_support::pack_archive(folder(), "kr_scr.kru", kind, entries);
-    ASSERT_EQ(mount_archives(), 0);
+    ASSERT_TRUE(mount_archives());
     int loaded = 0;
     for (size_t i = 0; i < records.size(); ++i) {
       errors_.clear();
-      if (load_script_record("R" + std::to_string(i), 0) != 0) {
+      if (!load_script_record("R" + std::to_string(i), 0)) {
         EXPECT_EQ(errors_.size(), 1u) << "record " << i;
         continue;
       }

@@ -72,7 +72,7 @@ class ChoicesTest : public script_test::ScriptFixture {
   void open(const Source& main_lines) {
     add_script("MAIN", main_lines);
     mount();
-    ASSERT_EQ(load_script("MAIN", 0), 0);
+    ASSERT_TRUE(load_script("MAIN", 0));
     g_words.GameMode = GAME_PLAY;
     GameState()[1] = 1;
     load_window_graphics();

@@ -66,7 +66,7 @@ TEST(CompositorGolden, DemoBacklog) {
   const test_support::DemoGameCopy game;
   EngineDriver engine(game.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  ASSERT_EQ(jump_to_script_label("history", 0), 0);
+  ASSERT_TRUE(jump_to_script_label("history", 0));
   for (int page = 0; page < 5; ++page) {
     for (int frame = 0; frame < 300 && g_words.TextState != 1; ++frame) engine.run_frames(1);
     ASSERT_EQ(g_words.TextState, 1);

@@ -84,14 +84,14 @@ TEST_F(OverlayFaceTest, FacePlacesByAnchors) {
     SCOPED_TRACE(testing::Message() << c.name << " anchors " << c.anchor_x << ", " << c.anchor_y);
     g_layout.face_anchor_x = c.anchor_x;
     g_layout.face_anchor_y = c.anchor_y;
-    EXPECT_EQ(load_face(c.name, -1), 0);
+    EXPECT_TRUE(load_face(c.name, -1));
     EXPECT_EQ(g_face.x, c.x);
     EXPECT_EQ(g_face.y, c.y);
   }
   EXPECT_EQ(g_face.shown, 2);
   EXPECT_EQ(g_face.part_x, 3);
   EXPECT_EQ(g_face.part_y, 4);
-  EXPECT_EQ(load_face("#nobody", -1), 1);
+  EXPECT_FALSE(load_face("#nobody", -1));
   EXPECT_EQ(reports.lines, std::vector<std::string>{"GRA:#NOBODY がない"});
 }
 

@@ -45,7 +45,7 @@ class SoundChannelsTest : public test_support::ArchiveGameTest {
 
   // Starts the sound layer with the window active.
   void start() {
-    ASSERT_EQ(mount_archives(), 0);
+    ASSERT_TRUE(mount_archives());
     init_sound();
     g_sound.sound_active = 1;
   }

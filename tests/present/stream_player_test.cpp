@@ -104,7 +104,7 @@ class StreamPlayer : public test_support::ArchiveGameTest {
   void mount(std::vector<authoring::PackEntry> entries) {
     test_support::pack_required_archives(folder());
     test_support::pack_archive(folder(), "kr_bgm.kru", authoring::PackKind::Media, std::move(entries));
-    ASSERT_EQ(mount_archives(), 0);
+    ASSERT_TRUE(mount_archives());
     init_sound();
     g_sound.sound_active = 1;
   }

@@ -298,7 +298,7 @@ TEST_F(ConfigScreenTest, CancelStartsOrStopsTheMusicWhenTheMusicSwitchGoesBack) 
   test_support::pack_archive(folder_, "kr_ogm.kru", authoring::PackKind::Media,
                              {test_support::pack_entry("BGM01", test_support::ogg_file(8000, 1, test_support::sine_tone(
                                                                                                    8000, 1, 4000, 440, 0.5)))});
-  ASSERT_EQ(mount_archives(), 0);
+  ASSERT_TRUE(mount_archives());
   kit::set_headless(true);
   init_sound();
   g_sound.sound_active = 1;

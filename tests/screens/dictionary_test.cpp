@@ -275,7 +275,7 @@ class DictionaryWithoutPagesTest : public DictionaryTest {
 
 TEST_F(DictionaryWithoutPagesTest, AMissingGlossaryOpensAnEmptyViewerThatCloses) {
   unlock({1});
-  ASSERT_EQ(load_script("MAIN", 1), 0);  // a script left in the data slot is not read as the glossary
+  ASSERT_TRUE(load_script("MAIN", 1));  // a script left in the data slot is not read as the glossary
   open_dictionary();
   EXPECT_EQ(g_words.OverlayMode, OVERLAY_DICTIONARY);
   EXPECT_EQ(g_dictionary.page_count, 0);

@@ -69,7 +69,7 @@ TEST_F(QuickSaveTest, RotatesTenSlotsFromThePagesFirstWithinThePage) {
     g_config.slot_rows = c.rows;
     g_config.quick_save_page = c.page;
     for (int slot : c.marked) put_mark(slot, std::to_string(slot));
-    EXPECT_EQ(quick_save(), c.new_save != 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(quick_save(), c.new_save != 0) << c.name;
     if (c.new_save != 0) {
       EXPECT_TRUE(holds_a_save(c.new_save)) << c.name;
     }
@@ -85,8 +85,8 @@ TEST_F(QuickSaveTest, TenQuickAndAutoSavesOnPagesOfFourKeepTheManualSaves) {
   put_mark(13, "manual");
   put_mark(4, "manual");
   for (int n = 0; n < 10; ++n) {
-    ASSERT_EQ(quick_save(), 1);
-    ASSERT_EQ(auto_save(), 1);
+    ASSERT_TRUE(quick_save());
+    ASSERT_TRUE(auto_save());
   }
   EXPECT_EQ(mark_of(13), "manual");
   EXPECT_EQ(mark_of(4), "manual");
@@ -98,12 +98,12 @@ TEST_F(QuickSaveTest, NothingMovesWhenTheSaveCannotBeWritten) {
   g_config.quick_save_page = 1;
   for (int slot = 1; slot <= 3; ++slot) put_mark(slot, std::to_string(slot));
   GameState()[1] = 2;
-  EXPECT_EQ(quick_save(), 0);
+  EXPECT_FALSE(quick_save());
   GameState()[1] = 1;
   // The new save's own file cannot be made: a folder stands in its way.
   ASSERT_EQ(mkdir((slot_path(1) + ".new").c_str(), 0755), 0);
   ASSERT_EQ(std::ofstream(slot_path(1) + ".new/block").good(), true);
-  EXPECT_EQ(quick_save(), 0);
+  EXPECT_FALSE(quick_save());
   for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(mark_of(slot), std::to_string(slot));
   EXPECT_EQ(mark_of(4), "<none>");
   EXPECT_EQ(g_save_slots.latest_save, 0);
@@ -112,12 +112,12 @@ TEST_F(QuickSaveTest, NothingMovesWhenTheSaveCannotBeWritten) {
 TEST_F(QuickSaveTest, AutoSaveNeedsNoLockAndQuickLoadNeedsAPage) {
   g_config.auto_save_page = 3;
   GameState()[0] = 1;
-  EXPECT_EQ(auto_save(), 0);
+  EXPECT_FALSE(auto_save());
   GameState()[0] = 0;
-  EXPECT_EQ(auto_save(), 1);
+  EXPECT_TRUE(auto_save());
   EXPECT_TRUE(holds_a_save(21));
   EXPECT_EQ(g_save_slots.latest_save, 0);  // quick and auto saves leave it
-  EXPECT_EQ(write_save(21), 1);
+  EXPECT_TRUE(write_save(21));
   EXPECT_EQ(g_save_slots.latest_save, 0);
   g_config.quick_save_page = 0;
   g_script.slots[0].pc = 3;
@@ -133,11 +133,11 @@ TEST_F(QuickSaveTest, AQuickLoadEndsAutoAndTheAutoButtonShowsIt) {
   for (const char* name : {"SYS_QB04A", "SYS_QB04B", "SYS_QB04C"})
     pictures.push_back(save_test::solid_picture(name, 8, 8, 0, 255, 0));
   test_support::pack_archive(folder_, "kr_gra.kru", authoring::PackKind::Graphic, std::move(pictures));
-  ASSERT_EQ(mount_archives(), 0);
+  ASSERT_TRUE(mount_archives());
   load_quick_buttons();
   g_system.mouse_x = 1000;  // off the button, which would show it hovered
   g_config.quick_save_page = 1;
-  ASSERT_EQ(quick_save(), 1);
+  ASSERT_TRUE(quick_save());
   set_auto_speed(3);
   QuickButton& auto_button = g_quick_buttons.buttons[3];
   ASSERT_EQ(auto_button.state, QUICK_BUTTON_ACTIVE);
@@ -172,7 +172,7 @@ TEST_F(QuickSaveTest, AKilledWriterNeverLeavesADamagedSlot) {
   std::array<Bytes, 2> contents;
   for (int n = 0; n < 2; ++n) {
     g_banks.V[0] = static_cast<int16_t>(n);
-    ASSERT_EQ(write_save(1), 1);
+    ASSERT_TRUE(write_save(1));
     contents[n] = test_support::read_bytes(slot_path(1));
   }
   constexpr size_t kTitleEnd = 64;  // the title line holds the time of writing
@@ -180,7 +180,7 @@ TEST_F(QuickSaveTest, AKilledWriterNeverLeavesADamagedSlot) {
       slot_path(1),
       [](int n) {
         g_banks.V[0] = static_cast<int16_t>(n);
-        write_save(1);
+        (void)write_save(1);  // killed while it writes
       },
       [&](const Bytes& file, int round) {
         ASSERT_EQ(file.size(), contents[0].size()) << round;
@@ -192,7 +192,7 @@ TEST_F(QuickSaveTest, AKilledWriterNeverLeavesADamagedSlot) {
 
 TEST_F(QuickSaveTest, AKilledWriterNeverLeavesADamagedSystemDataFile) {
   kill_while_writing(
-      slot_path(0), [](int n) { SettingsBlock()[90] = n; write_save(0); },
+      slot_path(0), [](int n) { SettingsBlock()[90] = n; (void)write_save(0); },
       [](const Bytes& file, int round) {
         ASSERT_EQ(file.size(), SYSTEM_DATA_SIZE) << round;
         uint32_t stored = 0;

@@ -42,7 +42,7 @@ class SaveFixture : public script_test::ScriptFixture {
     folder_ = current_folder();
     if (!pictures.empty()) {
       test_support::pack_archive(folder_, "kr_gra.kru", authoring::PackKind::Graphic, std::move(pictures));
-      ASSERT_EQ(mount_archives(), 0);
+      ASSERT_TRUE(mount_archives());
     }
     g_strings.SaveFolder = folder_ + "/save";
     mkdir(g_strings.SaveFolder.c_str(), 0755);

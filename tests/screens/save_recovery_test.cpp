@@ -117,7 +117,7 @@ TEST_F(SaveRecoveryTest, KilledQuickSavesLeaveOnlyWholeSlotsAfterTheNextStart) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (;;) quick_save();
+      for (;;) (void)quick_save();
     }
     usleep(1000 + random() % 20000);
     kill(child, SIGKILL);
@@ -189,7 +189,7 @@ TEST_F(SaveRecoveryTest, AQuickSaveKilledAtAnyStepOfItsRotationIsFinishedAtTheNe
       if (child == 0) {
         g_slot_file_renames.rename_no_replace = rename_unless_killed;
         g_renames_before_kill = kill_at;
-        _exit(quick_save() == 1 ? 0 : 1);
+        _exit(quick_save() ? 0 : 1);
       }
       int status = 0;
       waitpid(child, &status, 0);
@@ -221,12 +221,12 @@ bool passes_in_time(const std::function<bool()>& check) {
 }
 
 TEST_F(SaveRecoveryTest, AFifoUnderASaveNameIsNoSave) {
-  ASSERT_EQ(write_save(2), 1);
+  ASSERT_TRUE(write_save(2));
   ASSERT_EQ(mkfifo(slot_path(1).c_str(), 0600), 0);
   EXPECT_TRUE(passes_in_time([] {
     g_script.slots[0].pc = 3;
     quick_load();  // slot 1 counts as missing
-    return !slot_file_exists(1) && read_slot_title(1).empty() && load_save(1) == 0 && load_slot_thumbnail(1) == 0 &&
+    return !slot_file_exists(1) && read_slot_title(1).empty() && !load_save(1) && load_slot_thumbnail(1) == 0 &&
            g_script.slots[0].pc == 3 && slot_file_exists(2);
   }));
 

@@ -244,7 +244,7 @@ TEST_F(SaveScreenTest, ThePlateShowsDateAndTimeBelowTheComment) {
 // --- The slot files -------------------------------------------------------------
 
 TEST_F(SaveScreenTest, AnAcceptedOverwriteSavesTheSlotThatWasClicked) {
-  ASSERT_EQ(write_save(3), 1);
+  ASSERT_TRUE(write_save(3));
   const Bytes before = read_file(slot_path(3));
   g_banks.V[5] = 4321;
   open_save_load_screen(1);
@@ -257,7 +257,7 @@ TEST_F(SaveScreenTest, AnAcceptedOverwriteSavesTheSlotThatWasClicked) {
 }
 
 TEST_F(SaveScreenTest, SelfCopyAndSelfMoveTouchNothing) {
-  ASSERT_EQ(write_save(3), 1);
+  ASSERT_TRUE(write_save(3));
   const Bytes before = read_file(slot_path(3));
   open_save_load_screen(0);
   for (int button_y : {465, 495}) {
@@ -272,9 +272,9 @@ TEST_F(SaveScreenTest, SelfCopyAndSelfMoveTouchNothing) {
 }
 
 TEST_F(SaveScreenTest, CopyOntoAnEmptyAndAUsedSlot) {
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   g_banks.V[5] = 77;
-  ASSERT_EQ(write_save(2), 1);
+  ASSERT_TRUE(write_save(2));
   const Bytes first = read_file(slot_path(1));
   open_save_load_screen(0);
   click(745, 465);
@@ -292,9 +292,9 @@ TEST_F(SaveScreenTest, CopyOntoAnEmptyAndAUsedSlot) {
 }
 
 TEST_F(SaveScreenTest, MovingOntoAUsedSlotSwapsTheTwo) {
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   g_banks.V[5] = 77;
-  ASSERT_EQ(write_save(2), 1);
+  ASSERT_TRUE(write_save(2));
   const Bytes first = read_file(slot_path(1));
   const Bytes second = read_file(slot_path(2));
   open_save_load_screen(0);
@@ -308,9 +308,9 @@ TEST_F(SaveScreenTest, MovingOntoAUsedSlotSwapsTheTwo) {
 }
 
 TEST_F(SaveScreenTest, TheSwapWithoutExchangeKeepsBothSavesWhicheverStepFails) {
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   g_banks.V[5] = 77;
-  ASSERT_EQ(write_save(2), 1);
+  ASSERT_TRUE(write_save(2));
   const Bytes first = read_file(slot_path(1));
   const Bytes second = read_file(slot_path(2));
   static int renames_left = 0;
@@ -320,7 +320,7 @@ TEST_F(SaveScreenTest, TheSwapWithoutExchangeKeepsBothSavesWhicheverStepFails) {
     g_slot_file_renames.rename_no_replace = [](const std::string& from, const std::string& to) {
       return renames_left-- > 0 && platform::rename_no_replace(from, to);
     };
-    move_slot_file(1, 2);
+    (void)move_slot_file(1, 2);  // done or refused, both saves must be kept
     std::vector<Bytes> kept;
     for (const std::string& path : {slot_path(1), slot_path(2), folder_ + "/save/" + SWAP_FILE_NAME})
       if (fs::exists(path)) kept.push_back(read_file(path));
@@ -336,7 +336,7 @@ TEST_F(SaveScreenTest, TheSwapWithoutExchangeKeepsBothSavesWhicheverStepFails) {
 }
 
 TEST_F(SaveScreenTest, TheNewestSaveMarkFollowsAMoveAndGoesWithADelete) {
-  ASSERT_EQ(write_save(3), 1);
+  ASSERT_TRUE(write_save(3));
   open_save_load_screen(0);
   click(745, 495);
   click_slot(2);
@@ -407,7 +407,7 @@ TEST_F(SaveScreenDrawTest, TheMarkerStandsAndTheSecondStepsBlink) {
   kit::resize_back_buffer(800, 600);
   g_config.latest_mark_x = 300;
   g_config.latest_mark_y = 5;
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   open_save_load_screen(1);
   // The screen pictures are blended over the scene by the ">> 8" blend: 200 becomes 199.
   constexpr uint32_t BLUE = 0x0000C7, RED = 0xC70000, GREEN = 0x00C800;

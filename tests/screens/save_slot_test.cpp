@@ -109,7 +109,7 @@ TEST_F(SaveSlotTest, AGameComesBackWhole) {
   run_turn();
   pattern_banks(1);
   pattern_strings();
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   const Snapshot saved = snapshot();
   EXPECT_EQ(read_file(slot_path(1)).size(), slot_size());
   EXPECT_EQ(g_save_slots.used[0], 1);
@@ -117,7 +117,7 @@ TEST_F(SaveSlotTest, AGameComesBackWhole) {
 
   scramble();
   const Snapshot before_load = snapshot();
-  ASSERT_EQ(load_save(1), 1);
+  ASSERT_TRUE(load_save(1));
   for (size_t i = 0; i < g_banks.V.size(); ++i) ASSERT_EQ(g_banks.V[i], saved.banks.V[i]) << i;
   for (size_t i = 0; i < 20000; ++i) ASSERT_EQ(g_banks.B[i], saved.banks.B[i]) << i;
   for (size_t i = 20000; i < 30000; ++i) ASSERT_EQ(g_banks.B[i], before_load.banks.B[i]) << "global " << i;
@@ -158,10 +158,10 @@ TEST_F(SaveSlotTest, TheLoadCallsTheSceneBackInOrder) {
   run_turn();
   pattern_strings();
   GameState()[808] = 4;
-  ASSERT_EQ(write_save(2), 1);
+  ASSERT_TRUE(write_save(2));
   std::vector<std::string> log;
   set_operation_log(&log);
-  ASSERT_EQ(load_save(2), 1);
+  ASSERT_TRUE(load_save(2));
   set_operation_log(nullptr);
   const std::vector<std::string> wanted = {
       "hide_sprite(-1)", "hide_character(-1)", "reset_scene_resources(0)", "restore_graphics(0)",
@@ -182,12 +182,12 @@ TEST_F(SaveSlotTest, ALoadOfAMissingSlotHidesTheSpritesAndCharactersOnly) {
   run_turn();
   std::vector<std::string> log;
   set_operation_log(&log);
-  EXPECT_EQ(load_save(4), 0);
+  EXPECT_FALSE(load_save(4));
   EXPECT_EQ(log, (std::vector<std::string>{"hide_sprite(-1)", "hide_character(-1)"}));
   EXPECT_EQ(g_words.ScriptRerunFlag, 0);
   log.clear();
   write_file(slot_path(4), Bytes(10, 1));
-  EXPECT_EQ(load_save(4), 0);
+  EXPECT_FALSE(load_save(4));
   set_operation_log(nullptr);
   EXPECT_EQ(log, std::vector<std::string>{});
 }
@@ -203,9 +203,9 @@ TEST_F(SaveSlotTest, HistoryKeepsTheNewestPagesThatFit) {
   }
   const HistoryPage written = g_history;
   g_text.PageLines = {"a", ""};
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   g_history = HistoryPage{};
-  ASSERT_EQ(load_save(1), 1);
+  ASSERT_TRUE(load_save(1));
   const size_t kept = g_history.text.size();
   ASSERT_GT(kept, 100u);
   ASSERT_LT(kept, 300u);
@@ -217,20 +217,20 @@ TEST_F(SaveSlotTest, HistoryKeepsTheNewestPagesThatFit) {
 TEST_F(SaveSlotTest, NothingIsWrittenOutsideOrdinaryPlayOrOutsideTheSlots) {
   begin(kMain);
   GameState()[1] = 2;
-  EXPECT_EQ(write_save(1), 0);
+  EXPECT_FALSE(write_save(1));
   GameState()[1] = 1;
-  EXPECT_EQ(write_save(101), 0);
-  EXPECT_EQ(write_save(-1), 0);
+  EXPECT_FALSE(write_save(101));
+  EXPECT_FALSE(write_save(-1));
   EXPECT_TRUE(read_file(slot_path(1)).empty());
   EXPECT_TRUE(read_file(slot_path(0)).empty());
-  EXPECT_EQ(load_save(1), 0);  // missing: nothing happens
+  EXPECT_FALSE(load_save(1));  // missing: nothing happens
   EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(SaveSlotTest, FixedStringsTooLongForTheRecordRefuseTheSave) {
   begin(kMain);
   for (std::string& name : g_strings.sprite_names) name = std::string(1100, 's');
-  EXPECT_EQ(write_save(1), 0);
+  EXPECT_FALSE(write_save(1));
   EXPECT_TRUE(read_file(slot_path(1)).empty());
 }
 
@@ -243,13 +243,13 @@ TEST_F(SaveSlotTest, AFailedSaveSaysWhatHappenedAndTellsThePlayer) {
   ASSERT_EQ(mkdir(new_save_path(11).c_str(), 0755), 0);
   ASSERT_TRUE(std::ofstream(new_save_path(11) + "/block").good());
   const std::string notice = "open_confirm_panel(" + sjis("セーブできませんでした") + ",10)";
-  const std::vector<std::pair<const char*, int (*)()>> saves = {{"write_save", [] { return write_save(3); }},
+  const std::vector<std::pair<const char*, bool (*)()>> saves = {{"write_save", [] { return write_save(3); }},
                                                                  {"quick_save", quick_save}};
   for (const auto& [name, save] : saves) {
     std::vector<std::string> log;
     set_operation_log(&log);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(save(), 0) << name;
+    EXPECT_FALSE(save()) << name;
     const std::string told = testing::internal::GetCapturedStderr();
     set_operation_log(nullptr);
     EXPECT_NE(told.find("a folder stands at that name; nothing was saved"), std::string::npos) << name << ": " << told;
@@ -263,7 +263,7 @@ TEST_F(SaveSlotTest, DamagedFilesAreRefusedBeforeAnythingChanges) {
   begin(kMain);
   run_turn();
   pattern_banks(1);
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   const Bytes good = read_file(slot_path(1));
   const size_t banks_at = SAVE_RECORD_SIZE + thumbnail_bytes();
   auto with_word = [&](int word, int32_t value) {
@@ -294,7 +294,7 @@ TEST_F(SaveSlotTest, DamagedFilesAreRefusedBeforeAnythingChanges) {
     const VariableBank before = g_banks;
     errors.clear();
     write_file(slot_path(1), bytes);
-    EXPECT_EQ(load_save(1), 0) << name;
+    EXPECT_FALSE(load_save(1)) << name;
     EXPECT_EQ(g_banks.V, before.V) << name;
     EXPECT_EQ(g_banks.S, before.S) << name;
     EXPECT_EQ(g_strings.background_name, "kept") << name;
@@ -308,13 +308,13 @@ TEST_F(SaveSlotTest, ALoadWhoseLineMovedResumesAfterTheSavedLine) {
   run_turn();
   g_words.TextState = 0;
   run_turn();  // now at the second text
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   const int32_t saved_line = GameState()[850];
   Bytes bytes = read_file(slot_path(1));
   const int32_t odd_pc = 1;  // inside the first record
   std::memcpy(bytes.data() + SAVE_RECORD_SIZE + thumbnail_bytes() + 63250 + 4 * 802, &odd_pc, 4);
   write_file(slot_path(1), bytes);
-  ASSERT_EQ(load_save(1), 1);
+  ASSERT_TRUE(load_save(1));
   DecodedInstruction ins;
   ASSERT_EQ(decode_instruction(g_script.slots[0], g_script.slots[0].pc, ins), DecodeResult::ok);
   EXPECT_GT(ins.line, saved_line);
@@ -328,17 +328,17 @@ TEST_F(SaveSlotTest, BreakAfterLoadingLeavesTheLoopOrTheChoiceBlock) {
   g_banks.V[5] = 1;
   run_turn();  // stops at the text inside the choice
   g_words.TextState = 0;
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   g_interpreter = InterpreterWords{};
   g_banks.V[2] = 0;
-  ASSERT_EQ(load_save(1), 1);
+  ASSERT_TRUE(load_save(1));
   end_transition();  // the load's fade-in would hold the script for its frames
   g_banks.V[2] = 1;
   play_until_text();  // the choice's BREAK, then the text in the loop
   EXPECT_EQ(g_banks.V[3], 0);
-  ASSERT_EQ(write_save(2), 1);
+  ASSERT_TRUE(write_save(2));
   g_interpreter = InterpreterWords{};
-  ASSERT_EQ(load_save(2), 1);
+  ASSERT_TRUE(load_save(2));
   end_transition();
   play_until_text();  // the loop's BREAK
   EXPECT_EQ(g_banks.V[4], 1);
@@ -353,10 +353,10 @@ TEST_F(SaveSlotTest, BreakAfterLoadingLeavesALoopOfACalledScript) {
   begin({"@CALL SUB", "!V4=1", "Done."});
   run_turn();  // stops at the text inside the called script's loop
   g_words.TextState = 0;
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   g_interpreter = InterpreterWords{};
   g_script.call_stack.block_depths.fill(7);  // another game's calls
-  ASSERT_EQ(load_save(1), 1);
+  ASSERT_TRUE(load_save(1));
   end_transition();
   play_until_text();  // the loop's BREAK, the return, then the text after the call
   EXPECT_EQ(g_banks.V[4], 1);
@@ -393,7 +393,7 @@ TEST_F(SaveThumbnailTest, APreparedPictureThenTheSaveThumbPictureThenTheScene) {
   for (const Case& c : cases) {
     g_strings.background_name = c.background;
     g_strings.ThumbnailPictureName = c.thumb_picture;
-    ASSERT_EQ(write_save(1), 1);
+    ASSERT_TRUE(write_save(1));
     EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), c.pixel) << c.background << " " << c.thumb_picture;
   }
 }
@@ -406,11 +406,11 @@ TEST_F(SaveThumbnailTest, AThumbnailLargerThanTheGameIsMadeAtMostItsSize) {
   g_config.thumb_width = 80;  // the game is 64 x 48
   g_config.thumb_height = 30;
   g_strings.background_name = "S00F";
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   EXPECT_EQ(test_support::read_bytes(slot_path(1)).size(), SAVE_RECORD_SIZE + 64 * 30 * 4 + SAVE_BANKS_SIZE);
   EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), (std::array<uint8_t, 4>{0xF0, 0, 0, 255}));
   pattern_banks(3);
-  ASSERT_EQ(write_save(2), 1);
+  ASSERT_TRUE(write_save(2));
   const Bytes saved = test_support::read_bytes(slot_path(2));
 
   // The thumbnail as asked, 80 x 30, its red byte telling the column and
@@ -426,7 +426,7 @@ TEST_F(SaveThumbnailTest, AThumbnailLargerThanTheGameIsMadeAtMostItsSize) {
   write_file(slot_path(4), without);
   for (int slot : {2, 3, 4}) {
     pattern_banks(5);
-    EXPECT_EQ(load_save(slot), 1) << slot;
+    EXPECT_TRUE(load_save(slot)) << slot;
     EXPECT_EQ(g_banks.V[1], static_cast<int16_t>(7 + 3)) << slot;
   }
 
@@ -470,13 +470,13 @@ TEST_F(SaveThumbnailTest, TheZoomedViewIsSampledAndItsOutsideIsTransparent) {
   s[156] = 48;
   s[153] = 32 << 8;
   s[154] = 24 << 8;
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), (std::array<uint8_t, 4>{0, 0, 24, 255}));
   s[153] = 0;  // the view starts 8 pixels left of the picture
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), (std::array<uint8_t, 4>{0, 0, 0, 0}));
   s[151] = 255;  // a scale below 1 takes the scene
-  ASSERT_EQ(write_save(1), 1);
+  ASSERT_TRUE(write_save(1));
   EXPECT_EQ(first_thumbnail_pixel(slot_path(1)), (std::array<uint8_t, 4>{0, 0, 0, 255}));
   s[150] = 0;
   kit::DeleteSoftImage(source);

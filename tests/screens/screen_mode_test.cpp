@@ -103,7 +103,7 @@ TEST_F(ScreenSwitchTest, StretchedModeWidensOrHeightensToTheDesktopAspect) {
   for (const auto& c : cases) {
     reset_engine_state();
     start(800, 600, c.desktop_width, c.desktop_height);
-    EXPECT_EQ(set_screen_mode(2), 0);
+    EXPECT_TRUE(set_screen_mode(2));
     EXPECT_EQ(g_words.ScreenMode, 2);
     expect_surface(c.screen_width, c.screen_height, c.offset_x, c.offset_y);
     EXPECT_DOUBLE_EQ(g_words.WindowScaleRate, c.rate);
@@ -115,14 +115,14 @@ TEST_F(ScreenSwitchTest, DesktopOfTheGameSizeTurnsOneAndTwoIntoThree) {
   for (int mode : {1, 2}) {
     reset_engine_state();
     start(800, 600, 800, 600);
-    EXPECT_EQ(set_screen_mode(mode), 0);
+    EXPECT_TRUE(set_screen_mode(mode));
     EXPECT_EQ(g_words.ScreenMode, 3);
     expect_surface(800, 600, 0, 0);
     EXPECT_EQ(stored_mode(), 3);
   }
   // The mode already set: nothing happens.
   g_system.draw_offset_x = 5;
-  EXPECT_EQ(set_screen_mode(3), 0);
+  EXPECT_TRUE(set_screen_mode(3));
   EXPECT_EQ(g_system.draw_offset_x, 5);
 }
 
@@ -143,7 +143,7 @@ TEST_F(ScreenSwitchTest, FullScreenPicksADisplayModeForTheLetterboxedSize) {
   for (const auto& c : cases) {
     reset_engine_state();
     start(1024, 768, 1920, 1080, c.modes);
-    EXPECT_EQ(set_screen_mode(1), 0) << c.what;
+    EXPECT_TRUE(set_screen_mode(1)) << c.what;
     EXPECT_EQ(g_words.ScreenMode, 1) << c.what;
     expect_surface(c.width, c.height, (c.width - 1024) / 2, (c.height - 768) / 2);
     EXPECT_EQ(stored_mode(), 1) << c.what;
@@ -153,7 +153,7 @@ TEST_F(ScreenSwitchTest, FullScreenPicksADisplayModeForTheLetterboxedSize) {
 TEST_F(ScreenSwitchTest, NoSuitableDisplayModeKeepsTheWindow) {
   start(1024, 768, 1920, 1080, {{1024, 600, 32}, {3000, 2000, 32}});
   testing::internal::CaptureStderr();
-  EXPECT_EQ(set_screen_mode(1), 1);
+  EXPECT_FALSE(set_screen_mode(1));
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(g_words.ScreenMode, 0);
   expect_surface(1024, 768, 0, 0);
@@ -163,10 +163,10 @@ TEST_F(ScreenSwitchTest, NoSuitableDisplayModeKeepsTheWindow) {
 // From the stretched mode too: the picture stays stretched over the desktop.
 TEST_F(ScreenSwitchTest, NoSuitableDisplayModeKeepsTheStretchedMode) {
   start(1024, 768, 1920, 1080, {{1024, 600, 32}, {3000, 2000, 32}});
-  ASSERT_EQ(set_screen_mode(2), 0);
+  ASSERT_TRUE(set_screen_mode(2));
   const double rate = g_words.WindowScaleRate;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(set_screen_mode(1), 1);
+  EXPECT_FALSE(set_screen_mode(1));
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(g_words.ScreenMode, 2);
   expect_surface(1365, 768, 170, 0);
@@ -188,7 +188,7 @@ TEST_F(ScreenSwitchTest, RefusedFullScreenFallsBackToTheWindow) {
     g_config.fixed_fullscreen_width = c.fixed_width;
     g_config.fixed_fullscreen_height = c.fixed_height;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(set_screen_mode(1), 1);
+    EXPECT_FALSE(set_screen_mode(1));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.refuses ? "1366x768" : "1000x700"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
@@ -202,9 +202,9 @@ TEST_F(ScreenSwitchTest, FixedFullScreenSizeIsUsedAsGiven) {
   start(800, 600, 1280, 1024);
   g_config.fixed_fullscreen_width = 1280;
   g_config.fixed_fullscreen_height = 1024;
-  EXPECT_EQ(set_screen_mode(1), 0);
+  EXPECT_TRUE(set_screen_mode(1));
   expect_surface(1280, 1024, 240, 212);
-  EXPECT_EQ(set_screen_mode(0), 0);
+  EXPECT_TRUE(set_screen_mode(0));
   expect_surface(800, 600, 0, 0);
   EXPECT_EQ(stored_mode(), 0);
 }
@@ -217,8 +217,8 @@ TEST_F(ScreenSwitchTest, BackFromStretchedRestoresTheWindowScale) {
   for (const auto& c : cases) {
     reset_engine_state();
     start(800, 600, 1920, 1080, {}, c.work_area_height);
-    ASSERT_EQ(set_screen_mode(2), 0);
-    EXPECT_EQ(set_screen_mode(0), 0);
+    ASSERT_TRUE(set_screen_mode(2));
+    EXPECT_TRUE(set_screen_mode(0));
     EXPECT_EQ(g_words.ScreenMode, 0);
     expect_surface(800, 600, 0, 0);
     EXPECT_DOUBLE_EQ(g_words.WindowScaleRate, c.rate);
@@ -235,19 +235,19 @@ TEST_F(ScreenSwitchTest, WindowModeClosesTheMenuBar) {
     int covering_mode;
     int request;
     bool refuses_full_screen;
-    int result;
-  } cases[] = {{"back from the stretched mode", 2, 0, false, 0},
-               {"back from full screen", 1, 0, false, 0},
-               {"full screen refused", 2, 1, true, 1}};
+    bool set;
+  } cases[] = {{"back from the stretched mode", 2, 0, false, true},
+               {"back from full screen", 1, 0, false, true},
+               {"full screen refused", 2, 1, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     reset_engine_state();
     start(800, 600, 1920, 1080, {{800, 600, 32}});
-    ASSERT_EQ(set_screen_mode(c.covering_mode), 0);
+    ASSERT_TRUE(set_screen_mode(c.covering_mode));
     kit::set_headless_display({1920, 1080, 1040, c.refuses_full_screen});
     open_system_menu(MENU_BAR);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(set_screen_mode(c.request), c.result);
+    EXPECT_EQ(set_screen_mode(c.request), c.set);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(g_words.ScreenMode, 0);
     EXPECT_EQ(g_system_menu.kind, MENU_NONE);
@@ -258,7 +258,7 @@ TEST_F(ScreenSwitchTest, WindowModeClosesTheMenuBar) {
 
 TEST_F(ScreenSwitchTest, OtherValuesAreRefused) {
   start(800, 600, 1920, 1080);
-  for (int mode : {-1, 4, 7}) EXPECT_EQ(set_screen_mode(mode), 1);
+  for (int mode : {-1, 4, 7}) EXPECT_FALSE(set_screen_mode(mode));
   EXPECT_EQ(g_words.ScreenMode, 0);
   EXPECT_EQ(stored_mode(), -1);
 }

@@ -61,13 +61,13 @@ TEST_F(SystemDataTest, WritesRoundTripAndMergeWithAnotherRun) {
   g_banks.E[124] = 0x10;
   SettingsBlock()[90] = 77;
   g_banks.B[29999] = 5;
-  ASSERT_EQ(write_save(0), 1);
+  ASSERT_TRUE(write_save(0));
   // Another run stores other bits and its own settings meanwhile.
   g_flags = PersistentFlags{};
   g_banks.E = {};
   g_flags.ReadTextBits[10] = 0x02;
   SettingsBlock()[90] = 12;
-  ASSERT_EQ(write_save(0), 1);
+  ASSERT_TRUE(write_save(0));
   read_at_start();
   EXPECT_EQ(g_flags.ReadTextBits[10], 0x03);
   EXPECT_EQ(g_flags.CgSeenBits[3], 0x80);
@@ -82,7 +82,7 @@ TEST_F(SystemDataTest, ADamagedFileIsClearedAndKeptAsideNeverMerged) {
   g_flags.ReadTextBits[0] = 0xFF;
   SettingsBlock()[90] = 50;
   g_banks.B[20000] = 9;
-  ASSERT_EQ(write_save(0), 1);
+  ASSERT_TRUE(write_save(0));
   const Bytes good = test_support::read_bytes(path());
   Bytes flipped = good;
   flipped[SYSTEM_DATA_CHECKSUM_AT] ^= 1;
@@ -102,7 +102,7 @@ TEST_F(SystemDataTest, ADamagedFileIsClearedAndKeptAsideNeverMerged) {
     EXPECT_EQ(SettingsBlock()[90], 0) << name;
     EXPECT_EQ(g_banks.B[20000], 0) << name;
     g_flags.ReadTextBits[2] = 0x08;
-    ASSERT_EQ(write_save(0), 1) << name;
+    ASSERT_TRUE(write_save(0)) << name;
     EXPECT_EQ(test_support::read_bytes(path() + ".bad"), bytes) << name;
     read_at_start();
     EXPECT_EQ(g_flags.ReadTextBits[0], 0) << name << ": nothing of the damaged file comes back";
@@ -113,7 +113,7 @@ TEST_F(SystemDataTest, ADamagedFileIsClearedAndKeptAsideNeverMerged) {
 TEST_F(SystemDataTest, ALongerFileIsReadAndItsExtraBytesCarriedOver) {
   g_flags.ReadTextBits[0] = 0x01;
   SettingsBlock()[90] = 50;
-  ASSERT_EQ(write_save(0), 1);
+  ASSERT_TRUE(write_save(0));
   Bytes longer = test_support::read_bytes(path());
   const Bytes extra = {'m', 'o', 'r', 'e'};
   longer.insert(longer.end(), extra.begin(), extra.end());
@@ -123,7 +123,7 @@ TEST_F(SystemDataTest, ALongerFileIsReadAndItsExtraBytesCarriedOver) {
   EXPECT_EQ(SettingsBlock()[90], 50);
   for (int write = 0; write < 2; ++write) {
     g_flags.ReadTextBits[1] = static_cast<uint8_t>(write + 1);
-    ASSERT_EQ(write_save(0), 1);
+    ASSERT_TRUE(write_save(0));
   }
   EXPECT_FALSE(std::ifstream(path() + ".bad").good());
   const Bytes written = test_support::read_bytes(path());
@@ -135,12 +135,12 @@ TEST_F(SystemDataTest, ALongerFileIsReadAndItsExtraBytesCarriedOver) {
 
 TEST_F(SystemDataTest, TheFileIsReadOnceAtStart) {
   SettingsBlock()[90] = 50;
-  ASSERT_EQ(write_save(0), 1);
+  ASSERT_TRUE(write_save(0));
   SettingsBlock()[90] = 1;
-  load_save(0);
+  EXPECT_FALSE(load_save(0));  // no slot is loaded
   EXPECT_EQ(SettingsBlock()[90], 50);
   SettingsBlock()[90] = 1;
-  load_save(0);
+  EXPECT_FALSE(load_save(0));
   EXPECT_EQ(SettingsBlock()[90], 1);
 }
 

@@ -52,14 +52,14 @@ void ScriptFixture::mount() {
   ASSERT_TRUE(authoring::write_archive(folder_->file("kr_gra.kru"), authoring::PackKind::Graphic, no_pictures, 0, error))
       << error;
   in_folder_ = std::make_unique<test_support::InFolder>(folder_->path());
-  ASSERT_EQ(mount_archives(), 0);
+  ASSERT_TRUE(mount_archives());
   errors.clear();
 }
 
 void ScriptFixture::start(const Source& main_lines) {
   add_script("MAIN", main_lines);
   mount();
-  ASSERT_EQ(load_script("MAIN", 0), 0);
+  ASSERT_TRUE(load_script("MAIN", 0));
   g_words.GameMode = GAME_PLAY;
 }
 

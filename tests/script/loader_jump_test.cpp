@@ -19,7 +19,7 @@ class LoaderTest : public ScriptFixture {
     add_script("MAIN", {"!V1=1", ":HERE", "!V1=2", "@END"});
     add_script("SUB", {"!V2=1", "!V2=2", ":ENTRY", "!V2=3", "@RETURN"});
     mount();
-    ASSERT_EQ(load_script("MAIN", 0), 0);
+    ASSERT_TRUE(load_script("MAIN", 0));
   }
 
   int label_offset(const std::string& label) {
@@ -30,7 +30,7 @@ class LoaderTest : public ScriptFixture {
 struct JumpCase {
   const char* target;
   int call_flag;
-  int expected_failed;
+  bool expected_failed;
   const char* expected_script;  // in slot 0 afterwards
   const char* expected_label;   // where pc stands; "" for offset 0
   int expected_depth;
@@ -47,7 +47,7 @@ TEST_P(JumpTableTest, MovesSlotZeroAndTheCallStack) {
   GameState()[800] = 0;
   g_words.TextState = 2;
 
-  EXPECT_EQ(jump_to_script_label(c.target, c.call_flag), c.expected_failed);
+  EXPECT_EQ(!jump_to_script_label(c.target, c.call_flag), c.expected_failed);
   EXPECT_EQ(g_strings.script_slot_names[0], c.expected_script);
   const int expected_pc = std::string(c.expected_label).empty() ? 0 : label_offset(c.expected_label);
   if (!c.expected_failed) {
@@ -79,28 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoaderTest, CallPushesTheReturnPointAndRestoresNothingOnFailure) {
   g_script.slots[0].pc = 9;
   g_interpreter.BlockDepth = 2;
-  ASSERT_EQ(jump_to_script_label("SUB", 1), 0);
+  ASSERT_TRUE(jump_to_script_label("SUB", 1));
   EXPECT_EQ(g_strings.call_stack_names[0], "MAIN");
   EXPECT_EQ(g_script.call_stack.return_pcs[0], 9);
   EXPECT_EQ(g_script.call_stack.block_depths[1], 2);
 
   // A failed call leaves the depth and S800 as they were.
-  EXPECT_EQ(jump_to_script_label("NOPE", 1), 1);
+  EXPECT_FALSE(jump_to_script_label("NOPE", 1));
   EXPECT_EQ(g_script.call_stack.depth, 1);
   EXPECT_EQ(GameState()[800], 1);
 
   // A failed jump still forgets every return point.
-  EXPECT_EQ(jump_to_script_label("NOPE", 0), 1);
+  EXPECT_FALSE(jump_to_script_label("NOPE", 0));
   EXPECT_EQ(g_script.call_stack.depth, 0);
   EXPECT_EQ(g_interpreter.BlockDepth, 0);
 }
 
 TEST_F(LoaderTest, AnEleventhCallIsRefusedAndChangesNothing) {
-  for (int level = 1; level <= CALL_STACK_LEVELS; ++level) ASSERT_EQ(jump_to_script_label("MAIN", 1), 0);
+  for (int level = 1; level <= CALL_STACK_LEVELS; ++level) ASSERT_TRUE(jump_to_script_label("MAIN", 1));
   ASSERT_EQ(g_script.call_stack.depth, 10);
   GameState()[15] = 5;
   g_script.slots[0].pc = 3;
-  EXPECT_EQ(jump_to_script_label("SUB", 1), 1);
+  EXPECT_FALSE(jump_to_script_label("SUB", 1));
   EXPECT_EQ(g_script.call_stack.depth, 10);
   EXPECT_EQ(g_strings.script_slot_names[0], "MAIN");
   EXPECT_EQ(g_script.slots[0].pc, 3);
@@ -111,26 +111,26 @@ TEST_F(LoaderTest, AnEleventhCallIsRefusedAndChangesNothing) {
 TEST_F(LoaderTest, LoadScriptFailsWithoutTouchingTheSlot) {
   const int code_size = g_script.slots[0].code_size;
   g_script.slots[0].pc = 5;
-  EXPECT_EQ(load_script("nope", 0), 1);
+  EXPECT_FALSE(load_script("nope", 0));
   EXPECT_TRUE(has_error("スクリプトnopeがない"));
   EXPECT_EQ(g_strings.script_slot_names[0], "MAIN");
   EXPECT_EQ(g_script.slots[0].code_size, code_size);
   EXPECT_EQ(g_script.slots[0].pc, 5);
-  EXPECT_EQ(load_script("SUB", 4), 1);
+  EXPECT_FALSE(load_script("SUB", 4));
 }
 
 TEST_F(LoaderTest, LoadingIntoSlotOneKeepsTheLineBase) {
   g_script.LineBase = 1234;
-  ASSERT_EQ(load_script("sub", 1), 0);
+  ASSERT_TRUE(load_script("sub", 1));
   EXPECT_EQ(g_strings.script_slot_names[1], "SUB");
   EXPECT_EQ(g_script.LineBase, 1234);
 }
 
 TEST_F(LoaderTest, JumpToLabelFindsLabelsInAnyCase) {
-  EXPECT_EQ(jump_to_label("here"), 0);
+  EXPECT_TRUE(jump_to_label("here"));
   EXPECT_EQ(g_script.slots[0].pc, label_offset("HERE"));
   g_script.slots[0].pc = 1;
-  EXPECT_EQ(jump_to_label("THERE"), 1);
+  EXPECT_FALSE(jump_to_label("THERE"));
   EXPECT_EQ(g_script.slots[0].pc, 1);
   EXPECT_TRUE(has_error("ラベル:THERE"));
 }

@@ -42,7 +42,7 @@ TEST_F(Variables, IdBoundaries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("id " + std::to_string(c.id));
-    EXPECT_EQ(set_variable(c.id, c.written), 0);
+    EXPECT_TRUE(set_variable(c.id, c.written));
     EXPECT_EQ(get_variable(c.id), c.read_back);
   }
   EXPECT_EQ(g_banks.V[9999], 7);
@@ -68,8 +68,8 @@ TEST_F(Variables, IdBoundaries) {
   // Past every range: reported, reads 0, writes nothing.
   EXPECT_EQ(get_variable(65100), 0);
   EXPECT_EQ(get_variable_or_random(57000), 0);
-  EXPECT_EQ(set_variable(55100, 1), 1);
-  EXPECT_EQ(set_variable(-1, 1), 1);
+  EXPECT_FALSE(set_variable(55100, 1));
+  EXPECT_FALSE(set_variable(-1, 1));
   EXPECT_EQ(get_variable(-1), 0);
   EXPECT_EQ(errors.size(), 5u);
 }

@@ -126,7 +126,7 @@ TEST_F(ArchivesTest, SearchOrders) {
         entries.push_back(pack_entry(name, test_support::make_script_record({}), type));
       pack_archive(game.path(), archive.file, archive.kind, std::move(entries));
     }
-    ASSERT_EQ(mount_archives(), 0);
+    ASSERT_TRUE(mount_archives());
     const std::optional<ArchiveHit> hit = run_lookup(c.lookup, c.name);
     if (c.expected_file == nullptr) {
       EXPECT_FALSE(hit.has_value());
@@ -139,25 +139,25 @@ TEST_F(ArchivesTest, SearchOrders) {
 }
 
 TEST_F(ArchivesTest, RequiredArchivesAndHeaderTests) {
-  EXPECT_EQ(mount_archives(), 1) << "no kr_scr.kru";
+  EXPECT_FALSE(mount_archives()) << "no kr_scr.kru";
   pack_archive(folder(), "kr_scr.kru", PackKind::Script, {});
-  EXPECT_EQ(mount_archives(), 1) << "no kr_gra.kru";
+  EXPECT_FALSE(mount_archives()) << "no kr_gra.kru";
   pack_archive(folder(), "kr_gra.kru", PackKind::Graphic, {});
-  EXPECT_EQ(mount_archives(), 0);
+  EXPECT_TRUE(mount_archives());
 
   // Present but failing their header test: treated as empty, mounting goes on.
   const std::vector<uint8_t> one_entry = {'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   test_support::write_bytes(folder(), "kr_scr.kru", test_support::raw_archive("X0", 16, 1, one_entry));
   test_support::write_bytes(folder(), "kr_apnd4.kru", test_support::raw_archive("N1", 16, 1, one_entry));
   test_support::write_bytes(folder(), "kr_gra.kru", {'K', 'R'});
-  EXPECT_EQ(mount_archives(), 0);
+  EXPECT_TRUE(mount_archives());
   EXPECT_EQ(g_archives.script[0].count, 0);
   EXPECT_EQ(g_archives.patch_present[4], 0);
   EXPECT_FALSE(find_script_entry("A"));
 
   test_support::write_bytes(folder(), "kr_scr.kru", test_support::raw_archive("E0", 16, 1, one_entry));
   test_support::write_bytes(folder(), "kr_apnd4.kru", test_support::raw_archive("N2", 16, 1, one_entry));
-  EXPECT_EQ(mount_archives(), 0);
+  EXPECT_TRUE(mount_archives());
   EXPECT_TRUE(g_archives.script[0].scrambled);
   EXPECT_EQ(g_archives.patch_present, (std::array<int32_t, 10>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
 }
@@ -174,7 +174,7 @@ TEST_F(ArchivesTest, StreamMusicModeAndSoundFolders) {
     std::remove("kr_ogm.kru");
     if (c.stream) pack_archive(folder(), "kr_bgm.kru", PackKind::Media, {});
     if (c.ogg) pack_archive(folder(), "kr_ogm.kru", PackKind::Media, {});
-    ASSERT_EQ(mount_archives(), 0);
+    ASSERT_TRUE(mount_archives());
     EXPECT_EQ(g_archives.stream_music_mode, c.mode) << c.stream << c.ogg;
   }
   EXPECT_EQ(g_strings.voice_archive_folders[0], "kr_cv\\");
@@ -189,7 +189,7 @@ TEST_F(ArchivesTest, GraphicExists) {
   pack_archive(folder(), "kr_jpg.kru", PackKind::Jpeg, {pack_entry("PHOTO", {})});
   pack_archive(folder(), "kr_apnd9.kru", PackKind::Patch,
                {pack_entry("NEW", {}, 1), pack_entry("SCRIPT", {}, 0), pack_entry("#PACKED", {}, 1)});
-  ASSERT_EQ(mount_archives(), 0);
+  ASSERT_TRUE(mount_archives());
   g_definitions.character_lines = {"#CHARA", "BODY"};
   g_definitions.background_lines = {"#OPENING", "SKY"};
   for (const char* name : {"S0F0", "s0f0", "SUNS", "bg01", "Photo", "new", "#chara", "#Opening", "#packed"})
@@ -235,7 +235,7 @@ TEST_F(ArchivesTest, DamagedDirectoriesAreRefused) {
     SCOPED_TRACE(c.what);
     errors_.clear();
     test_support::write_bytes(folder(), "kr_apnd1.kru", c.archive);
-    ASSERT_EQ(mount_archives(), 0);
+    ASSERT_TRUE(mount_archives());
     EXPECT_EQ(g_archives.patch[1].count, c.expected_count);
     EXPECT_FALSE(errors_.empty());
   }

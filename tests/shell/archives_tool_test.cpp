@@ -58,7 +58,7 @@ TEST_F(ArchivesToolTest, CompiledScriptsPackWithLineBases) {
   EXPECT_NE(make({"pack", "nonsense", folder() + "/x.kru"}), 0);
   EXPECT_NE(make({"pack", "script", second_script_archive, base, base}), 0) << "names twice";
   EXPECT_FALSE(fs::exists(second_script_archive));
-  ASSERT_EQ(mount_archives(), 0);
+  ASSERT_TRUE(mount_archives());
 
   // Ten and twenty source lines: the bases are running sums in directory order.
   ASSERT_EQ(g_archives.script[0].names, (std::vector<std::string>{"_START", "SECOND"}));
@@ -66,7 +66,7 @@ TEST_F(ArchivesToolTest, CompiledScriptsPackWithLineBases) {
   ASSERT_EQ(g_archives.patch[1].names, std::vector<std::string>{"FIX"});
   EXPECT_EQ(g_archives.patch[1].line_bases, std::vector<int32_t>{30});
   for (const char* name : {"_start", "SECOND", "fix"}) {
-    ASSERT_EQ(load_script_record(name, 0), 0) << name;
+    ASSERT_TRUE(load_script_record(name, 0)) << name;
     EXPECT_GT(g_script.slots[0].code_size, 0) << name;
   }
   EXPECT_EQ(g_script.LineBase, g_archives.patch[1].line_bases[0]);
@@ -94,8 +94,8 @@ TEST_F(ArchivesToolTest, DemoGameMountsAndPicturesMatchTheirSources) {
   const std::string& game = DEMO_GAME;
   if (!fs::exists(game + "/kr_gra.kru")) GTEST_SKIP() << "no demo game built";
   platform::set_game_root(game);
-  ASSERT_EQ(mount_archives(), 0);
-  EXPECT_EQ(load_script_record("_start", 0), 0);
+  ASSERT_TRUE(mount_archives());
+  EXPECT_TRUE(load_script_record("_start", 0));
   int pictures = 0;
   for (const fs::directory_entry& file : fs::directory_iterator(std::string(EMAKI_SOURCE_DIR) + "/demo/pictures")) {
     if (file.path().extension() != ".png") continue;

@@ -416,7 +416,7 @@ TEST_F(EngineDriverRun, ExitWritesOnlyWhatTheStartLoaded) {
       {"a full run", [] {}, false, {"set_screen_mode 0", "write_save 0"}},
       {"a closed window", [] {}, true, {"set_screen_mode 0", "write_save 0"}},
       {"no kit", [] { g_startup_hooks.kit_init = [] { return -1; }; }, false, {}},
-      {"no archives", [] { g_startup_hooks.mount_archives = [] { return 1; }; }, false, {}},
+      {"no archives", [] { g_startup_hooks.mount_archives = [] { return false; }; }, false, {}},
   };
   for (const auto& c : cases) {
     exit_calls.clear();
@@ -424,11 +424,11 @@ TEST_F(EngineDriverRun, ExitWritesOnlyWhatTheStartLoaded) {
       c.fault();
       g_exit_hooks.set_screen_mode = [](int mode) {
         exit_calls.push_back("set_screen_mode " + std::to_string(mode));
-        return 0;
+        return true;
       };
       g_exit_hooks.write_save = [](int slot) {
         exit_calls.push_back("write_save " + std::to_string(slot));
-        return 0;
+        return false;
       };
     });
     if (c.close_window) driver.at_frame(1, [] { kit::inject_window_close(); });
@@ -460,7 +460,10 @@ TEST(EngineEntry, ExceptionEndsTheProgramWithOneLineAndNoExitSequence) {
   g_frame_hooks.compose_frame = [] { throw std::runtime_error("picture data broken"); };
   static int saves_written;
   saves_written = 0;
-  g_exit_hooks.write_save = [](int) { return ++saves_written; };
+  g_exit_hooks.write_save = [](int) {
+    ++saves_written;
+    return true;
+  };
   std::vector<std::string> arguments = {"emaki", "--headless", "--frames", "3", game.path()};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -529,7 +532,7 @@ TEST(EngineEntry, WindowFitsTheDesktop) {
     EngineDriver driver(game.path(), [] {
       g_startup_hooks.set_screen_mode = [](int mode) {
         screen_mode_asked = mode;
-        return 0;
+        return true;
       };
     });
     ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);

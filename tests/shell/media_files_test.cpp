@@ -48,7 +48,7 @@ class MediaFilesTest : public test_support::ArchiveGameTest {
     ArchiveGameTest::TearDown();
   }
 
-  void mount() { ASSERT_EQ(mount_archives(), 0); }
+  void mount() { ASSERT_TRUE(mount_archives()); }
 };
 
 TEST_F(MediaFilesTest, EntriesAroundThePieceSizeCopyExactly) {
@@ -174,12 +174,12 @@ TEST_F(MediaFilesTest, ExtractedFilesAreGoneAfterExit) {
 TEST_F(MediaFilesTest, StreamMusicByNumber) {
   pack_archive(folder(), "kr_bgm.kru", PackKind::Media, {pack_entry("M07", {1}), pack_entry("M123", {2})});
   mount();
-  EXPECT_EQ(play_bgm_by_number(7), 0);
-  EXPECT_EQ(play_bgm_by_number(123), 0);
+  EXPECT_TRUE(play_bgm_by_number(7));
+  EXPECT_TRUE(play_bgm_by_number(123));
   std::vector<std::string> errors;
   const ErrorCapture previous =
       set_error_capture([&](int, const std::string& message) { errors.push_back(platform::cp932_to_utf8(message)); });
-  EXPECT_EQ(play_bgm_by_number(8), 1);
+  EXPECT_FALSE(play_bgm_by_number(8));
   set_error_capture(previous);
   EXPECT_EQ(errors, std::vector<std::string>{"BGM: M08 がない"});
 }

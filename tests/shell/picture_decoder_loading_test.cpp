@@ -66,7 +66,7 @@ TEST_F(PictureLoadingTest, PackedPngPicturesDecodeToTheirSourcePixels) {
   const test_support::ProgramRun pack =
       test_support::run_emaki_make({"pack", "graphic", game_.file("kr_gra.kru"), sources});
   ASSERT_EQ(pack.exit_code, 0) << pack.all_text();
-  ASSERT_EQ(mount_archives(), 0);
+  ASSERT_TRUE(mount_archives());
   for (size_t n = 0; n < pictures.size(); ++n) {
     SCOPED_TRACE(pictures[n].first);
     const int image = load_graphic(pictures[n].first);
@@ -93,7 +93,7 @@ TEST_F(PictureLoadingTest, JpegPicturesAreOpaqueAndComeFirst) {
   pack_archive(folder(), "kr_jpg.kru", PackKind::Jpeg,
                {pack_entry("photo", test_support::encode_test_jpeg(16, 8, 200, 100, 50)), pack_entry("BROKEN", broken),
                 pack_entry("GARBAGE", Bytes(100, 0x42))});
-  ASSERT_EQ(mount_archives(), 0);
+  ASSERT_TRUE(mount_archives());
 
   const int image = load_graphic("Photo");
   ASSERT_NE(image, -1);
@@ -134,7 +134,7 @@ TEST_F(PictureLoadingTest, PicturesStayWithinTheirMemoryBudget) {
                {pack_entry("BIG1", packed), pack_entry("BIG2", packed), pack_entry("BIG3", packed)});
   pack_archive(folder(), "kr_jpg.kru", PackKind::Jpeg,
                {pack_entry("PHOTO", test_support::encode_test_jpeg(1024, 1024, 9, 9, 9))});
-  ASSERT_EQ(mount_archives(), 0);
+  ASSERT_TRUE(mount_archives());
   const int64_t previous_budget = set_picture_memory_budget(int64_t{2} << 20);
   const int64_t before = kit::picture_memory_bytes();
   kit::reset_picture_memory_peak();

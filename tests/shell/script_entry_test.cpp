@@ -40,7 +40,7 @@ TEST_F(ScriptEntryTest, ScrambledRecordRoundTripsThroughTheArchive) {
   const RecordParts parts = sample_parts();
   const std::vector<uint8_t> record = make_script_record(parts);
   pack_archive(folder(), "kr_scr.kru", PackKind::Script, {pack_entry("_START", record)});
-  ASSERT_EQ(mount_archives(), 0);
+  ASSERT_TRUE(mount_archives());
 
   // As stored: the header plain, every later byte minus its key byte, the
   // key counted from the record's start (offset 16 uses key byte 5).
@@ -50,7 +50,7 @@ TEST_F(ScriptEntryTest, ScrambledRecordRoundTripsThroughTheArchive) {
   EXPECT_EQ(file[start + 16], uint8_t(record[16] - uint8_t(SCRIPT_SCRAMBLE_KEY[5])));
   EXPECT_EQ(file[start + 27], uint8_t(record[27] - uint8_t(SCRIPT_SCRAMBLE_KEY[5])));
 
-  ASSERT_EQ(load_script_record("_start", 0), 0);
+  ASSERT_TRUE(load_script_record("_start", 0));
   const ScriptSlot& slot = g_script.slots[0];
   EXPECT_EQ(slot.code_size, 300);
   EXPECT_TRUE(std::equal(parts.code.begin(), parts.code.end(), slot.code.begin()));
@@ -79,18 +79,18 @@ TEST_F(ScriptEntryTest, LineBasesAreRunningSumsAndOnlySlotZeroSetsThem) {
   EXPECT_EQ(after_base, 35);
   pack_archive(folder(), "kr_apnd1.kru", PackKind::Patch,
                {pack_entry("PIC", {1, 2}, 1), pack_entry("D", script(7)), pack_entry("E", script(1))}, after_base);
-  ASSERT_EQ(mount_archives(), 0);
+  ASSERT_TRUE(mount_archives());
   EXPECT_EQ(g_archives.script[0].line_bases, (std::vector<int32_t>{0, 10, 30}));
 
   g_script.LineBase = -5;
-  ASSERT_EQ(load_script_record("B", 1), 0);
+  ASSERT_TRUE(load_script_record("B", 1));
   EXPECT_EQ(g_script.LineBase, -5);
   struct Expect {
     const char* name;
     int32_t base;
   };
   for (const Expect& e : {Expect{"A", 0}, {"B", 10}, {"C", 30}, {"D", 35}, {"E", 42}}) {
-    ASSERT_EQ(load_script_record(e.name, 0), 0) << e.name;
+    ASSERT_TRUE(load_script_record(e.name, 0)) << e.name;
     EXPECT_EQ(g_script.LineBase, e.base) << e.name;
   }
 }
@@ -101,8 +101,8 @@ TEST_F(ScriptEntryTest, PatchRecordsAreReadPlain) {
   old_parts.strings = {"old"};
   pack_archive(folder(), "kr_scr.kru", PackKind::Script, {pack_entry("S", make_script_record(old_parts))});
   pack_archive(folder(), "kr_apnd5.kru", PackKind::Patch, {pack_entry("S", make_script_record(parts), 0)});
-  ASSERT_EQ(mount_archives(), 0);
-  ASSERT_EQ(load_script_record("s", 2), 0);
+  ASSERT_TRUE(mount_archives());
+  ASSERT_TRUE(load_script_record("s", 2));
   EXPECT_EQ(g_script.slots[2].strings, parts.strings);
   EXPECT_TRUE(std::equal(parts.code.begin(), parts.code.end(), g_script.slots[2].code.begin()));
 }
@@ -110,9 +110,9 @@ TEST_F(ScriptEntryTest, PatchRecordsAreReadPlain) {
 TEST_F(ScriptEntryTest, EmptyTablesKeepEarlierLabelOffsets) {
   pack_archive(folder(), "kr_scr.kru", PackKind::Script,
                {pack_entry("FULL", make_script_record(sample_parts())), pack_entry("BARE", make_script_record({}))});
-  ASSERT_EQ(mount_archives(), 0);
-  ASSERT_EQ(load_script_record("FULL", 1), 0);
-  ASSERT_EQ(load_script_record("BARE", 1), 0);
+  ASSERT_TRUE(mount_archives());
+  ASSERT_TRUE(load_script_record("FULL", 1));
+  ASSERT_TRUE(load_script_record("BARE", 1));
   EXPECT_EQ(g_script.slots[1].code_size, 0);
   EXPECT_TRUE(g_script.slots[1].strings.empty());
   EXPECT_TRUE(g_script.slots[1].labels.empty());
@@ -147,19 +147,19 @@ TEST_F(ScriptEntryTest, DamagedRecordsAreRefused) {
   std::vector<authoring::PackEntry> entries = {pack_entry("GOOD", good)};
   for (const Damage& c : cases) entries.push_back(pack_entry(c.name, c.record));
   pack_archive(folder(), "kr_scr.kru", PackKind::Script, entries);
-  ASSERT_EQ(mount_archives(), 0);
-  ASSERT_EQ(load_script_record("GOOD", 0), 0);
+  ASSERT_TRUE(mount_archives());
+  ASSERT_TRUE(load_script_record("GOOD", 0));
   g_script.LineBase = 77;
   for (const Damage& c : cases) {
     errors_.clear();
-    EXPECT_EQ(load_script_record(c.name, 0), 1) << c.name;
+    EXPECT_FALSE(load_script_record(c.name, 0)) << c.name;
     EXPECT_EQ(errors_.size(), 1u) << c.name;
     EXPECT_EQ(g_script.slots[0].strings, sample_parts().strings) << c.name;
     EXPECT_EQ(g_script.LineBase, 77) << c.name;
   }
   errors_.clear();
-  EXPECT_EQ(load_script_record("MISSING", 0), 1);
-  EXPECT_EQ(load_script_record("GOOD", 4), 1);
+  EXPECT_FALSE(load_script_record("MISSING", 0));
+  EXPECT_FALSE(load_script_record("GOOD", 4));
   EXPECT_TRUE(errors_.empty()) << "a missing script is no content error";
 }
 

@@ -29,46 +29,47 @@ std::vector<std::string> g_trace;
 std::string g_failing;
 std::vector<std::string> g_fonts;
 
-int report(const std::string& step) {
+// Records the step; false when it is the step made to fail.
+bool record_step(const std::string& step) {
   g_trace.push_back(step);
-  return step == g_failing ? 1 : 0;
+  return step != g_failing;
 }
 
 StartupHooks recording_hooks() {
   return StartupHooks{
-      .kit_init = [] { return report("kit_init") == 0 ? 0 : -1; },
-      .query_refresh_rate = [] { report("query_refresh_rate"); },
-      .load_save = [](int slot) { return report("load_save " + std::to_string(slot)); },
+      .kit_init = [] { return record_step("kit_init") ? 0 : -1; },
+      .query_refresh_rate = [] { record_step("query_refresh_rate"); },
+      .load_save = [](int slot) { return record_step("load_save " + std::to_string(slot)); },
       .set_screen_mode =
           [](int mode) {
-            report("set_screen_mode " + std::to_string(mode));
-            return 0;
+            record_step("set_screen_mode " + std::to_string(mode));
+            return true;
           },
-      .init_sound = [] { report("init_sound"); },
-      .mount_archives = [] { return report("mount_archives"); },
-      .show_notice = [](const std::string& text) { report("show_notice " + platform::cp932_to_utf8(text)); },
-      .load_system_messages = [] { report("load_system_messages"); },
+      .init_sound = [] { record_step("init_sound"); },
+      .mount_archives = [] { return record_step("mount_archives"); },
+      .show_notice = [](const std::string& text) { record_step("show_notice " + platform::cp932_to_utf8(text)); },
+      .load_system_messages = [] { record_step("load_system_messages"); },
       .load_script = [](const std::string& name,
-                        int slot) { return report("load_script " + name + " " + std::to_string(slot)); },
+                        int slot) { return record_step("load_script " + name + " " + std::to_string(slot)); },
       .load_optional_script =
           [](const std::string& name, int slot) {
-            return report("load_optional_script " + name + " " + std::to_string(slot));
+            return record_step("load_optional_script " + name + " " + std::to_string(slot));
           },
-      .load_window_graphics = [] { report("load_window_graphics"); },
+      .load_window_graphics = [] { record_step("load_window_graphics"); },
       .installed_font_families =
           [] {
-            report("installed_font_families");
+            record_step("installed_font_families");
             return g_fonts;
           },
-      .build_font_atlas = [] { report("build_font_atlas"); },
-      .load_gallery_unlock_list = [] { report("load_gallery_unlock_list"); },
-      .load_picture_cached_flush = [] { report("load_picture_cached_flush"); },
-      .restore_graphics = [](int full) { report("restore_graphics " + std::to_string(full)); },
-      .reset_game_variables = [] { report("reset_game_variables"); },
-      .build_small_font_atlas = [] { report("build_small_font_atlas"); },
-      .init_title_module = [] { report("init_title_module"); },
+      .build_font_atlas = [] { record_step("build_font_atlas"); },
+      .load_gallery_unlock_list = [] { record_step("load_gallery_unlock_list"); },
+      .load_picture_cached_flush = [] { record_step("load_picture_cached_flush"); },
+      .restore_graphics = [](int full) { record_step("restore_graphics " + std::to_string(full)); },
+      .reset_game_variables = [] { record_step("reset_game_variables"); },
+      .build_small_font_atlas = [] { record_step("build_small_font_atlas"); },
+      .init_title_module = [] { record_step("init_title_module"); },
       .expand_sprite_set = [](const std::vector<std::string>&,
-                              int kind) { report("expand_sprite_set " + std::to_string(kind)); },
+                              int kind) { record_step("expand_sprite_set " + std::to_string(kind)); },
   };
 }
 
@@ -172,7 +173,7 @@ TEST_F(StartupTest, OwnStepsFallBetweenTheOperations) {
   };
   g_startup_hooks.load_save = [](int) {
     seen.push_back(g_strings.SaveFolder.empty() ? "no folders" : "folders");
-    return 0;
+    return false;
   };
   g_startup_hooks.init_sound = [] { seen.push_back(g_strings.TempFolder.empty() ? "no temp" : "temp"); };
   g_startup_hooks.load_system_messages = [] {

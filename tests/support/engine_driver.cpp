@@ -123,7 +123,7 @@ void EngineDriver::end() {
 }
 
 bool reach_demo_title(EngineDriver& engine) {
-  if (g_strings.script_slot_names[0] != "STITLE" && jump_to_script_label("stitle", 0) != 0) return false;
+  if (g_strings.script_slot_names[0] != "STITLE" && !jump_to_script_label("stitle", 0)) return false;
   for (int frame = 0; frame < 2000; ++frame) {
     if (g_words.GameMode == GAME_TEXT_CHOICE && g_strings.script_slot_names[0] == "STITLE") return true;
     engine.run_frames(1);

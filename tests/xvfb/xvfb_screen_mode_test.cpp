@@ -118,7 +118,7 @@ class XvfbScreenModeTest : public ::testing::Test {
 TEST_F(XvfbScreenModeTest, ModesOnTheRealWindow) {
   // Borderless over the desktop: 32-row bars above and below, the picture
   // scaled by 1.6 between them.
-  ASSERT_EQ(set_screen_mode(2), 0);
+  ASSERT_TRUE(set_screen_mode(2));
   present_game_picture();
   kit::WindowFacts window = facts();
   EXPECT_FALSE(window.bordered);
@@ -134,7 +134,7 @@ TEST_F(XvfbScreenModeTest, ModesOnTheRealWindow) {
   EXPECT_EQ(at(640, 996), BLACK);
 
   // Back to a captioned window of the game's size.
-  ASSERT_EQ(set_screen_mode(0), 0);
+  ASSERT_TRUE(set_screen_mode(0));
   present_game_picture();
   window = facts();
   EXPECT_TRUE(window.bordered);
@@ -144,7 +144,7 @@ TEST_F(XvfbScreenModeTest, ModesOnTheRealWindow) {
 
   // Xvfb lists no 800 x 600 mode: full screen falls back to the window.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(set_screen_mode(1), 1);
+  EXPECT_FALSE(set_screen_mode(1));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("800x600"), std::string::npos);
   EXPECT_EQ(g_words.ScreenMode, 0);
   EXPECT_FALSE(facts().full_screen);
@@ -152,7 +152,7 @@ TEST_F(XvfbScreenModeTest, ModesOnTheRealWindow) {
   // A fixed full-screen size the display has: the picture unscaled, centred.
   g_config.fixed_fullscreen_width = 1280;
   g_config.fixed_fullscreen_height = 1024;
-  ASSERT_EQ(set_screen_mode(1), 0);
+  ASSERT_TRUE(set_screen_mode(1));
   present_game_picture();
   EXPECT_TRUE(facts().full_screen);
   EXPECT_EQ(width, 1280);
@@ -162,7 +162,7 @@ TEST_F(XvfbScreenModeTest, ModesOnTheRealWindow) {
   EXPECT_EQ(at(1039, 811), WHITE);
   EXPECT_EQ(at(1040, 812), BLACK);
 
-  ASSERT_EQ(set_screen_mode(0), 0);
+  ASSERT_TRUE(set_screen_mode(0));
   present_game_picture();
   EXPECT_FALSE(facts().full_screen);
   EXPECT_EQ(width, 800);
@@ -183,9 +183,9 @@ TEST_F(XvfbScreenModeTest, CoveringModesCoverTheDesktopAndTheWindowComesBackWher
   g_config.fixed_fullscreen_height = 1024;
   for (int mode : {2, 1, 2}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
-    ASSERT_EQ(set_screen_mode(mode), 0);
+    ASSERT_TRUE(set_screen_mode(mode));
     EXPECT_EQ(settled_place(), (WindowPlace{0, 0, 1280, 1024, 0, 0}));
-    ASSERT_EQ(set_screen_mode(0), 0);
+    ASSERT_TRUE(set_screen_mode(0));
     const WindowPlace back = settled_place();
     EXPECT_EQ(back.client_x, opened.client_x);
     EXPECT_EQ(back.client_y, opened.client_y);
