@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "base/little_endian.h"
 #include "shell/archives.h"
 #include "shell/state.h"
 #include "support/game_builder_scripts.h"
@@ -12,10 +13,7 @@ namespace test_support {
 
 std::vector<uint8_t> make_script_record(const RecordParts& parts) {
   std::vector<uint8_t> body = parts.code;
-  for (const auto& label : parts.labels) {
-    body.push_back(uint8_t(label.second));
-    body.push_back(uint8_t(label.second >> 8));
-  }
+  for (const auto& label : parts.labels) append_le16(body, uint32_t(label.second));
   auto add_text = [&](const std::string& text) {
     body.insert(body.end(), text.begin(), text.end());
     body.push_back(0);
