@@ -93,6 +93,27 @@ TEST(KitArchive, WriterAndReaderAgreeOnEveryVersionAndKey) {
   }
 }
 
+// Noise repeated once: its one match lies as far back as the noise is long,
+// which takes two distance bytes past 256 and three past 65536.
+TEST(KitArchive, FarMatchesRoundTrip) {
+  for (size_t distance : {size_t{300}, size_t{70000}}) {
+    SCOPED_TRACE("distance " + std::to_string(distance));
+    std::mt19937 random(static_cast<uint32_t>(distance));
+    std::vector<uint8_t> data(distance);
+    for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+    data.insert(data.end(), data.begin(), data.end());
+    test_support::TempFolder folder;
+    const std::string path =
+        write_bytes_to(folder, "far.kru", authoring::write_kit_archive({{"far.ogg", data}}, {4, false}));
+    std::unique_ptr<kit::DxaArchive> archive = kit::dxa_open_archive(path, nullptr);
+    ASSERT_TRUE(archive);
+    kit::DxaFileRecord record;
+    ASSERT_TRUE(kit::dxa_find_file(*archive, "far.ogg", record));
+    EXPECT_LT(record.packed_size, distance + distance / 2) << "the repeat is packed as a match";
+    EXPECT_EQ(read_entry(*archive, "far.ogg"), data);
+  }
+}
+
 TEST(KitArchive, ReadsStopAtTheEntryEnd) {
   test_support::TempFolder folder;
   for (int version : {1, 4}) {
