@@ -166,7 +166,8 @@ bool parse_wav(const std::vector<uint8_t>& file, PcmAudio& audio, std::string& e
         return false;
       }
       audio.samples.resize(size / 2 / audio.channels * audio.channels);
-      for (size_t i = 0; i < audio.samples.size(); ++i) audio.samples[i] = static_cast<int16_t>(read_le16(body + 2 * i));
+      for (size_t i = 0; i < audio.samples.size(); ++i)
+        audio.samples[i] = static_cast<int16_t>(read_le16(body + 2 * i));
       return true;
     }
     at += 8 + size + (size & 1);
