@@ -17,6 +17,7 @@
 #include <map>
 
 #include "authoring/command_options.h"
+#include "base/little_endian.h"
 #include "formats/kit_archive.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
@@ -29,19 +30,6 @@ constexpr uint32_t kCodePage = 932;
 constexpr size_t kLongestMatch = 8191 + 4;
 constexpr size_t kFarthestMatch = 1u << 24;
 constexpr int kHashBits = 16;
-
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v);
-  put16(out, v >> 16);
-}
-void put64(std::vector<uint8_t>& out, uint64_t v) {
-  put32(out, uint32_t(v));
-  put32(out, uint32_t(v >> 32));
-}
 
 uint8_t rarest_byte(const std::vector<uint8_t>& data) {
   std::array<size_t, 256> counts{};
@@ -58,14 +46,11 @@ void put_match(std::vector<uint8_t>& out, uint8_t escape, size_t length, size_t 
   out.push_back(escape);
   out.push_back(static_cast<uint8_t>(m < escape ? m : m + 1));
   if (m & 4) out.push_back(static_cast<uint8_t>(extra >> 5));
-  out.push_back(uint8_t(d));
-  if (distance_mode >= 1) out.push_back(uint8_t(d >> 8));
-  if (distance_mode == 2) out.push_back(uint8_t(d >> 16));
+  append_le(out, d, static_cast<int>(distance_mode) + 1);
 }
 
 uint32_t hash4(const uint8_t* p) {
-  const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  return (v * 2654435761u) >> (32 - kHashBits);
+  return (read_le32(p) * 2654435761u) >> (32 - kHashBits);
 }
 
 struct Folder {
@@ -122,8 +107,8 @@ std::vector<Folder> build_tree(const std::vector<KitArchiveFile>& files) {
 uint32_t add_name(std::vector<uint8_t>& names, const std::string& name) {
   const uint32_t offset = static_cast<uint32_t>(names.size());
   const kit::DxaSearchName search = kit::dxa_search_name(name, kCodePage);
-  put16(names, search.word_count());
-  put16(names, search.parity);
+  append_le16(names, search.word_count());
+  append_le16(names, search.parity);
   names.insert(names.end(), search.bytes.begin(), search.bytes.end());
   names.insert(names.end(), name.begin(), name.end());
   names.push_back(0);
@@ -137,14 +122,14 @@ struct Tables {
 
 void add_record(Tables& tables, int version, uint32_t name_offset, bool folder, uint32_t data_offset,
                 uint32_t data_size, uint32_t packed_size) {
-  put32(tables.records, name_offset);
-  put32(tables.records, folder ? kit::DXA_FOLDER_ATTRIBUTE : 0x20);
-  put64(tables.records, 0);  // creation time
-  put64(tables.records, 0);  // access time
-  put64(tables.records, 0);  // write time
-  put32(tables.records, data_offset);
-  put32(tables.records, data_size);
-  if (version >= 2) put32(tables.records, packed_size);
+  append_le32(tables.records, name_offset);
+  append_le32(tables.records, folder ? kit::DXA_FOLDER_ATTRIBUTE : 0x20);
+  append_le64(tables.records, 0);  // creation time
+  append_le64(tables.records, 0);  // access time
+  append_le64(tables.records, 0);  // write time
+  append_le32(tables.records, data_offset);
+  append_le32(tables.records, data_size);
+  if (version >= 2) append_le32(tables.records, packed_size);
 }
 
 }  // namespace
@@ -177,8 +162,8 @@ std::vector<uint8_t> pack_kit_entry(const std::vector<uint8_t>& data) {
     ++i;
   }
   std::vector<uint8_t> header;
-  put32(header, static_cast<uint32_t>(data.size()));
-  put32(header, static_cast<uint32_t>(out.size()));
+  append_le32(header, static_cast<uint32_t>(data.size()));
+  append_le32(header, static_cast<uint32_t>(out.size()));
   header.push_back(escape);
   std::copy(header.begin(), header.end(), out.begin());
   return out;
@@ -198,10 +183,10 @@ std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files,
   Tables tables;
   std::vector<uint8_t> data;
   for (const Folder& folder : folders) {
-    put32(tables.directories, folder.directory_offset);
-    put32(tables.directories, folder.parent < 0 ? kit::DXA_NO_PARENT : folders[folder.parent].directory_offset);
-    put32(tables.directories, static_cast<uint32_t>(folder.folders.size() + folder.files.size()));
-    put32(tables.directories, folder.first_record);
+    append_le32(tables.directories, folder.directory_offset);
+    append_le32(tables.directories, folder.parent < 0 ? kit::DXA_NO_PARENT : folders[folder.parent].directory_offset);
+    append_le32(tables.directories, static_cast<uint32_t>(folder.folders.size() + folder.files.size()));
+    append_le32(tables.directories, folder.first_record);
     for (const auto& [key, child] : folder.folders)
       add_record(tables, version, add_name(tables.names, folder.written.at(key)), true, folders[child].directory_offset,
                  0, kit::DXA_NOT_PACKED);
@@ -224,13 +209,13 @@ std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files,
   const uint32_t tables_size = directory_table + static_cast<uint32_t>(tables.directories.size());
   out.push_back('D');
   out.push_back('X');
-  put16(out, static_cast<uint32_t>(version));
-  put32(out, tables_size);
-  put32(out, static_cast<uint32_t>(header_size));
-  put32(out, static_cast<uint32_t>(header_size + data.size()));
-  put32(out, file_table);
-  put32(out, directory_table);
-  if (version == kit::DXA_LAST_VERSION) put32(out, kCodePage);
+  append_le16(out, static_cast<uint32_t>(version));
+  append_le32(out, tables_size);
+  append_le32(out, static_cast<uint32_t>(header_size));
+  append_le32(out, static_cast<uint32_t>(header_size + data.size()));
+  append_le32(out, file_table);
+  append_le32(out, directory_table);
+  if (version == kit::DXA_LAST_VERSION) append_le32(out, kCodePage);
   out.insert(out.end(), data.begin(), data.end());
   out.insert(out.end(), tables.names.begin(), tables.names.end());
   out.insert(out.end(), tables.records.begin(), tables.records.end());

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "authoring/command_options.h"
+#include "base/little_endian.h"
 #include "base/report.h"
 #include "platform/game_files.h"
 #include "formats/stream_audio.h"
@@ -26,19 +27,6 @@ constexpr int kLargestScale = 255;
 // Samples over which the scales are compared to choose the order they are
 // tried in: a quarter second of 44.1 kHz stereo.
 constexpr int kOrderingSamples = 4096;
-
-uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v);
-  put16(out, v >> 16);
-}
 
 struct DeltaCode {
   int delta;
@@ -143,8 +131,8 @@ Encoding encode_with_scale(const PcmAudio& audio, const DeltaChooser& chooser, u
 bool is_pcm_format(const uint8_t* format, uint32_t size) {
   constexpr uint16_t PCM = 1, EXTENSIBLE = 0xFFFE;
   constexpr size_t SUB_FORMAT_AT = 24;
-  if (le16(format) == PCM) return true;
-  return le16(format) == EXTENSIBLE && size >= SUB_FORMAT_AT + 16 && le16(format + SUB_FORMAT_AT) == PCM;
+  if (read_le16(format) == PCM) return true;
+  return read_le16(format) == EXTENSIBLE && size >= SUB_FORMAT_AT + 16 && read_le16(format + SUB_FORMAT_AT) == PCM;
 }
 
 }  // namespace
@@ -157,20 +145,20 @@ bool parse_wav(const std::vector<uint8_t>& file, PcmAudio& audio, std::string& e
   bool have_format = false;
   size_t at = 12;
   while (at + 8 <= file.size()) {
-    const uint32_t size = le32(&file[at + 4]);
+    const uint32_t size = read_le32(&file[at + 4]);
     const uint8_t* body = &file[at + 8];
     if (size > file.size() - at - 8) break;
     if (std::memcmp(&file[at], "fmt ", 4) == 0 && size >= 16) {
-      if (!is_pcm_format(body, size) || le16(body + 14) != 16) {
+      if (!is_pcm_format(body, size) || read_le16(body + 14) != 16) {
         error = "only 16-bit PCM is taken";
         return false;
       }
-      const uint32_t rate = le32(body + 4);
+      const uint32_t rate = read_le32(body + 4);
       if (rate == 0 || rate > uint32_t(std::numeric_limits<int>::max())) {
         error = "a sample rate of " + std::to_string(rate) + " Hz is not a rate";
         return false;
       }
-      audio.channels = le16(body + 2);
+      audio.channels = read_le16(body + 2);
       audio.rate = static_cast<int>(rate);
       have_format = true;
     } else if (std::memcmp(&file[at], "data", 4) == 0 && have_format) {
@@ -179,7 +167,8 @@ bool parse_wav(const std::vector<uint8_t>& file, PcmAudio& audio, std::string& e
         return false;
       }
       audio.samples.resize(size / 2 / audio.channels * audio.channels);
-      for (size_t i = 0; i < audio.samples.size(); ++i) audio.samples[i] = static_cast<int16_t>(le16(body + 2 * i));
+      for (size_t i = 0; i < audio.samples.size(); ++i)
+        audio.samples[i] = static_cast<int16_t>(read_le16(body + 2 * i));
       return true;
     }
     at += 8 + size + (size & 1);
@@ -236,20 +225,20 @@ std::vector<uint8_t> encode_stream_audio(const PcmAudio& audio, uint32_t loop_st
     best_scale = scale;
   }
   std::vector<uint8_t> out = {'W', 'A', 'D', 'Y', 0, static_cast<uint8_t>(best_scale)};
-  put16(out, static_cast<uint32_t>(audio.channels));
-  put32(out, static_cast<uint32_t>(audio.rate));
-  put32(out, static_cast<uint32_t>(best.data.size()));
-  put32(out, 0);
-  put32(out, 0);
-  put32(out, loop_start_frame * audio.channels);
-  put16(out, static_cast<uint16_t>(best.loop_values[0]));
-  put16(out, static_cast<uint16_t>(best.loop_values[1]));
-  put16(out, 1);  // the output format: 16-bit PCM
-  put16(out, static_cast<uint32_t>(audio.channels));
-  put32(out, static_cast<uint32_t>(audio.rate));
-  put32(out, static_cast<uint32_t>(bytes_per_second * 2));
-  put16(out, static_cast<uint32_t>(audio.channels * 2));
-  put16(out, 16);
+  append_le16(out, static_cast<uint32_t>(audio.channels));
+  append_le32(out, static_cast<uint32_t>(audio.rate));
+  append_le32(out, static_cast<uint32_t>(best.data.size()));
+  append_le32(out, 0);
+  append_le32(out, 0);
+  append_le32(out, loop_start_frame * audio.channels);
+  append_le16(out, static_cast<uint16_t>(best.loop_values[0]));
+  append_le16(out, static_cast<uint16_t>(best.loop_values[1]));
+  append_le16(out, 1);  // the output format: 16-bit PCM
+  append_le16(out, static_cast<uint32_t>(audio.channels));
+  append_le32(out, static_cast<uint32_t>(audio.rate));
+  append_le32(out, static_cast<uint32_t>(bytes_per_second * 2));
+  append_le16(out, static_cast<uint32_t>(audio.channels * 2));
+  append_le16(out, 16);
   out.insert(out.end(), best.data.begin(), best.data.end());
   return out;
 }

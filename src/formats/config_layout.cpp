@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/little_endian.h"
+
 // Rows of the tables below, from the list of fields.
 #define WORD(name, offset, width) {#name, offset, FieldWidth::width, 1, 1},
 #define WORDS(name, offset, width, count, stride) {#name, offset, FieldWidth::width, count, stride},
@@ -85,25 +87,23 @@ int64_t field_max(FieldWidth width) {
 
 int32_t read_field(const uint8_t* file, int offset, FieldWidth width) {
   const uint8_t* p = file + offset;
-  const uint32_t u16 = p[0] | (uint32_t{p[1]} << 8);
   switch (width) {
     case FieldWidth::U8:
       return p[0];
     case FieldWidth::I8:
       return static_cast<int8_t>(p[0]);
     case FieldWidth::I16:
-      return static_cast<int16_t>(u16);
+      return static_cast<int16_t>(read_le16(p));
     case FieldWidth::U16:
-      return static_cast<int32_t>(u16);
+      return read_le16(p);
     case FieldWidth::U32:
-      return static_cast<int32_t>(u16 | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24));
+      return static_cast<int32_t>(read_le32(p));
   }
   return 0;
 }
 
 void write_field(uint8_t* file, int offset, FieldWidth width, int64_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < field_width_bytes(width); ++i) file[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+  write_le(file + offset, static_cast<uint32_t>(value), field_width_bytes(width));
 }
 
 std::span<const NumericField> numeric_fields() { return numeric_field_table; }

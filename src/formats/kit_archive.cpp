@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/little_endian.h"
+
 namespace kit {
 
 namespace {
@@ -38,12 +40,6 @@ uint8_t key_operation(int position, uint8_t x) {
   }
 }
 
-uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32; }
-
 bool read_at(std::FILE* file, uint64_t offset, uint8_t* bytes, size_t size, const DxaKey& key) {
   if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return false;
   if (std::fread(bytes, 1, size, file) != size) return false;
@@ -71,20 +67,20 @@ bool directory_at(const DxaArchive& archive, uint32_t offset, DirectoryRecord& r
   const uint64_t start = uint64_t(archive.directory_table) + offset;
   if (!fits(archive, start, DXA_DIRECTORY_RECORD_SIZE)) return false;
   const uint8_t* p = archive.tables.data() + start;
-  record = DirectoryRecord{le32(p + 4), le32(p + 8), le32(p + 12)};
+  record = DirectoryRecord{read_le32(p + 4), read_le32(p + 8), read_le32(p + 12)};
   return fits(archive, uint64_t(archive.file_table) + record.first, uint64_t(record.count) * record_size(archive));
 }
 
 DxaFileRecord file_record(const DxaArchive& archive, const DirectoryRecord& folder, uint32_t index) {
   const uint8_t* p = archive.tables.data() + archive.file_table + folder.first + uint64_t(index) * record_size(archive);
   DxaFileRecord record;
-  record.name_offset = le32(p);
-  record.attributes = le32(p + 4);
-  record.creation_time = le64(p + 8);
-  record.write_time = le64(p + 24);
-  record.data_offset = le32(p + 32);
-  record.data_size = le32(p + 36);
-  if (archive.version >= 2) record.packed_size = le32(p + 40);
+  record.name_offset = read_le32(p);
+  record.attributes = read_le32(p + 4);
+  record.creation_time = read_le64(p + 8);
+  record.write_time = read_le64(p + 24);
+  record.data_offset = read_le32(p + 32);
+  record.data_size = read_le32(p + 36);
+  if (archive.version >= 2) record.packed_size = read_le32(p + 40);
   return record;
 }
 
@@ -93,7 +89,7 @@ DxaFileRecord file_record(const DxaArchive& archive, const DirectoryRecord& fold
 bool record_names(const DxaArchive& archive, const DxaFileRecord& record, std::string* search, std::string* written) {
   if (!fits(archive, record.name_offset, 4)) return false;
   const uint8_t* p = archive.tables.data() + record.name_offset;
-  const uint64_t words = le16(p);
+  const uint64_t words = read_le16(p);
   const uint64_t text_start = uint64_t(record.name_offset) + 4 + words * 4;
   if (!fits(archive, record.name_offset + 4ull, words * 4)) return false;
   if (search) {
@@ -113,7 +109,7 @@ bool record_names(const DxaArchive& archive, const DxaFileRecord& record, std::s
 bool same_name(const DxaArchive& archive, const DxaFileRecord& record, const DxaSearchName& name) {
   if (!fits(archive, record.name_offset, 4)) return false;
   const uint8_t* p = archive.tables.data() + record.name_offset;
-  if (le16(p) != name.word_count() || le16(p + 2) != name.parity) return false;
+  if (read_le16(p) != name.word_count() || read_le16(p + 2) != name.parity) return false;
   if (!fits(archive, record.name_offset + 4ull, name.bytes.size())) return false;
   return std::memcmp(p + 4, name.bytes.data(), name.bytes.size()) == 0;
 }
@@ -166,16 +162,16 @@ bool read_header(DxaArchive& archive) {
     archive.key = dxa_second_key();
     if (!read_at(file, 0, header, 8, archive.key) || header[0] != 'D' || header[1] != 'X') return false;
   }
-  archive.version = le16(header + 2);
+  archive.version = read_le16(header + 2);
   if (archive.version > DXA_LAST_VERSION) return false;
   const int header_size = archive.version == DXA_LAST_VERSION ? DXA_HEADER_SIZE_V4 : DXA_HEADER_SIZE;
   if (!read_at(file, 8, header + 8, header_size - 8, archive.key)) return false;
-  const uint64_t tables_size = le32(header + 4);
-  archive.data_offset = le32(header + 8);
-  const uint64_t tables_offset = le32(header + 12);
-  archive.file_table = le32(header + 16);
-  archive.directory_table = le32(header + 20);
-  if (archive.version == DXA_LAST_VERSION) archive.code_page = le32(header + 24);
+  const uint64_t tables_size = read_le32(header + 4);
+  archive.data_offset = read_le32(header + 8);
+  const uint64_t tables_offset = read_le32(header + 12);
+  archive.file_table = read_le32(header + 16);
+  archive.directory_table = read_le32(header + 20);
+  if (archive.version == DXA_LAST_VERSION) archive.code_page = read_le32(header + 24);
   if (tables_size > kLargestTables || tables_offset + tables_size > archive.file_size ||
       archive.data_offset > archive.file_size)
     return false;
@@ -305,9 +301,9 @@ bool dxa_find_file(DxaArchive& archive, const std::string& path, DxaFileRecord& 
 
 int64_t dxa_unpack(const uint8_t* packed, size_t packed_length, uint8_t* destination, size_t capacity) {
   if (packed_length < DXA_PACKED_HEADER_SIZE) return -1;
-  const uint32_t unpacked_size = le32(packed);
+  const uint32_t unpacked_size = read_le32(packed);
   if (!destination) return unpacked_size;
-  const uint64_t block_size = std::min<uint64_t>(le32(packed + 4), packed_length);
+  const uint64_t block_size = std::min<uint64_t>(read_le32(packed + 4), packed_length);
   const uint8_t escape = packed[8];
   const uint8_t* in = packed + DXA_PACKED_HEADER_SIZE;
   const uint8_t* end = packed + block_size;
@@ -335,11 +331,8 @@ int64_t dxa_unpack(const uint8_t* packed, size_t packed_length, uint8_t* destina
     length += 4;
     const int distance_bytes = static_cast<int>(m & 3) + 1;
     if (distance_bytes == 4 || end - in < distance_bytes) return -1;  // m & 3 = 3 has no distance
-    size_t distance = in[0];
-    if (distance_bytes >= 2) distance |= size_t(in[1]) << 8;
-    if (distance_bytes == 3) distance |= size_t(in[2]) << 16;
+    const size_t distance = read_le(in, distance_bytes) + 1;
     in += distance_bytes;
-    distance += 1;
     if (distance > out || length > capacity - out) return -1;
     for (size_t i = 0; i < length; ++i, ++out) destination[out] = destination[out - distance];
   }
@@ -376,7 +369,7 @@ std::unique_ptr<DxaEntry> dxa_open_entry(DxaArchive& archive, const std::string&
     std::vector<uint8_t> block(record.packed_size);
     if (!read_at(entry->file, entry->data_start, block.data(), block.size(), archive.key))
       return damaged("its data cannot be read");
-    if (le32(block.data()) != record.data_size || le32(block.data() + 4) != record.packed_size)
+    if (read_le32(block.data()) != record.data_size || read_le32(block.data() + 4) != record.packed_size)
       return damaged("its packed header does not match its record");
     entry->unpacked.resize(record.data_size);
     if (dxa_unpack(block.data(), block.size(), entry->unpacked.data(), entry->unpacked.size()) != record.data_size)

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/little_endian.h"
+
 namespace kit {
 
 namespace {
@@ -38,9 +40,9 @@ bool allocate(DecodedPicture& picture, int64_t width, int64_t height, std::strin
 // ---- BMP: uncompressed 1, 4, 8, 16, 24 and 32 bits a pixel, rows either way
 // up. Pictures come out opaque.
 
-uint32_t read_u16(const uint8_t* p) { return p[0] | p[1] << 8; }
-uint32_t read_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-int32_t read_i32(const uint8_t* p) { return static_cast<int32_t>(read_u32(p)); }
+int32_t read_i32(const uint8_t* p) { return static_cast<int32_t>(read_le32(p)); }
+// A palette entry or a 24-bit pixel: blue, green and red bytes, opaque.
+uint32_t read_bgr(const uint8_t* p) { return kOpaque | static_cast<uint32_t>(read_le(p, 3)); }
 
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
@@ -73,19 +75,19 @@ bool read_bmp_layout(const std::vector<uint8_t>& file, BmpLayout& bmp, std::stri
     error = "truncated BMP header";
     return false;
   }
-  bmp.pixel_offset = read_u32(p + 10);
-  const uint32_t header_size = read_u32(p + 14);
+  bmp.pixel_offset = read_le32(p + 10);
+  const uint32_t header_size = read_le32(p + 14);
   if (header_size == 12) {  // the old core header: 16-bit sizes, 3-byte palette
-    bmp.width = read_u16(p + 18);
-    bmp.height = read_u16(p + 20);
-    bmp.bits = read_u16(p + 24);
+    bmp.width = read_le16(p + 18);
+    bmp.height = read_le16(p + 20);
+    bmp.bits = read_le16(p + 24);
     bmp.palette_entry_size = 3;
   } else if (header_size >= 40 && file.size() >= kFileHeaderSize + 40) {
     bmp.width = read_i32(p + 18);
     bmp.height = read_i32(p + 22);
-    bmp.bits = read_u16(p + 28);
-    bmp.compression = read_u32(p + 30);
-    bmp.colours_used = read_u32(p + 46);
+    bmp.bits = read_le16(p + 28);
+    bmp.compression = read_le32(p + 30);
+    bmp.colours_used = read_le32(p + 46);
   } else {
     error = "unknown BMP header";
     return false;
@@ -105,7 +107,7 @@ bool read_bmp_layout(const std::vector<uint8_t>& file, BmpLayout& bmp, std::stri
       return false;
     }
     for (int i = 0; i < 3; ++i) {
-      bmp.masks[i] = read_u32(p + kFileHeaderSize + 40 + 4 * i);
+      bmp.masks[i] = read_le32(p + kFileHeaderSize + 40 + 4 * i);
       if (!contiguous_mask(bmp.masks[i])) {
         error = "bad BMP colour masks";
         return false;
@@ -156,7 +158,7 @@ bool decode_bmp(const std::vector<uint8_t>& file, DecodedPicture& picture, std::
     }
     for (uint32_t i = 0; i < entries; ++i) {
       const uint8_t* entry = file.data() + bmp.palette_offset + i * bmp.palette_entry_size;
-      palette[i] = kOpaque | entry[0] | entry[1] << 8 | entry[2] << 16;
+      palette[i] = read_bgr(entry);
     }
   }
   for (int64_t y = 0; y < bmp.height; ++y) {
@@ -169,9 +171,9 @@ bool decode_bmp(const std::vector<uint8_t>& file, DecodedPicture& picture, std::
         const uint32_t index = (row[bit / 8] >> (8 - bmp.bits - bit % 8)) & ((1u << bmp.bits) - 1);
         out[x] = palette[index];
       } else if (bmp.bits == 24) {
-        out[x] = kOpaque | row[x * 3] | row[x * 3 + 1] << 8 | row[x * 3 + 2] << 16;
+        out[x] = read_bgr(row + x * 3);
       } else {
-        const uint32_t value = bmp.bits == 16 ? read_u16(row + x * 2) : read_u32(row + x * 4);
+        const uint32_t value = bmp.bits == 16 ? read_le16(row + x * 2) : read_le32(row + x * 4);
         out[x] = kOpaque | masked_channel(value, bmp.masks[0]) << 16 | masked_channel(value, bmp.masks[1]) << 8 |
                  masked_channel(value, bmp.masks[2]);
       }

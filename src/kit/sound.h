@@ -53,7 +53,6 @@ int SetStreamSoundPosition(int handle, int frame);
 void start_sound_device();
 void stop_sound_device();
 void service_sounds();
-bool sound_device_open();
 
 // Tests read the mix of a run without a device: interleaved stereo floats.
 void capture_mix(bool on);

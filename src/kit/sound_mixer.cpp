@@ -201,8 +201,6 @@ void stop_sound_device() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool sound_device_open() { return device != 0; }
-
 void advance_silent_mix(void (*before_each_block)()) {
   if (device) return;
   const uint64_t target = clock_frames();

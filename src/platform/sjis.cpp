@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/little_endian.h"
+
 namespace platform {
 
 namespace {
@@ -167,8 +169,7 @@ std::u32string cp932_to_utf32(std::string_view cp932) {
   std::string bytes = cp932_to_utf32_converter().convert(cp932, bad_cp932_length);
   std::u32string result(bytes.size() / 4, U'\0');
   for (size_t i = 0; i < result.size(); ++i) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + i * 4);
-    result[i] = static_cast<char32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    result[i] = read_le32(reinterpret_cast<const uint8_t*>(bytes.data() + i * 4));
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/little_endian.h"
 #include "kit/picture.h"
 #include "script/error_sink.h"
 #include "present/transitions.h"
@@ -78,7 +79,8 @@ void blend_row(uint8_t* d, const uint8_t* s, int pixels) {
 }
 
 void write_span(const ImageView& image, int x1, int x2, int y, uint32_t pixel) {
-  const uint8_t bytes[4] = {uint8_t(pixel), uint8_t(pixel >> 8), uint8_t(pixel >> 16), uint8_t(pixel >> 24)};
+  uint8_t bytes[4];
+  write_le32(bytes, pixel);
   for (int x = x1; x < x2; ++x) std::memcpy(image.at(x, y), bytes, 4);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "kit/sound.h"
 #include "platform/game_files.h"
 #include "present/sound.h"
@@ -36,8 +37,8 @@ bool read_at(uint64_t position, uint8_t* bytes, size_t size) {
          std::fread(bytes, 1, size, g_wady.file) == size;
 }
 
-uint16_t header16(int at) { return static_cast<uint16_t>(g_wady.header[at] | g_wady.header[at + 1] << 8); }
-uint32_t header32(int at) { return header16(at) | uint32_t(header16(at + 2)) << 16; }
+uint16_t header16(int at) { return read_le16(&g_wady.header[at]); }
+uint32_t header32(int at) { return read_le32(&g_wady.header[at]); }
 
 // Reads the header and checks what it must pass before anything plays;
 // "" when it does.

@@ -10,7 +10,6 @@
 
 namespace {
 
-bool g_debug_output = false;
 // The script a report names in place of slot 0's, while one is made.
 const std::string* g_reporting_script = nullptr;
 
@@ -48,11 +47,8 @@ void echo_debug_line(int kind, const std::string& message) {
 }  // namespace
 
 void set_debug_output(bool on) {
-  g_debug_output = on;
   set_error_echo(on ? echo_debug_line : nullptr);
 }
-
-bool debug_output_on() { return g_debug_output; }
 
 void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail,
                            std::string_view utf8_tail) {

@@ -11,7 +11,6 @@
 
 // Debug output: off in a normal run.
 void set_debug_output(bool on);
-bool debug_output_on();
 
 // Reports a script error (kind 1) whose text is written in the source in
 // UTF-8 around a detail that is already Shift-JIS (a name or a line from the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "base/little_endian.h"
 #include "script/error_sink.h"
 #include "formats/opcodes.h"
 #include "script/operand_layouts.h"
@@ -42,8 +43,7 @@ class OperandReader {
   bool read_fixed(char kind, int32_t& value) {
     const int size = kind == 'b' ? 1 : 2;
     if (pos_ + size > static_cast<int32_t>(code_.size())) return false;
-    const uint32_t low = code_[pos_];
-    const uint32_t word = size == 2 ? low | (static_cast<uint32_t>(code_[pos_ + 1]) << 8) : low;
+    const uint32_t word = size == 2 ? read_le16(&code_[pos_]) : code_[pos_];
     pos_ += size;
     switch (kind) {
       case 'w':
@@ -91,7 +91,7 @@ DecodeResult decode_instruction(const ScriptSlot& slot, int32_t start, DecodedIn
   if (start < 0 || start + INSTRUCTION_HEAD_SIZE > code_size) return DecodeResult::past_end;
   const uint8_t* record = slot.code.data() + start;
   const int32_t length = record[INSTRUCTION_LENGTH_AT];
-  out.line = record[INSTRUCTION_LINE_AT] | (record[INSTRUCTION_LINE_AT + 1] << 8);
+  out.line = read_le16(record + INSTRUCTION_LINE_AT);
   out.next = start + INSTRUCTION_HEAD_SIZE + length;
   if (out.next > code_size) return DecodeResult::past_end;
   // A record without even an opcode carries nothing to run.

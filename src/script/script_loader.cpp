@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/little_endian.h"
 #include "platform/sjis.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
@@ -117,7 +118,7 @@ void seek_to_line(int line) {
   const ScriptSlot& slot0 = g_script.slots[0];
   int32_t offset = 0;
   while (offset + 3 <= slot0.code_size) {
-    const int16_t record_line = static_cast<int16_t>(slot0.code[offset] | (slot0.code[offset + 1] << 8));
+    const int16_t record_line = static_cast<int16_t>(read_le16(&slot0.code[offset]));
     if (record_line >= line) break;
     offset += 3 + slot0.code[offset + 2];
   }

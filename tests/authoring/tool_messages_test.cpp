@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "authoring/stream_audio_encoder.h"
+#include "base/little_endian.h"
 #include "support/audio_writers.h"
 #include "support/game_builder.h"
 #include "support/jpeg_writer.h"
@@ -174,22 +175,17 @@ TEST(ToolArguments, StreamAudioSaysWhatItCannotTake) {
 // extensible header carries the PCM sub-format.
 std::vector<uint8_t> wave_with(uint16_t tag, uint32_t rate, uint16_t channels) {
   std::vector<uint8_t> file = test_support::wav_file(8000, 1, {1, 2, 3, 4});
-  const auto put16 = [&](size_t at, uint32_t v) {
-    file[at] = uint8_t(v);
-    file[at + 1] = uint8_t(v >> 8);
-  };
-  put16(20, tag);
-  put16(22, channels);
-  put16(24, rate);
-  put16(26, rate >> 16);
+  write_le16(&file[20], tag);
+  write_le16(&file[22], channels);
+  write_le32(&file[24], rate);
   if (tag != 0xFFFE) return file;
   // The extensible format chunk is 40 bytes: 24 more after the plain 16.
   std::vector<uint8_t> extension(24, 0);
   extension[0] = 22;  // cbSize
   extension[8] = 1;   // the sub-format GUID begins with the PCM tag
   file.insert(file.begin() + 36, extension.begin(), extension.end());
-  put16(16, 40);
-  put16(4, uint32_t(file.size() - 8));
+  write_le32(&file[16], 40);
+  write_le32(&file[4], uint32_t(file.size() - 8));
   return file;
 }
 

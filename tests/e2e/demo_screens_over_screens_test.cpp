@@ -132,6 +132,6 @@ TEST_P(ScreensOverScreens, NoOtherScreenOrReplayOpensOverIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreensOverScreens, ::testing::ValuesIn(SCREENS),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "authoring/picture_encoder.h"
+#include "base/little_endian.h"
 #include "kit/headless.h"
 #include "platform/sjis.h"
 #include "present/compositor.h"
@@ -304,7 +305,7 @@ std::vector<uint8_t> compiled_record(const std::string& name, const std::string&
 // Changes `count` bytes of the record to random values: bytes of the code,
 // and now and then any byte (the header, the label offsets, the strings).
 void damage_record(std::vector<uint8_t>& record, Random& random, int count) {
-  const uint32_t code_size = record[4] | record[5] << 8 | record[6] << 16 | uint32_t(record[7]) << 24;
+  const uint32_t code_size = read_le32(&record[4]);
   for (int i = 0; i < count; ++i) {
     const bool anywhere = code_size == 0 || below(random, 8) == 0;
     const size_t at =

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/little_endian.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "screens/confirm_panel.h"
@@ -103,7 +104,7 @@ int saved_v1(const TempFolder& game, int slot) {
   const Bytes file = slot_bytes(game, slot);
   const size_t at = SAVE_RECORD_SIZE + 64 * 48 * 4 + 2;
   if (file.size() < at + 2) return -1;
-  return static_cast<int16_t>(file[at] | file[at + 1] << 8);
+  return static_cast<int16_t>(read_le16(&file[at]));
 }
 
 bool screen_ready() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "kit/draw_test_support.h"
 #include "kit/picture.h"
 #include "formats/picture_file.h"
@@ -20,15 +21,6 @@ namespace {
 using namespace kit_test;
 using Bytes = std::vector<uint8_t>;
 
-void put16(Bytes& out, size_t at, uint32_t value) {
-  out[at] = value & 255;
-  out[at + 1] = value >> 8 & 255;
-}
-void put32(Bytes& out, size_t at, uint32_t value) {
-  put16(out, at, value & 0xFFFF);
-  put16(out, at + 2, value >> 16);
-}
-
 // A BMP with a 40-byte header; rows are given bottom-up unless height < 0.
 Bytes bmp_file(int width, int height, int bits, const Bytes& palette, const Bytes& rows,
                uint32_t compression = 0, const Bytes& masks = {}) {
@@ -36,15 +28,15 @@ Bytes bmp_file(int width, int height, int bits, const Bytes& palette, const Byte
   Bytes out(pixel_offset, 0);
   out[0] = 'B';
   out[1] = 'M';
-  put32(out, 2, static_cast<uint32_t>(pixel_offset + rows.size()));
-  put32(out, 10, static_cast<uint32_t>(pixel_offset));
-  put32(out, 14, 40);
-  put32(out, 18, static_cast<uint32_t>(width));
-  put32(out, 22, static_cast<uint32_t>(height));
-  put16(out, 26, 1);
-  put16(out, 28, static_cast<uint32_t>(bits));
-  put32(out, 30, compression);
-  put32(out, 46, static_cast<uint32_t>(palette.size() / 4));
+  write_le32(&out[2], static_cast<uint32_t>(pixel_offset + rows.size()));
+  write_le32(&out[10], static_cast<uint32_t>(pixel_offset));
+  write_le32(&out[14], 40);
+  write_le32(&out[18], static_cast<uint32_t>(width));
+  write_le32(&out[22], static_cast<uint32_t>(height));
+  write_le16(&out[26], 1);
+  write_le16(&out[28], static_cast<uint32_t>(bits));
+  write_le32(&out[30], compression);
+  write_le32(&out[46], static_cast<uint32_t>(palette.size() / 4));
   std::copy(masks.begin(), masks.end(), out.begin() + 54);
   std::copy(palette.begin(), palette.end(), out.begin() + 54 + masks.size());
   out.insert(out.end(), rows.begin(), rows.end());
@@ -156,17 +148,17 @@ TEST_F(LoadGraphTest, MoviesMissingAndDamagedFilesGiveMinusOne) {
   write("short.png", Bytes(good_png.begin(), good_png.begin() + static_cast<long>(good_png.size() / 2)));
   write("short.jpg", Bytes(good_jpeg.begin(), good_jpeg.begin() + static_cast<long>(good_jpeg.size() / 2)));
   Bytes huge = good_bmp;
-  put32(huge, 18, 1u << 30);
+  write_le32(&huge[18], 1u << 30);
   write("huge.bmp", huge);
   Bytes rle = good_bmp;
-  put32(rle, 30, 1);
+  write_le32(&rle[30], 1);
   write("rle.bmp", rle);
   Bytes bad_palette = bmp_file(1, 1, 8, Bytes(4 * 300, 0), {0, 0, 0, 0});
   write("palette.bmp", bad_palette);
   // Red from bits 0 and 2 only: no such channel can be read.
   write("gaps.bmp", bmp_file(1, 1, 32, {}, {5, 0, 0, 0}, 3, {5, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0}));
   Bytes deep = good_bmp;
-  put16(deep, 28, 7);
+  write_le16(&deep[28], 7);
   write("deep.bmp", deep);
   write("text.bmp", Bytes{'h', 'e', 'l', 'l', 'o'});
   write("empty.png", Bytes{});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "authoring/kit_archive_writer.h"
+#include "base/little_endian.h"
 #include "base/state_reset.h"
 #include "formats/kit_archive.h"
 #include "kit/frame.h"
@@ -92,6 +93,27 @@ TEST(KitArchive, WriterAndReaderAgreeOnEveryVersionAndKey) {
   }
 }
 
+// Noise repeated once: its one match lies as far back as the noise is long,
+// which takes two distance bytes past 256 and three past 65536.
+TEST(KitArchive, FarMatchesRoundTrip) {
+  for (size_t distance : {size_t{300}, size_t{70000}}) {
+    SCOPED_TRACE("distance " + std::to_string(distance));
+    std::mt19937 random(static_cast<uint32_t>(distance));
+    std::vector<uint8_t> data(distance);
+    for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+    data.insert(data.end(), data.begin(), data.end());
+    test_support::TempFolder folder;
+    const std::string path =
+        write_bytes_to(folder, "far.kru", authoring::write_kit_archive({{"far.ogg", data}}, {4, false}));
+    std::unique_ptr<kit::DxaArchive> archive = kit::dxa_open_archive(path, nullptr);
+    ASSERT_TRUE(archive);
+    kit::DxaFileRecord record;
+    ASSERT_TRUE(kit::dxa_find_file(*archive, "far.ogg", record));
+    EXPECT_LT(record.packed_size, distance + distance / 2) << "the repeat is packed as a match";
+    EXPECT_EQ(read_entry(*archive, "far.ogg"), data);
+  }
+}
+
 TEST(KitArchive, ReadsStopAtTheEntryEnd) {
   test_support::TempFolder folder;
   for (int version : {1, 4}) {
@@ -152,18 +174,11 @@ std::vector<uint8_t> archive_with_packed_entry(const std::vector<uint8_t>& packe
       << "the stand-in is stored as it is";
   const kit::DxaKey key = kit::dxa_build_key(nullptr);
   kit::dxa_scramble(bytes.data(), bytes.size(), 0, key);
-  const auto le32_at = [&](size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-  };
-  const auto put32_at = [&](size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-  };
-  const size_t data_at = le32_at(8);
-  const size_t record_at = le32_at(12) + le32_at(16);
+  const size_t data_at = read_le32(&bytes[8]);
+  const size_t record_at = size_t{read_le32(&bytes[12])} + read_le32(&bytes[16]);
   std::copy(packed.begin(), packed.end(), bytes.begin() + data_at);
-  put32_at(record_at + 36, unpacked_size);
-  put32_at(record_at + 40, static_cast<uint32_t>(packed.size()));
+  write_le32(&bytes[record_at + 36], unpacked_size);
+  write_le32(&bytes[record_at + 40], static_cast<uint32_t>(packed.size()));
   kit::dxa_scramble(bytes.data(), bytes.size(), 0, key);
   return bytes;
 }

@@ -106,6 +106,25 @@ TEST_F(KitFileLayer, TheTemporaryFolderIsReachableByAbsolutePath) {
   std::filesystem::remove(path);
 }
 
+TEST_F(KitFileLayer, TheCurrentDirectoryIsTheProcesss) {
+  char buffer[256];
+  ASSERT_EQ(kit::file_get_current_dir(buffer, sizeof buffer), 0);
+  EXPECT_TRUE(std::filesystem::equivalent(buffer, game_.path()));
+
+  ASSERT_EQ(kit::file_set_current_dir("kr_cv"), 0);
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), game_.file("kr_cv")));
+  ASSERT_EQ(kit::file_get_current_dir(buffer, sizeof buffer), 0);
+  EXPECT_TRUE(std::filesystem::equivalent(buffer, game_.file("kr_cv")));
+  EXPECT_EQ(read("only_plain.ogg"), "plain only") << "paths are read from the new current folder";
+
+  EXPECT_EQ(kit::file_set_current_dir("missing"), -1);
+  EXPECT_EQ(kit::file_set_current_dir(nullptr), -1);
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), game_.file("kr_cv")))
+      << "a failed change keeps the folder";
+  EXPECT_EQ(kit::file_get_current_dir(buffer, 1), -1) << "a buffer too small for the path";
+  EXPECT_EQ(kit::file_get_current_dir(nullptr, 256), -1);
+}
+
 TEST_F(KitFileLayer, SearchesInArchivesAndPlainFolders) {
   write_archive("kr_se.kru", {{"A.OGG", {}}, {"A.B.OGG", {}}, {"C.OGG", {}}});
   kit::FILEINFO info;

@@ -236,7 +236,7 @@ TEST_P(ChoicePollTest, PicksThroughTheInputPoll) {
 
 INSTANTIATE_TEST_SUITE_P(Routes, ChoicePollTest,
                          ::testing::Values(PollPick{"ClickOnTheSecond", false, 1}, PollPick{"EnterOnTheThird", true, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 const Source MAP_BLOCK = {"@CLICKMAP town", "{", "<a", "!V5=1", "<b", "!V5=2", "<c", "!V5=3", "<cancel", "!V5=9",
                           "}", "@WHIPPER 0"};

@@ -89,8 +89,8 @@ TEST_P(LayerMoveTest, StepsAndEndValues) {
   EXPECT_EQ(GameState()[watched_word], c.end_value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, LayerMoveTest, ::testing::ValuesIn(CASES), [](const auto& info) {
-  std::string name = info.param.what;
+INSTANTIATE_TEST_SUITE_P(Moves, LayerMoveTest, ::testing::ValuesIn(CASES), [](const auto& instance) {
+  std::string name = instance.param.what;
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   }

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnableCase{"QuickLoadLocked", 6, 2, 1, 0, 0, 0, false, false, true, 0},
                       EnableCase{"LoadUnderSaveLock", 8, 1, 1, 0, 0, 0, false, false, true, 1},
                       EnableCase{"ForcedAuto", 3, 0, 1, 1, 0, 0, false, false, true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 struct SkipCase {
   const char* name;
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, QuickSkipTest,
                                            SkipCase{"ModeOneUnreadArms", 1, 0, 0, 0, 0, 1},
                                            SkipCase{"ModeOneUnreadDisarms", 1, 0, 0, 1, 0, 0},
                                            SkipCase{"ModeTwoUnread", 2, 0, 0, 1, 1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(QuickButtonsTest, TheSkipAndAutoButtonsGoBackWhenTheirModeEnds) {
   add_button(1, 16, 16);

@@ -112,7 +112,7 @@ TEST(SoftImageHelpersTest, BlendsAndBlitsClipAtEveryEdge) {
       }
       for (int y = 0; y < DH; ++y) {
         for (int x = 0; x < DW; ++x) {
-          const long long sx = (long long)x - px, sy = (long long)y - py;
+          const long long sx = static_cast<long long>(x) - px, sy = static_cast<long long>(y) - py;
           Pixel expected = background;
           if (sx >= 0 && sx < SW && sy >= 0 && sy < SH) {
             const Pixel s = source.get(int(sx), int(sy));

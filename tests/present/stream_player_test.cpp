@@ -59,7 +59,7 @@ TEST(StreamAudioEncoder, WritesTheHeaderAndDecodesCloseToTheSource) {
   EXPECT_EQ(std::string(header.begin(), header.begin() + 4), "WADY");
   const int scale = header[5];
   EXPECT_GE(scale, 1);
-  EXPECT_EQ(header[6] | header[7] << 8, 2);
+  EXPECT_EQ(read_le16(&header[6]), 2);
   EXPECT_EQ(read_le32(&header[8]), 22050u);
   EXPECT_EQ(read_le32(&header[12]), 44100u);
   EXPECT_EQ(read_le32(&header[24]), 2000u) << "the loop start in bytes";

@@ -230,7 +230,7 @@ const CommandCase CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandTableTest, ::testing::ValuesIn(CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 class CommandTest : public script_test::ScriptFixture {};
 

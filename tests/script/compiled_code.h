@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "formats/opcodes.h"
 
 namespace compiled_code {
@@ -46,7 +47,7 @@ inline std::vector<Record> records(const std::vector<uint8_t>& code) {
     int length = code[pos + INSTRUCTION_LENGTH_AT];
     size_t start = pos + INSTRUCTION_HEAD_SIZE;
     if (start + length > code.size()) break;
-    out.push_back({code[pos] | (code[pos + 1] << 8),
+    out.push_back({read_le16(&code[pos]),
                    std::vector<uint8_t>(code.begin() + start, code.begin() + start + length), static_cast<int>(pos)});
     pos = start + length;
   }

@@ -132,8 +132,8 @@ TEST_F(LineCompiler, Labels) {
   auto r = records(c.code);
   uint16_t offsets[2] = {static_cast<uint16_t>(r[1].offset), static_cast<uint16_t>(r[3].offset)};
   size_t label_table = 16 + c.code.size();
-  EXPECT_EQ(c.record[label_table] | (c.record[label_table + 1] << 8), offsets[0]);
-  EXPECT_EQ(c.record[label_table + 2] | (c.record[label_table + 3] << 8), offsets[1]);
+  EXPECT_EQ(read_le16(&c.record[label_table]), offsets[0]);
+  EXPECT_EQ(read_le16(&c.record[label_table + 2]), offsets[1]);
   ASSERT_EQ(c.errors.size(), 1u);
   EXPECT_EQ(c.errors[0], "T(4):(COMPILE) 重複定義 START");
 }
@@ -200,9 +200,9 @@ TEST_F(LineCompiler, IndentedItemsBelongToTheirBlock) {
   ASSERT_EQ(r.size(), 7u);
   EXPECT_EQ(r[4].bytes[0], OP_TEXT);
   EXPECT_EQ(r[0].bytes[3], 2);  // two items
-  EXPECT_EQ(r[0].bytes[4] | (r[0].bytes[5] << 8), r[2].offset);
-  EXPECT_EQ(r[0].bytes[6] | (r[0].bytes[7] << 8), r[3].offset);
-  EXPECT_EQ(r[0].bytes[8] | (r[0].bytes[9] << 8), r[5].offset);
+  EXPECT_EQ(read_le16(&r[0].bytes[4]), r[2].offset);
+  EXPECT_EQ(read_le16(&r[0].bytes[6]), r[3].offset);
+  EXPECT_EQ(read_le16(&r[0].bytes[8]), r[5].offset);
 }
 
 TEST_F(LineCompiler, ChoiceBlockLimits) {

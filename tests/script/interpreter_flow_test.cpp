@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Picks, SelectTest,
                                            SelectCase{"RightClickTakesCancel", 0, CANCEL, 3, false},
                                            SelectCase{"VariableChoosesWithoutOpening", 2, NO_PICK, 2, false},
                                            SelectCase{"VariableOutOfRangeSkipsTheBlock", 9, NO_PICK, 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // A text choice whose items are all hidden would wait for ever: it does not
 // open (no auto save, no transition) and the script goes on after the

@@ -106,7 +106,7 @@ const RouteCase CLICK_ROUTES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClickRouteTest, ::testing::ValuesIn(CLICK_ROUTES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(InputRoutingTest, ClosingThePanicPictureFreesItsGraph) {
   const int image = kit::MakeARGB8ColorSoftImage(4, 4);

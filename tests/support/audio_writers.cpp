@@ -8,18 +8,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/little_endian.h"
+
 namespace test_support {
 
 namespace {
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v);
-  put16(out, v >> 16);
-}
 void put_text(std::vector<uint8_t>& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text)); }
 
 void append_page(std::vector<uint8_t>& out, const ogg_page& page) {
@@ -33,18 +27,18 @@ std::vector<uint8_t> wav_file(int rate, int channels, const std::vector<int16_t>
   std::vector<uint8_t> out;
   const uint32_t data_size = static_cast<uint32_t>(samples.size() * 2);
   put_text(out, "RIFF");
-  put32(out, 36 + data_size);
+  append_le32(out, 36 + data_size);
   put_text(out, "WAVEfmt ");
-  put32(out, 16);
-  put16(out, 1);
-  put16(out, static_cast<uint32_t>(channels));
-  put32(out, static_cast<uint32_t>(rate));
-  put32(out, static_cast<uint32_t>(rate * channels * 2));
-  put16(out, static_cast<uint32_t>(channels * 2));
-  put16(out, 16);
+  append_le32(out, 16);
+  append_le16(out, 1);
+  append_le16(out, static_cast<uint32_t>(channels));
+  append_le32(out, static_cast<uint32_t>(rate));
+  append_le32(out, static_cast<uint32_t>(rate * channels * 2));
+  append_le16(out, static_cast<uint32_t>(channels * 2));
+  append_le16(out, 16);
   put_text(out, "data");
-  put32(out, data_size);
-  for (int16_t s : samples) put16(out, static_cast<uint16_t>(s));
+  append_le32(out, data_size);
+  for (int16_t s : samples) append_le16(out, static_cast<uint16_t>(s));
   return out;
 }
 

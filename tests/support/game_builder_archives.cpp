@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "base/little_endian.h"
 #include "shell/archives.h"
 #include "shell/state.h"
 #include "support/game_builder_scripts.h"
@@ -12,10 +13,7 @@ namespace test_support {
 
 std::vector<uint8_t> make_script_record(const RecordParts& parts) {
   std::vector<uint8_t> body = parts.code;
-  for (const auto& label : parts.labels) {
-    body.push_back(uint8_t(label.second));
-    body.push_back(uint8_t(label.second >> 8));
-  }
+  for (const auto& label : parts.labels) append_le16(body, uint32_t(label.second));
   auto add_text = [&](const std::string& text) {
     body.insert(body.end(), text.begin(), text.end());
     body.push_back(0);
@@ -35,9 +33,7 @@ std::vector<uint8_t> make_script_record(const RecordParts& parts) {
 authoring::PackEntry solid_picture_entry(const std::string& name, int width, int height, uint32_t argb) {
   authoring::PixelImage image{width, height, {}};
   image.bgra.resize(static_cast<size_t>(width) * height * 4);
-  for (size_t i = 0; i < image.bgra.size(); i += 4) {
-    for (int c = 0; c < 4; ++c) image.bgra[i + c] = static_cast<uint8_t>(argb >> (8 * c));
-  }
+  for (size_t i = 0; i < image.bgra.size(); i += 4) write_le32(&image.bgra[i], argb);
   return pack_entry(name, authoring::encode_picture(image, 0));
 }
 

@@ -1,6 +1,7 @@
 #include "script/compiler/compile_state.h"
 
 #include "platform/sjis.h"
+#include "base/little_endian.h"
 #include "base/error_sink.h"
 #include "formats/opcodes.h"
 #include "base/state_reset.h"
@@ -46,15 +47,9 @@ int write_position() { return static_cast<int>(g_compile.code.size()); }
 
 void emit_byte(int value) { g_compile.code.push_back(static_cast<uint8_t>(value)); }
 
-void emit_u16(int value) {
-  emit_byte(value & 0xFF);
-  emit_byte((value >> 8) & 0xFF);
-}
+void emit_u16(int value) { append_le16(g_compile.code, static_cast<uint32_t>(value)); }
 
-void put_u16_at(int offset, int value) {
-  g_compile.code[offset] = static_cast<uint8_t>(value & 0xFF);
-  g_compile.code[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
+void put_u16_at(int offset, int value) { write_le16(&g_compile.code[offset], static_cast<uint32_t>(value)); }
 
 void emit_bytes(const uint8_t* bytes, size_t count) { g_compile.code.insert(g_compile.code.end(), bytes, bytes + count); }
 

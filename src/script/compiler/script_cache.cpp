@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/little_endian.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "script/compiler/compile_state.h"
@@ -12,10 +13,6 @@
 namespace compiler {
 
 namespace {
-
-void put_le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 void put_texts(std::vector<uint8_t>& out, const std::vector<std::string>& texts) {
   for (const std::string& t : texts) {
@@ -38,18 +35,17 @@ bool cache_is_current(const std::string& source, const std::string& cache) {
 std::vector<uint8_t> build_script_record() {
   const CompileState& st = g_compile;
   std::vector<uint8_t> out;
-  put_le(out, 0, 4);  // the body size, filled in below
-  put_le(out, static_cast<uint32_t>(st.code.size()), 4);
-  put_le(out, static_cast<uint32_t>(st.strings.size()), 2);
-  put_le(out, static_cast<uint32_t>(st.labels.size()), 2);
-  put_le(out, static_cast<uint32_t>(st.source_line_count), 2);
-  put_le(out, 0, 2);
+  append_le32(out, 0);  // the body size, filled in below
+  append_le32(out, static_cast<uint32_t>(st.code.size()));
+  append_le16(out, static_cast<uint32_t>(st.strings.size()));
+  append_le16(out, static_cast<uint32_t>(st.labels.size()));
+  append_le16(out, static_cast<uint32_t>(st.source_line_count));
+  append_le16(out, 0);
   out.insert(out.end(), st.code.begin(), st.code.end());
-  for (uint16_t offset : st.label_offsets) put_le(out, offset, 2);
+  for (uint16_t offset : st.label_offsets) append_le16(out, offset);
   put_texts(out, st.strings);
   put_texts(out, st.labels);
-  uint32_t body = static_cast<uint32_t>(out.size() - record::HEADER_SIZE);
-  for (int i = 0; i < 4; ++i) out[record::BODY_SIZE_AT + i] = static_cast<uint8_t>(body >> (8 * i));
+  write_le32(&out[record::BODY_SIZE_AT], static_cast<uint32_t>(out.size() - record::HEADER_SIZE));
   return out;
 }
 
