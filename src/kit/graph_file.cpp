@@ -35,17 +35,18 @@ bool read_whole_file(FileHandle file, std::vector<uint8_t>& bytes, std::string& 
   return true;
 }
 
-}  // namespace
+// A damaged picture or movie is named on stderr only with the kit's log on
+// (`--debug`), like the file layer's own lines.
+void report_damaged(const char* path, const std::string& error) {
+  if (file_log_on()) print_report("LoadGraph: %s: %s", path, error.c_str());
+}
 
-// Movies (".mpg", ".mpeg") go to the movie player. A missing file gives -1
-// quietly; a damaged one -1 with a line on stderr.
-int LoadGraph(const char* path) {
-  if (!path) return -1;
-  if (is_movie_path(path)) return load_movie_graph(path);
+// A picture file's graph, or -1 with `error` left empty for a missing file.
+int load_picture_graph(const char* path, std::string& error) {
   const FileHandle file = file_open(path);
   if (!file) return -1;
   std::vector<uint8_t> bytes;
-  std::string error = "read failed";
+  error = "read failed";
   bool read = false;
   try {
     read = read_whole_file(file, bytes, error);
@@ -60,13 +61,25 @@ int LoadGraph(const char* path) {
       graph.width = picture.width;
       graph.height = picture.height;
       graph.pixels = std::move(picture.pixels);
+      error.clear();
       return add_graph(std::move(graph));
     }
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
-  print_report("LoadGraph: %s: %s", path, error.c_str());
   return -1;
+}
+
+}  // namespace
+
+// Movies (".mpg", ".mpeg") go to the movie player. A missing file gives -1
+// quietly; a damaged one -1, named with `--debug`.
+int LoadGraph(const char* path) {
+  if (!path) return -1;
+  std::string error;
+  const int graph = is_movie_path(path) ? load_movie_graph(path, error) : load_picture_graph(path, error);
+  if (graph == -1 && !error.empty()) report_damaged(path, error);
+  return graph;
 }
 
 }  // namespace kit

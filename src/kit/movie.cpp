@@ -511,8 +511,7 @@ const bool movies_reset_registered = register_state_reset(close_all_movies);
 
 }  // namespace
 
-int load_movie_graph(const char* path) {
-  std::string error;
+int load_movie_graph(const char* path, std::string& error) {
   int graph = -1;
   try {
     graph = open_movie(path, error);
@@ -520,7 +519,7 @@ int load_movie_graph(const char* path) {
     error = "out of memory";
     graph = -2;
   }
-  if (graph == -2) print_report("LoadGraph: %s: %s", path, error.c_str());
+  if (graph == -1) error.clear();
   return graph < 0 ? -1 : graph;
 }
 

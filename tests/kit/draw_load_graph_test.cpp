@@ -11,6 +11,7 @@
 
 #include "base/little_endian.h"
 #include "kit/draw_test_support.h"
+#include "kit/kit_file_layer.h"
 #include "kit/picture.h"
 #include "formats/picture_file.h"
 #include "platform/game_files.h"
@@ -169,6 +170,25 @@ TEST_F(LoadGraphTest, MoviesMissingAndDamagedFilesGiveMinusOne) {
   }
   EXPECT_EQ(kit::LoadGraph(nullptr), -1);
   EXPECT_EQ(screen_pixels(), std::vector<uint32_t>(48, kBlue));
+}
+
+// A damaged picture or movie is named on stderr only with the kit's log on
+// (`--debug`).
+TEST_F(LoadGraphTest, DamagedFilesAreNamedOnlyWithTheLog) {
+  write("OP.MPG", Bytes(64, 0));
+  write("text.bmp", Bytes{'h', 'e', 'l', 'l', 'o'});
+  for (const bool log : {false, true}) {
+    kit::set_file_log(log);
+    for (const std::string name : {"OP.MPG", "text.bmp"}) {
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(kit::LoadGraph(name.c_str()), -1);
+      const std::string printed = testing::internal::GetCapturedStderr();
+      if (log)
+        EXPECT_EQ(printed.rfind("emaki: LoadGraph: " + name + ": ", 0), 0u) << printed;
+      else
+        EXPECT_EQ(printed, "") << name;
+    }
+  }
 }
 
 // Random damage to pictures of every kind: decoding never crashes, never
