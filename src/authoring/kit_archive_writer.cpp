@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string>
 
 #include "authoring/command_options.h"
 #include "base/little_endian.h"
@@ -280,6 +281,10 @@ bool write_kit_archive_folder(const std::string& out_path, const std::string& fo
     KitArchiveFile file;
     if (!platform::file_name_to_cp932(fs::relative(path, root).generic_string(), file.path))
       return fail(path.string() + ": the name has a character with no Shift-JIS form");
+    // The engine refuses a larger entry as damaged: refuse it here, unread.
+    if (const auto size = fs::file_size(path, error); !error && size > kit::DXA_LARGEST_ENTRY)
+      return fail(path.string() + ": " + std::to_string(size) + " bytes, more than the " +
+                  std::to_string(kit::DXA_LARGEST_ENTRY) + " an archive entry may hold");
     std::ifstream in(path, std::ios::binary);
     file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) return fail("cannot read " + path.string());

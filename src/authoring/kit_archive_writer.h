@@ -25,7 +25,8 @@ std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files,
 std::vector<uint8_t> pack_kit_entry(const std::vector<uint8_t>& data);
 
 // Packs every file under the folder into a kit archive; false (with the
-// reason on stderr) when a name cannot be held or two names collide.
+// reason on stderr) when a name cannot be held, two names collide or a file
+// is larger than an entry may be.
 bool write_kit_archive_folder(const std::string& out_path, const std::string& folder, int version);
 
 // emaki-make kit-archive OUT DIR [--version N]

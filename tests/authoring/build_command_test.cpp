@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/kit_archive.h"
 #include "support/audio_writers.h"
 #include "support/game_builder.h"
 #include "support/program_runner.h"
@@ -89,6 +90,24 @@ TEST_F(BuildCommand, EveryFailureNamesItsFile) {
   EXPECT_NE(text.find("M01.loop: the loop start must be a frame number"), std::string::npos) << text;
   EXPECT_NE(text.find("failed 2"), std::string::npos) << text;
   EXPECT_FALSE(fs::exists(game.file("kr_scr.kru")));
+}
+
+// A voice or effect larger than an archive entry may hold (the engine would
+// refuse it as damaged) fails its archive, named; the sparse file costs no disk.
+TEST_F(BuildCommand, VoicesAndEffectsTooLargeForAnEntryAreRefused) {
+  for (const char* name : {"cv/A001.ogg", "se/BIG.ogg"}) {
+    const fs::path big = fs::path(sources.path()) / name;
+    write_text(big, "");
+    fs::resize_file(big, kit::DXA_LARGEST_ENTRY + 1ull);
+  }
+  const ProgramRun run = build();
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string text = run.all_text();
+  for (const char* name : {"A001.ogg: 268435457 bytes, more than the 268435456", "BIG.ogg: 268435457 bytes"})
+    EXPECT_NE(text.find(name), std::string::npos) << text;
+  EXPECT_NE(text.find("failed 2"), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(game.file("kr_cv.kru")));
+  EXPECT_FALSE(fs::exists(game.file("kr_se.kru")));
 }
 
 TEST_F(BuildCommand, RecordsGoToSourceDotBuildWithoutWork) {

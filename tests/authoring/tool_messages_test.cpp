@@ -12,6 +12,7 @@
 
 #include "authoring/stream_audio_encoder.h"
 #include "base/little_endian.h"
+#include "formats/kit_archive.h"
 #include "support/audio_writers.h"
 #include "support/game_builder.h"
 #include "support/jpeg_writer.h"
@@ -114,7 +115,7 @@ TEST(ToolArguments, ConfigWarnsOfASaveLayoutLargerThanTheGame) {
 }
 
 // Names the engine's archives cannot hold, or that become one name there,
-// are refused naming the files.
+// are refused naming the files, and so is a file too large for an entry.
 TEST(ToolArguments, PackersRefuseNamesTheArchivesCannotHold) {
   TempFolder folder;
   write_text(folder.file("media/\xF0\x9F\x98\x80.bin"), "a");
@@ -135,6 +136,15 @@ TEST(ToolArguments, PackersRefuseNamesTheArchivesCannotHold) {
   EXPECT_TRUE(mentions(cased, "A.bin and ")) << cased.all_text();
   EXPECT_TRUE(mentions(cased, "a.bin are one name in the archive")) << cased.all_text();
   EXPECT_FALSE(fs::exists(folder.file("se.kru")));
+
+  // A file larger than an entry may hold (sparse: nothing large is written).
+  write_text(folder.file("cv/BIG.ogg"), "");
+  fs::resize_file(folder.file("cv/BIG.ogg"), kit::DXA_LARGEST_ENTRY + 1ull);
+  const test_support::ProgramRun big = run_emaki_make({"kit-archive", folder.file("cv.kru"), folder.file("cv")});
+  EXPECT_EQ(big.exit_code, 1);
+  EXPECT_TRUE(mentions(big, "BIG.ogg: 268435457 bytes, more than the 268435456 an archive entry may hold"))
+      << big.all_text();
+  EXPECT_FALSE(fs::exists(folder.file("cv.kru")));
 }
 
 TEST(ToolArguments, PackRefusesJpegsTheEngineCannotShowAndScriptsWithoutRecords) {
