@@ -21,6 +21,7 @@
 #include "screens/dictionary.h"
 #include "screens/config_screen.h"
 #include "screens/save_screen.h"
+#include "screens/system_menus.h"
 #include "script/state_words.h"
 #include "shell/config.h"
 #include "shell/state.h"
@@ -197,6 +198,7 @@ void hide_window() {
   if (GameState()[WINDOW_SHOWN] != 1) return;
   RUN_OPERATION(start_window_hide, 1000);
   g_words.OverlayMode = OVERLAY_WINDOW_HIDDEN;
+  refresh_window_menu_enable();
 }
 
 void toggle_auto() {
@@ -251,6 +253,7 @@ void show_panic_picture() {
   g_panic_picture.graph = graph;
   g_words.OverlayMode = OVERLAY_PANIC;
   RUN_OPERATION(update_sound_volumes);
+  refresh_window_menu_enable();
 }
 
 void run_action(int id) {
@@ -351,4 +354,18 @@ void run_quick_button_action(int id) {
   run_action(id);
   g_quick_buttons.hovered = 0;
   update_quick_button_hover();
+}
+
+void show_hidden_window(int ms) {
+  RUN_OPERATION(start_window_show, ms);
+  g_words.OverlayMode = OVERLAY_NONE;
+  refresh_window_menu_enable();
+}
+
+void close_panic_picture() {
+  g_words.OverlayMode = OVERLAY_NONE;
+  RUN_OPERATION(update_sound_volumes);
+  kit::DeleteGraph(g_panic_picture.graph);
+  g_panic_picture.graph = -1;  // freed: the next panic picture makes its own
+  refresh_window_menu_enable();
 }

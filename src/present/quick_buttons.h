@@ -52,3 +52,7 @@ void draw_quick_buttons();
 bool click_quick_button(int buttons);
 // Runs action 1 to 16.
 void run_quick_button_action(int id);
+// Shows the window hidden by the hide-window action again, fading in over ms.
+void show_hidden_window(int ms);
+// Closes the panic picture (a click): sound returns, the picture is freed.
+void close_panic_picture();

@@ -21,6 +21,7 @@
 #include "script/variables.h"
 #include "present/message_window.h"
 #include "screens/system_menus.h"
+#include "present/quick_buttons.h"
 #include "shell/archives.h"
 #include "shell/config.h"
 #include "shell/graphic_loader.h"
@@ -412,10 +413,7 @@ void click_item(int item) {
 }  // namespace
 
 void open_config_screen() {
-  if (g_words.OverlayMode == OVERLAY_WINDOW_HIDDEN) {
-    RUN_OPERATION(start_window_show, 0);
-    g_words.OverlayMode = OVERLAY_NONE;
-  }
+  if (g_words.OverlayMode == OVERLAY_WINDOW_HIDDEN) RUN_OPERATION(show_hidden_window, 0);
   RUN_OPERATION(update_window_menu_enable, 3);
   show_page_at_once();
   start_transition(1);

@@ -224,25 +224,33 @@ void set_item_enabled(const std::string& item, bool enabled) {
   kit::SetMenuItemEnable_Name(item.c_str(), enabled ? 1 : 0);
 }
 
-// An open screen or panel takes every click, so no window-menu item may
-// open another.
-bool screen_or_panel_open() { return g_words.OverlayMode != OVERLAY_NONE || g_words.ConfirmKind != 0; }
+// What is in front of the story decides which window-menu items can open
+// anything. An open screen, a panel or the panic picture (drawn over
+// everything until a click) lets none open.
+bool menu_opens_panels() {
+  const int overlay = g_words.OverlayMode;
+  return (overlay == OVERLAY_NONE || overlay == OVERLAY_WINDOW_HIDDEN) && g_words.ConfirmKind == 0;
+}
 
-bool credit_roll_running() { return g_words.GameMode == GAME_CREDIT_ROLL; }
+// The credit roll draws no overlay screen over itself; its panels show.
+bool menu_opens_settings() { return menu_opens_panels() && g_words.GameMode != GAME_CREDIT_ROLL; }
 
-// A menu rebuilt while a screen, a panel or the credit roll is in front (a
-// screen-mode switch from the configuration screen) keeps greyed what
-// update_window_menu_enable greyed for it. Those screens enable the items
-// again when they close; the hidden window and the panic picture do not, so
-// they leave the rebuilt items as they are.
+// The configuration screen shows the hidden window as it opens; the save and
+// load screens do not open over it.
+bool menu_opens_save_and_load() {
+  return menu_opens_settings() && g_words.OverlayMode != OVERLAY_WINDOW_HIDDEN;
+}
+
+// A menu rebuilt with something in front (a screen-mode switch from the
+// configuration screen) keeps greyed what update_window_menu_enable greyed
+// for it; the items come back when what is in front closes.
 void grey_items_behind_screens() {
   const Captions& c = captions();
-  const int overlay = g_words.OverlayMode;
-  const bool screen = (overlay >= OVERLAY_BACKLOG && overlay <= OVERLAY_DICTIONARY) || g_words.ConfirmKind != 0;
-  if (screen || credit_roll_running()) {
-    for (const std::string* item : {&c.save, &c.load, &c.settings}) set_item_enabled(*item, false);
+  if (!menu_opens_save_and_load()) {
+    for (const std::string* item : {&c.save, &c.load}) set_item_enabled(*item, false);
   }
-  if (screen) {
+  if (!menu_opens_settings()) set_item_enabled(c.settings, false);
+  if (!menu_opens_panels()) {
     for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, false);
   }
 }
@@ -343,15 +351,13 @@ void update_window_menu_enable(int request) {
   const Captions& c = captions();
   g_system_menu.window_menu_request = request;
   g_system_menu.window_menu_play_state = play_state();
-  const bool free = !screen_or_panel_open();
-  // The credit roll draws no overlay screen over itself; its panels show.
-  const bool screens = free && !credit_roll_running();
+  const bool slots = menu_opens_save_and_load();
   const int lock = save_lock();
-  set_item_enabled(c.save, screens && lock == SAVE_LOCK_NONE && play_state() == PLAY_GAME && !request_is(request, {1, 2, 3}));
-  set_item_enabled(c.load, screens && (lock == SAVE_LOCK_NONE || lock == SAVE_LOCK_NO_SAVING) && !request_is(request, {2, 3}));
-  const bool general = free && lock != SAVE_LOCK_NO_CONFIGURATION && request != 3;
-  set_item_enabled(c.settings, general && screens);
-  for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, general);
+  set_item_enabled(c.save, slots && lock == SAVE_LOCK_NONE && play_state() == PLAY_GAME && !request_is(request, {1, 2, 3}));
+  set_item_enabled(c.load, slots && (lock == SAVE_LOCK_NONE || lock == SAVE_LOCK_NO_SAVING) && !request_is(request, {2, 3}));
+  const bool general = lock != SAVE_LOCK_NO_CONFIGURATION && request != 3;
+  set_item_enabled(c.settings, general && menu_opens_settings());
+  for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, general && menu_opens_panels());
 }
 
 void refresh_window_menu_enable() { update_window_menu_enable(g_system_menu.window_menu_request); }

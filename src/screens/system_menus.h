@@ -43,11 +43,13 @@ enum WindowMenuRequest : int {
   MENU_REQUEST_SCREEN_OPEN = 3,
 };
 // Enables and greys the window menu's items by the save lock, the play state,
-// the request and what is in front: an open screen or panel greys every
-// item, the credit roll the items that open screens.
+// the request and what is in front: an open screen, a panel or the panic
+// picture greys every item, the credit roll the items that open screens,
+// the hidden window the save and load items.
 void update_window_menu_enable(int request);
 // Applies the last request again: for a change of what is in front that
-// made no request of its own (the credit roll starting or ending).
+// made no request of its own (the credit roll starting or ending, the
+// window hidden or shown, the panic picture shown or closed).
 void refresh_window_menu_enable();
 // Applies the last request again when S1 changed since the last call; the
 // game frame calls it every frame.

@@ -267,8 +267,7 @@ bool start_skipping() {
 bool toggle_window_hidden_by_space() {
   if (play_state() == PLAY_NONE) return false;
   if (g_words.OverlayMode == OVERLAY_WINDOW_HIDDEN) {
-    RUN_OPERATION(start_window_show, 500);
-    g_words.OverlayMode = OVERLAY_NONE;
+    RUN_OPERATION(show_hidden_window, 500);
   } else if (GameState()[WINDOW_SHOWN] != 0) {
     RUN_OPERATION(run_quick_button_action, ACTION_HIDE_WINDOW);
   }
@@ -328,8 +327,7 @@ void end_transition_by_click() {
 bool click_overlay(int buttons) {
   switch (g_words.OverlayMode) {
     case OVERLAY_WINDOW_HIDDEN:
-      RUN_OPERATION(start_window_show, 500);
-      g_words.OverlayMode = OVERLAY_NONE;
+      RUN_OPERATION(show_hidden_window, 500);
       return true;
     case OVERLAY_BACKLOG:
       RUN_OPERATION(backlog_input, buttons);
@@ -347,10 +345,7 @@ bool click_overlay(int buttons) {
       RUN_OPERATION(click_dictionary, buttons);
       return true;
     case OVERLAY_PANIC:
-      g_words.OverlayMode = OVERLAY_NONE;
-      RUN_OPERATION(update_sound_volumes);
-      kit::DeleteGraph(g_panic_picture.graph);
-      g_panic_picture.graph = -1;  // freed: the next panic picture makes its own
+      RUN_OPERATION(close_panic_picture);
       return true;
     default:
       return false;

@@ -22,6 +22,7 @@
 #include "screens/config_screen.h"
 #include "shell/state.h"
 #include "screens/save_screen.h"
+#include "screens/system_menus.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void close_overlay_screen() {
   switch (g_words.OverlayMode) {
     case OVERLAY_WINDOW_HIDDEN:
       g_words.OverlayMode = OVERLAY_NONE;
+      refresh_window_menu_enable();
       break;
     case OVERLAY_BACKLOG:
       RUN_OPERATION(close_backlog);

@@ -9,13 +9,16 @@
 #include <string>
 
 #include "kit/frame.h"
+#include "kit/picture.h"
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
+#include "present/quick_buttons.h"
 #include "present/text_engine.h"
 #include "present/transitions.h"
 #include "screens/save_screen.h"
 #include "screens/system_menus.h"
 #include "script/banks.h"
+#include "shell/graphic_loader.h"
 #include "shell/state.h"
 #include "support/demo_game.h"
 #include "support/engine_driver.h"
@@ -133,5 +136,48 @@ TEST_P(ScreensOverScreens, NoOtherScreenOrReplayOpensOverIt) {
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreensOverScreens, ::testing::ValuesIn(SCREENS),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// The window menu's セーブ, ロード and 設定, enabled as 1.
+std::string screen_items_offered() {
+  std::string flags;
+  for (const char* item : {"セーブ", "ロード", "設定"})
+    flags += kit::menu_item_enabled(platform::utf8_to_cp932(item)) ? '1' : '0';
+  return flags;
+}
+
+// The save and load screens open over neither the hidden window nor the
+// panic picture: their items grey as either appears (Space, the panic
+// button) and come back as it goes (a click).
+TEST(WindowMenuOverTheStory, TheHiddenWindowAndThePanicPictureGreySaveAndLoad) {
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  const int panic = kit::MakeARGB8ColorSoftImage(8, 8);
+  ASSERT_TRUE(save_soft_image_bmp("PANIC.BMP", panic));
+  kit::DeleteSoftImage(panic);
+  ASSERT_TRUE(reach_demo_title(engine));
+  ASSERT_NO_FATAL_FAILURE(reach_save_scene(engine));
+  GameState()[1] = 1;
+  engine.run_frames(1);
+  ASSERT_EQ(screen_items_offered(), "111");
+
+  engine.key_at(engine.frames_run(), kit::KEY_SPACE);
+  engine.run_frames(3);
+  ASSERT_EQ(g_words.OverlayMode, OVERLAY_WINDOW_HIDDEN);
+  EXPECT_EQ(screen_items_offered(), "001");  // 設定 shows the window and opens
+  engine.click_at(engine.frames_run(), 640, 360);
+  engine.run_frames(3);
+  ASSERT_EQ(g_words.OverlayMode, OVERLAY_NONE);
+  EXPECT_EQ(screen_items_offered(), "111");
+
+  run_quick_button_action(16);
+  ASSERT_EQ(g_words.OverlayMode, OVERLAY_PANIC);
+  EXPECT_EQ(screen_items_offered(), "000");
+  EXPECT_FALSE(choose("ロード"));
+  engine.click_at(engine.frames_run(), 640, 360);
+  engine.run_frames(3);
+  ASSERT_EQ(g_words.OverlayMode, OVERLAY_NONE);
+  EXPECT_EQ(screen_items_offered(), "111");
+}
 
 }  // namespace

@@ -271,7 +271,7 @@ TEST_F(QuickButtonsTest, HiddenWindowComesBackAtAClick) {
   EXPECT_EQ(g_words.OverlayMode, OVERLAY_WINDOW_HIDDEN);
   EXPECT_EQ(GameState()[14], 0);
   on_mouse_down(kit::MOUSE_INPUT_LEFT);
-  EXPECT_TRUE(called("start_window_show(500)"));
+  EXPECT_TRUE(called("show_hidden_window(500)"));
   EXPECT_EQ(g_words.OverlayMode, OVERLAY_NONE);
   EXPECT_EQ(g_window_fade.target, 65535);
 }

@@ -121,6 +121,9 @@ TEST_F(SystemMenusTest, ItemsBehindAScreenOrTheCreditRollStayGreyed) {
       {"configuration", GAME_PLAY, OVERLAY_CONFIG, "00000"},
       {"dictionary", GAME_PLAY, OVERLAY_DICTIONARY, "00000"},
       {"credit roll", GAME_CREDIT_ROLL, OVERLAY_NONE, "00011"},
+      // The configuration screen shows the hidden window as it opens.
+      {"hidden window", GAME_PLAY, OVERLAY_WINDOW_HIDDEN, "00111"},
+      {"panic picture", GAME_PLAY, OVERLAY_PANIC, "00000"},
   };
   build_window_menu(1);
   for (const FrontCase& c : cases) {

@@ -100,8 +100,8 @@ const RouteCase CLICK_ROUTES[] = {
     {"ConfigScreen", GAME_PLAY, OVERLAY_CONFIG, 0, 0, "config_input(1)", true},
     {"SaveScreen", GAME_PLAY, OVERLAY_SAVE_LOAD, 0, 0, "save_load_input(1)", true},
     {"Dictionary", GAME_PLAY, OVERLAY_DICTIONARY, 0, 0, "click_dictionary(1)", true},
-    {"HiddenWindowShowsAgain", GAME_PLAY, OVERLAY_WINDOW_HIDDEN, 0, 0, "start_window_show(500)", true},
-    {"PanicPictureCloses", GAME_PLAY, OVERLAY_PANIC, 0, 0, "update_sound_volumes()", true},
+    {"HiddenWindowShowsAgain", GAME_PLAY, OVERLAY_WINDOW_HIDDEN, 0, 0, "show_hidden_window(500)", true},
+    {"PanicPictureCloses", GAME_PLAY, OVERLAY_PANIC, 0, 0, "close_panic_picture()", true},
     {"ConfirmPanelFirst", GAME_PLAY, OVERLAY_CONFIG, 3, 0, "confirm_panel_input(1)", true},
 };
 
