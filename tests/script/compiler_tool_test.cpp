@@ -237,4 +237,45 @@ TEST_F(CompileTool, WarnsWhereTheGameWillMisbehave) {
     EXPECT_EQ(result.output.find(quiet), std::string::npos) << quiet << "\n" << result.output;
 }
 
+// A number its operand cannot hold is cut to the operand's width and reads
+// as another number: a warning names it and the range. Numbers at the edges
+// are quiet.
+TEST_F(CompileTool, WarnsOfNumbersOutsideTheirOperandsRange) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+  struct Case {
+    const char* line;
+    const char* warning;  // "" when quiet
+  };
+  const Case cases[] = {
+      {"@SLEEP 32767", ""},
+      {"@SLEEP -32768", ""},
+      {"@SLEEP 99999", "number out of range: 99999 (-32768 to 32767)"},
+      {"@SLEEP 32768", "number out of range: 32768 (-32768 to 32767)"},
+      {"@SLEEP -32769", "number out of range: -32769 (-32768 to 32767)"},
+      {"@OBJ_MOV 0,40000,0,0,0", "number out of range: 40000 (-32768 to 32767)"},
+      {"@SAVECTRL 255", ""},
+      {"@SAVECTRL 0", ""},
+      {"@SAVECTRL 256", "number out of range: 256 (0 to 255)"},
+      {"@SAVECTRL -1", "number out of range: -1 (0 to 255)"},
+      {"@OBJ_DEL -1", ""},
+      {"@OBJ_DEL 256", "number out of range: 256 (0 to 255, or below 0 for all)"},
+      {"@UPDATE 20000", ""},
+      {"@UPDATE -1", "number out of range: -1 (0 and up)"},
+  };
+  std::string script;
+  for (const Case& c : cases) script += std::string(c.line) + "\r\n";
+  write_file(folder / "r.S", script);
+  const ToolRun result = run();
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string at = "r.S:" + std::to_string(i + 1) + ": ";
+    const std::string expected = cases[i].warning[0] ? at + "warning: " + cases[i].warning : "";
+    const size_t found = result.output.find(at);
+    if (expected.empty())
+      EXPECT_EQ(found, std::string::npos) << cases[i].line << "\n" << result.output;
+    else
+      EXPECT_NE(result.output.find(expected), std::string::npos) << cases[i].line << "\n" << result.output;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "script/compiler/command_compiler.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/sjis.h"
@@ -21,12 +23,31 @@ std::string field_text(const CommandOperands& o, std::string_view field) {
   return field == "A" ? o.text : get_param(o.text, parse_integer(field));
 }
 
+// The numbers an operand holds. One outside is cut to the operand's width
+// and reads as another number (@SLEEP 99999 would wait -31073 ms, that is
+// not at all), so the author is warned.
+struct OperandRange {
+  int32_t lowest;
+  int32_t highest;
+  const char* shown;
+};
+constexpr OperandRange BYTE_RANGE = {0, 255, "0 to 255"};
+constexpr OperandRange WORD_RANGE = {INT16_MIN, INT16_MAX, "-32768 to 32767"};
+// A slot of OBJ_DEL and DEL_CHAR: a negative one stands for all of them.
+constexpr OperandRange SLOT_RANGE = {INT32_MIN, 255, "0 to 255, or below 0 for all"};
+// A transition or time, made a one-byte time code: the larger numbers all
+// stand for the longest time, a negative one would be cut to another kind.
+constexpr OperandRange TIME_RANGE = {0, INT32_MAX, "0 and up"};
+
 // A numeric field; one that is not a number reads as its leading digits
 // (or 0), which is what the engine does, but the author is warned.
-int32_t field_number(const CommandOperands& o, std::string_view field) {
+int32_t field_number(const CommandOperands& o, std::string_view field, const OperandRange& range) {
   const std::string text = field_text(o, field);
   if (!text.empty() && !parse_integer_strict(text)) report_compile_warning("not a number: ", text);
-  return parse_integer(text);
+  const int32_t value = parse_integer(text);
+  if (value < range.lowest || value > range.highest)
+    report_compile_warning("number out of range: ", text + " (" + range.shown + ")");
+  return value;
 }
 
 // Emits one item of a plain word's operand list.
@@ -38,15 +59,15 @@ void emit_operand(const CommandOperands& o, std::string_view item) {
       emit_byte(parse_integer(field));
       break;
     case 'b':
-      emit_byte(field_number(o, field));
+      emit_byte(field_number(o, field, BYTE_RANGE));
       break;
     case 'B': {
-      int32_t value = field_number(o, field);
+      int32_t value = field_number(o, field, SLOT_RANGE);
       emit_byte(value < 0 ? 255 : value);
       break;
     }
     case 'w':
-      emit_u16(field_number(o, field));
+      emit_u16(field_number(o, field, WORD_RANGE));
       break;
     case 's':
       emit_string_ref(field_text(o, field));
@@ -55,10 +76,10 @@ void emit_operand(const CommandOperands& o, std::string_view item) {
       emit_u16(encode_checked_variable_name(field_text(o, field)));
       break;
     case 't':
-      emit_byte(time_code(field_number(o, field)));
+      emit_byte(time_code(field_number(o, field, TIME_RANGE)));
       break;
     case 'T':
-      emit_byte(field_text(o, field).empty() ? 1 : time_code(field_number(o, field)));
+      emit_byte(field_text(o, field).empty() ? 1 : time_code(field_number(o, field, TIME_RANGE)));
       break;
     case 'r':
       emit_text_index(field_text(o, field));
