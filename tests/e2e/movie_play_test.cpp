@@ -12,6 +12,7 @@
 
 #include "authoring/picture_encoder.h"
 #include "kit/headless.h"
+#include "kit/kit_file_layer.h"
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/compositor.h"
@@ -160,10 +161,12 @@ TEST_F(MoviePlay, WithADrawingOffsetTheMovieStandsBesideTheBars) {
   EXPECT_EQ(pixel_at(frame, 720, kCentreY), 0u);
 }
 
+// The damaged one is named by the kit's log (on with --debug).
 TEST_F(MoviePlay, AMissingOrDamagedMovieLeavesTheScriptRunning) {
   build("@ANIM NOPE\n!V2=1\n@ANIM BAD\n!V3=1\n@WHIPPER 0\n");
   if (HasFatalFailure()) return;
   EngineDriver driver(game_.path());
+  kit::set_file_log(true);
   testing::internal::CaptureStderr();
   driver.run_frames(6);
   const std::string errors = testing::internal::GetCapturedStderr();
@@ -171,7 +174,10 @@ TEST_F(MoviePlay, AMissingOrDamagedMovieLeavesTheScriptRunning) {
   EXPECT_EQ(get_variable(3), 1);
   EXPECT_EQ(g_compositor.movie_graph, -1);
   EXPECT_EQ(g_words.BlockingEffect, 0);
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  const size_t named = errors.find("LoadGraph: ");
+  ASSERT_NE(named, std::string::npos) << errors;
+  EXPECT_NE(errors.find("BAD.mpg: ", named), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("LoadGraph: ", named + 1), std::string::npos) << errors;
 }
 
 // The emaki program stopped mid-movie: its last frame shows the movie, and

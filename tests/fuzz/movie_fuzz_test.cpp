@@ -13,6 +13,7 @@
 
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "kit/kit_file_layer.h"
 #include "kit/movie.h"
 #include "kit/picture.h"
 #include "support/audio_writers.h"
@@ -70,6 +71,7 @@ class HostileMovies : public test_support::HeadlessKitTest {
   // Loads and plays for at most 600 frames; what happened, and the stderr lines.
   Outcome play(const Bytes& bytes, int& stderr_lines) {
     test_support::write_bytes(game_.file("case.mpg"), bytes);
+    kit::set_file_log(true);  // a refused movie is named with --debug
     testing::internal::CaptureStderr();
     const int graph = kit::LoadGraph("case.mpg");
     Outcome outcome = Outcome::refused;
