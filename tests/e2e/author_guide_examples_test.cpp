@@ -17,6 +17,7 @@
 #include "platform/sjis.h"
 #include "present/choices.h"
 #include "present/definitions.h"
+#include "present/text_engine.h"
 #include "present/transitions.h"
 #include "screens/confirm_panel.h"
 #include "screens/system_menus.h"
@@ -247,6 +248,16 @@ TEST(GuideExamples, SwitchTakesTheFirstItemWhoseConditionHolds) {
   PlayedExample played("switch");
   played.engine.run_frames(3);
   EXPECT_EQ(V(2), 2);
+}
+
+TEST(GuideExamples, TheTextLineBeforeAChoiceDoesNotWait) {
+  PlayedExample played("question");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_TEXT_CHOICE; }, 120)) << "open without a click";
+  engine.run_frames(60);
+  ASSERT_EQ(g_text.PageLines.size(), 1u);
+  EXPECT_EQ(g_text.PageLines[0], platform::utf8_to_cp932("どこへ行こうか。")) << "the question on the page";
+  EXPECT_EQ(g_words.GameMode, GAME_TEXT_CHOICE);
 }
 
 TEST(GuideExamples, ACancelItemIsNotListedAndTakesTheRightClick) {
