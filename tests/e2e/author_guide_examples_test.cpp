@@ -13,12 +13,16 @@
 
 #include "author_guide.h"
 #include "kit/frame.h"
+#include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/choices.h"
 #include "present/definitions.h"
+#include "present/text_engine.h"
 #include "present/transitions.h"
 #include "screens/confirm_panel.h"
+#include "screens/system_menus.h"
 #include "script/banks.h"
+#include "script/state_words.h"
 #include "script/variables.h"
 #include "shell/state.h"
 #include "support/engine_driver.h"
@@ -64,18 +68,20 @@ constexpr const char* GAME_CONFIG =
     "save_pages = 2\n";
 
 // A game of the guide's pictures (a 40 x 80 character HANA, the rule
-// picture RULE) whose first script is start; more scripts go beside it.
-// Returns the game's folder.
+// picture RULE, a background SHOP) and any more pictures, whose first script
+// is start; more scripts go beside it. Returns the game's folder.
 std::string write_game(const TempFolder& game, const std::string& start, std::vector<PackEntry> more = {},
-                       const std::string& more_config = "screen_size_code = 4\n") {
+                       const std::string& more_config = "screen_size_code = 4\n",
+                       std::vector<PackEntry> more_pictures = {}) {
   EXPECT_TRUE(test_support::write_game_config(game.path(), std::string(GAME_CONFIG) + more_config));
   more.push_back(script_entry("_START", start));
   test_support::pack_archive(game.path(), "kr_scr.kru", PackKind::Script, std::move(more));
-  test_support::pack_archive(game.path(), "kr_gra.kru", PackKind::Graphic,
-                             {solid_picture_entry("ROOM", WIDTH, HEIGHT, ROOM),
-                              solid_picture_entry("PARK", WIDTH, HEIGHT, PARK),
-                              solid_picture_entry("HANA", 40, 80, HANA),
-                              solid_picture_entry("RULE", WIDTH, HEIGHT, 0xFF808080u)});
+  for (const PackEntry& picture :
+       {solid_picture_entry("ROOM", WIDTH, HEIGHT, ROOM), solid_picture_entry("PARK", WIDTH, HEIGHT, PARK),
+        solid_picture_entry("HANA", 40, 80, HANA), solid_picture_entry("RULE", WIDTH, HEIGHT, 0xFF808080u),
+        solid_picture_entry("SHOP", WIDTH, HEIGHT, PARK)})
+    more_pictures.push_back(picture);
+  test_support::pack_archive(game.path(), "kr_gra.kru", PackKind::Graphic, std::move(more_pictures));
   return game.path();
 }
 
@@ -244,6 +250,16 @@ TEST(GuideExamples, SwitchTakesTheFirstItemWhoseConditionHolds) {
   EXPECT_EQ(V(2), 2);
 }
 
+TEST(GuideExamples, TheTextLineBeforeAChoiceDoesNotWait) {
+  PlayedExample played("question");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_TEXT_CHOICE; }, 120)) << "open without a click";
+  engine.run_frames(60);
+  ASSERT_EQ(g_text.PageLines.size(), 1u);
+  EXPECT_EQ(g_text.PageLines[0], platform::utf8_to_cp932("どこへ行こうか。")) << "the question on the page";
+  EXPECT_EQ(g_words.GameMode, GAME_TEXT_CHOICE);
+}
+
 TEST(GuideExamples, ACancelItemIsNotListedAndTakesTheRightClick) {
   PlayedExample played("cancel");
   EngineDriver& engine = played.engine;
@@ -267,6 +283,100 @@ TEST(GuideExamples, MaskOnlyLoadsTheRulePicture) {
   EXPECT_EQ(g_transition.kind, 0);
   EXPECT_NE(g_transition.mask_graph, -1);
   EXPECT_TRUE(engine.run_until([] { return g_transition.kind == 5; }, 10));
+}
+
+bool choice_ready() { return g_words.GameMode == GAME_TEXT_CHOICE && g_words.BlockingEffect == 0; }
+
+// Two buttons of 40 + a gap of 20, centred on half the game height (120),
+// for both choices: the second does not move to half of window_y (85).
+TEST(GuideExamples, TheRunsFirstChoiceSettlesWhereChoicesStand) {
+  PlayedExample played("choice-place");
+  EngineDriver& engine = played.engine;
+  for (int choice = 0; choice < 2; ++choice) {
+    SCOPED_TRACE(choice);
+    ASSERT_TRUE(author_guide::click_until(engine, choice_ready));
+    EXPECT_EQ(GameState()[WINDOW_SHOWN], choice);
+    EXPECT_EQ(g_choice.y1[0], 60);
+    EXPECT_EQ(g_choice.y1[1], 120);
+    ASSERT_TRUE(engine.click_choice_item(0));
+  }
+}
+
+TEST(GuideExamples, BackgroundNamesOfSAndFourOrFiveCharactersAreColours) {
+  PlayedExample played("solid-names");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return V(1) == 1; }));
+  engine.run_frames(1);
+  EXPECT_EQ(pixel(engine, 5, 5), 0xFFFFFFFFu) << "SHOP is a colour, not the picture";
+  ASSERT_TRUE(engine.run_until([] { return V(2) == 1; }));
+  engine.run_frames(1);
+  EXPECT_EQ(pixel(engine, 5, 5), 0xFF40A000u);
+}
+
+// A window picture over the bottom of the screen shows only when the
+// window-alpha default is not 0.
+TEST(GuideExamples, AWindowAlphaLeftAtZeroHidesTheWindowPicture) {
+  constexpr uint32_t WINDOW = 0xFF202020u;
+  for (const auto& [config, shown] : {std::pair{"", ROOM}, std::pair{"default_window_alpha = 255\n", WINDOW}}) {
+    SCOPED_TRACE(config);
+    TempFolder game;
+    EngineDriver engine(write_game(game, "@BG ROOM,0\nこんにちは。\n", {}, std::string("screen_size_code = 4\n") + config,
+                                   {solid_picture_entry("SYS_TW", WIDTH, 70, WINDOW)}));
+    ASSERT_TRUE(engine.run_until([] { return GameState()[WINDOW_SHOWN] == 1; }));
+    engine.run_frames(30);
+    EXPECT_EQ(pixel(engine, WIDTH - 5, HEIGHT - 5), shown);
+  }
+}
+
+constexpr const char* IN_A_GAME = "@BG ROOM,0\n@SLEEP 200\n!S1=1\nこんにちは。\n";
+
+bool menu_item(std::initializer_list<const char*> captions) {
+  std::vector<std::string> path;
+  for (const char* caption : captions) path.push_back(platform::utf8_to_cp932(caption));
+  return kit::choose_menu_item(path);
+}
+
+// On the title (S1 0) a right click opens nothing; in a game it opens the
+// six-item menu, and
+// the window menu's title item asks on a panel whose invisible yes button
+// stands where the guide says.
+TEST(GuideExamples, TheMenusAsTheGuideNamesThem) {
+  TempFolder game;
+  EngineDriver engine(write_game(game, IN_A_GAME, {script_entry("STITLE", "!V9=1\n@WHIPPER 0\n")}));
+  engine.run_frames(5);
+  engine.click_at(engine.frames_run(), 100, 100, 2);
+  engine.run_frames(2);
+  EXPECT_FALSE(system_menu_open());
+
+  ASSERT_TRUE(engine.run_until([] { return GameState()[1] == 1 && g_words.TextState == 1; }, 300));
+  engine.click_at(engine.frames_run(), 100, 100, 2);
+  engine.run_frames(2);
+  EXPECT_TRUE(system_menu_open());
+  EXPECT_EQ(g_system_menu.rows, 6);
+  engine.click_at(engine.frames_run(), 100, 100, 2);
+  engine.run_frames(2);
+  ASSERT_FALSE(system_menu_open());
+
+  ASSERT_TRUE(menu_item({"終了", "タイトルへ戻る"}));
+  ASSERT_TRUE(engine.run_until([] { return g_words.ConfirmKind == CONFIRM_KIND_TITLE; }, 30));
+  engine.run_frames(30);
+  // The 400 x 160 panel centred on the 320 x 240 game: its left edge at -40,
+  // its bottom at 200; yes is centred at x 60 (a quarter in), 144 to 184.
+  EXPECT_EQ(pixel(engine, 60, 164), pixel(engine, 5, 130)) << "the yes button in the panel's own grey";
+  engine.click_at(engine.frames_run(), 60, 164);
+  EXPECT_TRUE(engine.run_until([] { return V(9) == 1; }, 300)) << "yes returns to the title";
+}
+
+TEST(GuideExamples, WithoutItsPicturesTheSaveScreenLeavesTheSceneInView) {
+  TempFolder game;
+  EngineDriver engine(write_game(game, IN_A_GAME));
+  ASSERT_TRUE(engine.run_until([] { return GameState()[1] == 1 && g_words.TextState == 1; }, 300));
+  ASSERT_TRUE(menu_item({"セーブ"}));
+  ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_SAVE_LOAD; }, 30));
+  engine.run_frames(30);
+  EXPECT_EQ(pixel(engine, WIDTH - 5, 100), ROOM);
+  engine.click_at(engine.frames_run(), 100, 100, 2);
+  EXPECT_TRUE(engine.run_until([] { return g_words.OverlayMode != OVERLAY_SAVE_LOAD; }, 60)) << "a right click closes it";
 }
 
 // The definitions the engine read from the guide's two "_sprset" examples.

@@ -1,4 +1,4 @@
-; The title. The menu's "タイトルへ戻る" also comes here (with S1 set to 0),
+; The title. The window menu's "タイトルへ戻る" also comes here (with S1 set to 0),
 ; and so does the ending.
 !S1=0;; no game in play here: nothing can be saved
 @MUSIC 1
@@ -8,7 +8,7 @@
 {
 <はじめから
 @GAMEINIT
-!S1=1;; a game is in play: the S key, the menu's save and the save screen work from here on
+!S1=1;; a game is in play: the S key, the menus' save items and the save screen work from here on
 @JMP story
 <つづきから
 @LOAD 1;; the newest quick save (slot 1 is the first of quick_save_page 1)
