@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -25,9 +26,11 @@ std::vector<char*> null_terminated(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// The display's root carries this property while a window manager that
-// follows the desktop conventions runs.
+// A window manager runs once it owns the screen's manager selection and has
+// announced itself on the root window with this property.
 bool manager_announced(Display* display) {
+  const std::string selection_name = "WM_S" + std::to_string(DefaultScreen(display));
+  if (XGetSelectionOwner(display, XInternAtom(display, selection_name.c_str(), False)) == 0) return false;
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
   if (check == 0) return false;
   Atom type = 0;
@@ -39,6 +42,15 @@ bool manager_announced(Display* display) {
                                         &type, &format, &count, &after, &data);
   if (data != nullptr) XFree(data);
   return status == Success && count == 1;
+}
+
+// A manager that ended may leave its announcement on the root window; it is
+// taken away before the next manager starts, so that only the new one's
+// counts and no window is shown while the new one is still taking over.
+void forget_earlier_manager(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check != 0) XDeleteProperty(display, DefaultRootWindow(display), check);
+  XSync(display, False);
 }
 
 }  // namespace
@@ -87,6 +99,7 @@ std::vector<std::string> environment_without(const std::vector<std::string>& nam
 WindowManager::WindowManager(const std::string& display_name) {
   const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(display_name.c_str()), XCloseDisplay);
   if (!connection) return;
+  forget_earlier_manager(connection.get());
   std::vector<std::string> environment =
       environment_without({"DISPLAY", "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"});
   environment.push_back("DISPLAY=" + display_name);
