@@ -53,6 +53,26 @@ void forget_earlier_manager(Display* display) {
   XSync(display, False);
 }
 
+// A manager announces itself before it has finished starting, and a window
+// shown in that time can be lost (the manager drops the request, and SDL
+// waits for ever for the window to appear). A small window shown until the
+// manager maps it, asked again each half second, proves that it has started.
+bool manager_shows_windows(Display* display, std::chrono::steady_clock::time_point give_up) {
+  const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display, probe, StructureNotifyMask);
+  bool mapped = false;
+  for (int attempt = 0; !mapped && std::chrono::steady_clock::now() < give_up; ++attempt) {
+    if (attempt % 10 == 0) XMapWindow(display, probe);
+    XSync(display, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, probe, MapNotify, &event)) mapped = true;
+    if (!mapped) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return mapped;
+}
+
 }  // namespace
 
 bool display_required() {
@@ -110,7 +130,7 @@ WindowManager::WindowManager(const std::string& display_name) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (process_->still_running() && std::chrono::steady_clock::now() < give_up) {
     if (manager_announced(connection.get())) {
-      running_ = true;
+      running_ = manager_shows_windows(connection.get(), give_up);
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
