@@ -62,8 +62,10 @@ void random_rows(int width, int height) {
   for (int y = 0; y < height; ++y) fill_row(y, width, random_level());
 }
 
-// Every other row from the bottom, then every row: the result is random rows,
-// with the random sequence of the original pattern.
+// Every other row from the bottom, then every row: the second pass covers
+// the first, so the mask is random rows, but the first pass still draws its
+// numbers, so the random sequence (and every mask made after it) stays the
+// one this kind has always given.
 void random_rows_twice(int width, int height) {
   for (int y = 0; y < height; y += 2) fill_row(height - 1 - y, width, random_level());
   random_rows(width, height);
