@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int MENU_ITEMS_DISABLED = 3;
-constexpr int MENU_ITEMS_ENABLED = 0;
 constexpr int FASTEST_SPEED = 5;
 
 // Where the picture starts, how it moves, how far, and which of its
@@ -84,10 +82,10 @@ void scroll_picture(const std::string& name, int direction, int speed) {
   const int picture = load_picture_cached(upper_name, &width, &height);
   if (picture == -1) return;
   const int graph = kit::CreateGraphFromSoftImage(picture);
-  update_window_menu_enable(MENU_ITEMS_DISABLED);
+  update_window_menu_enable(MENU_REQUEST_SCREEN_OPEN);
   const ScrollPath path = path_for(direction, width, height);
   show_scrolled_background(make_end_image(picture, path));
   run_scroll_frames(graph, path, pixels_per_frame(speed));
   kit::DeleteGraph(graph);
-  update_window_menu_enable(MENU_ITEMS_ENABLED);
+  update_window_menu_enable(MENU_REQUEST_NONE);
 }

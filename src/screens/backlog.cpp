@@ -29,8 +29,6 @@ namespace {
 constexpr int VOICE_MARK_WIDTH = 300;  // the clickable width beside a marked row
 constexpr int SOUND_OPENED = 5;
 constexpr int SOUND_CLOSED = 6;
-constexpr int WINDOW_MENU_RESTRICTED = 3;
-constexpr int WINDOW_MENU_BY_SAVE_LOCK = 0;
 constexpr const char* BASE_PICTURE = "sys_bl_base";
 constexpr std::array<const char*, BACKLOG_PART_COUNT> PART_PICTURES = {
     "sys_bl_bar", "sys_bl_cur", "sys_bl_up1", "sys_bl_up2", "sys_bl_down1", "sys_bl_down2", "sys_bl_vr1", "sys_bl_vr2"};
@@ -248,7 +246,7 @@ void lay_out_backlog_lines() {
 
 void open_backlog() {
   release_backlog();
-  RUN_OPERATION(update_window_menu_enable, WINDOW_MENU_RESTRICTED);
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_SCREEN_OPEN);
   play_system_se(SOUND_OPENED);
   g_words.OverlayMode = OVERLAY_BACKLOG;
   g_history_view.HistoryOffset = 1;
@@ -326,5 +324,5 @@ void close_backlog() {
   release_backlog();
   set_skip_flag(0);
   g_words.OverlayMode = OVERLAY_NONE;
-  RUN_OPERATION(update_window_menu_enable, WINDOW_MENU_BY_SAVE_LOCK);
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
 }

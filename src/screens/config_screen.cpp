@@ -414,7 +414,7 @@ void click_item(int item) {
 
 void open_config_screen() {
   if (g_words.OverlayMode == OVERLAY_WINDOW_HIDDEN) RUN_OPERATION(show_hidden_window, 0);
-  RUN_OPERATION(update_window_menu_enable, 3);
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_SCREEN_OPEN);
   show_page_at_once();
   start_transition(1);
   play_system_se(SOUND_OPEN);
@@ -482,7 +482,7 @@ void tick_config_cooldown() {
 void close_config_screen(int cancel) {
   delete_pictures();
   g_words.OverlayMode = OVERLAY_NONE;
-  RUN_OPERATION(update_window_menu_enable, 0);
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
   if (cancel != 0) {
     play_system_se(SOUND_CANCEL);
     restore_snapshot();

@@ -258,7 +258,7 @@ void open_confirm_panel(const std::string& text, int kind) {
   panel.hover = HOVER_NONE;
   panel.notice_frames = 0;
   if (kind == CONFIRM_KIND_NAME_ENTRY) start_name_input();
-  RUN_OPERATION(update_window_menu_enable, 0);
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
 }
 
 void rebuild_confirm_panel_graphs() {
@@ -316,5 +316,5 @@ void close_confirm_panel() {
   if (panel.name_input != -1) kit::DeleteKeyInput(panel.name_input);
   panel.name_input = -1;
   g_words.ConfirmKind = 0;
-  RUN_OPERATION(update_window_menu_enable, 0);
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
 }

@@ -423,7 +423,7 @@ void close_gallery() {
   close_cg_viewer();
   release_all_pictures(gallery);
   GameState()[SAVE_LOCK] = SAVE_LOCK_NO_SAVING_OR_LOADING;
-  RUN_OPERATION(update_window_menu_enable, 2);
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_GALLERY_ENDED);
   // Also called while a recollection plays, when the gallery is already
   // closed: a stopped game keeps its mode then.
   if (g_words.GameMode == GAME_GALLERY) g_words.GameMode = GAME_PLAY;

@@ -32,8 +32,6 @@ void reset_history_view() { g_history_view = HistoryView{}; }
 const bool history_view_registered = register_state_reset(reset_history_view);
 
 constexpr int SHOW_AT_ONCE = 4;         // transition kind: no transition
-constexpr int WINDOW_MENU_RESTRICTED = 3;
-constexpr int WINDOW_MENU_BY_SAVE_LOCK = 0;
 constexpr std::array<int, 4> ZOOM_WORDS = {ZOOM_STATE, ZOOM_SCALE, ZOOM_CENTRE_X, ZOOM_CENTRE_Y};
 
 int page_count() { return static_cast<int>(g_history.text.size()); }
@@ -177,7 +175,7 @@ void enter_history_replay() {
   // An empty history has no page to show: the live page stays as it is.
   if (page_count() == 0) return;
   save_live_scene();
-  RUN_OPERATION(update_window_menu_enable, WINDOW_MENU_RESTRICTED);
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_SCREEN_OPEN);
   show_page_at_once();
   g_words.OverlayMode = OVERLAY_HISTORY_REPLAY;
   load_face("", 0);
@@ -219,6 +217,6 @@ void leave_history_replay() {
   show_history_page(1);
   g_words.OverlayMode = OVERLAY_NONE;
   set_skip_flag(0);
-  RUN_OPERATION(update_window_menu_enable, WINDOW_MENU_BY_SAVE_LOCK);
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
   g_command_words.CharacterLayoutLine = saved.character_layout_line;
 }

@@ -58,8 +58,6 @@ constexpr int SOUND_CLOSE = 6;
 constexpr int TRANSITION_OPEN = 2;
 constexpr int BLINK_BIT = 8;
 constexpr int HOVERED_TAB_ALPHA = 150;
-constexpr int REQUEST_SCREEN_OPEN = 3;
-constexpr int REQUEST_NONE = 0;
 
 using Rect = std::array<int32_t, 4>;
 
@@ -389,7 +387,7 @@ void open_save_load_screen(int save) {
   g_words.OverlayMode = OVERLAY_SAVE_LOAD;
   RUN_OPERATION(show_page_at_once);
   set_skip_flag(0);
-  update_window_menu_enable(REQUEST_SCREEN_OPEN);
+  update_window_menu_enable(MENU_REQUEST_SCREEN_OPEN);
   screen.mode = save == 1 ? 1 : 0;
   load_screen_pictures();
   refresh_slot_page(valid_page(save_mode() ? screen.remembered_save_page : screen.remembered_load_page));
@@ -405,7 +403,7 @@ void close_save_load_screen() {
   free_all_pictures();
   g_save_screen.preview_slot = -1;
   g_words.OverlayMode = OVERLAY_NONE;
-  update_window_menu_enable(REQUEST_NONE);
+  update_window_menu_enable(MENU_REQUEST_NONE);
 }
 
 void save_load_hit_test() {

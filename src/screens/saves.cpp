@@ -331,7 +331,7 @@ bool load_slot(int slot) {
   resume_interpreter(loaded.record.strings[RECORD_SCRIPT_NAME]);
   debug_show_script();
   resume_sound_and_text();
-  RUN_OPERATION(update_window_menu_enable, 0);
+  RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
   RUN_OPERATION(start_transition, 15);
   RUN_OPERATION(restore_title_module_state);
   return true;

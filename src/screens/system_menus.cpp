@@ -353,9 +353,11 @@ void update_window_menu_enable(int request) {
   g_system_menu.window_menu_play_state = play_state();
   const bool slots = menu_opens_save_and_load();
   const int lock = save_lock();
-  set_item_enabled(c.save, slots && lock == SAVE_LOCK_NONE && play_state() == PLAY_GAME && !request_is(request, {1, 2, 3}));
-  set_item_enabled(c.load, slots && (lock == SAVE_LOCK_NONE || lock == SAVE_LOCK_NO_SAVING) && !request_is(request, {2, 3}));
-  const bool general = lock != SAVE_LOCK_NO_CONFIGURATION && request != 3;
+  const bool loading_refused = request_is(request, {MENU_REQUEST_GALLERY_ENDED, MENU_REQUEST_SCREEN_OPEN});
+  const bool saving_refused = loading_refused || request == MENU_REQUEST_NO_SAVING;
+  set_item_enabled(c.save, slots && lock == SAVE_LOCK_NONE && play_state() == PLAY_GAME && !saving_refused);
+  set_item_enabled(c.load, slots && (lock == SAVE_LOCK_NONE || lock == SAVE_LOCK_NO_SAVING) && !loading_refused);
+  const bool general = lock != SAVE_LOCK_NO_CONFIGURATION && request != MENU_REQUEST_SCREEN_OPEN;
   set_item_enabled(c.settings, general && menu_opens_settings());
   for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, general && menu_opens_panels());
 }
