@@ -495,7 +495,8 @@ int load_slot_thumbnail(int slot) {
   // shows none.
   auto* pixels = static_cast<uint8_t*>(kit::GetImageAddressSoftImage(screen.preview.image));
   if (pixels != nullptr && read_slot_thumbnail(fd, static_cast<size_t>(size), pixels)) {
-    for (size_t i = 3; i < thumbnail_bytes(); i += 4) pixels[i] = 255;
+    const size_t bytes = thumbnail_bytes();
+    for (size_t i = 3; i < bytes; i += 4) pixels[i] = 255;
   }
   close(fd);
   make_graph(screen.preview);
