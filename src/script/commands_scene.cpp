@@ -80,7 +80,7 @@ StepFlow run_movie(const DecodedInstruction& ins, ScriptSlot& slot) {
   std::string name = slot_string(slot, ins[0]);
   if (name.empty()) return StepFlow::end;
   if (name.front() == '#') name.erase(0, 1);
-  const std::string path = RUN_OPERATION(extract_media_file, name, 0);
+  const std::string path = RUN_OPERATION(extract_media_file, name, MEDIA_MOVIE);
   const int graph = path.empty() ? -1 : kit::LoadGraph(path.c_str());
   g_compositor.movie_graph = graph;
   if (graph != -1) {

@@ -31,9 +31,14 @@ std::string debug_line(int kind, const std::string& message) {
   return format_script_error(kind, script, recorded + 1, message);
 }
 
-std::string cp932_message(std::string_view utf8_message, const std::string& cp932_detail,
-                          std::string_view utf8_tail) {
-  return platform::utf8_to_cp932(utf8_message) + cp932_detail + platform::utf8_to_cp932(utf8_tail);
+// Reports a message written in UTF-8 around a Shift-JIS detail. Without a
+// capture or debug output the report goes nowhere: a script that keeps
+// erring in a loop costs no conversion.
+void report_converted(int kind, std::string_view utf8_message, const std::string& cp932_detail,
+                      std::string_view utf8_tail) {
+  if (!error_reports_heard()) return;
+  report_script_error(kind,
+                      platform::utf8_to_cp932(utf8_message) + cp932_detail + platform::utf8_to_cp932(utf8_tail));
 }
 
 // Shows a report in its pane and on stderr.
@@ -52,10 +57,7 @@ void set_debug_output(bool on) {
 
 void report_script_problem(std::string_view utf8_message, const std::string& cp932_detail,
                            std::string_view utf8_tail) {
-  // Without a capture or debug output the report goes nowhere: a script
-  // that keeps erring in a loop costs no conversion.
-  if (!error_reports_heard()) return;
-  report_script_error(ERROR_SCRIPT, cp932_message(utf8_message, cp932_detail, utf8_tail));
+  report_converted(ERROR_SCRIPT, utf8_message, cp932_detail, utf8_tail);
 }
 
 void report_script_problem_in(const std::string& script_name, std::string_view utf8_message,
@@ -67,6 +69,5 @@ void report_script_problem_in(const std::string& script_name, std::string_view u
 
 void report_script_note(std::string_view utf8_message, const std::string& cp932_detail,
                         std::string_view utf8_tail) {
-  if (!error_reports_heard()) return;
-  report_script_error(ERROR_PLAIN, cp932_message(utf8_message, cp932_detail, utf8_tail));
+  report_converted(ERROR_PLAIN, utf8_message, cp932_detail, utf8_tail);
 }

@@ -69,7 +69,7 @@ bool jump_to_script_label(const std::string& target, int call_flag) {
   const std::string upper = platform::sjis_upper(target);
   GameState()[COLOUR_FILTER] = 0;
   GameState()[FORCED_AUTO_SPEED] = 0;
-  const int32_t saved_s800 = GameState()[CALL_DEPTH];
+  const int32_t saved_call_depth = GameState()[CALL_DEPTH];
   if (call_flag) {
     push_return_point();
   } else {
@@ -82,7 +82,7 @@ bool jump_to_script_label(const std::string& target, int call_flag) {
   if (!load_script(script, 0)) {
     if (call_flag) {
       stack.depth -= 1;
-      GameState()[CALL_DEPTH] = saved_s800;
+      GameState()[CALL_DEPTH] = saved_call_depth;
     }
     report_script_problem("スクリプト(", script, ")がない");
     return false;

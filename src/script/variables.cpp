@@ -1,4 +1,3 @@
-#include "script/state_words.h"
 #include "script/variables.h"
 
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include "script/banks.h"
 #include "script/error_sink.h"
 #include "script/slot.h"
+#include "script/state_words.h"
 #include "shell/state.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "base/report.h"
-#include "script/state_words.h"
 #include "shell/config.h"
 
 #include <unistd.h>
@@ -9,12 +7,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/report.h"
+#include "formats/config_layout.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "platform/text_store.h"
 #include "screens/saves.h"
 #include "script/banks.h"
-#include "formats/config_layout.h"
+#include "script/state_words.h"
 #include "shell/config_words.h"
 #include "shell/state.h"
 

@@ -1,11 +1,11 @@
-#include "present/text_engine.h"
-#include "script/state_words.h"
 #include "shell/new_game.h"
 
 #include <algorithm>
 
+#include "present/text_engine.h"
 #include "screens/screen_mode.h"
 #include "script/banks.h"
+#include "script/state_words.h"
 #include "script/variables.h"
 #include "shell/archives.h"
 #include "shell/config.h"
