@@ -85,7 +85,7 @@ StepFlow run_system_command(const DecodedInstruction& ins, ScriptSlot& slot) {
       return StepFlow::go;
     case OP_SAVECTRL:
       GameState()[SAVE_LOCK] = ins[0];
-      RUN_OPERATION(update_window_menu_enable, 0);
+      RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
       return StepFlow::go;
     case OP_MAP:
       RUN_OPERATION(start_cs_screen, slot_string(slot, ins[0]));
