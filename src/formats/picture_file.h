@@ -1,6 +1,7 @@
 // Plain picture files that the kit loads by path and the authoring tool
-// packs: BMP, PNG and JPEG, recognised by their first bytes. The bytes come from outside and are
-// checked before use; a bad file is refused with a reason.
+// packs: BMP, PNG and JPEG, recognised by their first bytes. The bytes come
+// from outside and are checked before use; a bad file is refused with a
+// reason.
 #pragma once
 
 #include <cstdint>

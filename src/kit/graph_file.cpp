@@ -1,5 +1,4 @@
 // LoadGraph: a graph from a picture file, read through the kit's file layer.
-#include <cstdio>
 #include <new>
 #include <string>
 #include <utility>

@@ -20,8 +20,8 @@ constexpr int SOUND_SILENT_HUNDREDTHS = -10000;
 
 // Ogg Vorbis through the kit's file layer; -1 when missing, or damaged (with
 // one line on stderr while the file layer's log is on). Short sounds are
-// decoded at once, long ones ahead of play. The buffer count and the 3D flag are taken for the engine's calls
-// and not used.
+// decoded at once, long ones ahead of play. The buffer count and the 3D flag
+// are taken for the engine's calls and not used.
 int LoadSoundMem(const char* path, int buffer_count = 3, int unused = -1);
 // top_position_flag 1 plays from the start, 0 from where the sound stopped.
 int PlaySoundMem(int handle, int play_type, int top_position_flag = 1);
