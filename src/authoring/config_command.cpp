@@ -6,8 +6,8 @@
 
 #include "authoring/command_options.h"
 #include "authoring/config_writer.h"
-#include "platform/game_files.h"
 #include "formats/config_layout.h"
+#include "platform/game_files.h"
 
 namespace authoring {
 
