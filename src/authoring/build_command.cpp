@@ -324,12 +324,13 @@ class Builder {
     const fs::path root = source_ / folder.name;
     const std::vector<fs::path> files = tree_of(root);
     if (files.empty()) return remove_earlier_output(output, folder);
-    const auto playable = [&](const fs::path& file) { return takes(folder, root, file); };
-    if (!std::all_of(files.begin(), files.end(), playable)) {
-      for (const fs::path& file : files) {
-        if (!playable(file))
-          fail(file.string() + ": " + folder.holds + " must be Ogg Vorbis files (.ogg): the engine plays NAME.ogg");
-      }
+    bool all_playable = true;
+    for (const fs::path& file : files) {
+      if (takes(folder, root, file)) continue;
+      fail(file.string() + ": " + folder.holds + " must be Ogg Vorbis files (.ogg): the engine plays NAME.ogg");
+      all_playable = false;
+    }
+    if (!all_playable) {
       std::error_code error;
       fs::remove(record_path(output), error);
       ++failed_;
