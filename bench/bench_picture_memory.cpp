@@ -16,6 +16,7 @@
 
 #include "authoring/archive_packer.h"
 #include "authoring/picture_encoder.h"
+#include "formats/picture_decoder.h"
 #include "kit/headless.h"
 #include "kit/picture.h"
 #include "platform/text_store.h"
@@ -26,7 +27,6 @@
 #include "shell/entry.h"
 #include "shell/game_frame.h"
 #include "shell/graphic_loader.h"
-#include "formats/picture_decoder.h"
 #include "shell/state.h"
 
 namespace {

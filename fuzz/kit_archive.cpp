@@ -7,8 +7,8 @@
 // search reported for the second need not be the size read.)
 #include <string>
 
-#include "fuzz_support.h"
 #include "formats/kit_archive.h"
+#include "fuzz_support.h"
 #include "kit/kit_file_layer.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // refuse the same entries and give the same bytes.
 #include <vector>
 
+#include "formats/picture_decoder.h"
 #include "fuzz_support.h"
 #include "kit/picture.h"
 #include "shell/archives.h"
 #include "shell/graphic_loader.h"
-#include "formats/picture_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::InputScope scope;

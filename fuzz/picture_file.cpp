@@ -1,9 +1,9 @@
 // Picture files (BMP, PNG, JPEG): decoded in memory, then loaded as a graph
 // through the kit's file layer. A decoded picture holds exactly its size's
 // pixels; a refused one says why; a graph has the decoded size.
+#include "formats/picture_file.h"
 #include "fuzz_support.h"
 #include "kit/picture.h"
-#include "formats/picture_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::InputScope scope;

@@ -187,18 +187,14 @@ class Builder {
       if (folder->tree) continue;  // voices and effects are checked as they are built
       const fs::path root = source_ / folder->name;
       for (const fs::path& file : tree_of(root)) {
-        if (!takes(*folder, root, file)) warn(file, "not packed: " + why_not_taken(*folder, file));
+        if (!takes(*folder, root, file)) warn_about_file(file.string(), "not packed: " + why_not_taken(*folder, file));
       }
     }
     for (const fs::path& loop : files_in(source_, MUSIC)) {
       std::error_code error;
       if (has_extension(loop, {".loop"}) && !fs::exists(fs::path(loop).replace_extension(".wav"), error))
-        warn(loop, "not used: there is no " + loop.stem().string() + ".wav whose loop start it gives");
+        warn_about_file(loop.string(), "not used: there is no " + loop.stem().string() + ".wav whose loop start it gives");
     }
-  }
-
-  static void warn(const fs::path& file, const std::string& message) {
-    std::fprintf(stderr, "%s: warning: %s\n", file.string().c_str(), message.c_str());
   }
 
   fs::path record_path(const std::string& output) const { return work_ / "records" / (output + ".txt"); }
@@ -328,12 +324,13 @@ class Builder {
     const fs::path root = source_ / folder.name;
     const std::vector<fs::path> files = tree_of(root);
     if (files.empty()) return remove_earlier_output(output, folder);
-    const auto playable = [&](const fs::path& file) { return takes(folder, root, file); };
-    if (!std::all_of(files.begin(), files.end(), playable)) {
-      for (const fs::path& file : files) {
-        if (!playable(file))
-          fail(file.string() + ": " + folder.holds + " must be Ogg Vorbis files (.ogg): the engine plays NAME.ogg");
-      }
+    bool all_playable = true;
+    for (const fs::path& file : files) {
+      if (takes(folder, root, file)) continue;
+      fail(file.string() + ": " + folder.holds + " must be Ogg Vorbis files (.ogg): the engine plays NAME.ogg");
+      all_playable = false;
+    }
+    if (!all_playable) {
       std::error_code error;
       fs::remove(record_path(output), error);
       ++failed_;

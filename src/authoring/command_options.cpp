@@ -68,4 +68,8 @@ int report_failure(const char* command, const std::string& message) {
   return 1;
 }
 
+void warn_about_file(const std::string& file, const std::string& message) {
+  std::fprintf(stderr, "%s: warning: %s\n", file.c_str(), message.c_str());
+}
+
 }  // namespace authoring

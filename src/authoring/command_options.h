@@ -44,4 +44,7 @@ std::optional<long long> parse_whole_number(const std::string& text, bool negati
 // of a failure that is not a usage error).
 int report_failure(const char* command, const std::string& message);
 
+// Prints "FILE: warning: message" on stderr, for a file the command read.
+void warn_about_file(const std::string& file, const std::string& message);
+
 }  // namespace authoring

@@ -22,11 +22,11 @@
 
 #include "authoring/command_options.h"
 #include "base/report.h"
+#include "formats/config_layout.h"
+#include "formats/params.h"
 #include "platform/sjis.h"
 #include "script/compiler/compile_state.h"
 #include "script/compiler/script_cache.h"
-#include "formats/params.h"
-#include "formats/config_layout.h"
 
 namespace authoring {
 

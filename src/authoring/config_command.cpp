@@ -6,8 +6,8 @@
 
 #include "authoring/command_options.h"
 #include "authoring/config_writer.h"
-#include "platform/game_files.h"
 #include "formats/config_layout.h"
+#include "platform/game_files.h"
 
 namespace authoring {
 
@@ -30,8 +30,7 @@ void warn_about_save_layout(const char* description_path, const std::vector<uint
                               field_value(bytes, "slot_width"),   field_value(bytes, "slot_height"),
                               field_value(bytes, "thumb_width"),  field_value(bytes, "thumb_height"),
                               game_width,                         game_height};
-  for (const std::string& note : save_layout_notes(asked))
-    std::fprintf(stderr, "%s: warning: %s\n", description_path, note.c_str());
+  for (const std::string& note : save_layout_notes(asked)) warn_about_file(description_path, note);
 }
 
 // The compiler turns lines beginning with "【" into speaker lines in modes 1
@@ -39,10 +38,9 @@ void warn_about_save_layout(const char* description_path, const std::vector<uint
 void warn_about_bracket_name_mode(const char* description_path, const std::vector<uint8_t>& bytes) {
   const int32_t mode = field_value(bytes, "bracket_name_mode");
   if (mode == 0 || mode == 1 || mode == 2) return;
-  std::fprintf(stderr,
-               "%s: warning: bracket_name_mode %d does nothing: 1 and 2 make speaker lines of lines "
-               "beginning with \"【\", 0 leaves them as text\n",
-               description_path, mode);
+  warn_about_file(description_path, "bracket_name_mode " + std::to_string(mode) +
+                                        " does nothing: 1 and 2 make speaker lines of lines beginning with "
+                                        "\"【\", 0 leaves them as text");
 }
 
 }  // namespace

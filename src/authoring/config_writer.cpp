@@ -4,8 +4,8 @@
 #include <map>
 #include <optional>
 
-#include "platform/sjis.h"
 #include "formats/config_layout.h"
+#include "platform/sjis.h"
 
 namespace authoring {
 

@@ -35,8 +35,8 @@
 #include "authoring/picture_encoder.h"
 #include "base/report.h"
 #include "formats/picture_file.h"
-#include "platform/sjis.h"
 #include "formats/resource_archive.h"
+#include "platform/sjis.h"
 
 namespace authoring {
 

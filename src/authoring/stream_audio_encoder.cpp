@@ -15,8 +15,8 @@
 #include "authoring/command_options.h"
 #include "base/little_endian.h"
 #include "base/report.h"
-#include "platform/game_files.h"
 #include "formats/stream_audio.h"
+#include "platform/game_files.h"
 
 namespace authoring {
 

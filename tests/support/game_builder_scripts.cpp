@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/opcodes.h"
 #include "platform/game_files.h"
 #include "platform/sjis.h"
 #include "script/compiler/line_compiler.h"
 #include "script/compiler/script_cache.h"
 #include "script/compiler/source_text.h"
 #include "script/error_sink.h"
-#include "formats/opcodes.h"
 #include "script/operand_layouts.h"
 
 namespace test_scripts {

@@ -18,6 +18,15 @@ namespace {
 
 std::string name_of(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
+std::vector<std::string> lines_of(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
 // This process's environment without the names changed or removed, then the
 // changes.
 std::vector<std::string> child_environment(const EnvironmentChanges& changes) {
@@ -31,22 +40,12 @@ std::vector<std::string> child_environment(const EnvironmentChanges& changes) {
   return environment;
 }
 
-// The texts as the NULL-ended array of pointers that exec wants.
 std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
 }
-
-std::vector<std::string> lines_of(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-}  // namespace
 
 std::string ProgramRun::all_text() const {
   std::string text;

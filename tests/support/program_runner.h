@@ -17,6 +17,12 @@ struct EnvironmentChanges {
   std::vector<std::string> remove = {};  // names the child does not see
 };
 
+// This process's environment with the changes made.
+std::vector<std::string> child_environment(const EnvironmentChanges& changes);
+
+// The texts as the NULL-ended array of pointers that exec wants.
+std::vector<char*> pointers_to(std::vector<std::string>& texts);
+
 struct ProgramRun {
   int exit_code = -1;  // -1 when it did not start or did not exit normally
   std::vector<std::string> output_lines;  // stdout

@@ -13,18 +13,9 @@
 #include <string>
 #include <thread>
 
-extern char** environ;
-
 namespace x_session {
 
 namespace {
-
-std::vector<char*> null_terminated(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 // A window manager runs once it owns the screen's manager selection and has
 // announced itself on the root window with this property.
@@ -80,11 +71,11 @@ bool display_required() {
   return value && std::strcmp(value, "1") == 0;
 }
 
-ChildProcess::ChildProcess(std::vector<std::string> arguments, const std::vector<std::string>& environment,
+ChildProcess::ChildProcess(std::vector<std::string> arguments, const test_support::EnvironmentChanges& changes,
                            bool quiet) {
-  std::vector<std::string> environment_texts = environment;
-  std::vector<char*> argv = null_terminated(arguments);
-  std::vector<char*> envp = null_terminated(environment_texts);
+  std::vector<std::string> environment = test_support::child_environment(changes);
+  std::vector<char*> argv = test_support::pointers_to(arguments);
+  std::vector<char*> envp = test_support::pointers_to(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (quiet) {
@@ -104,29 +95,16 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::still_running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
-std::vector<std::string> environment_without(const std::vector<std::string>& names) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    bool dropped = false;
-    for (const std::string& unwanted : names) dropped = dropped || name == unwanted;
-    if (!dropped) environment.push_back(text);
-  }
-  return environment;
-}
-
 WindowManager::WindowManager(const std::string& display_name) {
   const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(display_name.c_str()), XCloseDisplay);
   if (!connection) return;
   forget_earlier_manager(connection.get());
-  std::vector<std::string> environment =
-      environment_without({"DISPLAY", "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"});
-  environment.push_back("DISPLAY=" + display_name);
+  test_support::EnvironmentChanges changes;
+  changes.set.push_back("DISPLAY=" + display_name);
   for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-    environment.push_back(std::string(name) + "=" + home_.path());
+    changes.set.push_back(std::string(name) + "=" + home_.path());
   process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
-                                            environment, true);
+                                            changes, true);
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (process_->still_running() && std::chrono::steady_clock::now() < give_up) {
     if (manager_announced(connection.get())) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/game_builder.h"
+#include "support/program_runner.h"
 
 namespace x_session {
 
@@ -27,8 +28,10 @@ bool display_required();
 // A program started without a shell, ended (SIGTERM) by the destructor.
 class ChildProcess {
  public:
-  // quiet sends its output to /dev/null.
-  ChildProcess(std::vector<std::string> arguments, const std::vector<std::string>& environment, bool quiet = false);
+  // It sees this process's environment with the changes; quiet sends its
+  // output to /dev/null.
+  ChildProcess(std::vector<std::string> arguments, const test_support::EnvironmentChanges& changes,
+               bool quiet = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -39,9 +42,6 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
 };
-
-// This process's environment without the entries of those names.
-std::vector<std::string> environment_without(const std::vector<std::string>& names);
 
 // The window manager on a display, running from the constructor until the
 // destructor; its own files go to a private folder.

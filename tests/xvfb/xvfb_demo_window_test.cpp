@@ -40,14 +40,13 @@ constexpr uint32_t STRIP = 0xE8E8E8;  // the kit's window-menu strip
 
 // This process's environment for the program: the display, private
 // settings and lock folders.
-std::vector<std::string> program_environment(const std::string& display, const std::string& private_folder) {
-  std::vector<std::string> environment =
-      x_session::environment_without({"EMAKI_HEADLESS", "DISPLAY", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                      "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"});
-  environment.push_back("DISPLAY=" + display);
+test_support::EnvironmentChanges program_environment(const std::string& display, const std::string& private_folder) {
+  test_support::EnvironmentChanges changes;
+  changes.remove = {"EMAKI_HEADLESS", "XDG_CACHE_HOME"};
+  changes.set.push_back("DISPLAY=" + display);
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-    environment.push_back(std::string(name) + "=" + private_folder);
-  return environment;
+    changes.set.push_back(std::string(name) + "=" + private_folder);
+  return changes;
 }
 
 // A virtual display of its own, wider and taller than the game: a game as
@@ -62,7 +61,7 @@ class OwnDisplay {
     server_ = std::make_unique<x_session::ChildProcess>(
         std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
                                  "1600x1200x24", "-nolisten", "tcp"},
-        x_session::environment_without({}));
+        test_support::EnvironmentChanges{});
     close(ends[1]);
     std::string number;
     char c = 0;
