@@ -23,18 +23,21 @@ int step_alpha(int type, int64_t k, int steps) {
   }
 }
 
+// Where a motion stands at step k: worked out from the start each time, so a
+// slow move over a short way still moves (a per-step change would truncate
+// to nothing) and no rounding adds up on the way.
+int64_t motion_position(int64_t from, int64_t to, int64_t k, int steps) { return from + (to - from) * k / steps; }
+
 }  // namespace
 
 int motion_steps(int time_ms, bool fast) { return time_ms / (fast ? FAST_STEP_MS : STEP_MS); }
 
 bool run_motion(int type, int steps, int64_t from_x, int64_t from_y, int64_t to_x, int64_t to_y,
                 const std::function<void(int64_t x, int64_t y, int alpha)>& place) {
-  const int64_t step_x = (to_x - from_x) / steps;
-  const int64_t step_y = (to_y - from_y) / steps;
   g_system.lag_frames = 0;
   const SceneMark mark = mark_scene();
   for (int64_t k = 0; k < steps;) {
-    place(from_x + k * step_x, from_y + k * step_y, step_alpha(type, k, steps));
+    place(motion_position(from_x, to_x, k, steps), motion_position(from_y, to_y, k, steps), step_alpha(type, k, steps));
     k += 1 + run_modal_frame();
     if (scene_replaced_since(mark)) return false;
     // A closed window or a stop signal ends the motion, as it ends the

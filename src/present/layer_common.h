@@ -19,8 +19,8 @@ enum MotionType : int {
 int motion_steps(int time_ms, bool fast);
 
 // Runs the steps from (from_x, from_y) towards (to_x, to_y): before the modal
-// frame of step k, place receives the start plus k per-step changes and the
-// type's opacity (rising to 255 for a fade-in, falling from 255 for a
+// frame of step k, place receives the start plus k / steps of the way on
+// each axis (truncated toward zero) and the type's opacity (rising to 255 for a fade-in, falling from 255 for a
 // fade-out, 255 for a move). A frame that reports lag skips as many steps.
 // The caller sets the end values itself, only after a true return: false
 // means a modal frame replaced the scene (a load, the return to the title)

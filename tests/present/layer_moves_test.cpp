@@ -7,6 +7,7 @@
 
 #include "kit/headless.h"
 #include "present/characters.h"
+#include "present/layer_common.h"
 #include "present/sprites.h"
 #include "present_test_pictures.h"
 #include "script/banks.h"
@@ -56,7 +57,7 @@ const MoveCase CASES[] = {
     {"lag of two frames skips two steps", true, 2, 160, false, false, 40, 4, 201, 10, 60},
 };
 
-class LayerMoveTest : public ::testing::TestWithParam<MoveCase> {
+class LayerMoves : public ::testing::Test {
  protected:
   void SetUp() override {
     test_pictures::start(800, 600);
@@ -66,6 +67,8 @@ class LayerMoveTest : public ::testing::TestWithParam<MoveCase> {
   }
   void TearDown() override { test_pictures::finish(); }
 };
+
+class LayerMoveTest : public LayerMoves, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(LayerMoveTest, StepsAndEndValues) {
   const MoveCase& c = GetParam();
@@ -96,6 +99,39 @@ INSTANTIATE_TEST_SUITE_P(Moves, LayerMoveTest, ::testing::ValuesIn(CASES), [](co
   }
   return name;
 });
+
+// A slow move over a short way: 12 s for 400 px takes 750 steps, more steps
+// than pixels, and is half-way across after 6 s (step 375).
+TEST_F(LayerMoves, ASlowMoveIsPartOfTheWayAcrossHalfWayThrough) {
+  const struct {
+    const char* what;
+    bool sprite;
+    int word;
+    int32_t unit;  // character offsets carry 8 fraction bits
+  } cases[] = {
+      {"sprite", true, 201 + 32, 1},
+      {"character", false, 100, 256},
+  };
+  for (const auto& c : cases) {
+    frames_run = 0;
+    watched_values.clear();
+    watched_word = c.word;
+    if (c.sprite) {
+      test_pictures::add("STAR", 10, 10);
+      show_sprite(4, "STAR", 0, 0);
+      move_sprite(MOTION_MOVE, 4, 12000, 400, 200);
+    } else {
+      move_character(MOTION_MOVE, 0, 12000, 400, 200);
+    }
+    ASSERT_EQ(frames_run, 750) << c.what;
+    EXPECT_EQ(watched_values[1], 0) << c.what;  // 400 * 1 / 750 truncates
+    EXPECT_EQ(watched_values[2], 1 * c.unit) << c.what;
+    EXPECT_EQ(watched_values[375], 200 * c.unit) << c.what;
+    EXPECT_EQ(watched_values[749], 399 * c.unit) << c.what;
+    EXPECT_EQ(GameState()[c.word], 400 * c.unit) << c.what;
+    EXPECT_EQ(GameState()[c.word + (c.sprite ? 1 : 5)], 200 * c.unit) << c.what;
+  }
+}
 
 TEST(LayerMoveBounds, CharactersBeyondTheLayoutAndUnknownTypesChangeNothing) {
   test_pictures::start(800, 600);
