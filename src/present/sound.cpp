@@ -172,6 +172,14 @@ bool run_bgm_fade() {
   return false;
 }
 
+// A fade-out freed a channel: with no looped effect left playing, none is
+// named either, so that a save made now does not start one again at its
+// load. Another loop still playing keeps the name.
+void forget_loop_name_when_silent() {
+  const auto playing = [](const LoopSeChannel& loop) { return loop.handle != -1; };
+  if (std::none_of(g_sound.loop.begin(), g_sound.loop.end(), playing)) g_strings.LoopSeName.clear();
+}
+
 void run_loop_fades() {
   for (LoopSeChannel& loop : g_sound.loop) {
     if (loop.step == 0) continue;
@@ -180,6 +188,7 @@ void run_loop_fades() {
       loop.step = 0;
       loop.volume = 0;
       free_sound(loop.handle);
+      forget_loop_name_when_silent();
     } else if (loop.step > 0 && loop.volume >= LOOP_SE_FULL) {
       loop.step = 0;
       loop.volume = LOOP_SE_FULL;

@@ -203,6 +203,25 @@ TEST_F(SoundChannelsTest, StoppingEightLoopsNeverWaits) {
   EXPECT_EQ(g_strings.LoopSeName, "");
 }
 
+// The name of the looped effect is what a save starts again: it goes when
+// a fade-out leaves no looped channel playing, and stays while one plays.
+TEST_F(SoundChannelsTest, AFadeOutThatSilencesEveryLoopForgetsItsName) {
+  kit_archive("kr_se.kru", {{"RAIN.ogg", ogg_of_ms(300)}, {"WIND.ogg", ogg_of_ms(300)}});
+  start();
+  play_loop_se("RAIN", 2);
+  play_loop_se("WIND", 3);
+  fade_out_loop_se(3, 600);  // 600 / 60 = 10 frames: a step of -6553 ends in the 11th
+  for (int i = 0; i < 11; ++i) sound_frame_update();
+  ASSERT_EQ(g_sound.loop[3].handle, -1);
+  EXPECT_EQ(g_strings.LoopSeName, "WIND") << "RAIN still plays";
+  fade_out_loop_se(2, 600);
+  for (int i = 0; i < 10; ++i) sound_frame_update();
+  EXPECT_EQ(g_strings.LoopSeName, "WIND") << "RAIN is still fading";
+  sound_frame_update();
+  ASSERT_EQ(g_sound.loop[2].handle, -1);
+  EXPECT_EQ(g_strings.LoopSeName, "");
+}
+
 TEST_F(SoundChannelsTest, LoopChannelsOutsideZeroToSevenAreContentErrors) {
   kit_archive("kr_se.kru", {{"RAIN.ogg", ogg_of_ms(300)}});
   start();
