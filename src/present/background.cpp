@@ -1,6 +1,7 @@
 #include "present/background.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "kit/picture.h"
@@ -8,6 +9,7 @@
 #include "present/definitions.h"
 #include "present/layer_common.h"
 #include "present/picture_cache.h"
+#include "present/picture_scroll.h"
 #include "present/soft_image_helpers.h"
 #include "screens/cs_screen.h"
 #include "screens/gallery_list.h"
@@ -255,7 +257,13 @@ void load_background(const std::string& name, int transition) {
   BackgroundLayer& layer = g_background;
   release_soft_image(layer.solid_image);
   release_soft_image(layer.scroll_image);
-  mark_cg_seen(upper_name);
+  const std::optional<ScrollEnd> scroll_end = parse_scroll_end_name(upper_name);
+  mark_cg_seen(scroll_end ? scroll_end->picture : upper_name);
+  if (scroll_end) {
+    show_scrolled_background(make_scroll_end_image(*scroll_end));
+    if (transition >= 0) start_transition(transition);
+    return;
+  }
 
   if (zoom_word(ZOOM_STATE) == ZOOM_ON) {
     const ZoomedLoad zoomed = load_zoomed_background(upper_name);
@@ -476,6 +484,12 @@ void draw_background_layer(int dx, int dy) {
 bool compose_background_into(int image, const std::string& name) {
   const std::string upper_name = platform::sjis_upper(name);
   if (upper_name.empty()) return true;
+  if (const std::optional<ScrollEnd> scroll_end = parse_scroll_end_name(upper_name)) {
+    int end_image = make_scroll_end_image(*scroll_end);
+    blit_soft_image(image, 0, 0, end_image);
+    release_soft_image(end_image);
+    return true;
+  }
   if (is_solid_colour_name(upper_name)) {
     fill_soft_image_rect(image, 0, 0, g_system.game_width, g_system.game_height,
                          0xFF000000u | parse_hex_rgb3(name.substr(1)));

@@ -73,7 +73,8 @@ struct BackgroundLayer {
 
 extern BackgroundLayer g_background;
 
-// Sets the layer; a transition kind of the screen transitions, negative for none.
+// Sets the layer; a transition kind of the screen transitions, negative for
+// none. A scroll end's name ("PICTURE>D", picture_scroll.h) shows that end.
 void load_background(const std::string& name, int transition);
 // Scale in thousandths (0 ends the zoom), time in milliseconds, centre in
 // picture pixels.
@@ -92,7 +93,7 @@ uint32_t parse_hex_rgb3(const std::string& text);
 
 // The picture scroll's last position becomes the layer's picture: the layer
 // owns the image until the next background, the zoom ends and a composite's
-// parts are no longer drawn over it. The name stays.
+// parts are no longer drawn over it. The name is the caller's to set.
 void show_scrolled_background(int image);
 
 // After the kit dropped every graph. full = 1 remakes the graphs in place

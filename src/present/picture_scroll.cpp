@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int FASTEST_SPEED = 5;
+constexpr char SCROLL_END_MARK = '>';
 
 // Where the picture starts, how it moves, how far, and which of its
 // rectangles of the game size stays on screen at the end.
@@ -70,6 +71,24 @@ void run_scroll_frames(int graph, const ScrollPath& path, int step) {
 
 }  // namespace
 
+std::string scroll_end_name(const ScrollEnd& end) { return end.picture + SCROLL_END_MARK + std::to_string(end.direction); }
+
+std::optional<ScrollEnd> parse_scroll_end_name(const std::string& upper_name) {
+  const size_t size = upper_name.size();
+  if (size < 3 || upper_name[size - 2] != SCROLL_END_MARK) return std::nullopt;
+  const char direction = upper_name[size - 1];
+  if (direction < '0' || direction > '3') return std::nullopt;
+  return ScrollEnd{upper_name.substr(0, size - 2), direction - '0'};
+}
+
+int make_scroll_end_image(const ScrollEnd& end) {
+  int width = 0;
+  int height = 0;
+  const int picture = load_picture_cached(end.picture, &width, &height);
+  if (picture == -1) return -1;
+  return make_end_image(picture, path_for(end.direction, width, height));
+}
+
 void scroll_picture(const std::string& name, int direction, int speed) {
   if (direction < 0 || direction > 3) {
     report_script_error(ERROR_SCRIPT, "SCROLL direction " + std::to_string(direction) + " is not 0 to 3");
@@ -85,6 +104,7 @@ void scroll_picture(const std::string& name, int direction, int speed) {
   update_window_menu_enable(MENU_REQUEST_SCREEN_OPEN);
   const ScrollPath path = path_for(direction, width, height);
   show_scrolled_background(make_end_image(picture, path));
+  g_strings.background_name = scroll_end_name({upper_name, direction});
   run_scroll_frames(graph, path, pixels_per_frame(speed));
   kit::DeleteGraph(graph);
   update_window_menu_enable(MENU_REQUEST_NONE);

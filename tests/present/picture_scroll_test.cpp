@@ -77,6 +77,20 @@ TEST_F(PictureScrollTest, EachDirectionRunsItsLengthAndLeavesItsEnd) {
     EXPECT_EQ(watch.first_frame_probe, c.first & 0xFFFFFF);
     compose_frame();
     EXPECT_EQ(test_pictures::screen_rgb(c.end_x, c.end_y), c.end & 0xFFFFFF);
+
+    // The end stands under its own name, from which a load and the scene
+    // image of a save's thumbnail build it again.
+    const std::string end_name = g_strings.background_name;
+    EXPECT_EQ(end_name, "BIG>" + std::to_string(c.direction));
+    load_background("S000", -1);
+    load_background(end_name, -1);
+    compose_frame();
+    EXPECT_EQ(test_pictures::screen_rgb(c.end_x, c.end_y), c.end & 0xFFFFFF);
+    const int scene = kit::MakeARGB8ColorSoftImage(800, 600);
+    ASSERT_TRUE(compose_background_into(scene, end_name));
+    const auto* pixels = static_cast<const uint32_t*>(kit::GetImageAddressSoftImage(scene));
+    EXPECT_EQ(pixels[c.end_y * 800 + c.end_x], c.end);
+    kit::DeleteSoftImage(scene);
   }
 }
 
@@ -118,7 +132,7 @@ TEST_F(PictureScrollTest, TheEndEndsAZoomAndHidesACompositesParts) {
   ASSERT_EQ(GameState()[150], 2);
   scroll_picture("BIG", 0, 5);
   EXPECT_EQ(GameState()[150], 0);
-  EXPECT_EQ(g_strings.background_name, "#ROOM");
+  EXPECT_EQ(g_strings.background_name, "BIG>0");
   compose_frame();
   EXPECT_EQ(test_pictures::screen_rgb(0, 0), TOP_LEFT & 0xFFFFFF);
   EXPECT_EQ(test_pictures::screen_rgb(105, 105), GREY & 0xFFFFFF);
