@@ -123,6 +123,21 @@ int closing_bracket(const std::string& line, int open_at) {
   return 0;
 }
 
+bool is_click_wait_tag(const std::string& tag) { return !tag.empty() && tag[0] == '='; }
+
+// Which tags end the layout of a line: any that stops typing, only a click
+// wait (the last line of a loaded page), or none (the lines before it,
+// whose click waits the player had passed).
+enum class TagStops { any, click_wait, none };
+
+// Runs a tag met while laying out a line; true when the layout stops there.
+bool run_layout_tag(const std::string& tag, TagStops stops) {
+  const bool click_wait = is_click_wait_tag(tag);
+  if (click_wait && stops == TagStops::none) return false;
+  const bool stopped = run_text_tag(tag);
+  return stops == TagStops::any ? stopped : click_wait;
+}
+
 enum class LineStop {
   ended_on_glyph,  // the line's last byte was a glyph
   ended_otherwise,
@@ -134,7 +149,8 @@ enum class LineStop {
 // placed in the fixed colour, or without one in TextColour as it stands when
 // each glyph is placed (so a colour tag acts from the next glyph on). With
 // limited, a glyph may end the step by the per-frame limit.
-LineStop type_line(const std::string& line, std::optional<uint32_t> fixed_colour, bool limited) {
+LineStop type_line(const std::string& line, std::optional<uint32_t> fixed_colour, bool limited,
+                   TagStops stops = TagStops::any) {
   const int length = static_cast<int>(line.size());
   int n = 0;
   while (g_text.TextCursor <= length) {
@@ -155,7 +171,7 @@ LineStop type_line(const std::string& line, std::optional<uint32_t> fixed_colour
       continue;
     }
     g_text.TextCursor = close + 1;
-    if (run_text_tag(line.substr(static_cast<size_t>(at), static_cast<size_t>(close - at - 1)))) {
+    if (run_layout_tag(line.substr(static_cast<size_t>(at), static_cast<size_t>(close - at - 1)), stops)) {
       return LineStop::tag_stopped;
     }
   }
@@ -179,6 +195,7 @@ void start_pending_line() {
   g_text.PageLines.push_back(g_strings.PendingLine);
   g_strings.PendingLine.clear();
   g_text.TextCursor = 1;
+  g_text.ClickWaitTagEnd = 0;
   g_text.TypingState = 1;
   if (g_text.SpeakerState == 2) {
     g_text.SpeakerState = 0;
@@ -276,9 +293,9 @@ bool run_text_tag(const std::string& tag) {
     draw_ruby(tag.substr(1));
     return false;
   }
-  if (tag[0] == '=') {
-    g_words.TextState = 2;
-    auto_wait_frames(20);
+  if (is_click_wait_tag(tag)) {
+    start_click_wait();
+    g_text.ClickWaitTagEnd = g_text.TextCursor;
     return true;
   }
   const std::string upper = platform::sjis_upper(tag);
@@ -288,7 +305,12 @@ bool run_text_tag(const std::string& tag) {
   const bool skipping = g_words.SkipFlag != 0;
   if (tag_is(keyword, "U")) return run_until_tag(argument);
   if (tag_is(keyword, "SEOFF")) RUN_OPERATION(stop_se);
-  if (tag_is(keyword, "CV") && !skipping) RUN_OPERATION(play_voice, argument);
+  if (tag_is(keyword, "CV")) {
+    if (!skipping) RUN_OPERATION(play_voice, argument);
+    // As the voice command does: the voice replay button and a saved game
+    // replay the tag's voice.
+    g_strings.last_voice_name = argument;
+  }
   if (tag_is(keyword, "SE") && !skipping) RUN_OPERATION(play_se, argument);
   if (tag_is(keyword, "BG") && !skipping) RUN_OPERATION(load_background, argument, 4);
   if (tag_is(keyword, "FACE")) RUN_OPERATION(load_face, argument, 4);
@@ -367,8 +389,81 @@ void redraw_text_lines(uint32_t colour, const std::vector<std::string>& lines) {
   }
 }
 
+void start_click_wait() {
+  g_words.TextState = 2;
+  auto_wait_frames(20);
+  g_text.ClickWaitTagEnd = 0;
+}
+
+namespace {
+
+bool waits_at_click_wait_tag() {
+  return g_words.TextState == 2 && g_text.ClickWaitTagEnd != 0 && g_text.ClickWaitTagEnd == g_text.TextCursor;
+}
+
+// The line without the click-wait tags that end before the byte `before`
+// (1-based), except the one that ends just before `kept_end`.
+std::string without_passed_click_waits(const std::string& line, int before, int kept_end) {
+  std::string kept;
+  int copied_to = 0;  // bytes of line already judged
+  for (int at = 1; at < before && at <= static_cast<int>(line.size());) {
+    const TextCharacter character = text_character_at(line, static_cast<size_t>(at - 1));
+    if (character.length == 2 || line[at - 1] != '[') {
+      at += character.length;
+      continue;
+    }
+    const int close = closing_bracket(line, at);
+    if (close == 0) {
+      at += 2;  // as typing drops the '[' with the byte after it
+      continue;
+    }
+    const std::string tag = line.substr(static_cast<size_t>(at), static_cast<size_t>(close - at - 1));
+    if (is_click_wait_tag(tag) && close < before && close + 1 != kept_end) {
+      kept.append(line, static_cast<size_t>(copied_to), static_cast<size_t>(at - 1 - copied_to));
+      copied_to = close;
+    }
+    at = close + 1;
+  }
+  return kept.append(line, static_cast<size_t>(copied_to));
+}
+
+}  // namespace
+
+std::vector<std::string> page_lines_for_save() {
+  std::vector<std::string> lines = g_text.PageLines;
+  if (lines.empty()) return lines;
+  const int kept_end = waits_at_click_wait_tag() ? g_text.ClickWaitTagEnd : 0;
+  lines.back() = without_passed_click_waits(lines.back(), g_text.TextCursor, kept_end);
+  return lines;
+}
+
+void restore_page_lines(uint32_t colour, const std::vector<std::string>& lines) {
+  free_page_glyphs();
+  g_text.TextColumn = 0;
+  g_text.TextRow = 0;
+  g_text.ClickWaitTagEnd = 0;
+  // The rest of a line that waits at a click types in the page's colour, and
+  // its colour tags act as they did while typing.
+  g_text.TextColour = colour;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool last = i + 1 == lines.size();
+    g_text.TextCursor = 1;
+    switch (type_line(lines[i], colour, false, last ? TagStops::click_wait : TagStops::none)) {
+      case LineStop::ended_on_glyph:
+        next_row();
+        break;
+      case LineStop::tag_stopped:
+        if (g_text.TextCursor <= static_cast<int>(lines[i].size())) g_text.TypingState = g_text.TypeSpeed == 0 ? 2 : 1;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 void end_text_page() {
   free_page_glyphs();
+  g_text.ClickWaitTagEnd = 0;
   g_text.TextRow = 0;
   g_text.TextColumn = 0;
   g_text.TagDelay = 0;

@@ -24,6 +24,10 @@ struct TextEngineWords {
   int TagDelay = 0;
   int TagDelayCounter = 0;
   int TextImageChanged = 0;  // set by every glyph, page end and redraw
+  // TextCursor just past the click-wait tag "[=]" that typing stopped at in
+  // the line being typed; 0 when the page stopped at none since its line
+  // started or the script's own click wait came.
+  int ClickWaitTagEnd = 0;
   std::vector<std::string> PageLines;
 };
 extern TextEngineWords g_text;
@@ -74,6 +78,18 @@ void add_ruby_glyph(int code, uint32_t colour, int x, int size, int y);
 void draw_text_glyphs();
 // Lays a list of lines out again as glyphs of one colour.
 void redraw_text_lines(uint32_t colour, const std::vector<std::string>& lines);
+// The script's own click wait (a "=" line, @CLICK): TextState 2 and the auto
+// wait of 20 bytes.
+void start_click_wait();
+// The page's lines as a save keeps them: the click-wait tags that typing has
+// passed in the last line are left out, so that restore_page_lines stops only
+// at the one the page waits at now (if any).
+std::vector<std::string> page_lines_for_save();
+// Lays out the page of a loaded game in one colour as the player saw it when
+// saving: every line whole, its tags acting again but stopping nothing,
+// except that the last line stops at its first click-wait tag, where the
+// page waits for a click and then types the rest of that line.
+void restore_page_lines(uint32_t colour, const std::vector<std::string>& lines);
 void clear_history();
 // TypeSpeed from the player's settings: a new game and the configuration
 // screen set it.

@@ -32,8 +32,9 @@ std::vector<std::string*> fixed_string_places() {
 }
 
 std::string joined_page_lines() {
+  const std::vector<std::string> lines = page_lines_for_save();
   std::string text;
-  for (size_t i = 0; i < g_text.PageLines.size(); ++i) text += (i == 0 ? "" : "\n") + g_text.PageLines[i];
+  for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : "\n") + lines[i];
   return text;
 }
 

@@ -282,7 +282,7 @@ void resume_sound_and_text() {
   RUN_OPERATION(play_bgm, 0);
   RUN_OPERATION(play_bgm, music);
   const bool read_colour = s[LINE_READ] != 0 && SettingsBlock()[READ_COLOUR_ON] != 0;
-  RUN_OPERATION(redraw_text_lines, read_colour ? s[READ_TEXT_COLOUR] : s[TEXT_COLOUR], g_text.PageLines);
+  RUN_OPERATION(restore_page_lines, read_colour ? s[READ_TEXT_COLOUR] : s[TEXT_COLOUR], g_text.PageLines);
   if (!g_strings.SpeakerName.empty()) RUN_OPERATION(draw_speaker_name, g_strings.SpeakerName, s[TEXT_COLOUR]);
   if (!g_strings.LoopSeName.empty()) {
     RUN_OPERATION(play_loop_se, g_strings.LoopSeName, 0);

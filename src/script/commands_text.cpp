@@ -55,8 +55,7 @@ StepFlow run_text_command(const DecodedInstruction& ins, ScriptSlot& slot) {
       GameState()[WINDOW_SHOWN] = ins[0];
       return StepFlow::go;
     case OP_CLICK:
-      g_words.TextState = 2;
-      RUN_OPERATION(auto_wait_frames, 20);
+      RUN_OPERATION(start_click_wait);
       return StepFlow::end;
     case OP_CLS:
       RUN_OPERATION(end_text_page);

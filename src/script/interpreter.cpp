@@ -84,8 +84,7 @@ StepFlow run_page_wait() {
 }
 
 StepFlow run_click_wait() {
-  g_words.TextState = 2;
-  auto_wait_frames(20);
+  start_click_wait();
   g_text.PageByteCount = 0;
   return StepFlow::end;
 }

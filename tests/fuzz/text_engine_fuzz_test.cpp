@@ -1,8 +1,8 @@
 // Lines of random bytes from the characters that steer the text engine
 // (brackets, tag words, lead bytes without their trail, ']' as a trail
-// byte): each is typed, redrawn and joined into the history without
-// reading past the line, and typing always ends (the sanitizer build runs
-// this).
+// byte): each is typed, redrawn, kept as a save keeps it and laid out as a
+// load does, and joined into the history without reading past the line, and
+// typing always ends (the sanitizer build runs this).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,6 +60,8 @@ TEST(TextEngineFuzz, RandomLinesAreTypedRedrawnAndRecorded) {
       ASSERT_LT(steps, 2000) << "typing ends";
     }
     redraw_text_lines(0xFFFFFFFF, page);
+    // What a save keeps of the page, laid out as a load does.
+    restore_page_lines(0xFFFFFFFF, page_lines_for_save());
     draw_text_glyphs();
     end_text_page();
     EXPECT_LE(g_page_glyphs.size(), PAGE_GLYPH_LIMIT);

@@ -131,7 +131,7 @@ const CommandCase CASES[] = {
      [] { EXPECT_EQ(g_words.TimedWaitMs, 0); }},
     {"UntilWithNoVoiceDoesNotWait", "@UNTIL CV", {}, END, [] {}, [] { EXPECT_EQ(g_words.TextState, 0); }},
     {"WinOpenEnds", "@WIN_OPEN 300", {"start_window_show(300)"}, END},
-    {"ClickWaitsOnTheSamePage", "@CLICK", {"auto_wait_frames(20)"}, END, [] {},
+    {"ClickWaitsOnTheSamePage", "@CLICK", {"start_click_wait()"}, END, [] {},
      [] { EXPECT_EQ(g_words.TextState, 2); }},
     {"ClsEndsThePage", "@CLS", {"end_text_page()"}, END},
     {"TwSetShowsTheWindowWord", "@TW_SET 1", {}, GO, [] {}, [] { EXPECT_EQ(S(14), 1); }},
