@@ -66,7 +66,7 @@ authoring::PackEntry banded_picture(const std::string& name, int width, int heig
 void build_game(const TempFolder& game, const std::string& start) {
   ASSERT_TRUE(test_support::write_game_config(game.path(), GAME_CONFIG));
   test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
-                             {test_support::script_entry("_start", "!S1=1\n" + start + "!V1=1\n@SLEEP 99999\n")});
+                             {test_support::script_entry("_start", "!S1=1\n" + start + "!V1=1\n@SLEEP 30000\n")});
   test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic,
                              {test_support::solid_picture_entry("sys_tw", 560, 110, 0xFF203060u),
                               test_support::solid_picture_entry("ROOM", 640, 480, 0xFF808080u),
