@@ -92,7 +92,7 @@ const ScreenCase SCREENS[] = {
     {"demo_routes.png",
      [](EngineDriver& engine) {
        pick(engine, ROUTES);
-       ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_CS_SCREEN && settled(); }, 200));
+       ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_MAP_CHOICE && settled(); }, 200));
      }},
     {"demo_config.png",
      [](EngineDriver& engine) {
