@@ -9,7 +9,7 @@
 @IF V202>4 !V200=1
 }
 @WIN_CLOSE 0
-; The map and its marks come in through a dissolve; the click map then
+; The map and its marks come in through transition 2; the click map then
 ; draws the same picture.
 @UPDATE 0
 @BG ROUTE_MAP,0
