@@ -34,7 +34,8 @@ file(GLOB DEMO_SCRIPTS CONFIGURE_DEPENDS ${DEMO_SOURCE_DIR}/scripts/*.S)
 file(GLOB DEMO_PICTURES CONFIGURE_DEPENDS ${DEMO_SOURCE_DIR}/pictures/*.png)
 
 # The demo's sounds are synthesised at build time, so no recording is kept in
-# the sources: the music (stream music "M01" in "kr_bgm.kru"), the voice lines
+# the sources: the music (stream music "M01" for the title and "M02" for the
+# credits, in "kr_bgm.kru"), the voice lines
 # (cv/, "kr_cv.kru") and the effects (se/, "kr_se.kru").
 add_executable(emaki-demo-sounds ${CMAKE_SOURCE_DIR}/demo/make_demo_sounds.cpp)
 target_link_libraries(emaki-demo-sounds PRIVATE emaki_test_support)
@@ -42,9 +43,7 @@ set(DEMO_SOUNDS_STAMP ${DEMO_LAYOUT_DIR}/sounds.stamp)
 add_custom_command(
   OUTPUT ${DEMO_SOUNDS_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_LAYOUT_DIR}/cv ${DEMO_LAYOUT_DIR}/se ${DEMO_LAYOUT_DIR}/music
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_LAYOUT_DIR}/music
   COMMAND $<TARGET_FILE:emaki-demo-sounds> ${DEMO_LAYOUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E rename ${DEMO_LAYOUT_DIR}/music.wav ${DEMO_LAYOUT_DIR}/music/M01.wav
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_SOUNDS_STAMP}
   DEPENDS emaki-demo-sounds
   COMMENT "Synthesising the demo game's music, voices and effects"

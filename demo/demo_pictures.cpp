@@ -404,14 +404,56 @@ authoring::PixelImage draw_button(Colour face, bool pointed, std::string_view la
   return canvas.image;
 }
 
-// The route selection screen: a dusk gradient under the three route buttons
-// (the engine places them at y 100 and 388), its title above them and a
-// line on what a pick does below.
-authoring::PixelImage draw_routes_base() {
+// The route selection (demo/scripts/routes.S and the click map ROUTES of
+// _MAP.S): a dusk gradient under the three route buttons and the way back,
+// its title above them and a line on what a pick does below. Each route's
+// progress marks stand in a row under its button, 32 pixels apart from the
+// first mark's place.
+struct RouteButton {
+  Colour face;
+  Colour emblem;
+  const char* name;
+};
+constexpr RouteButton ROUTE_BUTTONS[] = {{{200, 140, 60}, {255, 230, 90}, "朝の町へ"},
+                                         {{40, 50, 110}, {240, 240, 210}, "夜の町へ"},
+                                         {{170, 60, 110}, {250, 170, 200}, "花の道へ"}};
+constexpr RouteButton LOCKED_ROUTE{{70, 70, 75}, {40, 40, 45}, "まだ開いていない道"};
+constexpr int ROUTE_BUTTON_WIDTH = 424;
+constexpr int ROUTE_BUTTON_HEIGHT = 232;
+// The buttons' places, as _MAP.S gives their items.
+constexpr int ROUTE_PLACES[][2] = {{212, 100}, {644, 100}, {428, 388}};
+constexpr Box ROUTE_BACK{1080, 590, 1240, 650};
+
+// A route button at (left, top): a plate with an emblem disc and the
+// route's name; brighter while pointed at.
+void draw_route_button(Canvas& canvas, int left, int top, const RouteButton& button, bool pointed) {
+  const int amount = pointed ? 60 : 0;
+  canvas.fill(left, top, left + ROUTE_BUTTON_WIDTH, top + ROUTE_BUTTON_HEIGHT, lighter({200, 200, 220}, amount));
+  canvas.fill(left + 3, top + 3, left + ROUTE_BUTTON_WIDTH - 3, top + ROUTE_BUTTON_HEIGHT - 3,
+              lighter(button.face, amount));
+  fill_soft_ellipse(canvas, left + 212, top + 100, 64, 64, lighter(button.emblem, amount));
+  caption(canvas, button.name, 28, {left, top + 176, left + ROUTE_BUTTON_WIDTH, top + 220});
+}
+
+// The whole map, its buttons plain or (lit) as pointed at: the lit picture
+// gives the click map each item's highlight from the same place.
+authoring::PixelImage draw_routes_map(bool lit) {
   Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
   fill_banded_gradient(canvas, 24, {30, 40, 80}, {90, 50, 70});
   screen_title(canvas, "行き先を選ぶ", {0, 20, SCREEN_WIDTH, 80});
   caption(canvas, "選んだ道の言葉が辞典に載ります。同じプレイの中で朝と夜の町をそれぞれ五回選ぶと、三つめの道が開きます（新しく始めると数え直し）。", 18, {0, 680, SCREEN_WIDTH, 710});
+  for (int i = 0; i < 3; ++i) draw_route_button(canvas, ROUTE_PLACES[i][0], ROUTE_PLACES[i][1], ROUTE_BUTTONS[i], lit);
+  const Box& back = ROUTE_BACK;
+  canvas.fill(back.left, back.top, back.right, back.bottom, lighter({200, 200, 220}, lit ? 60 : 0));
+  canvas.fill(back.left + 3, back.top + 3, back.right - 3, back.bottom - 3, lighter({80, 80, 100}, lit ? 60 : 0));
+  caption(canvas, "戻る", 24, back);
+  return canvas.image;
+}
+
+// The third button while its road is closed, laid over the map.
+authoring::PixelImage draw_locked_route() {
+  Canvas canvas(ROUTE_BUTTON_WIDTH, ROUTE_BUTTON_HEIGHT);
+  draw_route_button(canvas, 0, 0, LOCKED_ROUTE, false);
   return canvas.image;
 }
 
@@ -426,18 +468,6 @@ authoring::PixelImage draw_title() {
   }
   caption(canvas, "絵巻　デモ", 56, {0, 14, SCREEN_WIDTH, 90}, TITLE);
   caption(canvas, "項目をクリックして選んでください", 18, {0, 676, SCREEN_WIDTH, 706});
-  return canvas.image;
-}
-
-// A route button: a plate with an emblem disc and the route's name;
-// brighter while pointed at.
-authoring::PixelImage draw_route_button(Colour face, Colour emblem, bool pointed, std::string_view name) {
-  const int amount = pointed ? 60 : 0;
-  Canvas canvas(424, 232);
-  canvas.fill(0, 0, 424, 232, lighter({200, 200, 220}, amount));
-  canvas.fill(3, 3, 421, 229, lighter(face, amount));
-  fill_soft_ellipse(canvas, 212, 100, 64, 64, lighter(emblem, amount));
-  caption(canvas, name, 28, {0, 176, 424, 220});
   return canvas.image;
 }
 
@@ -687,7 +717,9 @@ authoring::PixelImage draw_save_screen(Colour tint, int light, std::string_view 
   Canvas canvas(SCREEN_WIDTH, SCREEN_HEIGHT);
   canvas.fill(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, tint);
   caption_from_left(canvas, title, 30, {60, 2, 700, 38}, TITLE);
-  caption(canvas, "右クリックで閉じる", 16, {1120, 700, 1280, 720});
+  // Under the close button, its right edge in line with the buttons' (the
+  // caption is 144 pixels wide, wider than the column).
+  caption(canvas, "右クリックで閉じる", 16, {1116, 696, 1260, 714});
   caption(canvas, "ページ", 16, {1140, 416, 1260, 438});
   for (int tab = 0; tab < PAGE_TABS; ++tab) {
     const int left = 60 + tab * 70;
@@ -910,19 +942,12 @@ std::vector<DemoPicture> draw_demo_pictures() {
           {"SYS_PANEL_Y2", draw_button({30, 130, 60}, true, "はい")},
           {"SYS_PANEL_N1", draw_button({150, 40, 40}, false, "いいえ")},
           {"SYS_PANEL_N2", draw_button({150, 40, 40}, true, "いいえ")},
-          // The route selection screen.
-          {"SYS_CS_BASE", draw_routes_base()},
-          {"SYS_CS_A1", draw_route_button({200, 140, 60}, {255, 230, 90}, false, "朝の町へ")},
-          {"SYS_CS_A2", draw_route_button({200, 140, 60}, {255, 230, 90}, true, "朝の町へ")},
-          {"SYS_CS_B1", draw_route_button({40, 50, 110}, {240, 240, 210}, false, "夜の町へ")},
-          {"SYS_CS_B2", draw_route_button({40, 50, 110}, {240, 240, 210}, true, "夜の町へ")},
-          {"SYS_CS_C1", draw_route_button({170, 60, 110}, {250, 170, 200}, false, "花の道へ")},
-          {"SYS_CS_C2", draw_route_button({170, 60, 110}, {250, 170, 200}, true, "花の道へ")},
-          {"SYS_CS_C3", draw_route_button({70, 70, 75}, {40, 40, 45}, false, "まだ開いていない道")},
-          {"SYS_CS_D1", draw_route_mark({255, 200, 60}, 11)},
-          {"SYS_CS_E1", draw_route_mark({230, 230, 250}, 7)},
-          {"SYS_CS_D2", draw_route_mark({255, 120, 40}, 11)},
-          {"SYS_CS_E2", draw_route_mark({120, 230, 255}, 7)},
+          // The route selection.
+          {"ROUTE_MAP", draw_routes_map(false)},
+          {"ROUTE_MAP_LIT", draw_routes_map(true)},
+          {"ROUTE_LOCKED", draw_locked_route()},
+          {"ROUTE_MARK", draw_route_mark({230, 230, 250}, 7)},
+          {"ROUTE_MARK_MAJOR", draw_route_mark({255, 200, 60}, 11)},
           // The dictionary viewer.
           {"SYS_MP_BASE", draw_dictionary_base()},
           {"SYS_MP_BAR", draw_plate(12, 510, {45, 35, 30}, {100, 80, 60})},

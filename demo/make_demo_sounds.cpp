@@ -1,13 +1,15 @@
 // Synthesises the demo game's sounds into a folder, so no recording is kept
 // in the sources:
 //   emaki-demo-sounds FOLDER
-// writes FOLDER/music.wav (eight seconds of looping music, encoded later as
-// stream music "M01"), FOLDER/cv/V001.ogg and V002.ogg (short voice lines,
+// writes FOLDER/music/M01.wav (eight seconds of looping music for the title,
+// encoded later as stream music "M01"), FOLDER/music/M02.wav (the credits'
+// music, 21.6 seconds played once, "M02"), FOLDER/cv/V001.ogg and V002.ogg (short voice lines,
 // a lower and a higher voice) with CV_TEST.ogg (the configuration screen's
 // voice test, a brighter and shorter voice) and FOLDER/se/CHIME.ogg (a bell
 // chime), SE_TEST.ogg (the effect test, a higher and shorter bell) and the
 // system sounds SSE01.ogg to SSE06.ogg.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -29,27 +31,58 @@ double envelope(double t, double length, double attack, double release) {
   return 1.0;
 }
 
-// Four bars of two seconds: C, A minor, F and G, each a pad, a bass and an
-// arpeggio; the loop ends where it starts.
-std::vector<int16_t> music(int rate) {
-  const int chords[4][3] = {{-9, -5, -2}, {-12, -9, -5}, {-16, -12, -9}, {-14, -10, -7}};
-  const double bar = 2.0;
-  const int frames = static_cast<int>(rate * bar * 4);
+// A piece of bars, each a chord (three semitone offsets from A4) played as
+// a pad, a bass and an arpeggio of eight steps a bar.
+struct Piece {
+  std::vector<std::array<int, 3>> chords;
+  double bar;  // seconds
+  // The last chord is held and dies away to nothing, so the piece ends
+  // with its phrase; otherwise the end joins the start, for looping.
+  bool ends;
+};
+
+// The title's music: four bars of two seconds, C, A minor, F and G; the
+// loop ends where it starts.
+const Piece TITLE_MUSIC = {{{{-9, -5, -2}}, {{-12, -9, -5}}, {{-16, -12, -9}}, {{-14, -10, -7}}}, 2.0, false};
+// The credits' music, played once: F, G, E minor, A minor, D minor, G and
+// C in bars of 2.4 seconds, and a last C that rings out over two bars.
+const Piece CREDITS_MUSIC = {
+    {{{-16, -12, -9}}, {{-14, -10, -7}}, {{-17, -14, -10}}, {{-12, -9, -5}}, {{-19, -16, -12}}, {{-14, -10, -7}},
+     {{-9, -5, -2}}, {{-21, -17, -14}}, {{-21, -17, -14}}},
+    2.4,
+    true};
+
+std::vector<int16_t> music(int rate, const Piece& piece) {
+  const int bars = static_cast<int>(piece.chords.size());
+  const int frames = static_cast<int>(rate * piece.bar * bars);
+  const double step_length = piece.bar / 8;
+  const double ending_start = piece.bar * (bars - 2);
   std::vector<int16_t> samples(size_t(frames) * 2);
   for (int i = 0; i < frames; ++i) {
     const double t = double(i) / rate;
-    const int chord = static_cast<int>(t / bar);
-    const double in_bar = t - chord * bar;
+    const int chord = std::min(bars - 1, static_cast<int>(t / piece.bar));
+    const std::array<int, 3>& notes = piece.chords[chord];
+    const bool held = piece.ends && t >= ending_start;
+    const double in_bar = t - chord * piece.bar;
+    // The held chord swells in from its first bar and then decays, reaching
+    // silence exactly at the last frame.
+    const double in_ending = t - ending_start;
+    const double ending_length = piece.bar * 2;
+    const double pad_envelope = held ? std::exp(-2.5 * in_ending / ending_length) * (1 - in_ending / ending_length) *
+                                           std::min(1.0, in_ending / 0.2)
+                                     : envelope(in_bar, piece.bar, 0.2, 0.2);
     double left = 0, right = 0;
     for (int k = 0; k < 3; ++k) {
-      const double pad = 0.09 * std::sin(2 * kPi * note(chords[chord][k]) * t) * envelope(in_bar, bar, 0.2, 0.2);
+      const double pad = 0.09 * std::sin(2 * kPi * note(notes[k]) * t) * pad_envelope;
       left += pad * (k == 0 ? 1.2 : 0.8);
       right += pad * (k == 2 ? 1.2 : 0.8);
     }
-    const double bass = 0.16 * std::sin(2 * kPi * note(chords[chord][0] - 12) * t) * envelope(in_bar, bar, 0.05, 0.3);
-    const int step = static_cast<int>(in_bar / 0.25);
-    const double in_step = in_bar - step * 0.25;
-    const double arp = 0.12 * std::sin(2 * kPi * note(chords[chord][step % 3] + 12) * t) * std::exp(-in_step * 9.0);
+    const double bass = 0.16 * std::sin(2 * kPi * note(notes[0] - 12) * t) *
+                        (held ? pad_envelope : envelope(in_bar, piece.bar, 0.05, 0.3));
+    const int step = static_cast<int>(in_bar / step_length);
+    const double in_step = in_bar - step * step_length;
+    const double arp = held ? 0.0
+                            : 0.12 * std::sin(2 * kPi * note(notes[step % 3] + 12) * t) * std::exp(-in_step * 9.0);
     left += bass + arp * 0.7;
     right += bass + arp;
     samples[2 * size_t(i)] = static_cast<int16_t>(std::clamp(left, -1.0, 1.0) * 32000);
@@ -144,10 +177,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder / "cv");
   std::filesystem::create_directories(folder / "se");
+  std::filesystem::create_directories(folder / "music");
   auto write_ogg = [&](const std::filesystem::path& name, int rate, const std::vector<int16_t>& samples) {
     return test_support::write_bytes((folder / name).string(), test_support::ogg_file(rate, 1, samples));
   };
-  const bool written = test_support::write_bytes((folder / "music.wav").string(), test_support::wav_file(22050, 2, music(22050))) &&
+  auto write_music = [&](const std::filesystem::path& name, const Piece& piece) {
+    return test_support::write_bytes((folder / "music" / name).string(), test_support::wav_file(22050, 2, music(22050, piece)));
+  };
+  const bool written = write_music("M01.wav", TITLE_MUSIC) && write_music("M02.wav", CREDITS_MUSIC) &&
                        write_ogg("cv/V001.ogg", 22050, voice(22050, 210, 1.6)) &&
                        write_ogg("cv/V002.ogg", 22050, voice(22050, 300, 1.6)) &&
                        write_ogg("cv/CV_TEST.ogg", 22050, voice(22050, 380, 0.8)) &&

@@ -4,6 +4,9 @@
 @GAMEINIT
 @BG SKY,0
 @ROLLMODE 1,640,900,40
+; The roll plays its music once (S17): the credits' own piece, started
+; fresh, so it plays through to its last chord and then falls silent.
+@MUSIC 2
 絵巻　デモ
 @BG SKY,0
 
@@ -33,4 +36,7 @@
 
 @ROLLMODE 0,0,0
 @GAMECLR
+; The roll has faded its music out; the title's music comes back with the
+; title menu.
+@MUSIC 1
 @RETURN

@@ -2,7 +2,8 @@
 // start: the opening and its scenes, the talk and its choice with the
 // pick's result, the title menu in the demo's colours, はじめから, the name
 // entry, the story to its end and back to the title, and the opening
-// replayed from there; and the music of the opening, kept through the new
+// replayed from there; a new start after a route walked, which forgets
+// that play; and the music of the opening, kept through the new
 // game that 振り返りの物語 starts and a quick save and load. Every choice
 // met on the way must lie wholly on the screen and be clickable where it is
 // drawn.
@@ -145,6 +146,38 @@ TEST(DemoMainPathTest, OpeningTitleNameStoryAndBackToTheTitle) {
   engine.run_frames(120);
   EXPECT_EQ(g_strings.script_slot_names[0], "_START");
   EXPECT_EQ(GameState()[14], 0);
+}
+
+// はじめから starts a new play: the route walked before it (its count, its
+// mark on the route map, its lines in the backlog) is gone once the story
+// begins, and the route map after the story shows no mark.
+TEST(DemoMainPathTest, ANewStartForgetsThePlayBefore) {
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  ASSERT_TRUE(reach_demo_title(engine));
+  ASSERT_TRUE(engine.click_choice_item(3));  // 行き先を選ぶ
+  ASSERT_TRUE(engine.click_choice_item(0));  // 朝の町へ
+  // The walk's pages and the dictionary it opens, clicked through.
+  for (int i = 0; i < 40 && !title_menu_open(); ++i) {
+    const bool dictionary_open = g_words.OverlayMode == OVERLAY_DICTIONARY;
+    engine.click_at(engine.frames_run(), dictionary_open ? 1200 : 640, dictionary_open ? 670 : 300);  // 閉じる
+    engine.run_frames(15);
+  }
+  ASSERT_TRUE(title_menu_open());
+  ASSERT_EQ(g_banks.V[201], 1);
+  ASSERT_FALSE(g_history.text.empty());
+
+  ASSERT_TRUE(engine.click_choice_item(0));  // はじめから
+  ASSERT_TRUE(engine.run_until([] { return g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY; }, 60));
+  EXPECT_EQ(g_banks.V[201], 0) << "the route count starts again";
+  EXPECT_TRUE(g_history.text.empty()) << "the backlog starts empty";
+  engine.key_at(engine.frames_run(), kit::KEY_RETURN);
+  ASSERT_GE(play_to_title_menu(engine, 2000), 0) << "the story never came back to the title";
+
+  ASSERT_TRUE(engine.click_choice_item(3));  // 行き先を選ぶ
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_MAP_CHOICE; }, 100));
+  EXPECT_TRUE(g_strings.sprite_names[0].empty()) << "no mark on the route map";
 }
 
 // 振り返りの物語 starts a new game while the opening's music plays on: a

@@ -1,10 +1,13 @@
 // The demo's route selection and dictionary, reached by jumping to the
-// scripts the title menu calls: a route picked unlocks its page, and a
-// golden frame pins the dictionary on its long second page.
+// scripts the title menu calls: a route picked unlocks its page, "戻る"
+// leaves the map for the title menu without a route, and a golden frame
+// pins the dictionary on its long second page.
 #include <gtest/gtest.h>
 
+#include "kit/headless.h"
+#include "present/choices.h"
+#include "present/sprites.h"
 #include "present/transitions.h"
-#include "screens/cs_screen.h"
 #include "screens/dictionary.h"
 #include "script/banks.h"
 #include "script/script_loader.h"
@@ -30,11 +33,9 @@ TEST_F(DemoRoutesTest, TheFirstRouteUnlocksTheMarketPage) {
   EngineDriver engine(game_.path());
   ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
   ASSERT_TRUE(jump_to_script_label("routes", 1));
-  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_CS_SCREEN && g_transition.kind == 0; }, 100));
-  engine.click_at(engine.frames_run(), 400, 200);
-  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_PLAY; }, 60));
+  ASSERT_TRUE(engine.click_choice_item(0));  // 朝の町へ
+  ASSERT_TRUE(engine.run_until([] { return g_banks.V[201] == 1; }, 30));
   EXPECT_EQ(g_banks.V[204], 1);
-  EXPECT_EQ(g_banks.V[201], 1);
   // Click through the walk until the page is unlocked.
   for (int i = 0; i < 20 && !test_global_flag(501); ++i) {
     engine.click_at(engine.frames_run(), 640, 300);
@@ -43,6 +44,59 @@ TEST_F(DemoRoutesTest, TheFirstRouteUnlocksTheMarketPage) {
   EXPECT_TRUE(test_global_flag(501));
   EXPECT_EQ(g_banks.V[100], 2);
   EXPECT_EQ(g_dictionary.current_page, 1);
+}
+
+// The map's items: the two towns and the way back while the third road is
+// closed (its lock drawn over its button), all four once each town was
+// picked five times.
+TEST_F(DemoRoutesTest, TheThirdRoadOpensAfterFivePicksOfEachTown) {
+  EngineDriver engine(game_.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  ASSERT_TRUE(reach_demo_title(engine));
+  g_banks.V[201] = 5;
+  g_banks.V[202] = 4;
+  ASSERT_TRUE(engine.click_choice_item(3));  // 行き先を選ぶ
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_MAP_CHOICE; }, 100));
+  EXPECT_EQ(g_choice.count, 3);
+  EXPECT_EQ(g_banks.V[200], 0);
+  EXPECT_EQ(g_strings.sprite_names[30], "ROUTE_LOCKED");
+  ASSERT_TRUE(engine.click_choice_item(2));  // 戻る
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_TEXT_CHOICE; }, 120));
+  EXPECT_EQ(g_banks.V[201], 5);
+
+  g_banks.V[202] = 5;
+  ASSERT_TRUE(engine.click_choice_item(3));  // 行き先を選ぶ
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_MAP_CHOICE; }, 100));
+  EXPECT_EQ(g_choice.count, 4);
+  EXPECT_EQ(g_banks.V[200], 1);
+  EXPECT_TRUE(g_strings.sprite_names[30].empty());
+  ASSERT_TRUE(engine.click_choice_item(2));  // 花の道へ
+  ASSERT_TRUE(engine.run_until([] { return g_banks.V[203] == 1; }, 30));
+  EXPECT_EQ(g_banks.V[204], 3);
+}
+
+// "戻る" on the map: back to the title menu with no route taken, no count
+// changed and no mark left on the screen.
+TEST_F(DemoRoutesTest, TheWayBackLeavesTheMapForTheTitleMenu) {
+  EngineDriver engine(game_.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  ASSERT_TRUE(reach_demo_title(engine));
+  g_banks.V[201] = 2;
+  ASSERT_TRUE(engine.click_choice_item(3));  // 行き先を選ぶ
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_MAP_CHOICE && g_transition.kind == 0; }, 200));
+  EXPECT_EQ(g_strings.sprite_names[1], "ROUTE_MARK") << "two picks, two marks";
+  EXPECT_TRUE(g_strings.sprite_names[2].empty());
+  // 戻る, where the map's picture draws it.
+  kit::inject_mouse_move(1160, 620);
+  engine.run_frames(1);
+  engine.click_at(engine.frames_run(), 1160, 620);
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_TEXT_CHOICE; }, 120));
+  EXPECT_EQ(g_strings.script_slot_names[0], "STITLE");
+  EXPECT_EQ(g_banks.V[204], 0);
+  EXPECT_EQ(g_banks.V[201], 2);
+  EXPECT_EQ(g_banks.V[202], 0);
+  for (int k = 0; k < 32; ++k) EXPECT_EQ(sprite_word(k, SPRITE_STATE), 0) << "sprite " << k;
+  for (int page = 1; page <= 5; ++page) EXPECT_FALSE(test_global_flag(DICTIONARY_FLAG_BASE + page));
 }
 
 TEST_F(DemoRoutesTest, TheDictionaryOnItsLongPage) {

@@ -91,8 +91,12 @@ const ScreenCase SCREENS[] = {
      }},
     {"demo_routes.png",
      [](EngineDriver& engine) {
+       // Five picks of the morning town (its fifth mark the larger) and two
+       // of the night town; the third road still closed.
+       g_banks.V[201] = 5;
+       g_banks.V[202] = 2;
        pick(engine, ROUTES);
-       ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_CS_SCREEN && settled(); }, 200));
+       ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_MAP_CHOICE && settled(); }, 200));
      }},
     {"demo_config.png",
      [](EngineDriver& engine) {

@@ -13,6 +13,7 @@
 #include "present/sound.h"
 #include "present/stream_player.h"
 #include "script/banks.h"
+#include "shell/state.h"
 #include "support/demo_game.h"
 #include "support/engine_driver.h"
 
@@ -58,6 +59,40 @@ TEST(DemoSound, MusicChimeAndVoicePlayAndTwoRunsMixAlike) {
   const size_t end = first.mix.size();
   EXPECT_GT(loudness(first.mix, end - 2 * 48000, end), 0.01) << "the music plays";
   EXPECT_EQ(run_demo(420).mix, first.mix);
+}
+
+// The credits play their own music once: it is heard long after the first
+// seconds of the roll, dies away with its last chord instead of stopping
+// dead, and the title's music plays again once the roll is over. The title
+// plays its music as the opening leaves it: looped past its end.
+TEST(DemoSound, TheCreditsMusicEndsWithItsPhraseAndTheTitleMusicReturns) {
+  const test_support::DemoGameCopy game;
+  EngineDriver engine(game.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  ASSERT_TRUE(reach_demo_title(engine));
+  play_bgm(1);
+  engine.run_frames(600);
+  kit::capture_mix(true);
+  ASSERT_TRUE(engine.click_choice_item(6));  // クレジット
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_CREDIT_ROLL; }, 100));
+  kit::take_mix_capture();
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode != GAME_CREDIT_ROLL; }, 3000));
+  const std::vector<float> roll = kit::take_mix_capture();
+
+  constexpr size_t SECOND = 2 * 48000;
+  const double playing = loudness(roll, 6 * SECOND, 8 * SECOND);
+  EXPECT_GT(playing, 0.01) << "the music plays on into the roll";
+  size_t end = roll.size();
+  while (end > 0 && std::abs(roll[end - 1]) < 1e-3f) --end;
+  EXPECT_GT(end, 18 * SECOND) << "the music plays its whole piece";
+  const size_t last_quarter = std::min(end, SECOND / 4);
+  EXPECT_LT(loudness(roll, end - last_quarter, end), playing / 10) << "the music ends dying away, not cut";
+
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_TEXT_CHOICE; }, 300));
+  engine.run_frames(120);
+  EXPECT_EQ(GameState()[808], 1);
+  const std::vector<float> title = kit::take_mix_capture();
+  EXPECT_GT(loudness(title, title.size() - SECOND, title.size()), 0.01) << "the title's music plays again";
 }
 
 // The demo carries the six system sounds: each one opens, and pointing at a
