@@ -1,0 +1,23 @@
+// What a file holds, told by its first bytes rather than its name, so the
+// build can say "a WAV file named .ogg" where the engine would only fail.
+#pragma once
+
+#include <string>
+
+namespace authoring {
+
+enum class FileContent { Empty, OggVorbis, OtherOgg, Wav, Png, Jpeg, Bmp, Mpeg, Text, Unknown };
+
+// The content of the file at path; Unknown when it cannot be read.
+FileContent sniff_file_content(const std::string& path);
+
+// "a WAV file", "Ogg of another codec", "text", ...
+std::string content_name(FileContent content);
+
+// Why a file that should hold the expected content does not, as
+// "a JPEG file named .png", "not a picture (text)" or "not Ogg Vorbis";
+// empty when it does. `what` names the expected kind ("a picture",
+// "Ogg Vorbis").
+std::string misnamed_content(const std::string& path, FileContent expected, const std::string& what);
+
+}  // namespace authoring
