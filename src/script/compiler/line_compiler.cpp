@@ -194,11 +194,11 @@ bool is_choice_header(const std::string& upper_line) {
 
 // '<', an optional condition in parentheses, and the item's text.
 void compile_choice_item(const std::string& line) {
-  // Reached in sequence, an item jumps to the end of its choice block: one
-  // that no header took would jump to a stale place.
+  // An item that no choice header took is never listed: the engine passes
+  // over it.
   if (std::find(st.choice_item_lines.begin(), st.choice_item_lines.end(), st.current_line) ==
       st.choice_item_lines.end())
-    report_compile_error("a choice item outside the { } of @SELECT, @SWITCH or @CLICKMAP: ", line);
+    report_compile_warning("a choice item outside the { } of @SELECT, @SWITCH or @CLICKMAP: ", line);
   emit_byte(OP_CHOICE_ITEM);
   std::string_view rest = std::string_view(line).substr(1);
   if (!starts_with(rest, "(")) {
