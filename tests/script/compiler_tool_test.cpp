@@ -362,8 +362,9 @@ TEST_F(CompileTool, DefinitionsAreCheckedAsDefinitionsNotAsAStory) {
              "@BG ROOM\r\n"
              "  #IND\tx\r\n"
              "# a comment\r\n"
+             "#GOEND\t@JMP MISSING\r\n"
              "#\tnothing\r\n");
-  write_file(folder / "story.S", ">#HERO\r\nこんにちは。\r\n");
+  write_file(folder / "story.S", ">#HERO\r\nこんにちは。\r\n#GOEND\r\n");
   const ToolRun result = run();
   EXPECT_EQ(result.exit_code, 0) << result.output;
   std::vector<std::string> printed;
@@ -375,10 +376,13 @@ TEST_F(CompileTool, DefinitionsAreCheckedAsDefinitionsNotAsAStory) {
       "_DEF.S:4: warning: a definition without a tab between its name and its value: #PIC bg01",
       "_DEF.S:5: warning: _DEF holds only definitions and comments; this line is never used: @BG ROOM",
       "_DEF.S:6: warning: a definition must begin its line with '#'; this one is never read:   #IND\tx",
-      "_DEF.S:8: warning: a definition without a name: #\tnothing",
+      "_DEF.S:9: warning: a definition without a name: #\tnothing",
   };
   EXPECT_EQ(printed, expected) << result.output;
-  EXPECT_EQ(result.output.find("story.S"), std::string::npos) << result.output;
+  // The jump a definition holds is reported where it is used, once.
+  const std::string missing = "a jump or call to a script that is not in the source folder: MISSING";
+  EXPECT_NE(result.output.find("story.S:3: warning: " + missing), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find(missing), result.output.rfind(missing)) << result.output;
   EXPECT_TRUE(fs::exists(folder / "_DEF.CMP"));
   const std::vector<uint8_t> story = read_file(folder / "story.CMP");
   EXPECT_NE(std::string(story.begin(), story.end()).find(platform::utf8_to_cp932("ハナ")), std::string::npos);
