@@ -243,9 +243,8 @@ class Builder {
     std::sort(entries.begin(), entries.end());
     for (const fs::path& entry : entries) {
       const std::string name = entry.filename().string();
-      const bool is_read = name == "game.cfg" || std::any_of(std::begin(LAYOUT), std::end(LAYOUT), [&](const SourceFolder* f) {
-                          return name == f->name;
-                        });
+      const bool is_read = name == "game.cfg" || std::any_of(std::begin(LAYOUT), std::end(LAYOUT),
+                                                              [&](const SourceFolder* f) { return name == f->name; });
       if (is_read || name.starts_with(".") || fs::equivalent(entry, work_, error)) continue;
       warn_about_file(entry.string(), "not read by the build: " + where_it_belongs(entry));
     }
@@ -404,9 +403,7 @@ class Builder {
       fail(file.string() + ": " + folder.holds + " must be Ogg Vorbis files (.ogg): the engine plays NAME.ogg");
       all_playable = false;
     }
-    std::vector<fs::path> sounds = files;
-    std::erase_if(sounds, [&](const fs::path& file) { return !takes(folder, root, file); });
-    if (!all_ogg_vorbis(sounds) || !all_playable) return refuse(output);
+    if (!all_ogg_vorbis(files_in(source_, folder)) || !all_playable) return refuse(output);
     produce(output, files, "", [&] {
       return write_kit_archive_folder((game_ / output).string(), root.string(), kit::DXA_LAST_VERSION);
     });
