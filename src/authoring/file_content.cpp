@@ -42,8 +42,10 @@ FileContent content_of(std::string_view head) {
   if (has_at(head, 0, "\x89PNG\r\n\x1a\n")) return FileContent::Png;
   if (has_at(head, 0, "\xFF\xD8\xFF")) return FileContent::Jpeg;
   if (has_at(head, 0, "BM")) return FileContent::Bmp;
-  if (has_at(head, 0, std::string_view("\x00\x00\x01\xBA", 4)) || has_at(head, 0, std::string_view("\x00\x00\x01\xB3", 4)))
-    return FileContent::Mpeg;
+  // A program stream's pack header, or an elementary stream's sequence
+  // header.
+  constexpr std::string_view MPEG_PACK("\x00\x00\x01\xBA", 4), MPEG_SEQUENCE("\x00\x00\x01\xB3", 4);
+  if (has_at(head, 0, MPEG_PACK) || has_at(head, 0, MPEG_SEQUENCE)) return FileContent::Mpeg;
   return looks_like_text(head) ? FileContent::Text : FileContent::Unknown;
 }
 
@@ -57,8 +59,7 @@ bool is_known_format(FileContent content) {
          content == FileContent::Mpeg;
 }
 
-}  // namespace
-
+// The content of the file at path; Unknown when it cannot be read.
 FileContent sniff_file_content(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return FileContent::Unknown;
@@ -68,6 +69,7 @@ FileContent sniff_file_content(const std::string& path) {
   return content_of(head);
 }
 
+// "a WAV file", "Ogg of another codec", "text", ...
 std::string content_name(FileContent content) {
   switch (content) {
     case FileContent::Empty: return "an empty file";
@@ -83,6 +85,8 @@ std::string content_name(FileContent content) {
   }
   return "data of an unknown kind";
 }
+
+}  // namespace
 
 std::string misnamed_content(const std::string& path, FileContent expected, const std::string& what) {
   const FileContent found = sniff_file_content(path);

@@ -8,12 +8,6 @@ namespace authoring {
 
 enum class FileContent { Empty, OggVorbis, OtherOgg, Wav, Png, Jpeg, Bmp, Mpeg, Text, Unknown };
 
-// The content of the file at path; Unknown when it cannot be read.
-FileContent sniff_file_content(const std::string& path);
-
-// "a WAV file", "Ogg of another codec", "text", ...
-std::string content_name(FileContent content);
-
 // Why a file that should hold the expected content does not, as
 // "a JPEG file named .png", "not a picture (text)" or "not Ogg Vorbis";
 // empty when it does. `what` names the expected kind ("a picture",

@@ -436,9 +436,9 @@ void check_definitions() {
       report_compile_warning("_DEF holds only definitions and comments; this line is never used: ", line);
     else if (comment)
       continue;
-    else if (text.size() != line.size())
+    else if (text.find('\t') != std::string_view::npos)  // a definition but for its indent
       report_compile_warning("a definition must begin its line with '#'; this one is never read: ", line);
-    else if (has_blank(text))
+    else if (text.size() == line.size() && has_blank(text))
       report_compile_warning("a definition without a tab between its name and its value: ", line);
   }
 }
