@@ -39,7 +39,8 @@ file(GLOB DEMO_PICTURES CONFIGURE_DEPENDS ${DEMO_SOURCE_DIR}/pictures/*.png)
 # (cv/, "kr_cv.kru") and the effects (se/, "kr_se.kru").
 add_executable(emaki-demo-sounds ${CMAKE_SOURCE_DIR}/demo/make_demo_sounds.cpp)
 target_link_libraries(emaki-demo-sounds PRIVATE emaki_test_support)
-set(DEMO_SOUNDS_STAMP ${DEMO_LAYOUT_DIR}/sounds.stamp)
+# Beside the layout, not in it: the build names a file at its top it does not read.
+set(DEMO_SOUNDS_STAMP ${CMAKE_BINARY_DIR}/demo-sounds.stamp)
 add_custom_command(
   OUTPUT ${DEMO_SOUNDS_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_LAYOUT_DIR}/cv ${DEMO_LAYOUT_DIR}/se ${DEMO_LAYOUT_DIR}/music

@@ -13,6 +13,7 @@
 #include "authoring/command_options.h"
 #include "authoring/compile_command.h"
 #include "authoring/config_writer.h"
+#include "authoring/file_content.h"
 #include "authoring/kit_archive_writer.h"
 #include "authoring/stream_audio_encoder.h"
 #include "formats/kit_archive.h"
@@ -30,9 +31,11 @@ const char BUILD_HELP[] =
     "    music/NAME.wav    -> stream music NAME in kr_bgm.kru (music/NAME.loop: the loop start in frames)\n"
     "    ogg/NAME.ogg      -> kr_ogm.kru      movies/*.mpg   -> kr_anim.kru\n"
     "    cv/               -> kr_cv.kru       se/            -> kr_se.kru\n"
-    "  scripts/_start.S must be there (the game starts with it); voices and effects must be\n"
-    "  .ogg files; a file the build passes over gets a warning saying where it belongs; an\n"
-    "  archive the build made earlier whose sources are all gone is removed\n"
+    "  scripts/_start.S must be there (the game starts with it); voices, effects and ogg/\n"
+    "  must hold Ogg Vorbis and pictures/ PNG, checked by content; every bad file is named\n"
+    "  and the build exits with 1 at the end; a file or folder the build passes over gets a\n"
+    "  warning saying where it belongs; an archive the build made earlier whose sources are\n"
+    "  all gone is removed\n"
     "  --work DIR   records and intermediate files (default SRC_DIR/.build)\n"
     "  --force      build everything again (else only what changed)\n"
     "  --source-encoding E  shift-jis or utf-8 for every script (default: each file's own)\n";
@@ -106,6 +109,37 @@ std::string why_not_taken(const SourceFolder& folder, const fs::path& file) {
          (extension.empty() ? std::string("file without an extension") : extension + " file") + " has no place";
 }
 
+// The layout's folders that take files of the extension, as "ogg/, cv/ or
+// se/"; empty when none does.
+std::string folders_taking(const fs::path& file) {
+  std::vector<std::string> names;
+  for (const SourceFolder* folder : LAYOUT)
+    if (has_extension(file, folder->extensions)) names.push_back(std::string(folder->name) + "/");
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return text;
+}
+
+// Where what a folder or file at the top of the sources holds belongs, for
+// one the build does not read: a layout folder written in another case, the
+// folders that take its files, or else what the build reads.
+std::string where_it_belongs(const fs::path& entry) {
+  const std::string name = entry.filename().string();
+  std::error_code error;
+  const bool folder = fs::is_directory(entry, error);
+  for (const SourceFolder* layout : LAYOUT)
+    if (folder && platform::sjis_equal_nocase(name, layout->name))
+      return "the build reads " + std::string(layout->name) + "/, in lower case";
+  if (!folder && platform::sjis_equal_nocase(name, "game.cfg")) return "the build reads game.cfg, in lower case";
+  for (const fs::path& file : folder ? tree_of(entry) : std::vector<fs::path>{entry}) {
+    const std::string places = folders_taking(file);
+    if (!places.empty()) return file.extension().string() + " files belong in " + places;
+  }
+  std::string layout_names;
+  for (const SourceFolder* layout : LAYOUT) layout_names += std::string(" ") + layout->name + "/";
+  return "the build reads game.cfg and the folders" + layout_names;
+}
+
 // The names of the game's scripts, as the compiler names them.
 std::vector<std::string> script_names_in(const fs::path& source_folder) {
   std::vector<std::string> names;
@@ -148,6 +182,7 @@ class Builder {
       if (error) return fail("cannot make the folder " + folder.string() + ": " + error.message());
     }
     warn_of_files_not_taken();
+    warn_of_unread_top_level_entries();
     build_config();
     build_scripts(SCRIPTS, "kr_scr.kru", PackKind::Script, "");
     build_scripts(PATCH, "kr_apnd1.kru", PackKind::Patch, "kr_scr.kru");
@@ -194,6 +229,24 @@ class Builder {
       std::error_code error;
       if (has_extension(loop, {".loop"}) && !fs::exists(fs::path(loop).replace_extension(".wav"), error))
         warn_about_file(loop.string(), "not used: there is no " + loop.stem().string() + ".wav whose loop start it gives");
+    }
+  }
+
+  // A folder or file at the top of the sources that the build does not read
+  // (a "picture/" for "pictures/", a "Scripts/") would leave its files out
+  // of the game unnoticed. Hidden entries (".git", ".build") are passed over.
+  void warn_of_unread_top_level_entries() const {
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(source_, error), end; !error && it != end; it.increment(error))
+      entries.push_back(it->path());
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries) {
+      const std::string name = entry.filename().string();
+      const bool is_read = name == "game.cfg" || std::any_of(std::begin(LAYOUT), std::end(LAYOUT),
+                                                              [&](const SourceFolder* f) { return name == f->name; });
+      if (is_read || name.starts_with(".") || fs::equivalent(entry, work_, error)) continue;
+      warn_about_file(entry.string(), "not read by the build: " + where_it_belongs(entry));
     }
   }
 
@@ -282,6 +335,7 @@ class Builder {
   void build_packed(const SourceFolder& folder, const char* output, PackKind kind) {
     const std::vector<fs::path> files = files_in(source_, folder);
     if (files.empty()) return remove_earlier_output(output, folder);
+    if (&folder == &OGG && !all_ogg_vorbis(files)) return refuse(output);
     produce(output, files, "", [&] { return pack_files(kind, (game_ / output).string(), files, 0); });
   }
 
@@ -318,6 +372,25 @@ class Builder {
     return true;
   }
 
+  // The engine plays music of ogg/, voices and effects only as Ogg Vorbis:
+  // each file that holds anything else is named with what it holds.
+  static bool all_ogg_vorbis(const std::vector<fs::path>& files) {
+    bool all = true;
+    for (const fs::path& file : files) {
+      const std::string misnamed = misnamed_content(file.string(), FileContent::OggVorbis, "Ogg Vorbis");
+      if (!misnamed.empty()) all = fail(file.string() + ": " + misnamed + ": the engine plays only Ogg Vorbis here");
+    }
+    return all;
+  }
+
+  // An output whose sources the build refused counts as failed and is built
+  // again next time.
+  void refuse(const std::string& output) {
+    std::error_code error;
+    fs::remove(record_path(output), error);
+    ++failed_;
+  }
+
   // The engine opens voices and effects as NAME.ogg: a file of another kind
   // could never play, so it fails the archive.
   void build_kit_archive(const SourceFolder& folder, const char* output) {
@@ -330,12 +403,7 @@ class Builder {
       fail(file.string() + ": " + folder.holds + " must be Ogg Vorbis files (.ogg): the engine plays NAME.ogg");
       all_playable = false;
     }
-    if (!all_playable) {
-      std::error_code error;
-      fs::remove(record_path(output), error);
-      ++failed_;
-      return;
-    }
+    if (!all_ogg_vorbis(files_in(source_, folder)) || !all_playable) return refuse(output);
     produce(output, files, "", [&] {
       return write_kit_archive_folder((game_ / output).string(), root.string(), kit::DXA_LAST_VERSION);
     });

@@ -12,8 +12,10 @@
 // default), never beside the sources or into GAME_DIR; a second run builds
 // only the outputs whose inputs changed, and removes the outputs it made
 // earlier whose sources are gone. Sources without scripts/_start.S are no
-// game, and voices and effects must be Ogg files: both are failures. Every
-// other file in the layout's folders that is not packed gets a warning.
+// game, and voices, effects and ogg/ music must hold Ogg Vorbis: both are
+// failures, each bad file named. Every other file in the layout's folders
+// that is not packed, and every folder or file at the top that is not read,
+// gets a warning.
 #pragma once
 
 #include <string>

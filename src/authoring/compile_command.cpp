@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -118,31 +119,101 @@ int list_sources(const std::string& folder) {
   return refused;
 }
 
-void print_diagnostic(const std::string& path, const compiler::CompileError& e, const char* kind) {
+// The compiler's messages that are the engine's own Japanese texts, each
+// with a short explanation printed after it.
+struct Explanation {
+  const char* engine_text;  // UTF-8, the start of the message
+  const char* explanation;
+};
+constexpr Explanation EXPLANATIONS[] = {
+    {"重複定義", "a label defined twice: jumps go to the first"},
+    {"ラベル数が256超", "more than 256 labels in one script"},
+    {"ブロックネストが10段を超えた。", "blocks nested more than 9 deep"},
+    {"ブロック { } がおかしい。", "a } with no block open, or a { whose } is missing"},
+    {"コマンドが長すぎる", "the line compiles to more than 255 bytes"},
+    {"パラメータ不正", "the command lacks its picture name, or has a bad operand"},
+    {"変数範囲外", "a variable number past its letter's range"},
+    {"選択肢の飛び先が100を超えた", "more than 100 choice items wait for their lines at once"},
+    {"選択肢が20を超えた", "more than 20 items in one choice"},
+    {"選択肢ブロックが閉じていない", "a choice block without its closing }"},
+    {"コードが60000バイトを超えた", "the script compiles to more than 60000 bytes: split it"},
+    {"文字列が多すぎる", "more than 65534 different texts in one script: split it"},
+    {"行数が65535を超えた", "more than 65535 lines: split the script"},
+    {"NUL文字がある", "the line holds a NUL byte"},
+    {"Syntax: ", "no such command word"},
+};
+
+std::string explained(const std::string& message) {
+  for (const Explanation& e : EXPLANATIONS)
+    if (message.starts_with(e.engine_text)) return message + " -- " + e.explanation;
+  return message;
+}
+
+struct Diagnostic {
+  compiler::CompileError error;
+  const char* kind;  // "error" or "warning"
+};
+
+// What the compilation of one source left for the messages, which are
+// printed once every script is compiled: a jump into another script is
+// checked against that script's labels.
+struct CompiledSource {
+  std::string path;
+  std::vector<Diagnostic> diagnostics;
+  std::vector<compiler::ScriptReference> references;
+};
+
+void print_diagnostic(const std::string& path, const Diagnostic& d) {
+  const compiler::CompileError& e = d.error;
   const std::string where = e.column > 0 ? std::to_string(e.line + 1) + ":" + std::to_string(e.column)
                                          : std::to_string(e.line + 1);
-  std::fprintf(stderr, "%s:%s: %s: %s\n", path.c_str(), where.c_str(), kind, platform::cp932_to_utf8(e.message).c_str());
+  std::fprintf(stderr, "%s:%s: %s: %s\n", path.c_str(), where.c_str(), d.kind,
+               explained(platform::cp932_to_utf8(e.message)).c_str());
 }
 
-// JMP, CHAIN and CALL name a script, before any ":LABEL"; one the game
-// does not have ends the story there.
-void warn_of_missing_scripts(const std::vector<std::string>& other_scripts) {
-  for (const compiler::ScriptReference& reference : compiler::g_compile.references) {
+// The messages of one source in line order; errors and warnings of one line
+// in the order they were made.
+void print_diagnostics(CompiledSource& source) {
+  std::stable_sort(source.diagnostics.begin(), source.diagnostics.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.error.line < b.error.line; });
+  for (const Diagnostic& d : source.diagnostics) print_diagnostic(source.path, d);
+}
+
+// The state's messages of the script just compiled.
+CompiledSource compiled_source(const std::string& path) {
+  CompiledSource source{path, {}, compiler::g_compile.references};
+  for (const compiler::CompileError& e : compiler::g_compile.warnings) source.diagnostics.push_back({e, "warning"});
+  for (const compiler::CompileError& e : compiler::g_compile.errors) source.diagnostics.push_back({e, "error"});
+  return source;
+}
+
+using LabelsOf = std::map<std::string, std::vector<std::string>>;
+
+// JMP, CHAIN and CALL name a script and maybe ":LABEL": a script the game
+// does not have, or a label the script does not define, ends the story
+// there. Labels are known of the scripts compiled in this run.
+void warn_of_missing_targets(CompiledSource& source, const LabelsOf& labels_of,
+                             const std::vector<std::string>& other_scripts) {
+  const auto warn = [&](int line, const std::string& message) {
+    source.diagnostics.push_back({{line, platform::utf8_to_cp932(message)}, "warning"});
+  };
+  for (const compiler::ScriptReference& reference : source.references) {
     if (reference.to_label) continue;
-    const std::string script = reference.target.substr(0, reference.target.find(':'));
-    const auto known = [&](const std::vector<std::string>& names) {
-      return std::find(names.begin(), names.end(), script) != names.end();
-    };
-    if (known(compiler::g_source_list.names) || known(other_scripts)) continue;
-    compiler::g_compile.current_line = reference.line;
-    compiler::report_compile_warning("a jump or call to a script that is not in the source folder: ", script);
+    const size_t colon = reference.target.find(':');
+    const std::string script = reference.target.substr(0, colon);
+    const bool in_folder = std::find(compiler::g_source_list.names.begin(), compiler::g_source_list.names.end(),
+                                      script) != compiler::g_source_list.names.end();
+    if (!in_folder && std::find(other_scripts.begin(), other_scripts.end(), script) == other_scripts.end()) {
+      warn(reference.line, "a jump or call to a script that is not in the source folder: " + script);
+      continue;
+    }
+    const auto labels = labels_of.find(script);
+    if (colon == std::string::npos || labels == labels_of.end()) continue;
+    const std::string label = reference.target.substr(colon + 1);
+    const bool found = std::any_of(labels->second.begin(), labels->second.end(),
+                                   [&](const std::string& name) { return platform::sjis_equal_nocase(name, label); });
+    if (!found) warn(reference.line, "a jump or call to a label its script does not have: " + reference.target);
   }
-}
-
-void print_diagnostics(const std::string& path, bool with_errors) {
-  for (const compiler::CompileError& e : compiler::g_compile.warnings) print_diagnostic(path, e, "warning");
-  if (!with_errors) return;
-  for (const compiler::CompileError& e : compiler::g_compile.errors) print_diagnostic(path, e, "error");
 }
 
 }  // namespace
@@ -178,6 +249,8 @@ CompileCounts compile_folder(const CompileJob& job) {
   compiler::g_source_list.record_folder = job.record_folder;
   counts.failed = list_sources(job.folder);
   const std::vector<std::string> names = compiler::g_source_list.names;
+  std::vector<CompiledSource> compiled;
+  LabelsOf labels_of;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     const std::string& path = compiler::g_source_list.paths[i];
@@ -192,8 +265,8 @@ CompileCounts compile_folder(const CompileJob& job) {
       std::fprintf(stderr, "%s: error: cannot read the source\n", path.c_str());
       continue;
     }
-    warn_of_missing_scripts(job.other_scripts);
-    print_diagnostics(path, result == compiler::CACHE_COMPILE_ERRORS);
+    compiled.push_back(compiled_source(path));
+    labels_of[name] = compiler::g_compile.labels;
     if (result == compiler::CACHE_WRITTEN) {
       ++counts.written;
     } else {
@@ -201,6 +274,10 @@ CompileCounts compile_folder(const CompileJob& job) {
       if (result == compiler::CACHE_WRITE_FAILED)
         std::fprintf(stderr, "%s: error: cannot write %s\n", path.c_str(), compiler::cache_path_for(path).c_str());
     }
+  }
+  for (CompiledSource& source : compiled) {
+    warn_of_missing_targets(source, labels_of, job.other_scripts);
+    print_diagnostics(source);
   }
   return counts;
 }

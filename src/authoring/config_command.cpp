@@ -33,6 +33,25 @@ void warn_about_save_layout(const char* description_path, const std::vector<uint
   for (const std::string& note : save_layout_notes(asked)) warn_about_file(description_path, note);
 }
 
+// The engine does not start without a game size: a screen_size_code of 4
+// or more takes it from game_width and game_height, which must be given.
+bool game_size_given(const std::string& description_path, const std::vector<uint8_t>& bytes) {
+  const int32_t code = field_value(bytes, "screen_size_code");
+  int32_t width = field_value(bytes, "game_width");
+  int32_t height = field_value(bytes, "game_height");
+  coded_game_size(code, width, height);
+  bool given = true;
+  for (const auto& [name, side] : {std::pair{"game_width", width}, std::pair{"game_height", height}}) {
+    if (side > 0 && side <= MAX_GAME_SIDE) continue;
+    report_failure("config", description_path + ": screen_size_code " + std::to_string(code) +
+                                 " takes the game size from game_width and game_height, and " + name + " is " +
+                                 std::to_string(side) + ": give it 1 to " + std::to_string(MAX_GAME_SIDE) +
+                                 " (or screen_size_code 0 to 3 for a size of its own)");
+    given = false;
+  }
+  return given;
+}
+
 // The compiler turns lines beginning with "【" into speaker lines in modes 1
 // and 2 only; any other value but 0 looks meant and does nothing.
 void warn_about_bracket_name_mode(const char* description_path, const std::vector<uint8_t>& bytes) {
@@ -61,7 +80,7 @@ bool write_config_file(const std::string& description_path, const std::string& o
   description << in.rdbuf();
   const ConfigBuild build = build_config_file(description.str());
   for (const std::string& error : build.errors) std::fprintf(stderr, "%s:%s\n", description_path.c_str(), error.c_str());
-  if (!build.errors.empty()) return false;
+  if (!build.errors.empty() || !game_size_given(description_path, build.bytes)) return false;
   warn_about_save_layout(description_path.c_str(), build.bytes);
   warn_about_bracket_name_mode(description_path.c_str(), build.bytes);
   errno = 0;

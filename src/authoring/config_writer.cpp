@@ -175,16 +175,32 @@ class DescriptionReader {
       write_field(bytes_.data(), offset + 2 * k, FieldWidth::I16, (*values)[k]);
   }
 
-  std::optional<std::string> quoted_text(std::string_view value, const std::string& name) {
-    if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
-      fail("'" + name + "' needs a text in double quotes");
-      return std::nullopt;
+  // Texts in double quotes separated by commas, as "Yu", "Mina".
+  std::optional<std::vector<std::string>> quoted_texts(std::string_view value, const std::string& name) {
+    std::vector<std::string> texts;
+    size_t pos = 0;
+    while (true) {
+      if (pos >= value.size() || value[pos] != '"') break;
+      std::string text;
+      size_t end = pos + 1;
+      for (; end < value.size() && value[end] != '"'; ++end) {
+        if (value[end] == '\\' && end + 1 < value.size()) ++end;
+        text += value[end];
+      }
+      if (end >= value.size()) break;  // no closing quote
+      const std::optional<std::string> converted = converted_text(text, name);
+      if (!converted) return std::nullopt;
+      texts.push_back(*converted);
+      pos = value.find_first_not_of(" \t", end + 1);
+      if (pos == std::string_view::npos) return texts;
+      if (value[pos] != ',') break;
+      pos = value.find_first_not_of(" \t", pos + 1);
     }
-    std::string text;
-    for (size_t i = 1; i + 1 < value.size(); ++i) {
-      if (value[i] == '\\' && i + 2 < value.size()) ++i;
-      text += value[i];
-    }
+    fail("'" + name + "' needs a text in double quotes (or a list of them, separated by commas)");
+    return std::nullopt;
+  }
+
+  std::optional<std::string> converted_text(const std::string& text, const std::string& name) {
     if (!texts_are_utf8_) return text;
     std::string cp932;
     size_t bad_offset = 0;
@@ -195,20 +211,25 @@ class DescriptionReader {
     return cp932;
   }
 
+  // One text, or a list that fills the entries from 0 (or from the index).
   void assign_text(const TextField& field, const Assignment& assignment) {
-    if (!assignment.index && field.count > 1)
-      return fail("'" + assignment.name + "' needs an index, as in " + assignment.name + "[0]");
-    const int index = assignment.index.value_or(0);
-    if (index >= field.count) return fail("'" + assignment.name + "' has " + std::to_string(field.count) + " entries");
-    const std::optional<std::string> text = quoted_text(assignment.value, assignment.name);
-    if (!text) return;
+    const int first = assignment.index.value_or(0);
+    if (first >= field.count) return fail("'" + assignment.name + "' has " + std::to_string(field.count) + " entries");
+    const std::optional<std::vector<std::string>> texts = quoted_texts(assignment.value, assignment.name);
+    if (!texts) return;
+    if (first + texts->size() > size_t(field.count) || (assignment.index && texts->size() > 1))
+      return fail("'" + assignment.name + "' holds " + std::to_string(field.count) + " text(s)");
     const size_t room = field.nul_optional ? field.width : field.width - 1;
-    if (text->size() > room) {
-      return fail("'" + assignment.name + "' is " + std::to_string(text->size()) + " bytes in Shift-JIS; it holds " +
-                  std::to_string(room));
+    for (size_t i = 0; i < texts->size(); ++i) {
+      const std::string& text = (*texts)[i];
+      if (text.size() > room) {
+        return fail("'" + assignment.name + "' is " + std::to_string(text.size()) + " bytes in Shift-JIS; it holds " +
+                    std::to_string(room));
+      }
+      const int index = first + int(i);
+      if (!claim(assignment.name, index)) return;
+      std::copy(text.begin(), text.end(), bytes_.begin() + field.offset + index * field.stride);
     }
-    if (!claim(assignment.name, index)) return;
-    std::copy(text->begin(), text->end(), bytes_.begin() + field.offset + index * field.stride);
   }
 
   std::vector<uint8_t> bytes_;

@@ -6,6 +6,7 @@
 //   default_names[0] = "Taro"           one element of a list of texts or numbers
 //   game_width = 640                    numbers in decimal or 0x hexadecimal
 //   character_x = 100, 200, 300         a list fills elements from 0
+//   default_names = "Taro", "Hana"      (of texts too)
 //   config_items[72] = 10, 20, 110, 60  a configuration item: x1, y1, x2, y2
 //
 // Texts are UTF-8 or Shift-JIS (a description that is not valid UTF-8 is

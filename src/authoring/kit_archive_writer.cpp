@@ -277,20 +277,27 @@ bool write_kit_archive_folder(const std::string& out_path, const std::string& fo
   std::sort(paths.begin(), paths.end());
   std::vector<KitArchiveFile> files;
   std::vector<std::string> shown;
+  // Every file the archive cannot take is named, not only the first.
+  bool all_taken = true;
   for (const fs::path& path : paths) {
     KitArchiveFile file;
-    if (!platform::file_name_to_cp932(fs::relative(path, root).generic_string(), file.path))
-      return fail(path.string() + ": the name has a character with no Shift-JIS form");
+    if (!platform::file_name_to_cp932(fs::relative(path, root).generic_string(), file.path)) {
+      all_taken = fail(path.string() + ": the name has a character with no Shift-JIS form");
+      continue;
+    }
     // The engine refuses a larger entry as damaged: refuse it here, unread.
-    if (const auto size = fs::file_size(path, error); !error && size > kit::DXA_LARGEST_ENTRY)
-      return fail(path.string() + ": " + std::to_string(size) + " bytes, more than the " +
-                  std::to_string(kit::DXA_LARGEST_ENTRY) + " an archive entry may hold");
+    if (const auto size = fs::file_size(path, error); !error && size > kit::DXA_LARGEST_ENTRY) {
+      all_taken = fail(path.string() + ": " + std::to_string(size) + " bytes, more than the " +
+                       std::to_string(kit::DXA_LARGEST_ENTRY) + " an archive entry may hold");
+      continue;
+    }
     std::ifstream in(path, std::ios::binary);
     file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) return fail("cannot read " + path.string());
     files.push_back(std::move(file));
     shown.push_back(path.string());
   }
+  if (!all_taken) return false;
   if (const std::string collision = colliding_paths(files, shown); !collision.empty()) return fail(collision);
   KitArchiveOptions options;
   options.version = version;

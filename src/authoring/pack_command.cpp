@@ -32,6 +32,7 @@
 
 #include "authoring/archive_packer.h"
 #include "authoring/command_options.h"
+#include "authoring/file_content.h"
 #include "authoring/picture_encoder.h"
 #include "base/report.h"
 #include "formats/picture_file.h"
@@ -89,7 +90,7 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& data) {
 // A JPEG the engine cannot show would leave its picture empty in the game.
 bool check_jpeg(const fs::path& path, const std::vector<uint8_t>& data, std::string& error) {
   kit::DecodedPicture picture;
-  std::string reason = "not JPEG data";
+  std::string reason = misnamed_content(path.string(), FileContent::Jpeg, "JPEG data");
   if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8 && kit::decode_picture_file(data, picture, reason))
     return true;
   error = path.string() + ": the engine cannot show this JPEG: " + reason;
@@ -187,16 +188,24 @@ bool pack_files(PackKind kind, const std::string& out_path, const std::vector<fs
   std::map<std::string, std::string> file_of_entry;
   std::string error;
   const Progress progress(files.size());
+  // Every file the archive cannot take is named, not only the first.
+  bool all_taken = true;
   for (const fs::path& file : files) {
     PackEntry entry;
-    if (!make_entry(kind, file, entry, error)) return fail(error);
+    if (!make_entry(kind, file, entry, error)) {
+      all_taken = fail(error);
+      continue;
+    }
     const auto [first, added] = file_of_entry.emplace(entry.name, file.string());
-    if (!added)
-      return fail(first->second + " and " + file.string() + " both make the entry " +
-                  platform::cp932_to_utf8(entry.name));
+    if (!added) {
+      all_taken = fail(first->second + " and " + file.string() + " both make the entry " +
+                       platform::cp932_to_utf8(entry.name));
+      continue;
+    }
     entries.push_back(std::move(entry));
     progress.packed(entries.size(), file);
   }
+  if (!all_taken) return false;
   return write_archive(out_path, kind, entries, first_line_base, error) || fail(error);
 }
 

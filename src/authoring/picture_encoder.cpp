@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "authoring/file_content.h"
 #include "base/little_endian.h"
 #include "formats/picture_decoder.h"
 
@@ -426,6 +427,10 @@ std::vector<uint8_t> encode_picture_smallest(const PixelImage& image) {
 }
 
 bool read_png_file(const std::string& path, PixelImage& image, std::string& error) {
+  if (const std::string misnamed = misnamed_content(path, FileContent::Png, "a picture"); !misnamed.empty()) {
+    error = path + ": " + misnamed;
+    return false;
+  }
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;

@@ -65,6 +65,9 @@ const ConfigItemRun* find_config_item_run(int item);
 // code leaves width and height as they are.
 void coded_game_size(int code, int32_t& width, int32_t& height);
 
+// The largest game width or height the engine accepts.
+constexpr int MAX_GAME_SIDE = 8192;
+
 // The save slots a game has: save01.sav to save100.sav.
 constexpr int SAVE_SLOT_COUNT = 100;
 

@@ -204,9 +204,6 @@ extern GameConfig g_config;
 extern LayoutTable g_layout;
 extern ConfigItemTable g_config_items;
 
-// The largest game width or height the engine accepts.
-constexpr int MAX_GAME_SIDE = 8192;
-
 enum LoadSettingsResult : int {
   SETTINGS_LOADED = 0,
   SETTINGS_NO_FILE = 1,   // "_CONFIG.KRU" cannot be opened; nothing else was read

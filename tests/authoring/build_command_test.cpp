@@ -11,6 +11,7 @@
 
 #include "formats/kit_archive.h"
 #include "support/audio_writers.h"
+#include "support/jpeg_writer.h"
 #include "support/game_builder.h"
 #include "support/program_runner.h"
 
@@ -32,6 +33,9 @@ std::set<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
+// A short Ogg Vorbis sound.
+std::vector<uint8_t> chime() { return test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 80, 880, 0.5)); }
+
 class BuildCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,7 +50,8 @@ class BuildCommand : public ::testing::Test {
     test_support::write_bytes((src / "music/M01.wav").string(),
                               test_support::wav_file(8000, 1, test_support::sine_tone(8000, 1, 800, 440, 0.5)));
     write_text(src / "music/M01.loop", "400\n");
-    write_text(src / "se/CHIME.ogg", "not really ogg");
+    fs::create_directories(src / "se");
+    test_support::write_bytes((src / "se/CHIME.ogg").string(), chime());
   }
 
   ProgramRun build(std::vector<std::string> extra = {}) {
@@ -97,7 +102,8 @@ TEST_F(BuildCommand, EveryFailureNamesItsFile) {
 TEST_F(BuildCommand, VoicesAndEffectsTooLargeForAnEntryAreRefused) {
   for (const char* name : {"cv/A001.ogg", "se/BIG.ogg"}) {
     const fs::path big = fs::path(sources.path()) / name;
-    write_text(big, "");
+    fs::create_directories(big.parent_path());
+    test_support::write_bytes(big.string(), chime());
     fs::resize_file(big, kit::DXA_LARGEST_ENTRY + 1ull);
   }
   const ProgramRun run = build();
@@ -173,6 +179,65 @@ TEST_F(BuildCommand, AVoiceOrEffectThatIsNotOggFailsNamingIt) {
     EXPECT_NE(run.all_text().find("must be Ogg Vorbis files"), std::string::npos) << run.all_text();
     fs::remove(path);
   }
+}
+
+// The build checks what it packs, all of it: every bad file of the run is
+// named with what it holds, every folder or file at the top that it does not
+// read is named with where its files belong, and the run fails at its end.
+TEST_F(BuildCommand, NamesEveryBadFileOfTheRunAndWhatItHolds) {
+  const fs::path src = sources.path();
+  const std::vector<uint8_t> wav = test_support::wav_file(8000, 1, test_support::sine_tone(8000, 1, 80, 440, 0.5));
+  const std::vector<uint8_t> jpeg = test_support::encode_test_jpeg(8, 8, 200, 100, 50);
+  const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', '\n'};
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    std::string message;  // after "SRC/"
+  };
+  const Case cases[] = {
+      {"picture/ROOM.png", {}, "picture: warning: not read by the build: .png files belong in pictures/"},
+      {"Scripts/a.S", text, "Scripts: warning: not read by the build: the build reads scripts/, in lower case"},
+      {"bgm/BGM01.ogg", chime(), "bgm: warning: not read by the build: .ogg files belong in ogg/, cv/ or se/"},
+      {"start.S", text, "start.S: warning: not read by the build: .S files belong in scripts/ or patch/"},
+      {"notes.txt", text, "notes.txt: warning: not read by the build: the build reads game.cfg and the folders"},
+      {"se/DING.ogg", wav, "se/DING.ogg: a WAV file named .ogg: the engine plays only Ogg Vorbis here"},
+      {"se/sub/TEXT.ogg", text, "se/sub/TEXT.ogg: not Ogg Vorbis (text)"},
+      {"cv/V001.ogg", wav, "cv/V001.ogg: a WAV file named .ogg"},
+      {"ogg/BGM01.ogg", wav, "ogg/BGM01.ogg: a WAV file named .ogg"},
+      {"pictures/PHOTO.png", jpeg, "pictures/PHOTO.png: a JPEG file named .png"},
+      {"pictures/NOTE.png", text, "pictures/NOTE.png: not a picture (text)"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories((src / c.file).parent_path());
+    if (c.bytes.empty())
+      fs::copy_file(src / "pictures/SKY.png", src / c.file);
+    else
+      test_support::write_bytes((src / c.file).string(), c.bytes);
+  }
+  const ProgramRun run = build();
+  EXPECT_EQ(run.exit_code, 1);
+  for (const Case& c : cases)
+    EXPECT_NE(run.all_text().find((src / c.message).string()), std::string::npos) << c.message << "\n" << run.all_text();
+  EXPECT_EQ(run.all_text().find("Read Error"), std::string::npos) << run.all_text();
+  EXPECT_NE(run.all_text().find("failed 4"), std::string::npos) << run.all_text();  // gra, ogm, cv, se
+  EXPECT_TRUE(fs::exists(game.file("kr_scr.kru")));
+}
+
+// The engine does not start without a game size: a screen_size_code that
+// keeps game_width and game_height needs both.
+TEST_F(BuildCommand, AGameWithoutASizeIsAnErrorOfConfigAndBuild) {
+  write_text(fs::path(sources.path()) / "game.cfg", "screen_size_code = 9\ngame_width = 800\n");
+  const ProgramRun run = build();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.all_text().find("screen_size_code 9 takes the game size from game_width and game_height, and "
+                                "game_height is 0: give it 1 to 8192"),
+            std::string::npos)
+      << run.all_text();
+  EXPECT_FALSE(fs::exists(game.file("_CONFIG.KRU")));
+  const ProgramRun config = run_emaki_make(
+      {"config", (fs::path(sources.path()) / "game.cfg").string(), game.file("_CONFIG.KRU")});
+  EXPECT_EQ(config.exit_code, 1);
+  EXPECT_NE(config.all_text().find("game_height is 0"), std::string::npos) << config.all_text();
 }
 
 }  // namespace

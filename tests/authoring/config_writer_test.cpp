@@ -341,7 +341,9 @@ TEST_F(ConfigWriterTest, MistakesAreReportedWithTheirLine) {
       {"config_items[89] = 1, 2, 3, 4", "item number"},
       {"config_items[5] = 1, 2, 3", "x1, y1, x2, y2"},
       {"window_title = Emaki", "double quotes"},
-      {"default_names = \"A\"", "needs an index"},
+      {"default_names = \"A\", \"B\", \"C\", \"D\", \"E\"", "holds 4"},
+      {"default_names[3] = \"A\", \"B\"", "holds 4"},
+      {"default_names = \"A\" \"B\"", "double quotes"},
       {"registry_key = \"0123456789012345678901234567890123\"", "holds 31"},
       {"voice_pattern[0] = \"ABCDE\"", "holds 4"},
       {"window_title = \"한국어\"", "Shift-JIS cannot hold"},
@@ -371,6 +373,15 @@ TEST_F(ConfigWriterTest, ShiftJisDescriptionsKeepTheirBytes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&build.bytes[1048]), 4), "ABCD");
   EXPECT_EQ(build.bytes[1052], 0);  // the record's first coordinate follows untouched
   EXPECT_EQ(read_le(build.bytes, 1828, "u32"), 0xFFEEDD);
+}
+
+// A list of texts fills its entries from 0, as a list of numbers does.
+TEST_F(ConfigWriterTest, AListOfTextsFillsItsEntriesFromZero) {
+  const authoring::ConfigBuild build = authoring::build_config_file("default_names = \"ユウ\", \"ミナ\"\n");
+  ASSERT_TRUE(build.errors.empty()) << build.errors[0];
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&build.bytes[192])), platform::utf8_to_cp932("ユウ"));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&build.bytes[208])), platform::utf8_to_cp932("ミナ"));
+  EXPECT_EQ(build.bytes[224], 0);
 }
 
 TEST_F(ConfigWriterTest, ToolWritesTheFixtureAndRefusesABadDescription) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -46,6 +47,27 @@ TEST(AuthorGuide, NamesEveryCommandWordAndConfigurationName) {
   for (const TextField& field : text_fields())
     EXPECT_NE(guide.find("`" + std::string(field.name) + "`"), std::string::npos) << "configuration " << field.name;
   EXPECT_NE(guide.find("`config_items`"), std::string::npos);
+}
+
+// The guide's list of compile messages holds every message the compiler and
+// emaki-make compile print: each message text written in their sources.
+TEST(AuthorGuide, ListsEveryCompileMessage) {
+  const std::string guide = author_guide::read_guide();
+  const std::regex message(R"re((?:report_compile_(?:error|warning)|warn)\((?:[^,"()]*,\s*)?"([^"]+)")re");
+  int found = 0;
+  for (const char* file : {"src/script/compiler/command_compiler.cpp", "src/script/compiler/expression_compiler.cpp",
+                           "src/script/compiler/line_compiler.cpp", "src/script/compiler/compile_state.cpp",
+                           "src/authoring/compile_command.cpp"}) {
+    std::ifstream in(fs::path(EMAKI_SOURCE_DIR) / file, std::ios::binary);
+    const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (std::sregex_iterator it(source.begin(), source.end(), message), end; it != end; ++it) {
+      std::string text = (*it)[1];
+      while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.pop_back();
+      ++found;
+      EXPECT_NE(guide.find(text), std::string::npos) << file << ": " << text;
+    }
+  }
+  EXPECT_GE(found, 30);
 }
 
 // Every script example compiles without errors; one marked "warns" draws a

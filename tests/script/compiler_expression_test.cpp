@@ -64,7 +64,9 @@ TEST_F(ExpressionCompiler, Bytes) {
       {"", "FF"},
   };
   for (auto [text, bytes] : cases) EXPECT_EQ(compile(text), bytes) << "expression " << text;
-  EXPECT_TRUE(errors.empty());
+  // Z is no variable: dropped from the code, and reported.
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("not a variable: Z"), std::string::npos) << errors[0];
 }
 
 TEST_F(ExpressionCompiler, StopsBeforeACommandOrACalculation) {
@@ -101,15 +103,18 @@ TEST_F(ExpressionCompiler, VariableNamesOfCommands) {
   EXPECT_EQ(encode_variable_name("Q5"), 0xFFFF);    // random numbers only in expressions
   EXPECT_TRUE(errors.empty());
 
-  // The checked form reports numbers outside a letter's range, which the
-  // plain one takes silently; a text that names no variable (not starting
-  // with a letter or a digit) is 0xFFFF without a report in both.
+  // The checked form reports numbers outside a letter's range and letters no
+  // variable has, which the plain one takes silently; a text that names no
+  // variable (not starting with a letter or a digit) is 0xFFFF without a
+  // report in both.
   EXPECT_EQ(compiler::encode_checked_variable_name("E5000"), 55000);
   EXPECT_EQ(compiler::encode_checked_variable_name("10000"), static_cast<uint16_t>(65100));
   EXPECT_EQ(compiler::encode_checked_variable_name("S999"), 53999);
   EXPECT_EQ(errors.size(), 2u);
-  for (const char* no_variable : {"X1", "-1", ""}) EXPECT_EQ(compiler::encode_checked_variable_name(no_variable), 0xFFFF);
+  for (const char* no_variable : {"-1", ""}) EXPECT_EQ(compiler::encode_checked_variable_name(no_variable), 0xFFFF);
   EXPECT_EQ(errors.size(), 2u);
+  EXPECT_EQ(compiler::encode_checked_variable_name("X1"), 0xFFFF);
+  EXPECT_EQ(errors.size(), 3u);
 }
 
 }  // namespace

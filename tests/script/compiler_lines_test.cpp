@@ -182,7 +182,10 @@ TEST_F(LineCompiler, ChoiceBlocks) {
   EXPECT_EQ(r[4].offset, 0x1E);  // the items and the end point at their own records
   EXPECT_EQ(r[6].offset, 0x2E);
   EXPECT_EQ(r[10].offset, 0x54);
+  // The nested item is no item of the block: never offered.
   EXPECT_TRUE(c.errors.empty());
+  ASSERT_EQ(compiler::g_compile.warnings.size(), 2u);  // and "Choose", which is half-width
+  EXPECT_EQ(compiler::g_compile.warnings[1].line, 7);
 
   // The other two headers, a '●' item, and an item text without a condition.
   c = compile_script_text("t", "@switch\n{\n●(V1=2)a\n}\n@CLICKMAP map1\n{\n<\n}\n");

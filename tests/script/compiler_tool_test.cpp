@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST_F(CompileTool, CompilesTheSampleScripts) {
 
   // The records' bytes are pinned by their checksums.
   const std::pair<const char*, uint32_t> pinned[] = {
-      {"_START.CMP", 0x323B3541}, {"_DEF.CMP", 0x8D467AFD}, {"_SPRSET.CMP", 0xAAF9948E}, {"scene2.CMP", 0x0074FDDC}};
+      {"_START.CMP", 0x323B3541}, {"_DEF.CMP", 0x888D556B}, {"_SPRSET.CMP", 0xAAF9948E}, {"scene2.CMP", 0x0074FDDC}};
   for (auto [name, crc] : pinned) {
     std::vector<uint8_t> record = read_file(folder / name);
     EXPECT_EQ(crc32_update(record.data(), record.size(), 0), crc) << name;
@@ -223,7 +224,7 @@ TEST_F(CompileTool, WarnsWhereTheGameWillMisbehave) {
   write_file(folder / "w.S",
              "@GO NOWHERE\r\n@JMP MISSING\r\n@SLEEP 1O0\r\nabc\r\n:HERE\r\n@GO HERE\r\n@CALL other:X\r\n"
              "@SLEEP 100\r\nあ[cv V1]い\r\n@SLEEP +500\r\n");
-  write_file(folder / "other.S", "@END\r\n");
+  write_file(folder / "other.S", ":X\r\n@END\r\n");
   const ToolRun result = run();
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_TRUE(fs::exists(folder / "w.CMP"));
@@ -258,7 +259,7 @@ TEST_F(CompileTool, WarnsOfNumbersOutsideTheirOperandsRange) {
       {"@SAVECTRL 256", "number out of range: 256 (0 to 255)"},
       {"@SAVECTRL -1", "number out of range: -1 (0 to 255)"},
       {"@OBJ_DEL -1", ""},
-      {"@OBJ_DEL 256", "number out of range: 256 (0 to 255, or below 0 for all)"},
+      {"@OBJ_DEL 256", "number out of range: 256 (sprites 0 to 31, or below 0 for all)"},
       {"@UPDATE 20000", ""},
       {"@UPDATE -1", "number out of range: -1 (0 and up)"},
   };
@@ -276,6 +277,115 @@ TEST_F(CompileTool, WarnsOfNumbersOutsideTheirOperandsRange) {
     else
       EXPECT_NE(result.output.find(expected), std::string::npos) << cases[i].line << "\n" << result.output;
   }
+}
+
+// The common slips the compiler catches, one script each: "rN.S:LINE: KIND:
+// MESSAGE", in line order; a script with no expected message prints none.
+// "other.S" holds the label jumps may name.
+TEST_F(CompileTool, NamesTheCommonSlipsAtTheirLines) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+  write_file(folder / "other.S", ":THERE\r\n@END\r\n");
+  struct Case {
+    const char* script;
+    std::vector<const char*> messages;  // each "LINE: KIND: MESSAGE", in the order printed
+  };
+  const Case cases[] = {
+      {"@JMP other:NOWHERE", {"1: warning: a jump or call to a label its script does not have: OTHER:NOWHERE"}},
+      {"@CALL other:there\r\n@CHAIN other:THERE", {}},
+      {"@CALL OTHER:NOWHERE", {"1: warning: a jump or call to a label its script does not have: OTHER:NOWHERE"}},
+      {"@GO NOWHERE", {"1: warning: @GO to a label this script does not have: NOWHERE"}},
+      {"@JMP MISSING", {"1: warning: a jump or call to a script that is not in the source folder: MISSING"}},
+      {"@OBJ_SET 32,PIC,0,0", {"1: warning: number out of range: 32 (sprites 0 to 31)"}},
+      {"@OBJ_MOV 40,100,0,0,0", {"1: warning: number out of range: 40 (sprites 0 to 31)"}},
+      {"@OBJ 32,V1,V2", {"1: warning: number out of range: 32 (sprites 0 to 31)"}},
+      {"@OBJ_DEL 32", {"1: warning: number out of range: 32 (sprites 0 to 31, or below 0 for all)"}},
+      {"@OBJ_SET 31,PIC,0,0\r\n@OBJ_DEL -1\r\n@OBJ_DEL 255\r\n@DEL_CHAR -1\r\n@CHAR 14,HANA,0,0", {}},
+      {"@CHAR 15,HANA,0,0", {"1: warning: number out of range: 15 (character slots 0 to 14)"}},
+      {"@MOV_SPR 15,100,0,0", {"1: warning: number out of range: 15 (character slots 0 to 14)"}},
+      {"@DEL_CHAR 15", {"1: warning: number out of range: 15 (character slots 0 to 14, or below 0 for all)"}},
+      {"@SELOOP DING,8", {"1: warning: number out of range: 8 (looped-effect channels 0 to 7)"}},
+      {"@LPSEFI DING,100,8\r\n@LPSEFO 100,9\r\n@SEOFF 7",
+       {"1: warning: number out of range: 8 (looped-effect channels 0 to 7)",
+        "2: warning: number out of range: 9 (looped-effect channels 0 to 7)"}},
+      {"<はい", {"1: warning: a choice item outside the { } of @SELECT, @SWITCH or @CLICKMAP: <はい"}},
+      {"@SELECT\r\n{\r\n<はい\r\n{\r\n<いいえ\r\n}\r\n}",
+       {"5: warning: a choice item outside the { } of @SELECT, @SWITCH or @CLICKMAP: <いいえ"}},
+      {"!X1=2", {"1: error: not a variable: X1 (variables are V, B, F, E, D, R, S, L and G, and Q for a random number)"}},
+      {"@SELECT X1\r\n{\r\n<はい\r\n}", {"1: error: not a variable: X1"}},
+      {"!V1=", {"1: error: nothing after the last operator: V1="}},
+      {"@IF V1= !V2=1", {"1: error: nothing after the last operator: V1="}},
+      {"@IF V1==2 !V2=1", {"1: warning: '==' reads as '=' (one '=' compares): V1==2"}},
+      {"@IF V1!=2\r\n{\r\n}", {"1: error: '!=' does not compare: '!' ends the condition (write <> for not equal)"}},
+      {":HERE\r\n@ELSE\r\n{\r\n}", {"2: warning: an @ELSE that does not follow the } of an @IF block"}},
+      {"{\r\n}\r\n@ELSE\r\n{\r\n}", {"3: warning: an @ELSE that does not follow the } of an @IF block"}},
+      {"@LOOP V1<3\r\n{\r\n!V1=V1+1\r\n}\r\n@ELSE\r\n{\r\n}",
+       {"5: warning: an @ELSE that does not follow the } of an @IF block"}},
+      {"@IF V1=1 !V2=1\r\n@ELSE\r\n{\r\n}",
+       {"2: warning: an @ELSE after a one-line @IF never runs its part: give the @IF a { } block"}},
+      {"@IF V1=1\r\n{\r\n}\r\n;; a comment between\r\n\r\n@ELSE\r\n{\r\n}\r\n@ELSE\r\n{\r\n}", {}},
+      // Errors and warnings of one file come in line order, each once, and the
+      // engine's own texts are explained.
+      {"@JMP MISSING\r\n:A\r\n:A\r\n}\r\n@SLEEP x",
+       {"1: warning: a jump or call to a script that is not in the source folder: MISSING",
+        "3: error: 重複定義 A -- a label defined twice: jumps go to the first",
+        "4: error: ブロック { } がおかしい。} -- a } with no block open, or a { whose } is missing",
+        "5: warning: not a number: X"}},
+      {"!V10000=1", {"1: error: 変数範囲外 V10000 -- a variable number past its letter's range"}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    write_file(folder / ("r" + std::to_string(i) + ".S"), std::string(cases[i].script) + "\r\n");
+  const ToolRun result = run();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = "r" + std::to_string(i) + ".S:";
+    std::vector<std::string> printed;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t at = line.find(name);
+      if (at != std::string::npos && (at == 0 || line[at - 1] == '/')) printed.push_back(line.substr(at + name.size()));
+    }
+    ASSERT_EQ(printed.size(), cases[i].messages.size()) << cases[i].script << "\n" << result.output;
+    for (size_t m = 0; m < printed.size(); ++m)
+      EXPECT_TRUE(printed[m].starts_with(cases[i].messages[m])) << cases[i].script << "\n" << printed[m];
+  }
+}
+
+// "_DEF" holds the definitions of every script: they are not applied to
+// themselves nor read as a story, and a line that defines nothing though it
+// looks meant to is named. Its record is still written, for the archive.
+TEST_F(CompileTool, DefinitionsAreCheckedAsDefinitionsNotAsAStory) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+  write_file(folder / "_DEF.S",
+             "; global macros\r\n"
+             "#HERO\tハナ\r\n"
+             "#HERO\tミナ\r\n"
+             "#PIC bg01\r\n"
+             "@BG ROOM\r\n"
+             "  #IND\tx\r\n"
+             "# a comment\r\n"
+             "#GOEND\t@JMP MISSING\r\n"
+             "#\tnothing\r\n");
+  write_file(folder / "story.S", ">#HERO\r\nこんにちは。\r\n#GOEND\r\n");
+  const ToolRun result = run();
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  std::vector<std::string> printed;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("_DEF.S:") != std::string::npos) printed.push_back(line.substr(line.find("_DEF.S:")));
+  const std::vector<std::string> expected = {
+      "_DEF.S:3: warning: a name defined twice: #HERO",
+      "_DEF.S:4: warning: a definition without a tab between its name and its value: #PIC bg01",
+      "_DEF.S:5: warning: _DEF holds only definitions and comments; this line is never used: @BG ROOM",
+      "_DEF.S:6: warning: a definition must begin its line with '#'; this one is never read:   #IND\tx",
+      "_DEF.S:9: warning: a definition without a name: #\tnothing",
+  };
+  EXPECT_EQ(printed, expected) << result.output;
+  // The jump a definition holds is reported where it is used, once.
+  const std::string missing = "a jump or call to a script that is not in the source folder: MISSING";
+  EXPECT_NE(result.output.find("story.S:3: warning: " + missing), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find(missing), result.output.rfind(missing)) << result.output;
+  EXPECT_TRUE(fs::exists(folder / "_DEF.CMP"));
+  const std::vector<uint8_t> story = read_file(folder / "story.CMP");
+  EXPECT_NE(std::string(story.begin(), story.end()).find(platform::utf8_to_cp932("ハナ")), std::string::npos);
 }
 
 }  // namespace

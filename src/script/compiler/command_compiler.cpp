@@ -30,11 +30,18 @@ struct OperandRange {
   int32_t lowest;
   int32_t highest;
   const char* shown;
+  bool for_all = false;  // a number below 0, or 255, stands for all of them
 };
 constexpr OperandRange BYTE_RANGE = {0, 255, "0 to 255"};
 constexpr OperandRange WORD_RANGE = {INT16_MIN, INT16_MAX, "-32768 to 32767"};
-// A slot of OBJ_DEL and DEL_CHAR: a negative one stands for all of them.
-constexpr OperandRange SLOT_RANGE = {INT32_MIN, 255, "0 to 255, or below 0 for all"};
+// The engine's 32 sprites, 15 character slots and 8 looped-effect
+// channels: a number past them does nothing in the game.
+constexpr OperandRange SPRITE_RANGE = {0, 31, "sprites 0 to 31"};
+constexpr OperandRange CHARACTER_RANGE = {0, 14, "character slots 0 to 14"};
+constexpr OperandRange LOOP_CHANNEL_RANGE = {0, 7, "looped-effect channels 0 to 7"};
+// OBJ_DEL and DEL_CHAR: a negative number stands for all of them.
+constexpr OperandRange ALL_SPRITES_RANGE = {0, 31, "sprites 0 to 31, or below 0 for all", true};
+constexpr OperandRange ALL_CHARACTERS_RANGE = {0, 14, "character slots 0 to 14, or below 0 for all", true};
 // A transition or time, made a one-byte time code: the larger numbers all
 // stand for the longest time, a negative one would be cut to another kind.
 constexpr OperandRange TIME_RANGE = {0, INT32_MAX, "0 and up"};
@@ -45,7 +52,8 @@ int32_t field_number(const CommandOperands& o, std::string_view field, const Ope
   const std::string text = field_text(o, field);
   if (!text.empty() && !parse_integer_strict(text)) report_compile_warning("not a number: ", text);
   const int32_t value = parse_integer(text);
-  if (value < range.lowest || value > range.highest)
+  const bool all = range.for_all && (value < 0 || value == 255);
+  if (!all && (value < range.lowest || value > range.highest))
     report_compile_warning("number out of range: ", text + " (" + range.shown + ")");
   return value;
 }
@@ -61,8 +69,18 @@ void emit_operand(const CommandOperands& o, std::string_view item) {
     case 'b':
       emit_byte(field_number(o, field, BYTE_RANGE));
       break;
-    case 'B': {
-      int32_t value = field_number(o, field, SLOT_RANGE);
+    case 'k':
+      emit_byte(field_number(o, field, SPRITE_RANGE));
+      break;
+    case 'c':
+      emit_byte(field_number(o, field, CHARACTER_RANGE));
+      break;
+    case 'l':
+      emit_byte(field_number(o, field, LOOP_CHANNEL_RANGE));
+      break;
+    case 'K':
+    case 'C': {
+      int32_t value = field_number(o, field, kind == 'K' ? ALL_SPRITES_RANGE : ALL_CHARACTERS_RANGE);
       emit_byte(value < 0 ? 255 : value);
       break;
     }
@@ -135,6 +153,7 @@ void compile_if(const CommandOperands& o) {
   size_t command = sjis_find(o.as_written, "@");
   size_t calculation = sjis_find(o.as_written, "!");
   if (command == std::string::npos && calculation == std::string::npos) return;
+  g_compile.last_statement = STATEMENT_ONE_LINE_IF;
   finish_instruction();
   begin_instruction();
   if (command != std::string::npos) {
@@ -145,7 +164,15 @@ void compile_if(const CommandOperands& o) {
   }
 }
 
-void compile_else(const CommandOperands&) { g_compile.next_block_kind[g_compile.block_depth] = BLOCK_IF; }
+// ELSE runs its part only when the block just before it was skipped: that
+// is the block of an IF whose condition failed.
+void compile_else(const CommandOperands&) {
+  g_compile.next_block_kind[g_compile.block_depth] = BLOCK_IF;
+  if (g_compile.previous_statement == STATEMENT_ONE_LINE_IF)
+    report_compile_warning("an @ELSE after a one-line @IF never runs its part: give the @IF a { } block");
+  else if (g_compile.previous_statement != STATEMENT_IF_BLOCK_END)
+    report_compile_warning("an @ELSE that does not follow the } of an @IF block");
+}
 
 // LOOP: a condition (always true without one); the block's '}' jumps back
 // to this record.
@@ -204,6 +231,7 @@ void compile_face(const CommandOperands& o) {
 
 // OBJ: a sprite and two words, then up to three more words.
 void compile_sprite_words(const CommandOperands& o) {
+  if (begins_with_digit(get_param(o.text, 0))) field_number(o, "0", SPRITE_RANGE);
   int count = 3;
   while (count < 6 && !get_param(o.text, count).empty()) ++count;
   emit_byte(count);
@@ -234,8 +262,8 @@ constexpr CommandWord command_word_table[] = {
     {"CLRB", OP_CLRS, "T0", nullptr},
     {"CV ", OP_CV, "sA", nullptr},
     {"SE ", OP_SE, "s0", nullptr},
-    {"SELOOP", OP_SELOOP, "s0 b1", nullptr},
-    {"SEOFF", OP_SEOFF, "b0", nullptr},
+    {"SELOOP", OP_SELOOP, "s0 l1", nullptr},
+    {"SEOFF", OP_SEOFF, "l0", nullptr},
     {"XFADE ", OP_XFADE, "", nullptr},
     {"MUSIC ", OP_MUSIC, "w0", nullptr},
     {"JMP ", OP_JMP, "=0 sA", nullptr},
@@ -269,11 +297,11 @@ constexpr CommandWord command_word_table[] = {
     {"VIEWER ", OP_VIEWER, "b0", nullptr},
     {"OVR ", OP_OVR, "T1 s0", nullptr},
     {"WATCH ", OP_WATCH, "", compile_watch},
-    {"OBJ_SET ", OP_OBJ_SET, "b0 s1 w2 w3 b4", nullptr},
-    {"OBJ_DEL ", OP_OBJ_DEL, "B0", nullptr},
-    {"OBJ_IN ", OP_OBJ_MOVE, "=0 b0 w1 w2 w3 w4", nullptr},
-    {"OBJ_OUT ", OP_OBJ_MOVE, "=1 b0 w1 w2 w3 w4", nullptr},
-    {"OBJ_MOV ", OP_OBJ_MOVE, "=2 b0 w1 w2 w3 w4", nullptr},
+    {"OBJ_SET ", OP_OBJ_SET, "k0 s1 w2 w3 b4", nullptr},
+    {"OBJ_DEL ", OP_OBJ_DEL, "K0", nullptr},
+    {"OBJ_IN ", OP_OBJ_MOVE, "=0 k0 w1 w2 w3 w4", nullptr},
+    {"OBJ_OUT ", OP_OBJ_MOVE, "=1 k0 w1 w2 w3 w4", nullptr},
+    {"OBJ_MOV ", OP_OBJ_MOVE, "=2 k0 w1 w2 w3 w4", nullptr},
     {"ANIM ", OP_ANIM, "sA", nullptr},
     {"MAINTENANCE", OP_MAINTENANCE, "bA", nullptr},
     {"BREAK", OP_BREAK, "", nullptr},
@@ -289,26 +317,26 @@ constexpr CommandWord command_word_table[] = {
     {"GRA_ENTRY ", OP_GRA_ENTRY, "sA", nullptr},
     {"GAME", OP_GAME, "", nullptr},
     {"UPDATE", OP_UPDATE, "t0", nullptr},
-    {"IN_SPR ", OP_IN_SPR, "b0 w1 w2 w3", nullptr},
-    {"OUT_SPR ", OP_OUT_SPR, "b0 w1 w2 w3", nullptr},
-    {"MOV_SPR", OP_MOV_SPR, "b0 w1 w2 w3", nullptr},
+    {"IN_SPR ", OP_IN_SPR, "c0 w1 w2 w3", nullptr},
+    {"OUT_SPR ", OP_OUT_SPR, "c0 w1 w2 w3", nullptr},
+    {"MOV_SPR", OP_MOV_SPR, "c0 w1 w2 w3", nullptr},
     {"CLICK", OP_CLICK, "", nullptr},
     {"CLS", OP_CLS, "", nullptr},
-    {"POS_SPR ", OP_POS_SPR, "b0 w1 w2 w3", nullptr},
+    {"POS_SPR ", OP_POS_SPR, "c0 w1 w2 w3", nullptr},
     {"MFADE", OP_MFADE, "w0 s1", nullptr},
-    {"CHAR", OP_CHAR, "b0 s1 w2 w3", nullptr},
-    {"DEL_CHAR", OP_DEL_CHAR, "B0", nullptr},
+    {"CHAR", OP_CHAR, "c0 s1 w2 w3", nullptr},
+    {"DEL_CHAR", OP_DEL_CHAR, "C0", nullptr},
     {"MEMCLR", OP_MEMCLR, "", nullptr},
     {"MULTI ", OP_MULTI, "s0", nullptr},
     {"CHG_TW ", OP_CHG_TW, "r0 w1 w2 w3 w4 w5 w6 w7 w8 w9 w10", nullptr},
     {"TW_MODE", OP_TW_MODE, "b0", nullptr},
-    {"TRANS_SPR", OP_TRANS_SPR, "b0 b1", nullptr},
-    {"ZOOM_SPR", OP_ZOOM_SPR, "b0 w1 w2", nullptr},
+    {"TRANS_SPR", OP_TRANS_SPR, "c0 b1", nullptr},
+    {"ZOOM_SPR", OP_ZOOM_SPR, "c0 w1 w2", nullptr},
     {"DICT", OP_DICT, "w0", nullptr},
     {"SAVE_THMB", OP_SAVE_THMB, "s0", nullptr},
-    {"LPSEFO", OP_LPSEFO, "w0 b1", nullptr},
+    {"LPSEFO", OP_LPSEFO, "w0 l1", nullptr},
     {"BGZOOM", OP_BGZOOM, "w0 w1 w2 w3", nullptr},
-    {"LPSEFI", OP_LPSEFI, "s0 w1 b2", nullptr},
+    {"LPSEFI", OP_LPSEFI, "s0 w1 l2", nullptr},
     {"LPSEXF", OP_LPSEXF, "s0 w1", nullptr},
     {"EOC", 0, "", nullptr},
 };

@@ -20,7 +20,9 @@ struct CommandOperands {
 // space-separated items, each a kind letter and a field (a number n for
 // field n, 'A' for the whole operand text):
 //   b  uint8          w  int16             s  shared upper-cased string, none when empty
-//   B  uint8, 255 for a negative value     v  variable name, range-checked
+//   k  sprite 0-31    c  character slot 0-14   l  looped-effect channel 0-7
+//   K, C  as k, c, or a negative value (written 255) for all of them
+//   v  variable name, range-checked
 //   t  time code      T  time code, 1 when the field is empty
 //   r  string as it stands, appended even when empty
 //   R  string as it stands, none when empty

@@ -41,6 +41,14 @@ struct PendingTarget {
   int slot;         // code offset of the 16-bit slot
 };
 
+// The kind of the statement a line compiled to, as far as an ELSE after it
+// cares: it runs its part only after the block of an IF.
+enum StatementKind : int {
+  STATEMENT_OTHER = 0,
+  STATEMENT_IF_BLOCK_END = 1,  // the '}' of an IF or ELSE block
+  STATEMENT_ONE_LINE_IF = 2,   // an IF with its command on the same line
+};
+
 struct CompileError {
   int line;             // 0-based source line
   std::string message;  // Shift-JIS
@@ -85,6 +93,11 @@ struct CompileState {
   std::array<int, BLOCK_LIMIT> loop_start{};
   std::array<int, BLOCK_LIMIT> block_open_line{};  // the source line of each open '{'
   std::vector<PendingTarget> pending_targets;
+  std::vector<int> choice_item_lines;  // the '<' lines the choice headers took as their items
+  // The statement of the last line that was not empty or a comment, and the
+  // one before the line being compiled.
+  int last_statement = STATEMENT_OTHER;
+  int previous_statement = STATEMENT_OTHER;
   bool text_line_pending = false;
   bool previous_line_was_text = false;
   int inserted_wait_at = -1;  // opcode offset of the wait inserted for this line

@@ -36,6 +36,39 @@ const VariableLetter* find_letter(char c, bool random_allowed) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
+
+constexpr std::string_view VARIABLE_LETTERS = " (variables are V, B, F, E, D, R, S, L and G, and Q for a random number)";
+
+// A word that starts with a letter no variable has ("X1", "AND") is dropped
+// by the compiler, so what is left means something else: "!X1=2" would set
+// V1. Reported, and passed over whole.
+void report_unknown_word(std::string_view text, size_t& pos) {
+  const size_t start = pos;
+  while (pos < text.size() && (is_letter(text[pos]) || is_digit(text[pos]) || text[pos] == '_')) ++pos;
+  report_compile_error("not a variable: ", std::string(text.substr(start, pos - start)) + std::string(VARIABLE_LETTERS));
+}
+
+// The slips of form an expression can hold, seen as its tokens are read.
+class ExpressionForm {
+ public:
+  void operand() { last_operator_ = 0; }
+  void operator_token(uint8_t op, std::string_view text) {
+    if (op == expr::EQUAL && last_operator_ == expr::EQUAL)
+      report_compile_warning("'==' reads as '=' (one '=' compares): ", text);
+    last_operator_ = op;
+  }
+  // At the end of the expression, before the text's character at `stop`.
+  void end(std::string_view text, size_t stop) const {
+    if (last_operator_ != 0 && last_operator_ != expr::CLOSE)
+      report_compile_error("nothing after the last operator: ", text.substr(0, stop));
+    if (stop + 1 < text.size() && text[stop] == '!' && text[stop + 1] == '=')
+      report_compile_error("'!=' does not compare: '!' ends the condition (write <> for not equal): ", text);
+  }
+
+ private:
+  uint8_t last_operator_ = 0;
+};
 
 int hex_digit(char c) {
   if (is_digit(c)) return c - '0';
@@ -128,6 +161,7 @@ void compile_variable(const VariableLetter& letter, std::string_view text, size_
 
 int compile_expression(std::string_view source) {
   std::string text = cut_comments(platform::sjis_upper(source));
+  ExpressionForm form;
   bool hexadecimal = false;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -139,20 +173,27 @@ int compile_expression(std::string_view source) {
     } else if (hexadecimal) {
       hexadecimal = false;
       emit_constant(hex_digit(c) < 0 ? 0 : read_number(text, pos, 16, text.size()));
+      form.operand();
     } else if (c == '$') {
       hexadecimal = true;
       ++pos;
     } else if (is_digit(c)) {
       emit_constant(read_number(text, pos, 10, text.size()));
+      form.operand();
     } else if (const VariableLetter* letter = find_letter(c, true)) {
       compile_variable(*letter, text, pos);
+      form.operand();
+    } else if (is_letter(c)) {
+      report_unknown_word(text, pos);
     } else if (uint8_t op = read_operator(text, pos, length)) {
       emit_byte(op);
+      form.operator_token(op, text);
       pos += length;
     } else {
       ++pos;  // blanks, '(' and anything else
     }
   }
+  form.end(text, pos);
   emit_byte(expr::END);
   return static_cast<int>(pos) + 1;
 }
@@ -189,8 +230,13 @@ uint16_t encode_checked_variable_name(std::string_view text) {
   const VariableLetter* letter;
   int64_t number;
   // A text that names no variable (empty, or starting with neither a letter
-  // nor a digit, such as "-1") is no variable, without a report.
-  if (!split_variable_name(text, letter, number)) return VARIABLE_NONE;
+  // nor a digit, such as "-1") is no variable, without a report; a letter
+  // no variable has is reported.
+  if (!split_variable_name(text, letter, number)) {
+    if (!text.empty() && is_letter(text[0]))
+      report_compile_error("not a variable: ", std::string(text) + std::string(VARIABLE_LETTERS));
+    return VARIABLE_NONE;
+  }
   const int highest = letter == nullptr ? CONSTANT_HIGHEST : letter->highest;
   const int lowest = letter == nullptr ? 0 : letter->lowest;
   if (number < lowest || number > highest) report_compile_error("変数範囲外 ", text);

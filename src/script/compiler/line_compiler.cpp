@@ -16,6 +16,11 @@ namespace {
 
 CompileState& st = g_compile;
 
+// The script of the global macros: definitions, not a story.
+constexpr std::string_view DEFINITIONS_SCRIPT = "_DEF";
+
+bool compiling_definitions() { return st.script_name == DEFINITIONS_SCRIPT; }
+
 // A line of the form "#name<TAB>value" as a macro.
 bool split_macro(const std::string& line, Macro& macro) {
   size_t tab = line.find('\t');
@@ -114,6 +119,7 @@ void compile_block_close(const std::string& line) {
   }
   int depth = --st.block_depth;
   int kind = st.open_block_kind[depth];
+  if (kind == BLOCK_IF) st.last_statement = STATEMENT_IF_BLOCK_END;
   emit_byte(OP_BLOCK_CLOSE);
   emit_byte(kind);
   emit_u16(kind == BLOCK_LOOP ? st.loop_start[depth] : st.block_body_start[depth]);
@@ -146,6 +152,7 @@ int reserve_choice_targets(int& end_line) {
     if (line[0] == '}') --depth;
     if (line[0] == '<' && depth == 1) {
       add_pending_target(i);
+      st.choice_item_lines.push_back(i);
       ++items;
     }
     if (depth < 1) {
@@ -187,6 +194,11 @@ bool is_choice_header(const std::string& upper_line) {
 
 // '<', an optional condition in parentheses, and the item's text.
 void compile_choice_item(const std::string& line) {
+  // An item that no choice header took is never listed: the engine passes
+  // over it.
+  if (std::find(st.choice_item_lines.begin(), st.choice_item_lines.end(), st.current_line) ==
+      st.choice_item_lines.end())
+    report_compile_warning("a choice item outside the { } of @SELECT, @SWITCH or @CLICKMAP: ", line);
   emit_byte(OP_CHOICE_ITEM);
   std::string_view rest = std::string_view(line).substr(1);
   if (!starts_with(rest, "(")) {
@@ -211,9 +223,9 @@ std::string_view last_char(std::string_view text) {
 
 // The text engine draws only double-byte characters and runs "[...]" tags:
 // any other single byte of a story line never shows. "_sys_mes" holds no
-// story: its lines are the panels' keys and texts.
+// story (its lines are the panels' keys and texts), nor does "_DEF".
 void warn_of_half_width_characters(std::string_view text) {
-  if (st.script_name == "_SYS_MES") return;
+  if (st.script_name == "_SYS_MES" || compiling_definitions()) return;
   for (size_t pos = 0; pos < text.size();) {
     const size_t length = platform::sjis_char_length(text, pos);
     if (length == 1 && text[pos] == '[') {
@@ -327,6 +339,17 @@ void dispatch_line(const std::string& line) {
   }
 }
 
+bool is_comment_line(const std::string& line) { return line[0] == '#' || line[0] == '/' || line[0] == ';'; }
+
+// A line that is not empty; what statement it was is kept for the checks of
+// ELSE, which comments do not change.
+void dispatch_statement(const std::string& line) {
+  st.previous_statement = st.last_statement;
+  st.last_statement = STATEMENT_OTHER;
+  dispatch_line(line);
+  if (is_comment_line(line)) st.last_statement = st.previous_statement;
+}
+
 void insert_pending_wait() {
   st.text_line_pending = false;
   begin_instruction();
@@ -344,8 +367,11 @@ void fill_pending_targets() {
 }
 
 void compile_ordinary_line(std::string line) {
-  apply_macros(line, st.global_macros);
-  apply_macros(line, st.local_macros);
+  // The definitions are not rewritten by themselves.
+  if (!compiling_definitions()) {
+    apply_macros(line, st.global_macros);
+    apply_macros(line, st.local_macros);
+  }
   st.inserted_wait_at = -1;
   if (st.text_line_pending) insert_pending_wait();
   std::string_view trimmed = trim_leading_blanks_then_tabs(line);
@@ -362,7 +388,7 @@ void compile_ordinary_line(std::string line) {
     if (text.empty())
       emit_byte(OP_EMPTY_LINE);
     else
-      dispatch_line(apply_bracket_name(text));
+      dispatch_statement(apply_bracket_name(text));
   }
   finish_instruction();
 }
@@ -376,6 +402,44 @@ void warn_of_missing_labels() {
     if (found) continue;
     st.current_line = reference.line;
     report_compile_warning("@GO to a label this script does not have: ", reference.target);
+  }
+}
+
+bool has_blank(std::string_view text) {
+  return text.find(' ') != std::string_view::npos || sjis_find(text, FULL_BLANK) != std::string::npos;
+}
+
+// The lines of "_DEF" that define nothing though they look meant to, or are
+// never read: each named at its line. A '#' followed by a blank is a comment.
+void check_definitions() {
+  std::vector<std::string> names;
+  for (int i = 0; i < st.source_line_count; ++i) {
+    st.current_line = i;
+    const std::string& line = st.lines[i];
+    Macro macro;
+    if (starts_with(line, "#") && split_macro(line, macro)) {
+      if (i == 0)
+        report_compile_warning("the first line of _DEF is never read as a definition: ", line);
+      else if (macro.name == "#")
+        report_compile_warning("a definition without a name: ", line);
+      else if (std::find(names.begin(), names.end(), macro.name) != names.end())
+        report_compile_warning("a name defined twice: ", macro.name);
+      names.push_back(macro.name);
+      continue;
+    }
+    const std::string_view text = trim_leading_blanks_then_tabs(line);
+    if (i == 0 || text.empty() || text[0] == ';' || starts_with(text, "//")) continue;
+    const std::string_view after_hash = text.substr(1);
+    const bool comment = text[0] == '#' && (after_hash.empty() || after_hash[0] == ' ' || after_hash[0] == '\t' ||
+                                            starts_with(after_hash, FULL_BLANK));
+    if (text[0] != '#')
+      report_compile_warning("_DEF holds only definitions and comments; this line is never used: ", line);
+    else if (comment)
+      continue;
+    else if (text.find('\t') != std::string_view::npos)  // a definition but for its indent
+      report_compile_warning("a definition must begin its line with '#'; this one is never read: ", line);
+    else if (text.size() == line.size() && has_blank(text))
+      report_compile_warning("a definition without a tab between its name and its value: ", line);
   }
 }
 
@@ -431,6 +495,7 @@ void compile_script_lines(const std::string& name, std::vector<std::string> line
   // Source lines are numbered in 16 bits inside the records.
   if (st.lines.size() > 0xFFFF) report_compile_error("行数が65535を超えた");
   warn_of_missing_labels();
+  if (compiling_definitions()) check_definitions();
 }
 
 bool read_source_lines(const std::string& path, std::vector<std::string>& lines,

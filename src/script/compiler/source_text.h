@@ -31,5 +31,6 @@ inline constexpr std::string_view FULL_CIRCLE = "\x81\x9c";      // ●
 inline constexpr std::string_view OPEN_LENTICULAR = "\x81\x79";  // 【
 inline constexpr std::string_view CLOSE_LENTICULAR = "\x81\x7a"; // 】
 inline constexpr std::string_view FULL_YEN = "\x81\x8f";         // ￥
+inline constexpr std::string_view FULL_BLANK = "\x81\x40";       // the full-width blank
 
 }  // namespace compiler

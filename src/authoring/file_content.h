@@ -1,0 +1,17 @@
+// What a file holds, told by its first bytes rather than its name, so the
+// build can say "a WAV file named .ogg" where the engine would only fail.
+#pragma once
+
+#include <string>
+
+namespace authoring {
+
+enum class FileContent { Empty, OggVorbis, OtherOgg, Wav, Png, Jpeg, Bmp, Mpeg, Text, Unknown };
+
+// Why a file that should hold the expected content does not, as
+// "a JPEG file named .png", "not a picture (text)" or "not Ogg Vorbis";
+// empty when it does. `what` names the expected kind ("a picture",
+// "Ogg Vorbis").
+std::string misnamed_content(const std::string& path, FileContent expected, const std::string& what);
+
+}  // namespace authoring
