@@ -142,10 +142,10 @@ TEST_F(LingeringState, ThePopupsQuickItemsCheckTheSaveLockWhenClicked) {
   EXPECT_FALSE(system_menu_open());
 }
 
-// A quick button or a choice item pointed at before a panel opened is not
-// pointed at once the panel closed with the pointer elsewhere: Enter then
-// acts on nothing.
-TEST_F(LingeringState, APanelClosedOverAHoverWorksItOutAgain) {
+// A quick button or a choice item pointed at before a panel or a screen
+// opened is not pointed at once it closed with the pointer elsewhere: Enter
+// then acts on nothing.
+TEST_F(LingeringState, APanelOrScreenClosedOverAHoverWorksItOutAgain) {
   const Point item = {(g_choice.x1[0] + g_choice.x2[0]) / 2, (g_choice.y1[0] + g_choice.y2[0]) / 2};
   point({item.x + 1, item.y});
   ASSERT_EQ(g_choice.hovered, 1);
@@ -153,6 +153,15 @@ TEST_F(LingeringState, APanelClosedOverAHoverWorksItOutAgain) {
   EXPECT_EQ(g_choice.hovered, 0);
   key(kit::KEY_RETURN);
   EXPECT_EQ(g_words.GameMode, GAME_TEXT_CHOICE) << "Enter took the title's first item";
+
+  point({item.x, item.y});
+  ASSERT_EQ(g_choice.hovered, 1);
+  ASSERT_TRUE(choose({"設定"}));
+  ASSERT_TRUE(engine_.run_until([] { return g_words.OverlayMode == OVERLAY_CONFIG && g_words.BlockingEffect == 0; }));
+  click(NOWHERE, kit::MOUSE_INPUT_RIGHT);  // closes the configuration screen unchanged
+  ASSERT_EQ(g_words.OverlayMode, OVERLAY_NONE);
+  key(kit::KEY_RETURN);
+  EXPECT_EQ(g_words.GameMode, GAME_TEXT_CHOICE) << "Enter took the title's first item after the screen";
 
   ASSERT_NO_FATAL_FAILURE(reach_story());
   point(quick_button(QUICK_AUTO));

@@ -312,8 +312,8 @@ TEST_F(SaveScreenButtons, ANoticeNeverCarriesOutADeclinedQuestion) {
       engine.run_frames(3);
 
       EXPECT_EQ(g_words.ConfirmKind, 0) << name;
-      EXPECT_EQ(slot_bytes(game_, 1), first) << name;
-      EXPECT_EQ(slot_bytes(game_, 2), second) << name;
+      EXPECT_TRUE(slot_bytes(game_, 1) == first) << name;
+      EXPECT_TRUE(slot_bytes(game_, 2) == second) << name;
       EXPECT_EQ(g_banks.V[1], 77) << name << ": nothing was loaded";
     }
   }
