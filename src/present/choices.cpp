@@ -153,7 +153,7 @@ void start_text_choice() {
     lay_out_item(item, count, width, height);
   }
   g_words.GameMode = GAME_TEXT_CHOICE;
-  hover_choice_at_open();
+  hover_choice_under_resting_pointer();
 }
 
 namespace {
@@ -174,7 +174,7 @@ void update_choice_hover() {
   g_choice.hovered = hovered;
 }
 
-void hover_choice_at_open() { g_choice.hovered = item_under_mouse(); }
+void hover_choice_under_resting_pointer() { g_choice.hovered = item_under_mouse(); }
 
 void click_choice(int buttons) {
   const int mode = g_words.GameMode;

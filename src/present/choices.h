@@ -46,9 +46,10 @@ extern ChoiceState g_choice;
 void start_text_choice();
 void start_map_choice(const std::string& name);
 void update_choice_hover();
-// The hover test when a choice opens under a resting pointer, so a click or
-// Enter there takes the item without a move first; no hover sound.
-void hover_choice_at_open();
+// The hover test for a resting pointer, when a choice opens under it (so a
+// click or Enter there takes the item without a move first) and when a panel
+// or screen in front of the choice closes; no hover sound.
+void hover_choice_under_resting_pointer();
 // Bit 1 left, bit 2 right.
 void click_choice(int buttons);
 void end_text_choice();

@@ -120,7 +120,7 @@ void start_map_choice(const std::string& name) {
   make_choice_graph(g_choice.map_base);
   make_choice_graph(g_choice.map_highlight);
   make_choice_graph(g_choice.map_mask);
-  hover_choice_at_open();
+  hover_choice_under_resting_pointer();
 }
 
 void end_map_choice() {

@@ -5,6 +5,7 @@
 #include "present/characters.h"
 #include "present/overlay_face.h"
 #include "present/picture_cache.h"
+#include "present/quick_buttons.h"
 #include "present/choices.h"
 #include "present/message_window.h"
 #include "present/sprites.h"
@@ -55,6 +56,7 @@ void restore_graphics(int full) {
   rebuild_overlay_and_face_graphs(full);
   if (g_words.ConfirmKind != 0) rebuild_confirm_panel_graphs();
   rebuild_sprite_graphs();
+  rebuild_panic_picture_graph();
   restore_title_module_state();
   if (full != 1) return;
   rebuild_overlay_screen_graphs();

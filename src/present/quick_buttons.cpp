@@ -34,6 +34,7 @@ namespace {
 constexpr int HOVER_GROWTH = 10;
 constexpr int HOVER_SHRINK = 5;
 constexpr const char* PICTURE_LETTERS = "ABC";
+constexpr const char* PANIC_PICTURE_FILE = "PANIC.BMP";
 
 enum QuickButtonId : int {
   BUTTON_SKIP = 1,
@@ -216,7 +217,7 @@ void toggle_auto() {
 }
 
 void quick_save_with_notice() {
-  if (GameState()[SAVE_LOCK] != SAVE_LOCK_NONE || GameState()[PLAY_STATE] != PLAY_GAME) return;
+  if (!quick_save_allowed()) return;
   RUN_OPERATION(show_page_at_once);
   if (RUN_OPERATION(quick_save) == 1) {
     RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[CONFIRM_SAVED], CONFIRM_KIND_SAVED_NOTICE);
@@ -224,7 +225,7 @@ void quick_save_with_notice() {
 }
 
 void quick_load_unless_locked() {
-  if (GameState()[SAVE_LOCK] > SAVE_LOCK_NO_SAVING) return;
+  if (!quick_load_allowed()) return;
   RUN_OPERATION(show_page_at_once);
   RUN_OPERATION(quick_load);
 }
@@ -247,7 +248,7 @@ void ask_to_quit() {
 void show_panic_picture() {
   RUN_OPERATION(show_page_at_once);
   // The kit resolves the name in the game folder, letter case ignored.
-  const int graph = kit::LoadGraph("PANIC.BMP");
+  const int graph = kit::LoadGraph(PANIC_PICTURE_FILE);
   if (graph == -1) return;
   release_graph(g_panic_picture.graph);
   g_panic_picture.graph = graph;
@@ -360,6 +361,12 @@ void show_hidden_window(int ms) {
   RUN_OPERATION(start_window_show, ms);
   g_words.OverlayMode = OVERLAY_NONE;
   refresh_window_menu_enable();
+}
+
+void rebuild_panic_picture_graph() {
+  if (g_words.OverlayMode != OVERLAY_PANIC) return;
+  // The graph died with every other; the picture is read again from its file.
+  g_panic_picture.graph = kit::LoadGraph(PANIC_PICTURE_FILE);
 }
 
 void close_panic_picture() {

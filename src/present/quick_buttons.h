@@ -54,5 +54,8 @@ bool click_quick_button(int buttons);
 void run_quick_button_action(int id);
 // Shows the window hidden by the hide-window action again, fading in over ms.
 void show_hidden_window(int ms);
+// Makes the shown panic picture's graph again after every graph was lost
+// (a screen-mode switch, a load).
+void rebuild_panic_picture_graph();
 // Closes the panic picture (a click): sound returns, the picture is freed.
 void close_panic_picture();

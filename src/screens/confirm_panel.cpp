@@ -24,6 +24,7 @@
 #include "shell/config.h"
 #include "shell/game_frame.h"
 #include "shell/graphic_loader.h"
+#include "shell/input_routing.h"
 #include "shell/return_to_play.h"
 #include "shell/state.h"
 #include "screens/save_screen.h"
@@ -222,8 +223,8 @@ void return_to_title() {
   RUN_OPERATION(jump_to_script_label, "stitle", 0);
 }
 
-// What the left (yes) button does for the panel kind that was open.
-void accept(int kind) {
+// What the left (yes) button does for the panel that was open.
+void accept(int kind, int panel) {
   switch (kind) {
     case CONFIRM_KIND_QUIT:
       RUN_OPERATION(return_to_script_mode);
@@ -237,7 +238,7 @@ void accept(int kind) {
     case CONFIRM_KIND_DELETE:
     case CONFIRM_KIND_LOAD:
     case CONFIRM_KIND_OVERWRITE_COPY:
-    case CONFIRM_KIND_CANNOT_SAVE: RUN_OPERATION(apply_save_confirm_result); break;
+    case CONFIRM_KIND_CANNOT_SAVE: RUN_OPERATION(apply_save_confirm_result, panel); break;
     default: break;
   }
 }
@@ -250,6 +251,7 @@ void open_confirm_panel(const std::string& text, int kind) {
   RUN_OPERATION(show_page_at_once);
   set_skip_flag(0);
   ConfirmPanel& panel = g_confirm_panel;
+  panel.opened += 1;
   load_panel_pictures(panel);
   draw_message(panel, text);
   place_panel(panel);
@@ -295,6 +297,7 @@ void confirm_panel_hit_test() {
 void confirm_panel_input(int buttons) {
   const int kind = g_words.ConfirmKind;
   const int hover = g_confirm_panel.hover;
+  const int panel = g_confirm_panel.opened;
   if (buttons & kit::MOUSE_INPUT_RIGHT) return close_confirm_panel();
   if (hover == HOVER_NONE) return;
   if (kind == CONFIRM_KIND_NAME_ENTRY) {
@@ -304,7 +307,7 @@ void confirm_panel_input(int buttons) {
   // The panel closes before its action, so an action that opens another
   // panel (the saved notice) keeps it open.
   close_confirm_panel();
-  if (hover == HOVER_LEFT) accept(kind);
+  if (hover == HOVER_LEFT) accept(kind, panel);
 }
 
 void close_confirm_panel() {
@@ -317,4 +320,6 @@ void close_confirm_panel() {
   panel.name_input = -1;
   g_words.ConfirmKind = 0;
   RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
+  // The pointer moved over the panel, where only the panel saw it.
+  rework_hover_from_pointer();
 }

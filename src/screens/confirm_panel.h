@@ -56,6 +56,9 @@ struct ConfirmPanel {
   int hover = 0;  // 0 none, 1 left, 2 right
   int notice_frames = 0;
   int name_input = -1;
+  // Counts the panels opened, so the number names the open one: an answer
+  // acts only on the question its own panel asked.
+  int opened = 0;
 };
 extern ConfirmPanel g_confirm_panel;
 

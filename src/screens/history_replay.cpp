@@ -61,6 +61,7 @@ void save_live_scene() {
   saved.character_count = g_characters.count;
   for (size_t i = 0; i < ZOOM_WORDS.size(); ++i) saved.zoom_words[i] = GameState()[ZOOM_WORDS[i]];
   saved.character_layout_line = g_command_words.CharacterLayoutLine;
+  saved.window_shown = GameState()[WINDOW_SHOWN];
 }
 
 // With the face shifting the text, the replayed page gets the window's
@@ -219,4 +220,5 @@ void leave_history_replay() {
   set_skip_flag(0);
   RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
   g_command_words.CharacterLayoutLine = saved.character_layout_line;
+  GameState()[WINDOW_SHOWN] = saved.window_shown;
 }

@@ -18,6 +18,7 @@ struct ReplaySavedScene {
   int character_count = 0;
   std::array<int32_t, 4> zoom_words{};  // S150, S151, S153, S154
   int32_t character_layout_line = 0;
+  int32_t window_shown = 0;  // S14: the replay shows the window, and leaving puts this back
 };
 
 // The scroll word the replay and the backlog share: in the replay the page

@@ -135,9 +135,9 @@ void reload_preview() {
 }
 
 void ask(int kind, int text, int slot) {
-  g_save_screen.asked_kind = kind;
-  g_save_screen.asked_slot = slot;
   RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[text], kind);
+  g_save_screen.question = {
+      .kind = kind, .slot = slot, .source = g_save_screen.source_slot, .panel = g_confirm_panel.opened};
 }
 
 void back_to_ordinary() {
@@ -503,13 +503,15 @@ int load_slot_thumbnail(int slot) {
   return 1;
 }
 
-void apply_save_confirm_result() {
-  SaveScreen& screen = g_save_screen;
-  const int slot = screen.asked_slot;
-  const int kind = std::exchange(screen.asked_kind, 0);
-  const int source = screen.source_slot;
+void apply_save_confirm_result(int panel) {
+  const SaveQuestion question = std::exchange(g_save_screen.question, SaveQuestion{});
   back_to_ordinary();
-  switch (kind) {
+  // A question whose panel was answered otherwise (no, a right click,
+  // Escape) or never answered (the screen closed under a load) is dead: a
+  // later notice, such as a failed save's, must not carry it out.
+  if (question.panel != panel) return;
+  const int slot = question.slot;
+  switch (question.kind) {
     case CONFIRM_KIND_OVERWRITE_SAVE:
       save_into(slot);
       break;
@@ -523,7 +525,7 @@ void apply_save_confirm_result() {
       if (g_words.OverlayMode == OVERLAY_SAVE_LOAD) close_save_load_screen();
       break;
     case CONFIRM_KIND_OVERWRITE_COPY:
-      (void)copy_slot_file(source, slot);  // a failed copy is reported; the page shows what is there
+      (void)copy_slot_file(question.source, slot);  // a failed copy is reported; the page shows what is there
       refresh_after_file_change();
       break;
     default:

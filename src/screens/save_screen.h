@@ -34,6 +34,16 @@ enum SaveScreenButton : int {
   HOVER_FIRST_SLOT = 100,
 };
 
+// A question of the screen: the panel's kind, the slot it is about, the
+// source of a copy, and the number of the panel that asks it
+// (ConfirmPanel::opened).
+struct SaveQuestion {
+  int kind = 0;
+  int slot = 0;
+  int source = 0;
+  int panel = 0;
+};
+
 struct SaveScreen {
   int mode = 0;  // 1 save, 0 load
   int remembered_save_page = 0;
@@ -41,10 +51,9 @@ struct SaveScreen {
   int hover = 0;
   int sub_mode = SUB_ORDINARY;
   int source_slot = 0;
-  // The slot a click asked a confirmation panel about, and the panel's kind:
-  // the answer acts on them, wherever the pointer then is.
-  int asked_slot = 0;
-  int asked_kind = 0;
+  // The question a click asked through a confirmation panel: the answer of
+  // that panel acts on it, wherever the pointer then is.
+  SaveQuestion question;
   int preview_slot = -1;  // the slot whose thumbnail the preview shows
   ScreenPicture base;
   ScreenPicture lit;
@@ -72,4 +81,6 @@ void rebuild_save_screen_graphs();
 void refresh_slot_page(int page);
 void render_slot_plate(int index);
 int load_slot_thumbnail(int slot);
-void apply_save_confirm_result();
+// The yes (or, for a notice, OK) of the panel numbered `panel`: acts on the
+// screen's question only when that panel asked it, and returns to sub-mode 0.
+void apply_save_confirm_result(int panel);

@@ -453,11 +453,18 @@ bool load_save(int slot) {
   return load_slot(slot);
 }
 
-bool quick_save() { return save_rotating(g_config.quick_save_page); }
+bool quick_save_allowed() {
+  return GameState()[SAVE_LOCK] < SAVE_LOCK_NO_SAVING && GameState()[PLAY_STATE] == PLAY_GAME;
+}
+
+bool quick_load_allowed() { return GameState()[SAVE_LOCK] < SAVE_LOCK_NO_SAVING_OR_LOADING; }
+
+bool quick_save() { return quick_save_allowed() && save_rotating(g_config.quick_save_page); }
 
 bool auto_save() { return GameState()[SAVE_LOCK] <= SAVE_LOCK_NONE && save_rotating(g_config.auto_save_page); }
 
 void quick_load() {
   // A slot that cannot be loaded is reported; there is nothing more to do.
-  if (g_config.quick_save_page != 0) (void)load_save(first_slot_of_page(g_config.quick_save_page));
+  if (quick_load_allowed() && g_config.quick_save_page != 0)
+    (void)load_save(first_slot_of_page(g_config.quick_save_page));
 }

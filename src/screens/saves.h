@@ -38,10 +38,16 @@ extern SaveSlotBook g_save_slots;
 [[nodiscard]] bool load_save(int slot);
 // The newest save into the first slot of the quick-save or auto-save page,
 // the older ones moved down. True when the save was written.
+// Every way to a quick save or load checks the save lock as it acts, not
+// when its button or menu item was drawn: the script may have set S0 since.
 [[nodiscard]] bool quick_save();
 [[nodiscard]] bool auto_save();
 // Loads the first slot of the quick-save page.
 void quick_load();
+// S0 below 1 and a game in play.
+bool quick_save_allowed();
+// S0 below 2.
+bool quick_load_allowed();
 
 // Slot bookkeeping.
 int save_page_size();                // slot_columns x slot_rows, 1 to SAVE_SLOT_COUNT

@@ -26,7 +26,7 @@ FrameHooks default_frame_hooks() {
       .script_step = script_step,
       .text_display_step = text_display_step,
       .end_text_page = end_text_page,
-      .update_quick_button_hover = update_quick_button_hover,
+      .rework_hover_from_pointer = rework_hover_from_pointer,
       .is_voice_playing = is_voice_playing,
       .is_se_playing = is_se_playing,
       .backlog_hold_repeat = backlog_hold_repeat,
@@ -184,9 +184,9 @@ void advance_game_frame() {
   }
   if (g_words.BlockingEffect != 0 || g_words.ConfirmKind != 0) return;
   // An overlay screen closed since the last frame that got here: the pointer
-  // may now rest on a quick button.
+  // may now rest on a quick button or another choice item.
   if (g_words.OverlayMode == OVERLAY_NONE && g_game_frame.PrevOverlayMode != OVERLAY_NONE) {
-    g_frame_hooks.update_quick_button_hover();
+    g_frame_hooks.rework_hover_from_pointer();
   }
   g_game_frame.PrevOverlayMode = g_words.OverlayMode;
   if (step_overlay_screen()) return;

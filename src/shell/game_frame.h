@@ -11,7 +11,7 @@ struct FrameHooks {
   int (*script_step)(int slot);
   void (*text_display_step)();
   void (*end_text_page)();
-  void (*update_quick_button_hover)();
+  void (*rework_hover_from_pointer)();
   bool (*is_voice_playing)();
   bool (*is_se_playing)();
   void (*backlog_hold_repeat)();

@@ -222,6 +222,19 @@ bool poll_keys() {
   return false;
 }
 
+// Ctrl skips while it is held, and a window without the focus sees no key
+// go up: Ctrl counts as let go when the focus goes, so skipping does not run
+// on in the background, and a Ctrl still held when the focus comes back
+// starts it again.
+void let_go_of_ctrl() {
+  if (g_system.ctrl_down == 0) return;
+  auto& last = g_input_routing.KeyStateBuffers[g_input_routing.KeyBufferIndex];
+  last[kit::KEY_LCONTROL] = 0;
+  last[kit::KEY_RCONTROL] = 0;
+  g_system.ctrl_down = 0;
+  on_key_up(kit::KEY_LCONTROL);
+}
+
 // --- Key handler ------------------------------------------------------------
 
 bool hotkey_disabled(int byte) { return g_config.hotkey_disable[byte] != 0; }
@@ -281,7 +294,10 @@ bool nothing_in_front_of_the_story() {
   return g_words.OverlayMode == OVERLAY_NONE && g_words.ConfirmKind == 0 && !system_menu_open();
 }
 
+// At the title (no game in play) Page Up does nothing, as the wheel does:
+// the history there is the last play's, over the title's scene.
 bool page_up() {
+  if (play_state() == PLAY_NONE) return false;
   if (g_words.OverlayMode == OVERLAY_HISTORY_REPLAY) {
     g_system.wheel_delta = 2;
     RUN_OPERATION(history_replay_wheel);
@@ -447,6 +463,65 @@ bool wheel_back() {
   return true;
 }
 
+enum class PointerNews { moved, in_front_closed };
+
+// A moved pointer sounds as it comes onto another item; a resting one does not.
+void hover_choice(PointerNews news) {
+  if (news == PointerNews::moved) {
+    RUN_OPERATION(update_choice_hover);
+  } else {
+    RUN_OPERATION(hover_choice_under_resting_pointer);
+  }
+}
+
+// The hover test of whatever is in front, for a pointer that moved or for
+// one that rests where it was when something in front of it closed.
+void route_pointer(PointerNews news) {
+  if (g_words.ConfirmKind != 0) {
+    RUN_OPERATION(confirm_panel_hit_test);
+    return;
+  }
+  switch (g_words.OverlayMode) {
+    case OVERLAY_BACKLOG:
+      RUN_OPERATION(backlog_hit_test);
+      return;
+    case OVERLAY_CONFIG:
+      RUN_OPERATION(config_hit_test);
+      return;
+    case OVERLAY_SAVE_LOAD:
+      RUN_OPERATION(save_load_hit_test);
+      return;
+    case OVERLAY_DICTIONARY:
+      RUN_OPERATION(hover_dictionary);
+      return;
+    default:
+      break;
+  }
+  const int mode = g_words.GameMode;
+  if (mode == GAME_STOPPED || mode == GAME_CREDIT_ROLL) return;
+  RUN_OPERATION(update_system_menu_hover);
+  switch (mode) {
+    case GAME_PLAY:
+      RUN_OPERATION(update_quick_button_hover);
+      break;
+    case GAME_TEXT_CHOICE:
+      RUN_OPERATION(update_quick_button_hover);
+      hover_choice(news);
+      break;
+    case GAME_MAP_CHOICE:
+      hover_choice(news);
+      break;
+    case GAME_CS_SCREEN:
+      RUN_OPERATION(hover_cs_screen);
+      break;
+    case GAME_GALLERY:
+      RUN_OPERATION(gallery_hit_test);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 bool poll_input() {
@@ -454,7 +529,10 @@ bool poll_input() {
     take_dropped_file();
     return true;
   }
-  if (kit::GetActiveFlag() == 0) return false;
+  if (kit::GetActiveFlag() == 0) {
+    let_go_of_ctrl();
+    return false;
+  }
   if (g_words.ScreenMode == 0 && poll_window_menu()) return true;
   poll_window_scale();
   poll_mouse_position();
@@ -571,51 +649,9 @@ bool on_mouse_up(int) {
   return false;
 }
 
-void on_mouse_move() {
-  if (g_words.ConfirmKind != 0) {
-    RUN_OPERATION(confirm_panel_hit_test);
-    return;
-  }
-  switch (g_words.OverlayMode) {
-    case OVERLAY_BACKLOG:
-      RUN_OPERATION(backlog_hit_test);
-      return;
-    case OVERLAY_CONFIG:
-      RUN_OPERATION(config_hit_test);
-      return;
-    case OVERLAY_SAVE_LOAD:
-      RUN_OPERATION(save_load_hit_test);
-      return;
-    case OVERLAY_DICTIONARY:
-      RUN_OPERATION(hover_dictionary);
-      return;
-    default:
-      break;
-  }
-  const int mode = g_words.GameMode;
-  if (mode == GAME_STOPPED || mode == GAME_CREDIT_ROLL) return;
-  RUN_OPERATION(update_system_menu_hover);
-  switch (mode) {
-    case GAME_PLAY:
-      RUN_OPERATION(update_quick_button_hover);
-      break;
-    case GAME_TEXT_CHOICE:
-      RUN_OPERATION(update_quick_button_hover);
-      RUN_OPERATION(update_choice_hover);
-      break;
-    case GAME_MAP_CHOICE:
-      RUN_OPERATION(update_choice_hover);
-      break;
-    case GAME_CS_SCREEN:
-      RUN_OPERATION(hover_cs_screen);
-      break;
-    case GAME_GALLERY:
-      RUN_OPERATION(gallery_hit_test);
-      break;
-    default:
-      break;
-  }
-}
+void on_mouse_move() { route_pointer(PointerNews::moved); }
+
+void rework_hover_from_pointer() { route_pointer(PointerNews::in_front_closed); }
 
 bool on_mouse_wheel() {
   if (g_words.ConfirmKind != 0) return true;

@@ -28,4 +28,9 @@ bool on_key_up(int key);
 bool on_mouse_down(int buttons);
 bool on_mouse_up(int buttons);
 void on_mouse_move();
+// The hover worked out again from the resting pointer after a panel or a
+// screen closed: a hover left from before it opened (a quick button, a
+// choice item) would otherwise take the next click or Enter wherever the
+// pointer now is. Like a move, without the choice's hover sound.
+void rework_hover_from_pointer();
 bool on_mouse_wheel();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "present/quick_buttons.h"
 #include "present/text_engine.h"
 #include "screens/screen_mode.h"
 #include "script/banks.h"
@@ -80,4 +81,7 @@ void reset_game_variables() {
   for (int i = 0; i < 4; ++i) set_variable(g_config.option_variable[i], SettingsBlock()[GAME_OPTIONS + i]);
   set_typing_speed();
   clear_history();
+  // A skip armed in the last game would start on the new one's first read line.
+  g_words.SkipArmed = 0;
+  update_quick_button_hover();
 }

@@ -1,5 +1,6 @@
 #include "present/choices.h"
 #include "present/message_window.h"
+#include "present/quick_buttons.h"
 #include "present/text_engine.h"
 #include "screens/cs_screen.h"
 #include "screens/dictionary.h"
@@ -20,6 +21,7 @@
 #include "screens/backlog.h"
 #include "screens/history_replay.h"
 #include "screens/config_screen.h"
+#include "screens/confirm_panel.h"
 #include "shell/state.h"
 #include "screens/save_screen.h"
 #include "screens/system_menus.h"
@@ -80,6 +82,11 @@ void leave_special_game_mode() {
 }
 
 void return_to_play(bool stop_music) {
+  // Nothing of the scene thrown away stays in front of the next one: a panel
+  // (a script file may be dropped while one asks) or the right-click menu
+  // with the old scene's greying.
+  if (g_words.ConfirmKind != 0) RUN_OPERATION(close_confirm_panel);
+  RUN_OPERATION(close_system_menu);
   close_overlay_screen();
   RUN_OPERATION(clear_background);
   RUN_OPERATION(hide_character, -1);
@@ -104,8 +111,11 @@ void return_to_play(bool stop_music) {
     state[PLAY_STATE] = PLAY_NONE;
   }
   leave_special_game_mode();
-  // A wait of the script thrown away must not hold back the next one.
+  // A wait of the script thrown away must not hold back the next one, nor
+  // a skip armed there start on the next one's first read line.
   g_words.TimedWaitMs = 0;
+  g_words.SkipArmed = 0;
+  update_quick_button_hover();
   g_words.TextState = 0;
   RUN_OPERATION(end_text_page);
 }

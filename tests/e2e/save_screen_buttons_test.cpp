@@ -2,16 +2,22 @@
 // save and load screen clicked as the player would, with the slot files
 // checked after each, and the screen's Move run through the emaki program
 // itself, which starts from the real start-up rather than the tests' reset.
+// Also the screen's questions (overwrite, delete, load, overwrite copy)
+// declined and then met by the notice of a failed quick save, which must
+// never carry them out.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "base/little_endian.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "kit/window_menu.h"
+#include "platform/sjis.h"
 #include "screens/confirm_panel.h"
 #include "screens/save_screen.h"
 #include "screens/saves.h"
@@ -82,10 +88,11 @@ constexpr Point CLOSE = {50, 420};
 constexpr Point SLOT[4] = {{200, 100}, {440, 100}, {200, 240}, {440, 240}};  // by place on the page
 Point tab(int page) { return {330 + 70 * page, 25}; }
 
-void build_game(const TempFolder& game) {
-  ASSERT_TRUE(test_support::write_game_config(game.path(), GAME_CONFIG));
+void build_game(const TempFolder& game, const std::string& config = GAME_CONFIG,
+                const char* start_script = START_SCRIPT) {
+  ASSERT_TRUE(test_support::write_game_config(game.path(), config));
   test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
-                             {test_support::script_entry("_start", START_SCRIPT)});
+                             {test_support::script_entry("_start", start_script)});
   test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
 }
 
@@ -115,17 +122,26 @@ class SaveScreenButtons : public ::testing::Test {
  protected:
   void SetUp() override { build_game(game_); }
 
-  // A press and release at the point, then a frame with the button up.
-  void click(EngineDriver& engine, Point at, int buttons = kit::MOUSE_INPUT_LEFT) {
+  void point(EngineDriver& engine, Point at) {
     kit::inject_mouse_move(at.x, at.y);
     engine.run_frames(1);
+  }
+  // A press and release at the point, then a frame with the button up.
+  void click(EngineDriver& engine, Point at, int buttons = kit::MOUSE_INPUT_LEFT) {
+    point(engine, at);
     kit::inject_click(buttons);
     engine.run_frames(2);
   }
+  void key(EngineDriver& engine, int code) {
+    engine.key_at(engine.frames_run(), code);
+    engine.run_frames(3);
+  }
+  static Point panel_left_button() { return {g_confirm_panel.left_x + 4, g_confirm_panel.left_y + 4}; }
+  static Point panel_right_button() { return {g_confirm_panel.right_x + 4, g_confirm_panel.right_y + 4}; }
   // The confirmation panel's yes.
   void answer_yes(EngineDriver& engine, int kind) {
     ASSERT_EQ(g_words.ConfirmKind, kind);
-    click(engine, {g_confirm_panel.left_x + 4, g_confirm_panel.left_y + 4});
+    click(engine, panel_left_button());
     ASSERT_EQ(g_words.ConfirmKind, 0);
   }
   // Saves into a slot of the page shown with V1 at value.
@@ -211,6 +227,96 @@ TEST_F(SaveScreenButtons, EveryButtonActsOnTheSlotFiles) {
   EXPECT_TRUE(engine.run_until(screen_ready)) << "the script opens it again";
   for (int slot : {1, 2, 5}) EXPECT_TRUE(fs::exists(slot_path(game_, slot))) << slot;
   for (int slot : {3, 4, 6}) EXPECT_FALSE(fs::exists(slot_path(game_, slot))) << slot;
+}
+
+// A question the player declined (no, a right click, Escape) stays
+// declined: the notice of a later failed quick save, outside the screen,
+// answers only itself, however it is acknowledged (its OK, a click at the
+// left rectangle, which counts though no button is drawn there, or Enter
+// with the pointer there). The slot files stay as they were and nothing is
+// loaded.
+TEST_F(SaveScreenButtons, ANoticeNeverCarriesOutADeclinedQuestion) {
+  // A game in play that waits for clicks for ever; page 3 (slots 9 to 12)
+  // takes the quick saves.
+  build_game(game_, std::string(GAME_CONFIG) + "quick_save_page = 3\n", "@BG S0F0,0\n!S1=1\n:TOP\n@CLICK\n@GO TOP\n");
+  using Step = std::function<void(EngineDriver&)>;
+  const struct {
+    const char* name;
+    int kind;
+    Step ask;  // in save mode, with slots 1 and 2 used
+  } questions[] = {
+      {"overwrite save", CONFIRM_KIND_OVERWRITE_SAVE, [this](EngineDriver& e) { click(e, SLOT[0]); }},
+      {"delete", CONFIRM_KIND_DELETE,
+       [this](EngineDriver& e) {
+         click(e, DELETE);
+         click(e, SLOT[0]);
+       }},
+      {"load", CONFIRM_KIND_LOAD,
+       [this](EngineDriver& e) {
+         click(e, TO_LOAD);
+         click(e, SLOT[0]);
+       }},
+      {"overwrite copy", CONFIRM_KIND_OVERWRITE_COPY,
+       [this](EngineDriver& e) {
+         click(e, COPY);
+         click(e, SLOT[0]);
+         click(e, SLOT[1]);
+       }},
+  };
+  const struct {
+    const char* name;
+    Step act;
+  } declines[] = {
+      {"no", [this](EngineDriver& e) { click(e, panel_right_button()); }},
+      {"a right click", [this](EngineDriver& e) { click(e, {600, 300}, kit::MOUSE_INPUT_RIGHT); }},
+      {"Escape", [this](EngineDriver& e) { key(e, kit::KEY_ESCAPE); }},
+  }, acknowledgements[] = {
+      {"its OK", [this](EngineDriver& e) { click(e, panel_right_button()); }},
+      {"a click at the left rectangle", [this](EngineDriver& e) { click(e, panel_left_button()); }},
+      {"Enter with the pointer there",
+       [this](EngineDriver& e) {
+         point(e, panel_left_button());
+         key(e, kit::KEY_RETURN);
+       }},
+  };
+  size_t row = 0;
+  for (const auto& question : questions) {
+    for (const auto& acknowledge : acknowledgements) {
+      const auto& decline = declines[row++ % std::size(declines)];
+      const std::string name = std::string(question.name) + ", " + decline.name + ", then " + acknowledge.name;
+      fs::remove_all(game_.file("save"));
+      EngineDriver engine(game_.path());
+      ASSERT_EQ(engine.start_result(), EngineStart::RUNNING) << name;
+      ASSERT_TRUE(engine.run_until([] { return g_words.TextState == 2; })) << name;
+      engine.run_frames(1);  // the window menu follows S1 at the next frame
+      ASSERT_TRUE(kit::choose_menu_item({platform::utf8_to_cp932("セーブ")})) << name;
+      ASSERT_TRUE(engine.run_until(screen_ready)) << name;
+      save_with(engine, 0, 1);
+      save_with(engine, 1, 2);
+      question.ask(engine);
+      ASSERT_EQ(g_words.ConfirmKind, question.kind) << name;
+      decline.act(engine);
+      ASSERT_EQ(g_words.ConfirmKind, 0) << name;
+      click(engine, CLOSE);
+      ASSERT_EQ(g_words.OverlayMode, OVERLAY_NONE) << name;
+
+      const Bytes first = slot_bytes(game_, 1);
+      const Bytes second = slot_bytes(game_, 2);
+      ASSERT_FALSE(first.empty()) << name;
+      g_banks.V[1] = 77;  // a load would put back the saved 1
+      // The quick save's new file cannot be written where a folder stands.
+      fs::create_directories(game_.file("save/save09.sav.new"));
+      key(engine, kit::KEY_S);
+      ASSERT_EQ(g_words.ConfirmKind, CONFIRM_KIND_CANNOT_SAVE) << name;
+      acknowledge.act(engine);
+      engine.run_frames(3);
+
+      EXPECT_EQ(g_words.ConfirmKind, 0) << name;
+      EXPECT_TRUE(slot_bytes(game_, 1) == first) << name;
+      EXPECT_TRUE(slot_bytes(game_, 2) == second) << name;
+      EXPECT_EQ(g_banks.V[1], 77) << name << ": nothing was loaded";
+    }
+  }
 }
 
 // The program as the player starts it: the screen's Move used to crash it,

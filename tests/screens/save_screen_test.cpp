@@ -76,8 +76,9 @@ class SaveScreenTest : public SaveFixture {
   // The panel the last click opened, answered yes.
   void accept_panel() {
     ASSERT_NE(g_words.ConfirmKind, 0);
+    const int panel = g_confirm_panel.opened;
     close_confirm_panel();
-    apply_save_confirm_result();
+    apply_save_confirm_result(panel);
   }
   // The point inside slot index i of the page.
   static int slot_x(int i) { return 40 + (i % 2) * 360 + 5; }
@@ -151,7 +152,7 @@ TEST_F(SaveScreenTest, PagesTurnAroundAndSlotsAreNumberedByPage) {
   EXPECT_EQ(g_save_screen.remembered_load_page, 1);
   click_slot(0);
   EXPECT_EQ(g_words.ConfirmKind, CONFIRM_KIND_LOAD);
-  EXPECT_EQ(g_save_screen.asked_slot, 11);
+  EXPECT_EQ(g_save_screen.question.slot, 11);
 }
 
 TEST_F(SaveScreenTest, PagesStopAtSlotOneHundred) {

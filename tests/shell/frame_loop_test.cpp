@@ -33,7 +33,7 @@ FrameHooks recording_hooks() {
       .script_step = [](int) { note("script"); return recorder.script_step(); },
       .text_display_step = [] { note("text"); },
       .end_text_page = [] { note("end_page"); },
-      .update_quick_button_hover = [] { note("hover"); },
+      .rework_hover_from_pointer = [] { note("hover"); },
       .is_voice_playing = [] { return recorder.voice_playing; },
       .is_se_playing = [] { return recorder.se_playing; },
       .backlog_hold_repeat = [] { note("backlog"); },

@@ -34,6 +34,7 @@ TEST_F(NewGameTest, ClearsOnePlayThroughAndKeepsWhatPersists) {
   g_strings.names[0] = "kept";
   g_words.NameChangedFlag = 1;
   g_archives.patch_present[2] = 1;
+  g_words.SkipArmed = 1;
 
   reset_game_variables();
 
@@ -50,6 +51,7 @@ TEST_F(NewGameTest, ClearsOnePlayThroughAndKeepsWhatPersists) {
   EXPECT_EQ(S(40), 0);
   EXPECT_EQ(S(41), 0);
   EXPECT_EQ(S(42), 1);
+  EXPECT_EQ(g_words.SkipArmed, 0) << "a skip armed in the last game";
 }
 
 struct PositionCase {
