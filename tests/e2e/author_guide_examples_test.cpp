@@ -210,6 +210,68 @@ TEST(GuideExamples, BgClearsOnlyTheCharactersLaidOutWithSpr) {
   EXPECT_EQ(pixel(engine, 100, HEIGHT - 2), ROOM);
 }
 
+// The frame after the example set V(marker) to 1.
+void run_to_marker(EngineDriver& engine, int marker) {
+  ASSERT_TRUE(engine.run_until([marker] { return V(marker) == 1; })) << "V" << marker;
+  engine.run_frames(1);
+}
+
+// HANA (40 x 80) drawn with its feet at the bottom edge and its centre at x.
+bool hana_stands_at(const EngineDriver& engine, int centre_x) {
+  return pixel(engine, centre_x, HEIGHT - 2) == HANA && pixel(engine, centre_x - 22, HEIGHT - 2) == ROOM &&
+         pixel(engine, centre_x + 22, HEIGHT - 2) == ROOM;
+}
+
+// Where each move of a laid-out character ends: x and y are offsets from
+// its place, and a new @SPR puts it back.
+TEST(GuideExamples, SprCharactersMoveByOffsetsFromTheirPlace) {
+  PlayedExample played("character-moves");
+  EngineDriver& engine = played.engine;
+  run_to_marker(engine, 1);
+  EXPECT_TRUE(hana_stands_at(engine, 160)) << "faded in on its place";
+  run_to_marker(engine, 2);
+  EXPECT_TRUE(hana_stands_at(engine, 240)) << "80 pixels right of its place";
+  EXPECT_EQ(pixel(engine, 160, HEIGHT - 2), ROOM);
+  run_to_marker(engine, 3);
+  EXPECT_EQ(pixel(engine, 240, HEIGHT - 50), ROOM) << "faded out";
+  EXPECT_EQ(GameState()[100], 80 * 256);
+  EXPECT_EQ(GameState()[105], -40 * 256) << "risen 40 pixels";
+  run_to_marker(engine, 4);
+  EXPECT_TRUE(hana_stands_at(engine, 160)) << "back on its place";
+}
+
+TEST(GuideExamples, CharCharactersMoveOnlyByPosSprAndFadeByATransition) {
+  PlayedExample played("char-slot-moves");
+  EngineDriver& engine = played.engine;
+  run_to_marker(engine, 1);
+  EXPECT_TRUE(hana_stands_at(engine, 100)) << "@MOV_SPR moved nothing";
+  run_to_marker(engine, 2);
+  EXPECT_EQ(pixel(engine, 100, HEIGHT - 2), ROOM);
+  EXPECT_EQ(pixel(engine, 250, HEIGHT - 22), HANA) << "centre x 250, 20 pixels up";
+  EXPECT_EQ(pixel(engine, 250, HEIGHT - 18), ROOM);
+  run_to_marker(engine, 3);
+  EXPECT_EQ(pixel(engine, 250, HEIGHT - 22), ROOM) << "faded out";
+}
+
+// Sprite moves take screen positions: @OBJ_IN's is where it starts, the
+// others' where they end.
+TEST(GuideExamples, SpriteMovesTakeScreenPositions) {
+  PlayedExample played("sprite-moves");
+  EngineDriver& engine = played.engine;
+  const auto sprite_at = [&](int x, int y) { return pixel(engine, x + 20, y + 40) == HANA; };
+  run_to_marker(engine, 1);
+  EXPECT_TRUE(sprite_at(20, 100)) << "back where @OBJ_SET put it";
+  EXPECT_EQ(pixel(engine, 40, 60), ROOM);
+  run_to_marker(engine, 2);
+  EXPECT_TRUE(sprite_at(200, 100));
+  EXPECT_FALSE(sprite_at(20, 100));
+  run_to_marker(engine, 3);
+  EXPECT_FALSE(sprite_at(260, 100)) << "faded out";
+  EXPECT_EQ(GameState()[201], 260);
+  EXPECT_EQ(GameState()[202], 100);
+  EXPECT_EQ(GameState()[203], 0);
+}
+
 TEST(GuideExamples, StopEndsOnlyTheFramesRun) {
   PlayedExample played("stop");
   EngineDriver& engine = played.engine;
