@@ -105,18 +105,25 @@ constexpr MissingResource kMissingResources[] = {
     {"@JMP ending:nowhere", "ラベル:NOWHERE"},
 };
 
-TEST(DebugOutput, NamesEveryMissingResourceOnceWithTheLineThatAskedForIt) {
-  TempFolder game, home;
+// A game whose first script runs the rows' commands, one a line from line
+// 1, then stops; its script "ending" stops at once.
+template <typename Row, size_t N>
+void make_command_game(const TempFolder& game, const Row (&rows)[N]) {
   ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
   std::string source;
-  for (const MissingResource& missing : kMissingResources) source += std::string(missing.command) + "\n";
-  const test_scripts::CompiledScript start = test_scripts::compile_script_text("_start", source);
+  for (const Row& row : rows) source += std::string(row.command) + "\n";
+  const test_scripts::CompiledScript start = test_scripts::compile_script_text("_start", source + "@STOP\n");
   const test_scripts::CompiledScript ending = test_scripts::compile_script_text("ending", "@STOP\n");
   ASSERT_TRUE(start.errors.empty() && ending.errors.empty());
   test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
                              {test_support::pack_entry(start.name, start.record),
                               test_support::pack_entry(ending.name, ending.record)});
   test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
+}
+
+TEST(DebugOutput, NamesEveryMissingResourceOnceWithTheLineThatAskedForIt) {
+  TempFolder game, home;
+  make_command_game(game, kMissingResources);
 
   const ProgramRun run = run_game(game, home, true);
   EXPECT_EQ(run.exit_code, 0) << run.all_text();
@@ -157,14 +164,7 @@ constexpr SoundReport kSoundReports[] = {
 
 TEST(DebugOutput, NamesADamagedSoundByItsSourceFileAndAMissingVoiceOnce) {
   TempFolder game, home;
-  ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
-  std::string source;
-  for (const SoundReport& row : kSoundReports) source += std::string(row.command) + "\n";
-  const test_scripts::CompiledScript start = test_scripts::compile_script_text("_start", source + "@STOP\n");
-  ASSERT_TRUE(start.errors.empty());
-  test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
-                             {test_support::pack_entry(start.name, start.record)});
-  test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
+  make_command_game(game, kSoundReports);
   const std::vector<uint8_t> damaged = {'n', 'o', 't', ' ', 'o', 'g', 'g'};
   test_support::pack_archive(game.path(), "kr_ogm.kru", authoring::PackKind::Media,
                              {test_support::pack_entry("BGM03", damaged)});
