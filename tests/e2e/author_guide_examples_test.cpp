@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "author_guide.h"
+#include "authoring/kit_archive_writer.h"
+#include "platform/text_store.h"
+#include "present/sound.h"
+#include "support/audio_writers.h"
 #include "kit/frame.h"
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
@@ -270,6 +274,31 @@ TEST(GuideExamples, SpriteMovesTakeScreenPositions) {
   EXPECT_EQ(GameState()[201], 260);
   EXPECT_EQ(GameState()[202], 100);
   EXPECT_EQ(GameState()[203], 0);
+}
+
+// The voice the example plays, with the default name and with a name of
+// the player's own: HANA01 is short, HANA01X long, so only the X voice
+// still plays 640 ms after the page is typed.
+TEST(GuideExamples, WithAnOwnNameVoicesWithXComeFirst) {
+  const auto ogg_of_ms = [](int ms) {
+    return test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8 * ms, 440, 0.5));
+  };
+  for (const bool own_name : {false, true}) {
+    SCOPED_TRACE(own_name ? "own name" : "default name");
+    TempFolder game;
+    write_game(game, author_guide::example("name-voices"));
+    ASSERT_TRUE(test_support::write_bytes(
+        game.file("kr_cv.kru"),
+        authoring::write_kit_archive({{"HANA01.ogg", ogg_of_ms(300)}, {"HANA01X.ogg", ogg_of_ms(3000)}}, {})));
+    EngineDriver engine(game.path(), [own_name] {
+      if (own_name)
+        platform::write_store_string("Software\\EmakiGuide", "Emaki guide", "NAME1", platform::utf8_to_cp932("ユウ"));
+    });
+    ASSERT_TRUE(engine.run_until([] { return g_words.TextState == 1; }));
+    EXPECT_EQ(GameState()[6], own_name ? 1 : 0);
+    engine.run_frames(40);
+    EXPECT_EQ(is_voice_playing(), own_name);
+  }
 }
 
 TEST(GuideExamples, StopEndsOnlyTheFramesRun) {
