@@ -21,6 +21,9 @@
 #include "platform/sjis.h"
 #include "present/choices.h"
 #include "present/definitions.h"
+#include "present/overlay_face.h"
+#include "present/text_area_words.h"
+#include "shell/config.h"
 #include "present/text_engine.h"
 #include "present/transitions.h"
 #include "screens/confirm_panel.h"
@@ -298,6 +301,58 @@ TEST(GuideExamples, WithAnOwnNameVoicesWithXComeFirst) {
     EXPECT_EQ(GameState()[6], own_name ? 1 : 0);
     engine.run_frames(40);
     EXPECT_EQ(is_voice_playing(), own_name);
+  }
+}
+
+// The face (40 x 60) in the window's bottom left corner (the window's
+// bottom is the screen's, 240), over the text or, with face_shifts_text,
+// beside it; hiding it leaves the text where it was.
+TEST(GuideExamples, TheFaceStandsByItsAnchorsAndShiftsTheText) {
+  constexpr uint32_t FACE = 0xFFE0E000u;
+  for (const bool shifts : {false, true}) {
+    SCOPED_TRACE(shifts ? "face_shifts_text = 1" : "face_shifts_text = 0");
+    TempFolder game;
+    EngineDriver engine(write_game(game, author_guide::example("face"), {},
+                                   std::string("screen_size_code = 4\nface_shifts_text = ") + (shifts ? "1\n" : "0\n"),
+                                   {solid_picture_entry("FACE", 40, 60, FACE)}));
+    ASSERT_TRUE(engine.run_until([] { return g_words.TextState == 1; }));
+    engine.run_frames(1);
+    EXPECT_EQ(pixel(engine, 2, HEIGHT - 2), FACE);
+    EXPECT_EQ(pixel(engine, 38, HEIGHT - 59), FACE);
+    EXPECT_NE(pixel(engine, 38, HEIGHT - 62), FACE) << "60 pixels tall";
+    EXPECT_EQ(pixel(engine, 42, HEIGHT - 2), 0xFF000000u) << "40 pixels wide";
+    EXPECT_EQ(g_layout.text_margin, shifts ? 40 : 0);
+    if (shifts) {
+      EXPECT_EQ(GameState()[TEXT_COLUMNS], (300 - 40) / 20 - 1);
+    }
+    ASSERT_TRUE(author_guide::click_until(engine, [] { return g_face.shown == 0 && g_words.TextState == 1; }));
+    EXPECT_EQ(g_layout.text_margin, shifts ? 40 : 0) << "the text stays where the face put it";
+  }
+}
+
+// The anchors' table for a 40 x 60 face picture; the window is 170 to 240.
+TEST(GuideExamples, FaceAnchorsPlaceTheFaceAsTheTableSays) {
+  struct Case {
+    const char* config;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"face_offset_x = 100\n", 100, 180},
+      {"face_anchor_x = 1\nface_offset_x = 100\n", 80, 180},
+      {"face_anchor_x = 2\nface_offset_x = 100\n", 60, 180},
+      {"face_anchor_x = 7\nface_offset_x = 100\nface_anchor_y = 7\n", 100, 180},
+      {"face_offset_y = -10\n", 0, 170},
+      {"face_anchor_y = 1\nface_offset_y = -70\n", 0, 170},
+      {"face_anchor_y = 2\nface_offset_y = 50\n", 0, 190},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    TempFolder game;
+    EngineDriver engine(write_game(game, author_guide::example("face"), {}, std::string("screen_size_code = 4\n") + c.config,
+                                   {solid_picture_entry("FACE", 40, 60, 0xFFE0E000u)}));
+    ASSERT_TRUE(engine.run_until([] { return g_face.shown == 1; }));
+    EXPECT_EQ(g_face.x, c.x);
+    EXPECT_EQ(g_face.y, c.y);
   }
 }
 
