@@ -356,6 +356,68 @@ TEST(GuideExamples, FaceAnchorsPlaceTheFaceAsTheTableSays) {
   }
 }
 
+TEST(GuideExamples, ASpeakerNamesOnlyTheNextTextLine) {
+  PlayedExample played("speaker");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return g_words.TextState == 1; }));
+  EXPECT_EQ(g_strings.SpeakerName, platform::utf8_to_cp932("ハナ"));
+  ASSERT_TRUE(author_guide::click_until(engine, [] { return g_text.PageLines.size() == 1 &&
+                                                            g_text.PageLines[0] == platform::utf8_to_cp932("いい天気だね。") &&
+                                                            g_words.TextState == 1; }));
+  EXPECT_EQ(g_strings.SpeakerName, "");
+}
+
+// The lit pixels of each screen row of the window (170 to 240) once the
+// page of that many lines waits for its click.
+std::vector<int> window_rows_lit(const std::string& script, size_t page_lines) {
+  TempFolder game;
+  EngineDriver engine(write_game(game, script));
+  EXPECT_TRUE(engine.run_until([] { return g_words.TextState == 1; }));
+  engine.run_frames(1);
+  EXPECT_EQ(g_text.PageLines.size(), page_lines);
+  std::vector<int> rows;
+  for (int y = 170; y < HEIGHT; ++y) {
+    int lit = 0;
+    for (int x = 0; x < WIDTH; ++x) lit += pixel(engine, x, y) != 0xFF000000u;
+    rows.push_back(lit);
+  }
+  return rows;
+}
+
+// A four-line page in the three-line window at the bottom of the screen:
+// the first three lines stand where a three-line page puts them (nothing
+// scrolls or is cut), so the fourth is drawn below the window.
+TEST(GuideExamples, APageLongerThanTextLinesDrawsBelowTheWindow) {
+  const std::string long_page = author_guide::example("long-page");
+  const std::string three_lines = long_page.substr(0, long_page.find("四行目"));
+  EXPECT_EQ(window_rows_lit(long_page, 4), window_rows_lit(three_lines.substr(0, three_lines.size() - 2) + "\n", 3));
+}
+
+// A title reached from a page of text: the message window stays shown
+// unless the title closes it or @GAMECLR ran on the way.
+TEST(GuideExamples, TheTitleKeepsTheWindowOfTheLastTextUnlessClosed) {
+  const std::string title = author_guide::example("title-window");
+  const std::string without_close = title.substr(title.find('\n') + 1);
+  struct Case {
+    const char* story;
+    std::string title;
+    int window_shown;
+  };
+  const Case cases[] = {
+      {"こんにちは。\n@JMP stitle\n", title, 0},
+      {"こんにちは。\n@JMP stitle\n", without_close, 1},
+      {"こんにちは。\n@GAMECLR\n@JMP stitle\n", without_close, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.story) + c.title);
+    TempFolder game;
+    EngineDriver engine(write_game(game, c.story, {script_entry("STITLE", c.title + "!V1=1\n@WHIPPER 0\n")}));
+    ASSERT_TRUE(author_guide::click_until(engine, [] { return V(1) == 1; }));
+    engine.run_frames(60);
+    EXPECT_EQ(GameState()[WINDOW_SHOWN], c.window_shown);
+  }
+}
+
 TEST(GuideExamples, StopEndsOnlyTheFramesRun) {
   PlayedExample played("stop");
   EngineDriver& engine = played.engine;
