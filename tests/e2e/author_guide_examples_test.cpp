@@ -17,6 +17,8 @@
 #include "present/sound.h"
 #include "support/audio_writers.h"
 #include "kit/frame.h"
+#include "kit/headless.h"
+#include "kit/text_input.h"
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/choices.h"
@@ -415,6 +417,37 @@ TEST(GuideExamples, TheTitleKeepsTheWindowOfTheLastTextUnlessClosed) {
     ASSERT_TRUE(author_guide::click_until(engine, [] { return V(1) == 1; }));
     engine.run_frames(60);
     EXPECT_EQ(GameState()[WINDOW_SHOWN], c.window_shown);
+  }
+}
+
+// The name entry's field as the player sees it.
+std::string name_field() {
+  char typed[64] = {};
+  kit::GetKeyInputString(typed, g_confirm_panel.name_input);
+  return typed;
+}
+
+// The first entry takes a typed name; the second, left empty or cancelled,
+// gives the default name back.
+TEST(GuideExamples, TheNameEntryStartsEmptyAndGivesTheDefaultForNothing) {
+  const auto entry_open = [] { return g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY; };
+  for (const int key : {kit::KEY_ESCAPE, kit::KEY_RETURN}) {
+    SCOPED_TRACE(key);
+    TempFolder game;
+    EngineDriver engine(write_game(game, author_guide::example("name-entry"), {},
+                                   "screen_size_code = 4\ndefault_names[0] = \"あなた\"\n"));
+    ASSERT_TRUE(engine.run_until(entry_open));
+    EXPECT_EQ(name_field(), "");
+    kit::inject_text("ゆき");
+    engine.key_at(engine.frames_run(), kit::KEY_RETURN);
+    ASSERT_TRUE(engine.run_until([] { return g_words.ConfirmKind == 0; }, 10));
+    EXPECT_EQ(g_strings.names[0], platform::utf8_to_cp932("ゆき"));
+
+    ASSERT_TRUE(author_guide::click_until(engine, entry_open));
+    EXPECT_EQ(name_field(), "") << "not the name chosen before";
+    engine.key_at(engine.frames_run(), key);
+    ASSERT_TRUE(engine.run_until([] { return g_words.ConfirmKind == 0; }, 10));
+    EXPECT_EQ(g_strings.names[0], platform::utf8_to_cp932("あなた"));
   }
 }
 
