@@ -62,6 +62,19 @@ void warn_about_bracket_name_mode(const char* description_path, const std::vecto
                                         "\"【\", 0 leaves them as text");
 }
 
+// The save screen refuses saves on the quick-save and auto-save pages, so a
+// layout where those are the only pages leaves the player no slot to save in.
+void warn_about_save_pages(const char* description_path, const std::vector<uint8_t>& bytes) {
+  const int32_t pages = field_value(bytes, "save_pages") == 0 ? DEFAULT_SAVE_PAGES : field_value(bytes, "save_pages");
+  const int32_t quick = field_value(bytes, "quick_save_page");
+  const int32_t automatic = field_value(bytes, "auto_save_page");
+  for (int32_t page = 1; page <= pages; ++page)
+    if (page != quick && page != automatic) return;
+  warn_about_file(description_path, "every save page (save_pages " + std::to_string(pages) +
+                                        ") is the quick-save or auto-save page, where the save screen refuses "
+                                        "to save: give the player's saves a page of their own");
+}
+
 }  // namespace
 
 const char CONFIG_USAGE[] = "config DESCRIPTION OUT";
@@ -83,6 +96,7 @@ bool write_config_file(const std::string& description_path, const std::string& o
   if (!build.errors.empty() || !game_size_given(description_path, build.bytes)) return false;
   warn_about_save_layout(description_path.c_str(), build.bytes);
   warn_about_bracket_name_mode(description_path.c_str(), build.bytes);
+  warn_about_save_pages(description_path.c_str(), build.bytes);
   errno = 0;
   if (!platform::write_file_atomically(out_path, build.bytes.data(), build.bytes.size())) {
     report_failure("config", "cannot write " + out_path + ": " + std::strerror(errno));

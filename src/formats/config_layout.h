@@ -70,6 +70,8 @@ constexpr int MAX_GAME_SIDE = 8192;
 
 // The save slots a game has: save01.sav to save100.sav.
 constexpr int SAVE_SLOT_COUNT = 100;
+// The save pages of a game whose save_pages is 0.
+constexpr int DEFAULT_SAVE_PAGES = 10;
 
 // The save layout a configuration file asks for, and one line for each part
 // the engine makes smaller: a page holds at most the slots that exist, a

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -185,7 +186,9 @@ OpenFile* file_of(FileHandle handle) {
   return slot < files.files.size() ? files.files[slot].get() : nullptr;
 }
 
-bool g_file_log = false;
+// Read by whichever thread opens a file; the engine's thread turns it off
+// and on again around lookups whose misses are no fault.
+std::atomic<bool> g_file_log = false;
 
 // One line of the layer's log: the message (UTF-8) and the name asked for.
 void log_failure(const char* message, const std::string& path) {

@@ -27,7 +27,7 @@ FileHandle file_open(const char* path);
 // in it, too many open files, no memory for a file record) print a line on
 // stderr, followed by the requested name, only while the log is on (`emaki
 // --debug`); a game that looks for optional files would otherwise fill the
-// terminal. LoadSoundMem's lines on sounds it refuses follow the same log.
+// terminal.
 void set_file_log(bool on);
 bool file_log_on();
 int file_close(FileHandle handle);  // 0, or -1 for a handle that is not open

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -18,11 +19,14 @@ constexpr int DX_PLAYTYPE_LOOP = 3;  // looping back to the loop point
 constexpr int MIXER_RATE = 48000;
 constexpr int SOUND_SILENT_HUNDREDTHS = -10000;
 
-// Ogg Vorbis through the kit's file layer; -1 when missing, or damaged (with
-// one line on stderr while the file layer's log is on). Short sounds are
-// decoded at once, long ones ahead of play. The buffer count and the 3D flag
-// are taken for the engine's calls and not used.
+// Ogg Vorbis through the kit's file layer; -1 when missing or damaged. Short
+// sounds are decoded at once, long ones ahead of play. The buffer count and
+// the 3D flag are taken for the engine's calls and not used.
 int LoadSoundMem(const char* path, int buffer_count = 3, int unused = -1);
+// Why the last LoadSoundMem gave -1 for a file it found (as "not an Ogg
+// Vorbis file"); empty when it loaded or found no file. The engine reports
+// it under the name the game asked for.
+const std::string& last_sound_load_problem();
 // top_position_flag 1 plays from the start, 0 from where the sound stopped.
 int PlaySoundMem(int handle, int play_type, int top_position_flag = 1);
 int StopSoundMem(int handle);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -314,6 +313,8 @@ void reset_sounds() {
 
 const bool sounds_reset_registered = register_state_reset(reset_sounds);
 
+std::string load_problem;  // see last_sound_load_problem
+
 }  // namespace
 
 void service_sounds() {
@@ -323,6 +324,7 @@ void service_sounds() {
 }
 
 int LoadSoundMem(const char* path, int, int) {
+  load_problem.clear();
   if (!path) return -1;
   const FileHandle file = file_open(path);
   if (!file) return -1;
@@ -333,9 +335,11 @@ int LoadSoundMem(const char* path, int, int) {
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
-  if (file_log_on()) std::fprintf(stderr, "LoadSoundMem: %s: %s\n", path, error.c_str());
+  load_problem = error.empty() ? "unreadable" : error;
   return -1;
 }
+
+const std::string& last_sound_load_problem() { return load_problem; }
 
 int PlaySoundMem(int handle, int play_type, int top_position_flag) {
   Sound* sound = sound_of(handle);

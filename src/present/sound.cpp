@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "kit/frame.h"
+#include "kit/kit_file_layer.h"
 #include "kit/sound.h"
+#include "platform/sjis.h"
 #include "present/stream_player.h"
 #include "script/banks.h"
 #include "script/error_sink.h"
@@ -62,7 +64,61 @@ void relevel_ramp_followers() {
   if (!g_sound.master_ramping) followers.clear();
 }
 
-void report_missing(const char* kind, const std::string& name) { report_script_problem(kind, name, " がない"); }
+// The name a sound file has in the game's sources (folder "se" and name
+// "A\\B" give "se/A/B.ogg"), for reports an author can act on.
+std::string source_file_name(const char* folder, const std::string& name) {
+  std::string file = std::string(folder) + "/";
+  for (size_t i = 0; i < name.size(); i += platform::sjis_char_length(name, i)) {
+    const size_t length = platform::sjis_char_length(name, i);
+    file += length == 1 && name[i] == '\\' ? std::string("/") : name.substr(i, length);
+  }
+  return file + ".ogg";
+}
+
+// One request for a sound by name. A file that was there but could not be
+// played is kept under its name in the game's sources, so that a request
+// nothing could play is reported as that damaged file, not as missing.
+class SoundRequest {
+ public:
+  int load(const std::string& path, const std::string& source_name) {
+    const int handle = kit::LoadSoundMem(path.c_str(), 3, -1);
+    if (handle == -1 && unplayable_file_.empty() && !kit::last_sound_load_problem().empty()) {
+      unplayable_file_ = source_name;
+      problem_ = kit::last_sound_load_problem();
+    }
+    return handle;
+  }
+
+  // Reports the damaged file met, if any; false when there was none.
+  bool report_damage(const char* kind) const {
+    if (unplayable_file_.empty()) return false;
+    report_script_problem(kind, unplayable_file_, " cannot be played (" + problem_ + ")");
+    return true;
+  }
+
+  // A request nothing could play: damaged, or else missing.
+  void report_failure(const char* kind, const std::string& name) const {
+    if (!report_damage(kind)) report_script_problem(kind, name, " がない");
+  }
+
+ private:
+  std::string unplayable_file_;
+  std::string problem_;
+};
+
+// Voices are looked for without the file layer's own log of missing entries:
+// a missing voice is reported once, by play_voice or the pool, and the "X"
+// variant of a voice is often absent on purpose.
+class QuietFileLog {
+ public:
+  QuietFileLog() : was_on_(kit::file_log_on()) { kit::set_file_log(false); }
+  ~QuietFileLog() { kit::set_file_log(was_on_); }
+  QuietFileLog(const QuietFileLog&) = delete;
+  QuietFileLog& operator=(const QuietFileLog&) = delete;
+
+ private:
+  bool was_on_;
+};
 
 // Channels named by scripts must be 0-7; a content error otherwise.
 bool loop_channel_valid(int channel) {
@@ -85,9 +141,30 @@ int first_occurring_pattern(const std::string& name, bool switched_off_only) {
   return -1;
 }
 
-int load_from_folder(const std::string& folder, const std::string& name) {
+int load_from_folder(SoundRequest& request, const std::string& folder, const std::string& name,
+                     const char* source_folder) {
   if (folder.empty()) return -1;
-  return kit::LoadSoundMem((folder + name + ".ogg").c_str(), 3, -1);
+  return request.load(folder + name + ".ogg", source_file_name(source_folder, name));
+}
+
+int open_voice(SoundRequest& request, const std::string& name) {
+  const QuietFileLog quiet;
+  const std::string patched = extract_append_media_file(name);
+  if (!patched.empty()) return request.load(patched, source_file_name("cv", name));
+  for (int i = SOUND_FOLDER_COUNT - 1; i >= 0; --i) {
+    if (i == 1 && SettingsBlock()[SKIP_SECOND_VOICE_ARCHIVE] != 0) continue;
+    const int handle = load_from_folder(request, g_strings.voice_archive_folders[i], name, "cv");
+    if (handle != -1) return handle;
+  }
+  return -1;
+}
+
+int open_se(SoundRequest& request, const std::string& name) {
+  for (int i = 2; i >= 0; --i) {
+    const int handle = load_from_folder(request, g_strings.se_archive_folders[i], name, "se");
+    if (handle != -1) return handle;
+  }
+  return -1;
 }
 
 bool starting_blocked(const std::string& name) { return is_voice_muted(name) || SettingsBlock()[LOOP_SE_OFF] != 0; }
@@ -200,8 +277,12 @@ void start_ogg_bgm(int n) {
   char name[16];
   std::snprintf(name, sizeof name, "BGM%02d", n);
   const std::string path = extract_media_file(name, MEDIA_OGG_MUSIC);
-  const int handle = kit::LoadSoundMem(path.c_str(), 3, -1);
-  if (handle == -1) return;
+  SoundRequest request;
+  const int handle = request.load(path, source_file_name("ogg", name));
+  if (handle == -1) {
+    request.report_damage("BGM: ");  // a missing track was reported by the archive search
+    return;
+  }
   // Numbers past the table loop from the start.
   const int loop_ms = n >= 1 && n <= static_cast<int>(g_config.bgm_loop_points.size()) ? g_config.bgm_loop_points[n - 1] : 0;
   kit::SetLoopPosSoundMem(std::max(loop_ms, 0), handle);
@@ -243,31 +324,23 @@ int character_voice_volume(const std::string& name) {
 }
 
 int open_voice_file(const std::string& name) {
-  const std::string patched = extract_append_media_file(name);
-  if (!patched.empty()) return kit::LoadSoundMem(patched.c_str(), 3, -1);
-  for (int i = SOUND_FOLDER_COUNT - 1; i >= 0; --i) {
-    if (i == 1 && SettingsBlock()[SKIP_SECOND_VOICE_ARCHIVE] != 0) continue;
-    const int handle = load_from_folder(g_strings.voice_archive_folders[i], name);
-    if (handle != -1) return handle;
-  }
-  return -1;
+  SoundRequest request;
+  return open_voice(request, name);
 }
 
 int open_se_file(const std::string& name) {
-  for (int i = 2; i >= 0; --i) {
-    const int handle = load_from_folder(g_strings.se_archive_folders[i], name);
-    if (handle != -1) return handle;
-  }
-  return -1;
+  SoundRequest request;
+  return open_se(request, name);
 }
 
 void play_voice(const std::string& name) {
   if (is_voice_muted(name) || SettingsBlock()[VOICE_OFF] != 0) return;
   free_sound(g_sound.voice);
   if (name.empty()) return;
-  int handle = GameState()[NAME_CHANGED] ? open_voice_file(name + "X") : -1;
-  if (handle == -1) handle = open_voice_file(name);
-  if (handle == -1) return report_missing("CV: ", name);
+  SoundRequest request;
+  int handle = GameState()[NAME_CHANGED] ? open_voice(request, name + "X") : -1;
+  if (handle == -1) handle = open_voice(request, name);
+  if (handle == -1) return request.report_failure("CV: ", name);
   g_sound.voice = handle;
   start_one_shot(handle, static_cast<int>(int64_t(volume_word(VOICE_VOLUME)) * character_voice_volume(name) / 256));
 }
@@ -284,8 +357,9 @@ void play_se(const std::string& name) {
   if (is_voice_muted(name) || SettingsBlock()[SE_OFF] != 0) return;
   free_sound(g_sound.se);
   if (name.empty()) return;
-  const int handle = open_se_file(name);
-  if (handle == -1) return report_missing("SE: ", name);
+  SoundRequest request;
+  const int handle = open_se(request, name);
+  if (handle == -1) return request.report_failure("SE: ", name);
   g_sound.se = handle;
   start_one_shot(handle, volume_word(SE_VOLUME));
 }
@@ -295,8 +369,11 @@ void play_system_se(int n) {
   free_sound(g_sound.system_se);
   char name[16];
   std::snprintf(name, sizeof name, "SSE%02d", n);
-  g_sound.system_se = open_se_file(name);
-  if (g_sound.system_se != -1) start_one_shot(g_sound.system_se, volume_word(SE_VOLUME));
+  // A missing system sound is passed over; a damaged one is reported.
+  SoundRequest request;
+  g_sound.system_se = open_se(request, name);
+  if (g_sound.system_se != -1) return start_one_shot(g_sound.system_se, volume_word(SE_VOLUME));
+  request.report_damage("SE: ");
 }
 
 void play_bgm(int n) {
@@ -344,8 +421,9 @@ void play_loop_se(const std::string& name, int channel) {
   }
   LoopSeChannel& loop = g_sound.loop[channel];
   short_fade_and_free(loop.handle);
-  const int handle = open_se_file(name);
-  if (handle == -1) return report_missing("SE: ", name);
+  SoundRequest request;
+  const int handle = open_se(request, name);
+  if (handle == -1) return request.report_failure("SE: ", name);
   g_strings.LoopSeName = name;
   loop = LoopSeChannel{handle, LOOP_SE_FULL, 0};
   const int volume = static_cast<int>(int64_t(volume_word(LOOP_SE_VOLUME)) * character_voice_volume(name) / 256);
@@ -355,8 +433,9 @@ void play_loop_se(const std::string& name, int channel) {
 void fade_in_loop_se(const std::string& name, int channel, int time_ms) {
   if (!loop_channel_valid(channel) || starting_blocked(name)) return;
   short_fade_and_free(g_sound.loop[channel].handle);
-  const int handle = open_se_file(name);
-  if (handle == -1) return report_missing("SE: ", name);
+  SoundRequest request;
+  const int handle = open_se(request, name);
+  if (handle == -1) return request.report_failure("SE: ", name);
   g_strings.LoopSeName = name;
   start_loop_fade_in(channel, handle, time_ms);
 }
@@ -373,8 +452,9 @@ void crossfade_loop_se(const std::string& name, int time_ms) {
   c = 1 - c;
   // A sound still fading out on the incoming channel is freed.
   short_fade_and_free(g_sound.loop[c].handle);
-  const int handle = open_se_file(name);
-  if (handle == -1) return report_missing("SE: ", name);
+  SoundRequest request;
+  const int handle = open_se(request, name);
+  if (handle == -1) return request.report_failure("SE: ", name);
   g_strings.LoopSeName = name;
   start_loop_fade_in(c, handle, time_ms);
 }
@@ -388,10 +468,11 @@ void stop_loop_se(int channel) {
 void fade_out_se() { short_fade_and_free(g_sound.se); }
 
 void play_pooled_sound(const std::string& name) {
-  int handle = open_voice_file(name);
+  SoundRequest request;
+  int handle = open_voice(request, name);
   const bool voice = handle != -1;
-  if (!voice) handle = open_se_file(name);
-  if (handle == -1) return report_missing("SE: ", name);
+  if (!voice) handle = open_se(request, name);
+  if (handle == -1) return request.report_failure("SE: ", name);
   auto slot = std::find(g_sound.pool.begin(), g_sound.pool.end(), -1);
   if (slot == g_sound.pool.end()) {
     slot = g_sound.pool.begin();

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "platform/sjis.h"
@@ -422,6 +423,29 @@ TEST_F(ConfigWriterTest, ToolWarnsAboutABracketNameModeThatDoesNothing) {
     EXPECT_EQ(run.all_text().find("warning: bracket_name_mode " + std::string(mode) + " does nothing") !=
                   std::string::npos,
               warned)
+        << run.all_text();
+  }
+}
+
+// Saves from the save screen go only to pages that are neither the quick-save
+// nor the auto-save page; a layout with no such page is warned of.
+TEST_F(ConfigWriterTest, ToolWarnsWhenEverySavePageIsTheQuickOrAutoPage) {
+  test_support::TempFolder out;
+  const std::pair<const char*, bool> layouts[] = {
+      {"save_pages = 2\nquick_save_page = 1\nauto_save_page = 2\n", true},
+      {"save_pages = 1\nquick_save_page = 1\n", true},
+      {"save_pages = 1\nauto_save_page = 1\n", true},
+      {"save_pages = 3\nquick_save_page = 2\nauto_save_page = 3\n", false},
+      {"quick_save_page = 1\nauto_save_page = 2\n", false},  // save_pages 0: ten pages
+      {"save_pages = 1\n", false},
+  };
+  for (const auto& [layout, warned] : layouts) {
+    SCOPED_TRACE(layout);
+    std::ofstream(out.file("game.cfg")) << layout;
+    const test_support::ProgramRun run =
+        test_support::run_emaki_make({"config", out.file("game.cfg"), out.file("game.kru")});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.all_text().find("is the quick-save or auto-save page") != std::string::npos, warned)
         << run.all_text();
   }
 }

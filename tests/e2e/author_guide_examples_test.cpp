@@ -12,11 +12,20 @@
 #include <vector>
 
 #include "author_guide.h"
+#include "authoring/kit_archive_writer.h"
+#include "platform/text_store.h"
+#include "present/sound.h"
+#include "support/audio_writers.h"
 #include "kit/frame.h"
+#include "kit/headless.h"
+#include "kit/text_input.h"
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/choices.h"
 #include "present/definitions.h"
+#include "present/overlay_face.h"
+#include "present/text_area_words.h"
+#include "shell/config.h"
 #include "present/text_engine.h"
 #include "present/transitions.h"
 #include "screens/confirm_panel.h"
@@ -208,6 +217,238 @@ TEST(GuideExamples, BgClearsOnlyTheCharactersLaidOutWithSpr) {
   ASSERT_TRUE(engine.run_until([] { return V(3) == 1; }));
   engine.run_frames(1);
   EXPECT_EQ(pixel(engine, 100, HEIGHT - 2), ROOM);
+}
+
+// The frame after the example set V(marker) to 1.
+void run_to_marker(EngineDriver& engine, int marker) {
+  ASSERT_TRUE(engine.run_until([marker] { return V(marker) == 1; })) << "V" << marker;
+  engine.run_frames(1);
+}
+
+// HANA (40 x 80) drawn with its feet at the bottom edge and its centre at x.
+bool hana_stands_at(const EngineDriver& engine, int centre_x) {
+  return pixel(engine, centre_x, HEIGHT - 2) == HANA && pixel(engine, centre_x - 22, HEIGHT - 2) == ROOM &&
+         pixel(engine, centre_x + 22, HEIGHT - 2) == ROOM;
+}
+
+// Where each move of a laid-out character ends: x and y are offsets from
+// its place, and a new @SPR puts it back.
+TEST(GuideExamples, SprCharactersMoveByOffsetsFromTheirPlace) {
+  PlayedExample played("character-moves");
+  EngineDriver& engine = played.engine;
+  run_to_marker(engine, 1);
+  EXPECT_TRUE(hana_stands_at(engine, 160)) << "faded in on its place";
+  run_to_marker(engine, 2);
+  EXPECT_TRUE(hana_stands_at(engine, 240)) << "80 pixels right of its place";
+  EXPECT_EQ(pixel(engine, 160, HEIGHT - 2), ROOM);
+  run_to_marker(engine, 3);
+  EXPECT_EQ(pixel(engine, 240, HEIGHT - 50), ROOM) << "faded out";
+  EXPECT_EQ(GameState()[100], 80 * 256);
+  EXPECT_EQ(GameState()[105], -40 * 256) << "risen 40 pixels";
+  run_to_marker(engine, 4);
+  EXPECT_TRUE(hana_stands_at(engine, 160)) << "back on its place";
+}
+
+TEST(GuideExamples, CharCharactersMoveOnlyByPosSprAndFadeByATransition) {
+  PlayedExample played("char-slot-moves");
+  EngineDriver& engine = played.engine;
+  run_to_marker(engine, 1);
+  EXPECT_TRUE(hana_stands_at(engine, 100)) << "@MOV_SPR moved nothing";
+  run_to_marker(engine, 2);
+  EXPECT_EQ(pixel(engine, 100, HEIGHT - 2), ROOM);
+  EXPECT_EQ(pixel(engine, 250, HEIGHT - 22), HANA) << "centre x 250, 20 pixels up";
+  EXPECT_EQ(pixel(engine, 250, HEIGHT - 18), ROOM);
+  run_to_marker(engine, 3);
+  EXPECT_EQ(pixel(engine, 250, HEIGHT - 22), ROOM) << "faded out";
+}
+
+// Sprite moves take screen positions: @OBJ_IN's is where it starts, the
+// others' where they end.
+TEST(GuideExamples, SpriteMovesTakeScreenPositions) {
+  PlayedExample played("sprite-moves");
+  EngineDriver& engine = played.engine;
+  const auto sprite_at = [&](int x, int y) { return pixel(engine, x + 20, y + 40) == HANA; };
+  run_to_marker(engine, 1);
+  EXPECT_TRUE(sprite_at(20, 100)) << "back where @OBJ_SET put it";
+  EXPECT_EQ(pixel(engine, 40, 60), ROOM);
+  run_to_marker(engine, 2);
+  EXPECT_TRUE(sprite_at(200, 100));
+  EXPECT_FALSE(sprite_at(20, 100));
+  run_to_marker(engine, 3);
+  EXPECT_FALSE(sprite_at(260, 100)) << "faded out";
+  EXPECT_EQ(GameState()[201], 260);
+  EXPECT_EQ(GameState()[202], 100);
+  EXPECT_EQ(GameState()[203], 0);
+}
+
+// The voice the example plays, with the default name and with a name of
+// the player's own: HANA01 is short, HANA01X long, so only the X voice
+// still plays 640 ms after the page is typed.
+TEST(GuideExamples, WithAnOwnNameVoicesWithXComeFirst) {
+  const auto ogg_of_ms = [](int ms) {
+    return test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8 * ms, 440, 0.5));
+  };
+  for (const bool own_name : {false, true}) {
+    SCOPED_TRACE(own_name ? "own name" : "default name");
+    TempFolder game;
+    write_game(game, author_guide::example("name-voices"));
+    ASSERT_TRUE(test_support::write_bytes(
+        game.file("kr_cv.kru"),
+        authoring::write_kit_archive({{"HANA01.ogg", ogg_of_ms(300)}, {"HANA01X.ogg", ogg_of_ms(3000)}}, {})));
+    EngineDriver engine(game.path(), [own_name] {
+      if (own_name)
+        platform::write_store_string("Software\\EmakiGuide", "Emaki guide", "NAME1", platform::utf8_to_cp932("ユウ"));
+    });
+    ASSERT_TRUE(engine.run_until([] { return g_words.TextState == 1; }));
+    EXPECT_EQ(GameState()[6], own_name ? 1 : 0);
+    engine.run_frames(40);
+    EXPECT_EQ(is_voice_playing(), own_name);
+  }
+}
+
+// The face (40 x 60) in the window's bottom left corner (the window's
+// bottom is the screen's, 240), over the text or, with face_shifts_text,
+// beside it; hiding it leaves the text where it was.
+TEST(GuideExamples, TheFaceStandsByItsAnchorsAndShiftsTheText) {
+  constexpr uint32_t FACE = 0xFFE0E000u;
+  for (const bool shifts : {false, true}) {
+    SCOPED_TRACE(shifts ? "face_shifts_text = 1" : "face_shifts_text = 0");
+    TempFolder game;
+    EngineDriver engine(write_game(game, author_guide::example("face"), {},
+                                   std::string("screen_size_code = 4\nface_shifts_text = ") + (shifts ? "1\n" : "0\n"),
+                                   {solid_picture_entry("FACE", 40, 60, FACE)}));
+    ASSERT_TRUE(engine.run_until([] { return g_words.TextState == 1; }));
+    engine.run_frames(1);
+    EXPECT_EQ(pixel(engine, 2, HEIGHT - 2), FACE);
+    EXPECT_EQ(pixel(engine, 38, HEIGHT - 59), FACE);
+    EXPECT_NE(pixel(engine, 38, HEIGHT - 62), FACE) << "60 pixels tall";
+    EXPECT_EQ(pixel(engine, 42, HEIGHT - 2), 0xFF000000u) << "40 pixels wide";
+    EXPECT_EQ(g_layout.text_margin, shifts ? 40 : 0);
+    if (shifts) {
+      EXPECT_EQ(GameState()[TEXT_COLUMNS], (300 - 40) / 20 - 1);
+    }
+    ASSERT_TRUE(author_guide::click_until(engine, [] { return g_face.shown == 0 && g_words.TextState == 1; }));
+    EXPECT_EQ(g_layout.text_margin, shifts ? 40 : 0) << "the text stays where the face put it";
+  }
+}
+
+// The anchors' table for a 40 x 60 face picture; the window is 170 to 240.
+TEST(GuideExamples, FaceAnchorsPlaceTheFaceAsTheTableSays) {
+  struct Case {
+    const char* config;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"face_offset_x = 100\n", 100, 180},
+      {"face_anchor_x = 1\nface_offset_x = 100\n", 80, 180},
+      {"face_anchor_x = 2\nface_offset_x = 100\n", 60, 180},
+      {"face_anchor_x = 7\nface_offset_x = 100\nface_anchor_y = 7\n", 100, 180},
+      {"face_offset_y = -10\n", 0, 170},
+      {"face_anchor_y = 1\nface_offset_y = -70\n", 0, 170},
+      {"face_anchor_y = 2\nface_offset_y = 50\n", 0, 190},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    TempFolder game;
+    EngineDriver engine(write_game(game, author_guide::example("face"), {}, std::string("screen_size_code = 4\n") + c.config,
+                                   {solid_picture_entry("FACE", 40, 60, 0xFFE0E000u)}));
+    ASSERT_TRUE(engine.run_until([] { return g_face.shown == 1; }));
+    EXPECT_EQ(g_face.x, c.x);
+    EXPECT_EQ(g_face.y, c.y);
+  }
+}
+
+TEST(GuideExamples, ASpeakerNamesOnlyTheNextTextLine) {
+  PlayedExample played("speaker");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return g_words.TextState == 1; }));
+  EXPECT_EQ(g_strings.SpeakerName, platform::utf8_to_cp932("ハナ"));
+  ASSERT_TRUE(author_guide::click_until(engine, [] { return g_text.PageLines.size() == 1 &&
+                                                            g_text.PageLines[0] == platform::utf8_to_cp932("いい天気だね。") &&
+                                                            g_words.TextState == 1; }));
+  EXPECT_EQ(g_strings.SpeakerName, "");
+}
+
+// The lit pixels of each screen row of the window (170 to 240) once the
+// page of that many lines waits for its click.
+std::vector<int> window_rows_lit(const std::string& script, size_t page_lines) {
+  TempFolder game;
+  EngineDriver engine(write_game(game, script));
+  EXPECT_TRUE(engine.run_until([] { return g_words.TextState == 1; }));
+  engine.run_frames(1);
+  EXPECT_EQ(g_text.PageLines.size(), page_lines);
+  std::vector<int> rows;
+  for (int y = 170; y < HEIGHT; ++y) {
+    int lit = 0;
+    for (int x = 0; x < WIDTH; ++x) lit += pixel(engine, x, y) != 0xFF000000u;
+    rows.push_back(lit);
+  }
+  return rows;
+}
+
+// A four-line page in the three-line window at the bottom of the screen:
+// the first three lines stand where a three-line page puts them (nothing
+// scrolls or is cut), so the fourth is drawn below the window.
+TEST(GuideExamples, APageLongerThanTextLinesDrawsBelowTheWindow) {
+  const std::string long_page = author_guide::example("long-page");
+  const std::string three_lines = long_page.substr(0, long_page.find("四行目"));
+  EXPECT_EQ(window_rows_lit(long_page, 4), window_rows_lit(three_lines.substr(0, three_lines.size() - 2) + "\n", 3));
+}
+
+// A title reached from a page of text: the message window stays shown
+// unless the title closes it or @GAMECLR ran on the way.
+TEST(GuideExamples, TheTitleKeepsTheWindowOfTheLastTextUnlessClosed) {
+  const std::string title = author_guide::example("title-window");
+  const std::string without_close = title.substr(title.find('\n') + 1);
+  struct Case {
+    const char* story;
+    std::string title;
+    int window_shown;
+  };
+  const Case cases[] = {
+      {"こんにちは。\n@JMP stitle\n", title, 0},
+      {"こんにちは。\n@JMP stitle\n", without_close, 1},
+      {"こんにちは。\n@GAMECLR\n@JMP stitle\n", without_close, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.story) + c.title);
+    TempFolder game;
+    EngineDriver engine(write_game(game, c.story, {script_entry("STITLE", c.title + "!V1=1\n@WHIPPER 0\n")}));
+    ASSERT_TRUE(author_guide::click_until(engine, [] { return V(1) == 1; }));
+    engine.run_frames(60);
+    EXPECT_EQ(GameState()[WINDOW_SHOWN], c.window_shown);
+  }
+}
+
+// The name entry's field as the player sees it.
+std::string name_field() {
+  char typed[64] = {};
+  kit::GetKeyInputString(typed, g_confirm_panel.name_input);
+  return typed;
+}
+
+// The first entry takes a typed name; the second, left empty or cancelled,
+// gives the default name back.
+TEST(GuideExamples, TheNameEntryStartsEmptyAndGivesTheDefaultForNothing) {
+  const auto entry_open = [] { return g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY; };
+  for (const int key : {kit::KEY_ESCAPE, kit::KEY_RETURN}) {
+    SCOPED_TRACE(key);
+    TempFolder game;
+    EngineDriver engine(write_game(game, author_guide::example("name-entry"), {},
+                                   "screen_size_code = 4\ndefault_names[0] = \"あなた\"\n"));
+    ASSERT_TRUE(engine.run_until(entry_open));
+    EXPECT_EQ(name_field(), "");
+    kit::inject_text("ゆき");
+    engine.key_at(engine.frames_run(), kit::KEY_RETURN);
+    ASSERT_TRUE(engine.run_until([] { return g_words.ConfirmKind == 0; }, 10));
+    EXPECT_EQ(g_strings.names[0], platform::utf8_to_cp932("ゆき"));
+
+    ASSERT_TRUE(author_guide::click_until(engine, entry_open));
+    EXPECT_EQ(name_field(), "") << "not the name chosen before";
+    engine.key_at(engine.frames_run(), key);
+    ASSERT_TRUE(engine.run_until([] { return g_words.ConfirmKind == 0; }, 10));
+    EXPECT_EQ(g_strings.names[0], platform::utf8_to_cp932("あなた"));
+  }
 }
 
 TEST(GuideExamples, StopEndsOnlyTheFramesRun) {

@@ -22,6 +22,9 @@
 #include "script/compiler/command_compiler.h"
 #include "formats/config_layout.h"
 #include "shell/state.h"
+#include "kit/window_menu.h"
+#include "screens/confirm_panel.h"
+#include "script/slot.h"
 #include "support/engine_driver.h"
 #include "support/game_builder_scripts.h"
 #include "support/game_builder.h"
@@ -106,31 +109,38 @@ bool running(const char* script) { return g_strings.script_slot_names[0] == scri
 
 bool title_choice_open() { return running("STITLE") && g_words.GameMode == GAME_TEXT_CHOICE; }
 
-// The example builds into a fresh folder and plays as the guide tells: the
-// title starts a new game, S saves on the first page, the choice saves to
-// the auto-save page, the park's effect plays, the ending marks the game
-// cleared and returns to the title, whose second item loads the quick save.
-TEST(AuthorGuide, ExampleGamePlaysFromTheTitleToItsEndingAndBack) {
-  test_support::TempFolder game, work;
+// Builds the example into game without a warning.
+void build_example(const test_support::TempFolder& game, const test_support::TempFolder& work) {
   const test_support::ProgramRun build = test_support::run_emaki_make(
       {"build", (fs::path(EMAKI_SOURCE_DIR) / "docs/example").string(), game.path(), "--work", work.path()});
   ASSERT_EQ(build.exit_code, 0) << build.all_text();
   EXPECT_EQ(build.all_text().find("warning"), std::string::npos) << build.all_text();
+}
 
-  EngineDriver engine(game.path());
-  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  ASSERT_TRUE(engine.run_until(title_choice_open, 600));
+// Starts the example and its new game; true at the story's first page.
+bool start_new_game(EngineDriver& engine) {
+  if (engine.start_result() != EngineStart::RUNNING || !engine.run_until(title_choice_open, 600)) return false;
   EXPECT_EQ(GameState()[1], 0) << "no game in play at the title";
-  ASSERT_TRUE(engine.click_choice_item(0));  // はじめから
+  if (!engine.click_choice_item(0)) return false;  // はじめから
+  return engine.run_until([] { return running("STORY") && g_words.TextState == 1; }, 600);
+}
 
-  ASSERT_TRUE(engine.run_until([] { return running("STORY") && g_words.TextState == 1; }, 600));
+// The example builds into a fresh folder and plays as the guide tells: the
+// title starts a new game, S saves on the quick-save page, the choice saves
+// to the auto-save page, the park's effect plays, the ending marks the game
+// cleared and returns to the title, whose second item loads the quick save.
+TEST(AuthorGuide, ExampleGamePlaysFromTheTitleToItsEndingAndBack) {
+  test_support::TempFolder game, work;
+  build_example(game, work);
+  EngineDriver engine(game.path());
+  ASSERT_TRUE(start_new_game(engine));
   EXPECT_EQ(GameState()[1], 1);
   engine.key_at(engine.frames_run(), kit::KEY_S);
   engine.run_frames(60);
-  EXPECT_TRUE(fs::exists(game.file("save/save01.sav"))) << "S saves to the quick-save page";
+  EXPECT_TRUE(fs::exists(game.file("save/save11.sav"))) << "S saves to the quick-save page";
 
   ASSERT_TRUE(author_guide::click_until(engine, [] { return g_words.GameMode == GAME_TEXT_CHOICE; }));
-  EXPECT_TRUE(fs::exists(game.file("save/save11.sav"))) << "the choice saves to the auto-save page";
+  EXPECT_TRUE(fs::exists(game.file("save/save21.sav"))) << "the choice saves to the auto-save page";
   ASSERT_TRUE(engine.click_choice_item(0));  // 公園へ行く
   EXPECT_TRUE(engine.run_until([] { return is_se_playing(); }, 120)) << "the park's effect";
 
@@ -142,6 +152,49 @@ TEST(AuthorGuide, ExampleGamePlaysFromTheTitleToItsEndingAndBack) {
   ASSERT_TRUE(engine.click_choice_item(1));  // つづきから
   ASSERT_TRUE(engine.run_until([] { return running("STORY"); }, 120)) << "the quick save loads";
   EXPECT_EQ(GameState()[1], 1);
+}
+
+// A press and release at (x, y), then a frame with the button up.
+void click(EngineDriver& engine, int x, int y, int buttons = kit::MOUSE_INPUT_LEFT) {
+  engine.click_at(engine.frames_run(), x, y, buttons);
+  engine.run_frames(2);
+}
+
+bool open_from_window_menu(EngineDriver& engine, const char* caption) {
+  if (!kit::choose_menu_item({platform::utf8_to_cp932(caption)})) return false;
+  return engine.run_until([] { return g_words.OverlayMode == OVERLAY_SAVE_LOAD && g_words.BlockingEffect == 0; }, 60);
+}
+
+// The example's save screen, opened from the window menu as the guide
+// tells: the quick-save page (tab 2) refuses to save, page 1 saves into its
+// first slot, and the load screen loads that slot back.
+TEST(AuthorGuide, ExampleSavesFromItsSaveScreenAndLoadsBack) {
+  constexpr int TAB_Y = 30, SLOT_X = 40, SLOT_Y = 90;  // inside tab k at x 20 + 70k + 20, inside slot 1
+  test_support::TempFolder game, work;
+  build_example(game, work);
+  EngineDriver engine(game.path());
+  ASSERT_TRUE(start_new_game(engine));
+  const int saved_line = g_script.slots[0].current_line;
+
+  ASSERT_TRUE(open_from_window_menu(engine, "セーブ"));
+  click(engine, 20 + 70 + 20, TAB_Y);  // page 2, the quick saves
+  click(engine, SLOT_X, SLOT_Y);
+  EXPECT_EQ(g_words.ConfirmKind, CONFIRM_KIND_CANNOT_SAVE);
+  EXPECT_FALSE(fs::exists(game.file("save/save11.sav")));
+  click(engine, SLOT_X, SLOT_Y, kit::MOUSE_INPUT_RIGHT);  // the notice closes
+  click(engine, 20 + 20, TAB_Y);                          // page 1, the player's
+  click(engine, SLOT_X, SLOT_Y);
+  EXPECT_TRUE(fs::exists(game.file("save/save01.sav"))) << "saved into slot 1";
+  click(engine, SLOT_X, SLOT_Y, kit::MOUSE_INPUT_RIGHT);  // closes the screen
+  ASSERT_EQ(g_words.OverlayMode, OVERLAY_NONE);
+
+  ASSERT_TRUE(author_guide::click_until(engine, [&] { return g_script.slots[0].current_line != saved_line; }));
+  ASSERT_TRUE(open_from_window_menu(engine, "ロード"));
+  click(engine, SLOT_X, SLOT_Y);
+  ASSERT_EQ(g_words.ConfirmKind, CONFIRM_KIND_LOAD);
+  click(engine, g_confirm_panel.left_x + 4, g_confirm_panel.left_y + 4);  // yes
+  ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_NONE && g_words.TextState == 1; }, 300));
+  EXPECT_EQ(g_script.slots[0].current_line, saved_line) << "back at the saved page";
 }
 
 }  // namespace

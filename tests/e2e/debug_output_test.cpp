@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "authoring/archive_packer.h"
+#include "authoring/kit_archive_writer.h"
+#include "support/audio_writers.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
 #include "support/game_builder_scripts.h"
@@ -103,18 +105,25 @@ constexpr MissingResource kMissingResources[] = {
     {"@JMP ending:nowhere", "ラベル:NOWHERE"},
 };
 
-TEST(DebugOutput, NamesEveryMissingResourceOnceWithTheLineThatAskedForIt) {
-  TempFolder game, home;
+// A game whose first script runs the rows' commands, one a line from line
+// 1, then stops; its script "ending" stops at once.
+template <typename Row, size_t N>
+void make_command_game(const TempFolder& game, const Row (&rows)[N]) {
   ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg")));
   std::string source;
-  for (const MissingResource& missing : kMissingResources) source += std::string(missing.command) + "\n";
-  const test_scripts::CompiledScript start = test_scripts::compile_script_text("_start", source);
+  for (const Row& row : rows) source += std::string(row.command) + "\n";
+  const test_scripts::CompiledScript start = test_scripts::compile_script_text("_start", source + "@STOP\n");
   const test_scripts::CompiledScript ending = test_scripts::compile_script_text("ending", "@STOP\n");
   ASSERT_TRUE(start.errors.empty() && ending.errors.empty());
   test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
                              {test_support::pack_entry(start.name, start.record),
                               test_support::pack_entry(ending.name, ending.record)});
   test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
+}
+
+TEST(DebugOutput, NamesEveryMissingResourceOnceWithTheLineThatAskedForIt) {
+  TempFolder game, home;
+  make_command_game(game, kMissingResources);
 
   const ProgramRun run = run_game(game, home, true);
   EXPECT_EQ(run.exit_code, 0) << run.all_text();
@@ -130,6 +139,56 @@ TEST(DebugOutput, NamesEveryMissingResourceOnceWithTheLineThatAskedForIt) {
     EXPECT_EQ(run.occurrences("optional script " + std::string(optional) + " is absent\n"), 1u) << text;
   EXPECT_EQ(text.find(".S(1): スクリプト"), std::string::npos) << text;
   EXPECT_EQ(read_text(game.file("ERR_LOG.TXT")).find("optional"), std::string::npos);
+}
+
+// A sound the archives hold but that cannot be played is reported under
+// its name in the game's sources, with the line that asked, and not as
+// missing. With the player's name changed (S6) a voice is looked for with an
+// "X" first: a missing variant is no fault, a voice missing in both forms
+// is reported once.
+struct SoundReport {
+  const char* command;
+  const char* report;  // "" when nothing is reported
+};
+
+constexpr SoundReport kSoundReports[] = {
+    {"!S6=1", ""},
+    {"@CV HAVE", ""},
+    {"@CV NOVOICE", "CV: NOVOICE がない"},
+    {"@SE DAMAGED", "SE: se/DAMAGED.ogg cannot be played (not an Ogg Vorbis file)"},
+    {"@SELOOP DAMAGED,0", "SE: se/DAMAGED.ogg cannot be played (not an Ogg Vorbis file)"},
+    {"@CV HANA\\BROKEN", "CV: cv/HANA/BROKEN.ogg cannot be played (not an Ogg Vorbis file)"},
+    {"@MULTI HANA\\BROKEN", "SE: cv/HANA/BROKEN.ogg cannot be played (not an Ogg Vorbis file)"},
+    {"@MUSIC 3", "BGM: ogg/BGM03.ogg cannot be played (not an Ogg Vorbis file)"},
+};
+
+TEST(DebugOutput, NamesADamagedSoundByItsSourceFileAndAMissingVoiceOnce) {
+  TempFolder game, home;
+  make_command_game(game, kSoundReports);
+  const std::vector<uint8_t> damaged = {'n', 'o', 't', ' ', 'o', 'g', 'g'};
+  test_support::pack_archive(game.path(), "kr_ogm.kru", authoring::PackKind::Media,
+                             {test_support::pack_entry("BGM03", damaged)});
+  const std::vector<uint8_t> voice = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 800, 440, 0.5));
+  ASSERT_TRUE(test_support::write_bytes(game.file("kr_cv.kru"),
+                                        authoring::write_kit_archive({{"HAVE.ogg", voice}, {"HANA\\BROKEN.ogg", damaged}}, {})));
+  ASSERT_TRUE(test_support::write_bytes(game.file("kr_se.kru"), authoring::write_kit_archive({{"DAMAGED.ogg", damaged}}, {})));
+
+  const ProgramRun run = run_game(game, home, true);
+  EXPECT_EQ(run.exit_code, 0) << run.all_text();
+  const std::string text = run.all_text();
+  int line = 0;
+  for (const SoundReport& row : kSoundReports) {
+    SCOPED_TRACE(row.command);
+    const std::string at_line = "_START.S(" + std::to_string(++line) + "): ";
+    if (*row.report == '\0') {
+      EXPECT_EQ(run.occurrences(at_line), 0u) << text;
+    } else {
+      EXPECT_EQ(run.occurrences(at_line + row.report + "\n"), 1u) << text;
+    }
+  }
+  for (const char* never : {"HAVEX", "NOVOICEX", "LoadSoundMem", "DAMAGED がない", "BROKEN がない", "BGM03 がない", "/tmp"})
+    EXPECT_EQ(run.occurrences(never), 0u) << never << "\n" << text;
+  EXPECT_EQ(run.occurrences("NOVOICE"), 1u) << "one report of the missing voice\n" << text;
 }
 
 }  // namespace

@@ -86,13 +86,16 @@ TEST_F(KitSound, AnOggPlaysOnceForItsLengthOrLoops) {
 // A damaged sound is named on stderr only with the kit's log on (`--debug`).
 TEST_F(KitSound, MissingAndDamagedFilesGiveMinusOne) {
   EXPECT_EQ(kit::LoadSoundMem("missing.ogg"), -1);
+  EXPECT_EQ(kit::last_sound_load_problem(), "") << "a missing file is no damaged one";
   test_support::write_bytes(game_.file("text.ogg"), {'n', 'o', 't', ' ', 'o', 'g', 'g'});
-  for (const bool log : {false, true}) {
-    kit::set_file_log(log);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(kit::LoadSoundMem("text.ogg"), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), log ? "LoadSoundMem: text.ogg: not an Ogg Vorbis file\n" : "");
-  }
+  // The kit prints nothing of its own: the engine reports the reason under
+  // the name the game asked for.
+  kit::set_file_log(true);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kit::LoadSoundMem("text.ogg"), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(kit::last_sound_load_problem(), "not an Ogg Vorbis file");
+  kit::set_file_log(false);
   std::vector<uint8_t> ogg = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000, 300, 0.5));
   ogg.resize(ogg.size() / 2);
   test_support::write_bytes(game_.file("cut.ogg"), ogg);

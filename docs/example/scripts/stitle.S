@@ -11,7 +11,7 @@
 !S1=1;; a game is in play: the S key, the menus' save items and the save screen work from here on
 @JMP story
 <つづきから
-@LOAD 1;; the newest quick save (slot 1 is the first of quick_save_page 1)
+@LOAD 11;; the newest quick save (slot 11 is the first of quick_save_page 2)
 @GO MENU;; no quick save yet: back to the menu
 <おわる
 @EXITGAME
