@@ -312,6 +312,19 @@ TEST_F(ChoicesTest, WithoutTheFormatLineAMapHasNoItems) {
   EXPECT_EQ(g_choice.count, 0);
 }
 
+// The mask field holds a picture name or a number; "+5" is a number.
+TEST_F(ChoicesTest, AMaskFieldWithAPlusIsANumber) {
+  test_pictures::add("BASE", 800, 600, 0xFF0000FFu);
+  test_pictures::add("LIGHT", 800, 600, 0xFFFFFF00u);
+  Source lines = map_lines(3);
+  lines[4] = "GRA:BASE,LIGHT,+5,0";
+  add_script("_MAP", lines);
+  open(MAP_BLOCK);
+  ASSERT_EQ(g_words.GameMode, GAME_MAP_CHOICE);
+  EXPECT_EQ(g_choice.map_mask.image, -1);
+  EXPECT_FALSE(has_error("+5"));
+}
+
 TEST_F(ChoicesTest, AClickMapOpeningUnderTheRestingPointerHoversSilently) {
   test_pictures::add("BASE", 800, 600, 0xFF0000FFu);
   test_pictures::add("LIGHT", 800, 600, 0xFFFFFF00u);
