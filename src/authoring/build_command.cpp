@@ -16,6 +16,7 @@
 #include "authoring/kit_archive_writer.h"
 #include "authoring/stream_audio_encoder.h"
 #include "formats/kit_archive.h"
+#include "formats/ogg_pages.h"
 #include "platform/sjis.h"
 
 namespace authoring {
@@ -148,6 +149,7 @@ class Builder {
       if (error) return fail("cannot make the folder " + folder.string() + ": " + error.message());
     }
     warn_of_files_not_taken();
+    for (const SourceFolder* folder : {&OGG, &VOICES, &EFFECTS}) warn_of_chains_played_in_part(*folder);
     build_config();
     build_scripts(SCRIPTS, "kr_scr.kru", PackKind::Script, "");
     build_scripts(PATCH, "kr_apnd1.kru", PackKind::Patch, "kr_scr.kru");
@@ -316,6 +318,26 @@ class Builder {
     if (!frame || *frame > 0xFFFFFFFFll) return fail(path.string() + ": the loop start must be a frame number");
     loop_start = static_cast<uint32_t>(*frame);
     return true;
+  }
+
+  // The engine plays an Ogg chain of many streams, or of streams that change
+  // their channel count, as its first stream alone.
+  void warn_of_chains_played_in_part(const SourceFolder& folder) const {
+    const fs::path root = source_ / folder.name;
+    for (const fs::path& file : tree_of(root)) {
+      if (!has_extension(file, {".ogg"})) continue;
+      std::ifstream in(file, std::ios::binary);
+      const OggChain chain = walk_ogg_pages([&in](uint8_t* buffer, size_t size) {
+        in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
+        return static_cast<size_t>(in.gcount());
+      });
+      if (!plays_first_stream_alone(chain)) continue;
+      warn_about_file(file.string(), chain.channels_change
+                                         ? "its chained streams change their channel count: the engine plays the first alone"
+                                         : std::to_string(chain.streams) + " chained streams, more than " +
+                                               std::to_string(OGG_MOST_CHAINED_STREAMS) +
+                                               ": the engine plays the first alone");
+    }
   }
 
   // The engine opens voices and effects as NAME.ogg: a file of another kind
