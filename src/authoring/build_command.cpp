@@ -321,7 +321,8 @@ class Builder {
   }
 
   // The engine plays an Ogg chain of many streams, or of streams that change
-  // their channel count, as its first stream alone.
+  // their channel count, as its first stream alone, and many streams side by
+  // side not at all.
   void warn_of_chains_played_in_part(const SourceFolder& folder) const {
     const fs::path root = source_ / folder.name;
     for (const fs::path& file : tree_of(root)) {
@@ -331,12 +332,15 @@ class Builder {
         in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
         return static_cast<size_t>(in.gcount());
       });
-      if (!plays_first_stream_alone(chain)) continue;
-      warn_about_file(file.string(), chain.channels_change
-                                         ? "its chained streams change their channel count: the engine plays the first alone"
-                                         : std::to_string(chain.streams) + " chained streams, more than " +
-                                               std::to_string(OGG_MOST_CHAINED_STREAMS) +
-                                               ": the engine plays the first alone");
+      const OggChainPlayed played = ogg_chain_played(chain);
+      const std::string streams =
+          std::to_string(chain.streams) + " streams (more than " + std::to_string(OGG_MOST_CHAINED_STREAMS) + ")";
+      if (played == OggChainPlayed::none)
+        warn_about_file(file.string(), streams + " side by side: the engine does not play it");
+      else if (played == OggChainPlayed::first_stream)
+        warn_about_file(file.string(), (chain.channels_change ? "its chained streams change their channel count"
+                                                              : streams + " one after another") +
+                                           ": the engine plays the first alone");
     }
   }
 

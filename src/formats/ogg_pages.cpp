@@ -116,6 +116,9 @@ OggChain walk_ogg_pages(const std::function<size_t(uint8_t*, size_t)>& read) {
   return chain;
 }
 
-bool plays_first_stream_alone(const OggChain& chain) {
-  return chain.first_link_end > 0 && (chain.streams > OGG_MOST_CHAINED_STREAMS || chain.channels_change);
+OggChainPlayed ogg_chain_played(const OggChain& chain) {
+  if (chain.streams > OGG_MOST_CHAINED_STREAMS && chain.first_link_end < 0) return OggChainPlayed::none;
+  if (chain.first_link_end > 0 && (chain.streams > OGG_MOST_CHAINED_STREAMS || chain.channels_change))
+    return OggChainPlayed::first_stream;
+  return OggChainPlayed::whole;
 }

@@ -25,5 +25,8 @@ struct OggChain {
 // bytes that are no whole page.
 OggChain walk_ogg_pages(const std::function<size_t(uint8_t* buffer, size_t size)>& read);
 
-// Whether a chain is played as its first stream alone.
-bool plays_first_stream_alone(const OggChain& chain);
+// How much of a file the engine plays: all of its streams, its first stream
+// alone, or nothing of a file with more streams side by side from its start
+// (which the Ogg library would take minutes to sort out).
+enum class OggChainPlayed { whole, first_stream, none };
+OggChainPlayed ogg_chain_played(const OggChain& chain);

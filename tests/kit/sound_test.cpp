@@ -158,7 +158,9 @@ TEST_F(KitSound, WhatFollowsTheFirstStreamPlaysOnlyWhenItIsPagesToTheEnd) {
 // A chain of more streams than real sounds hold (thirty thousand would
 // overflow the Ogg library's stack while opening it), or one whose streams
 // change their channel count, plays its first stream alone; a few streams of
-// one channel count play whole.
+// one channel count play whole. Many streams side by side from the start,
+// which the Ogg library sorts out in a time that grows with their square,
+// are refused.
 TEST_F(KitSound, ManyStreamsOrAChannelChangePlayTheFirstStreamAlone) {
   const auto tone = [](int channels, int frames) {
     return test_support::ogg_file(8000, channels, test_support::sine_tone(8000, channels, frames, 300, 0.5));
@@ -174,11 +176,16 @@ TEST_F(KitSound, ManyStreamsOrAChannelChangePlayTheFirstStreamAlone) {
       {"sixteen.ogg", test_support::ogg_chain(one_second, tenth, 15), 2500},
       {"mono_then_stereo.ogg", test_support::ogg_chain(one_second, tone(2, 8000), 1), 1000},
       {"long_mono_then_stereo.ogg", test_support::ogg_chain(tone(1, 8000 * 16), tone(2, 8000), 1), 16000},
+      {"side_by_side.ogg", test_support::ogg_side_by_side(one_second, 30000), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::write_bytes(game_.file(c.name), c.bytes);
     const int sound = kit::LoadSoundMem(c.name);
+    if (c.plays_ms == 0) {
+      EXPECT_EQ(sound, -1);
+      continue;
+    }
     ASSERT_NE(sound, -1);
     kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_BACK);
     for (int ms = 0; ms < c.plays_ms - 10; ms += 1000) run_ms(std::min(1000, c.plays_ms - 10 - ms));

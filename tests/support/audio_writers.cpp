@@ -133,4 +133,17 @@ std::vector<uint8_t> ogg_chain(const std::vector<uint8_t>& first, const std::vec
   return chain;
 }
 
+std::vector<uint8_t> ogg_side_by_side(const std::vector<uint8_t>& stream, int copies) {
+  size_t first_page_size = 27 + stream[26];
+  for (size_t i = 0; i < stream[26]; ++i) first_page_size += stream[27 + i];
+  const std::vector<uint8_t> first_page(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(first_page_size));
+  std::vector<uint8_t> out = first_page;
+  for (int copy = 0; copy < copies; ++copy) {
+    const std::vector<uint8_t> page = ogg_with_serial(first_page, copy + 2);
+    out.insert(out.end(), page.begin(), page.end());
+  }
+  out.insert(out.end(), stream.begin() + static_cast<std::ptrdiff_t>(first_page_size), stream.end());
+  return out;
+}
+
 }  // namespace test_support

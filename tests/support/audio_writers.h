@@ -19,6 +19,9 @@ std::vector<uint8_t> ogg_with_serial(std::vector<uint8_t> ogg, int serial);
 // The first stream followed by copies of the next one: a chain of
 // 1 + copies streams.
 std::vector<uint8_t> ogg_chain(const std::vector<uint8_t>& first, const std::vector<uint8_t>& next, int copies);
+// The stream with copies of its first page under other serial numbers right
+// after that page: 1 + copies streams side by side from the start.
+std::vector<uint8_t> ogg_side_by_side(const std::vector<uint8_t>& stream, int copies);
 
 // A sine tone of that many frames (both channels alike for stereo).
 std::vector<int16_t> sine_tone(int rate, int channels, int frames, double hz, double amplitude);
