@@ -114,8 +114,8 @@ const ov_callbacks kFileLayerCallbacks = {read_callback, seek_callback, close_ca
 // when the file is pages from start to end, in a chain of a few streams of
 // one channel count; otherwise its first stream alone, or, when that has no
 // last page, the pages up to where they stop; and nothing of a file of many
-// streams side by side. Finding this costs one pass
-// over the real pages: the walk ends at the first block of anything else.
+// streams side by side. Finding this costs one pass over the real pages: the
+// walk ends at the first block of anything else.
 int64_t playable_end(FileHandle file) {
   if (file_seek(file, 0, 2) != 0) return -1;
   const int64_t size = file_tell(file);
@@ -123,8 +123,9 @@ int64_t playable_end(FileHandle file) {
   const OggChain chain =
       walk_ogg_pages([file](uint8_t* buffer, size_t wanted) { return file_read(buffer, 1, wanted, file); });
   if (file_seek(file, 0, 0) != 0) return -1;
-  if (ogg_chain_played(chain) == OggChainPlayed::none) return -1;
-  if (ogg_chain_played(chain) == OggChainPlayed::first_stream) return chain.first_link_end;
+  const OggChainPlayed played = ogg_chain_played(chain);
+  if (played == OggChainPlayed::none) return -1;
+  if (played == OggChainPlayed::first_stream) return chain.first_link_end;
   if (chain.end == size || chain.first_stream_end < 0) return chain.end;
   return chain.first_stream_end;
 }

@@ -220,7 +220,8 @@ bool save_store(const std::string& folder) {
 }
 
 // A setting that cannot be written still holds for this run; the player is
-// told that it will not be there next time, as a failed save is reported.
+// told, as a failed save is reported, that unless a later write takes it
+// along it will not be there next time.
 bool hold_unsaved_setting(const SectionId& id, const std::string& name, const std::string& value,
                           const std::string& where) {
   loaded_store().sections[id][name] = value;
