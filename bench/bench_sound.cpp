@@ -2,9 +2,12 @@
 // of the same 20 sources (goal: at most 20 ms, 2% of a core); stream-music
 // decoding in bytes of PCM beside a plain copy of the same output (goal:
 // 1 GB/s); Ogg through LoadSoundMem beside libvorbisfile alone (goal: 0.9 x);
-// and LoadSoundMem of a four-minute Ogg (goal: under 5 ms).
+// LoadSoundMem of a four-minute Ogg (goal: under 5 ms); and LoadSoundMem of
+// an Ogg chain of 30000 streams beside its first stream alone, in time and in
+// the memory a load adds at its peak.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -155,5 +159,61 @@ void BM_LoadSoundMemFourMinuteOgg(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadSoundMemFourMinuteOgg)->Unit(benchmark::kMillisecond);
+
+// A one-second stream alone, or followed by 29999 copies of a tenth of a
+// second: the kit plays the chain as its first stream alone.
+std::string chained_ogg(int streams) {
+  bench_folder();
+  const std::string name = "chain" + std::to_string(streams) + ".ogg";
+  if (!std::filesystem::exists(name)) {
+    const auto tone = [](int frames) {
+      return test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, frames, 300, 0.5));
+    };
+    test_support::write_bytes(name, test_support::ogg_chain(tone(8000), tone(800), streams - 1));
+  }
+  return name;
+}
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+long status_kb(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  long kb = 0;
+  while (status >> word)
+    if (word == key + ":" && status >> kb) return kb;
+  return 0;
+}
+
+// The memory a load adds at its peak, in MB: the load runs in a child
+// process, whose peak resident size starts from what the fork gave it.
+double load_peak_mb(const std::string& name) {
+  int report[2];
+  if (pipe(report) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    const long before = status_kb("VmRSS");
+    kit::LoadSoundMem(name.c_str());
+    const long added = status_kb("VmHWM") - before;
+    _exit(write(report[1], &added, sizeof added) == sizeof added ? 0 : 1);
+  }
+  long added = 0;
+  if (read(report[0], &added, sizeof added) != sizeof added) added = -1024;
+  close(report[0]);
+  close(report[1]);
+  waitpid(child, nullptr, 0);
+  return added / 1024.0;
+}
+
+void BM_LoadSoundMemChainedOgg(benchmark::State& state) {
+  const std::string name = chained_ogg(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const int sound = kit::LoadSoundMem(name.c_str());
+    benchmark::DoNotOptimize(sound);
+    kit::DeleteSoundMem(sound);
+  }
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(name)) / (1 << 20);
+  state.counters["peak_MB"] = load_peak_mb(name);
+}
+BENCHMARK(BM_LoadSoundMemChainedOgg)->Arg(1)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

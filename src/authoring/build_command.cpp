@@ -17,6 +17,7 @@
 #include "authoring/kit_archive_writer.h"
 #include "authoring/stream_audio_encoder.h"
 #include "formats/kit_archive.h"
+#include "formats/ogg_pages.h"
 #include "platform/sjis.h"
 
 namespace authoring {
@@ -183,6 +184,7 @@ class Builder {
     }
     warn_of_files_not_taken();
     warn_of_unread_top_level_entries();
+    for (const SourceFolder* folder : {&OGG, &VOICES, &EFFECTS}) warn_of_chains_played_in_part(*folder);
     build_config();
     build_scripts(SCRIPTS, "kr_scr.kru", PackKind::Script, "");
     build_scripts(PATCH, "kr_apnd1.kru", PackKind::Patch, "kr_scr.kru");
@@ -389,6 +391,30 @@ class Builder {
     std::error_code error;
     fs::remove(record_path(output), error);
     ++failed_;
+  }
+
+  // The engine plays an Ogg chain of many streams, or of streams that change
+  // their channel count, as its first stream alone, and many streams side by
+  // side not at all.
+  void warn_of_chains_played_in_part(const SourceFolder& folder) const {
+    const fs::path root = source_ / folder.name;
+    for (const fs::path& file : tree_of(root)) {
+      if (!has_extension(file, {".ogg"})) continue;
+      std::ifstream in(file, std::ios::binary);
+      const OggChain chain = walk_ogg_pages([&in](uint8_t* buffer, size_t size) {
+        in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
+        return static_cast<size_t>(in.gcount());
+      });
+      const OggChainPlayed played = ogg_chain_played(chain);
+      const std::string streams =
+          std::to_string(chain.streams) + " streams (more than " + std::to_string(OGG_MOST_CHAINED_STREAMS) + ")";
+      if (played == OggChainPlayed::none)
+        warn_about_file(file.string(), streams + " side by side: the engine does not play it");
+      else if (played == OggChainPlayed::first_stream)
+        warn_about_file(file.string(), (chain.channels_change ? "its chained streams change their channel count"
+                                                              : streams + " one after another") +
+                                           ": the engine plays the first alone");
+    }
   }
 
   // The engine opens voices and effects as NAME.ogg: a file of another kind

@@ -102,6 +102,14 @@ std::optional<int32_t> parse_integer_strict(std::string_view text) {
   return static_cast<int32_t>(negative ? 0u - bits : bits);
 }
 
+std::optional<int32_t> string_to_integer(std::string_view text) {
+  text = skip_blanks(text);
+  if (text.empty() || text.front() != '+') return parse_integer_strict(text);
+  text.remove_prefix(1);
+  if (text.empty() || text.front() == '-' || is_blank(text.front())) return std::nullopt;
+  return parse_integer_strict(text);
+}
+
 std::string long_path_name(const std::string& path) { return path; }
 
 std::string normalize_dir_path(const std::string& path) {

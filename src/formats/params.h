@@ -25,8 +25,12 @@ int32_t parse_integer(std::string_view text);
 // optional '$' for hexadecimal, then at least one digit and nothing else.
 // Nothing when the text is not such a number or does not fit 32 bits
 // (hexadecimal up to 8 digits, which may set the sign bit). A '+' makes no
-// number, since parse_integer reads "+7" as 0.
+// number, since parse_integer reads "+7" as 0: the compiler warns of it.
 std::optional<int32_t> parse_integer_strict(std::string_view text);
+// The whole text as one integer as the utility library's string-to-integer
+// conversion reads it, which the run-time readers of definition scripts
+// use: as parse_integer_strict, and a '+' may stand where a '-' can.
+std::optional<int32_t> string_to_integer(std::string_view text);
 
 // Linux keeps one name per file, so a path is already in its long form.
 std::string long_path_name(const std::string& path);

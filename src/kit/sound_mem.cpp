@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/state_reset.h"
+#include "formats/ogg_pages.h"
 #include "kit/kit_file_layer.h"
 #include "kit/sound.h"
 #include "kit/sound_internal.h"
@@ -28,9 +29,6 @@ constexpr int kAheadSeconds = 2;        // how far ahead a long sound is decoded
 constexpr int kDecodePiece = 4096;      // frames decoded between copies into the buffer
 constexpr int kLargestRate = 192000;
 constexpr float kFadeFloor = 1e-6f;
-
-// The piece of a file read at a time while its pages are walked.
-constexpr size_t kPageWalkBlock = 64 * 1024;
 
 // What libvorbisfile reads: the file up to the end of its playable pages.
 struct OggInput {
@@ -108,51 +106,25 @@ int close_callback(void* source) { return file_close(input_of(source).file); }
 long tell_callback(void* source) { return static_cast<long>(input_of(source).position); }
 const ov_callbacks kFileLayerCallbacks = {read_callback, seek_callback, close_callback, tell_callback};
 
-// How far a file's Ogg pages reach, walked from its start.
-struct PageChain {
-  int64_t end = 0;                // the end of the last page before anything that is no page
-  int64_t first_stream_end = -1;  // the end of the first stream's last page, when it has one
-};
-
-PageChain walk_pages(FileHandle file) {
-  PageChain chain;
-  ogg_sync_state sync;
-  ogg_sync_init(&sync);
-  int first_serial = 0;
-  for (bool walking = true; walking;) {
-    ogg_page page;
-    const long step = ogg_sync_pageseek(&sync, &page);
-    if (step > 0) {
-      if (chain.end == 0) first_serial = ogg_page_serialno(&page);
-      chain.end += step;
-      if (chain.first_stream_end < 0 && ogg_page_serialno(&page) == first_serial && ogg_page_eos(&page))
-        chain.first_stream_end = chain.end;
-    } else if (step < 0) {
-      walking = false;  // bytes that are no page (libogg checks each page's checksum)
-    } else {
-      char* buffer = ogg_sync_buffer(&sync, kPageWalkBlock);
-      const size_t got = buffer ? file_read(buffer, 1, kPageWalkBlock, file) : 0;
-      ogg_sync_wrote(&sync, static_cast<long>(got));
-      walking = got > 0;
-    }
-  }
-  ogg_sync_clear(&sync);
-  return chain;
-}
-
 // Where libvorbisfile is to stop reading, or -1. Asked for the links of a
 // chained file, it searches the bytes between them for their boundaries,
-// which through a long stretch of junk takes minutes. So it is shown the
-// whole file only when the file is pages from start to end; otherwise its
-// first stream alone, or, when that has no last page, the pages up to
-// where they stop. Finding this costs one pass over the real pages: the walk
-// ends at the first block of anything else.
+// which through a long stretch of junk takes minutes, and it opens a chain
+// one stream deeper in its stack for each. So it is shown the whole file only
+// when the file is pages from start to end, in a chain of a few streams of
+// one channel count; otherwise its first stream alone, or, when that has no
+// last page, the pages up to where they stop; and nothing of a file of many
+// streams side by side. Finding this costs one pass over the real pages: the
+// walk ends at the first block of anything else.
 int64_t playable_end(FileHandle file) {
   if (file_seek(file, 0, 2) != 0) return -1;
   const int64_t size = file_tell(file);
   if (file_seek(file, 0, 0) != 0) return -1;
-  const PageChain chain = walk_pages(file);
+  const OggChain chain =
+      walk_ogg_pages([file](uint8_t* buffer, size_t wanted) { return file_read(buffer, 1, wanted, file); });
   if (file_seek(file, 0, 0) != 0) return -1;
+  const OggChainPlayed played = ogg_chain_played(chain);
+  if (played == OggChainPlayed::none) return -1;
+  if (played == OggChainPlayed::first_stream) return chain.first_link_end;
   if (chain.end == size || chain.first_stream_end < 0) return chain.end;
   return chain.first_stream_end;
 }

@@ -7,7 +7,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/game_files.h"
 
@@ -71,10 +73,15 @@ bool is_regular_file(const std::string& path) {
 }
 
 std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
-  off_t size = 0;
-  const int fd = open_regular_file(path, &size);
+  return read_file_head(path, SIZE_MAX);
+}
+
+std::optional<std::vector<uint8_t>> read_file_head(const std::string& path, size_t limit, off_t* size) {
+  off_t whole = 0;
+  const int fd = open_regular_file(path, &whole);
   if (fd < 0) return std::nullopt;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size) *size = whole;
+  std::vector<uint8_t> bytes(std::min(static_cast<size_t>(whole), limit));
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);

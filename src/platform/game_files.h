@@ -56,5 +56,8 @@ int open_regular_file(const std::string& path, off_t* size = nullptr);
 bool is_regular_file(const std::string& path);
 // Reads a whole regular file; nullopt when it cannot be read.
 std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path);
+// Reads the first limit bytes of a regular file (the whole of a shorter one);
+// size, when given, receives the size of the whole file.
+std::optional<std::vector<uint8_t>> read_file_head(const std::string& path, size_t limit, off_t* size = nullptr);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "base/report.h"
@@ -58,6 +59,19 @@ bool flock_retrying(int fd, int operation) {
   return true;
 }
 
+// Tries the exclusive lock every few milliseconds for wait_ms. The sleep in
+// between is never restarted after a signal's handler has run, so a signal
+// (the stop signals above all) ends the wait at once.
+bool flock_waiting(int fd, int wait_ms) {
+  constexpr int kTryEveryMs = 5;
+  for (int waited = 0;; waited += kTryEveryMs) {
+    if (flock_retrying(fd, LOCK_EX | LOCK_NB)) return true;
+    if (errno != EWOULDBLOCK || waited >= wait_ms) return false;
+    const timespec pause = {0, kTryEveryMs * 1000000L};
+    if (nanosleep(&pause, nullptr) != 0) return false;
+  }
+}
+
 // Takes the lock on fd without waiting, or closes fd and returns -1.
 int lock_or_close(int fd) {
   if (flock_retrying(fd, LOCK_EX | LOCK_NB)) return remember(fd);
@@ -102,9 +116,9 @@ void release_lock(int lock_id) {
   fd = -1;
 }
 
-WaitingFileLock::WaitingFileLock(const std::string& path) {
+WaitingFileLock::WaitingFileLock(const std::string& path, int wait_ms) {
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd_ >= 0 && !flock_retrying(fd_, LOCK_EX)) {
+  if (fd_ >= 0 && !flock_waiting(fd_, wait_ms)) {
     close(fd_);
     fd_ = -1;
   }

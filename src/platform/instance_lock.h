@@ -4,8 +4,8 @@
 //   $XDG_RUNTIME_DIR (else the temporary folder), taken by windowed runs;
 // - the folder lock: the save folder's own directory descriptor, so no file
 //   is added to it; every run holds its save folder's;
-// - a waiting lock on a lock file, for a short read-change-write of a file
-//   that every copy shares (the settings file).
+// - a lock on a lock file waited for a short while, for a short
+//   read-change-write of a file that every copy shares (the settings file).
 #pragma once
 
 #include <string>
@@ -22,11 +22,13 @@ int acquire_folder_lock(const std::string& folder);
 void release_lock(int lock_id);
 
 // An exclusive flock on the file at path (made when missing) for the life of
-// the object, waiting while another process holds it. When the file cannot be
-// made the object holds nothing and held() is false.
+// the object, waiting at most wait_ms while another process holds it; a
+// signal that reaches the process ends the wait. When the file cannot be made
+// or opened (a folder), or the wait ends without the lock, the object holds
+// nothing and held() is false.
 class WaitingFileLock {
  public:
-  explicit WaitingFileLock(const std::string& path);
+  WaitingFileLock(const std::string& path, int wait_ms);
   ~WaitingFileLock();
   WaitingFileLock(const WaitingFileLock&) = delete;
   WaitingFileLock& operator=(const WaitingFileLock&) = delete;

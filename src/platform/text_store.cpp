@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -47,6 +48,16 @@ struct TextStore {
 constexpr off_t kLargestStoreFile = 1 << 20;
 
 TextStore store;
+
+// Values whose write failed: they hold for the run, go into the file with
+// the next write that succeeds, and a setting that keeps failing (a full
+// disk, another copy holding the lock) is reported once.
+std::map<SectionId, Section> unsaved;
+std::set<std::pair<SectionId, std::string>> reported_unsaved;
+
+// How long a write waits for another copy's lock: a copy stopped mid-write
+// (Ctrl+Z) must not freeze this one.
+constexpr int kLockWaitMs = 500;
 
 const bool text_store_reset_registered = register_state_reset(reset_text_store);
 
@@ -209,9 +220,15 @@ bool save_store(const std::string& folder) {
 }
 
 // A setting that cannot be written still holds for this run; the player is
-// told that it will not be there next time, as a failed save is reported.
-void report_unsaved_setting(const std::string& name, const std::string& where) {
-  print_report("could not write the setting %s to %s; it holds until the game ends", name.c_str(), where.c_str());
+// told, as a failed save is reported, that unless a later write takes it
+// along it will not be there next time.
+bool hold_unsaved_setting(const SectionId& id, const std::string& name, const std::string& value,
+                          const std::string& where) {
+  loaded_store().sections[id][name] = value;
+  unsaved[id][name] = value;
+  if (reported_unsaved.insert({id, name}).second)
+    print_report("could not write the setting %s to %s; it holds until the game ends", name.c_str(), where.c_str());
+  return false;
 }
 
 std::optional<int> parse_int(const std::string& text) {
@@ -249,18 +266,19 @@ int read_store_integer(const std::string& key, const std::string& section, const
 bool write_store_string(const std::string& key, const std::string& section, const std::string& name,
                         const std::string& value) {
   const std::string folder = store_folder();
-  if (folder.empty() || !make_folder(folder)) {
-    loaded_store().sections[{key, section}][name] = value;
-    report_unsaved_setting(name, folder.empty() ? "no settings folder" : folder);
-    return false;
-  }
-  WaitingFileLock lock(store_lock_file(folder));
+  const SectionId id{key, section};
+  if (folder.empty() || !make_folder(folder))
+    return hold_unsaved_setting(id, name, value, folder.empty() ? "no settings folder" : folder);
+  const WaitingFileLock lock(store_lock_file(folder), kLockWaitMs);
+  if (!lock.held()) return hold_unsaved_setting(id, name, value, store_file(folder) + " (it is locked)");
   store = TextStore{};
   load_store();
-  store.sections[{key, section}][name] = value;
-  if (save_store(folder)) return true;
-  report_unsaved_setting(name, store_file(folder));
-  return false;
+  for (const auto& [held_id, values] : unsaved)
+    for (const auto& [held_name, held_value] : values) store.sections[held_id][held_name] = held_value;
+  store.sections[id][name] = value;
+  if (!save_store(folder)) return hold_unsaved_setting(id, name, value, store_file(folder));
+  unsaved.clear();
+  return true;
 }
 
 bool write_store_integer(const std::string& key, const std::string& section, const std::string& name,
@@ -268,6 +286,10 @@ bool write_store_integer(const std::string& key, const std::string& section, con
   return write_store_string(key, section, name, std::to_string(value));
 }
 
-void reset_text_store() { store = TextStore{}; }
+void reset_text_store() {
+  store = TextStore{};
+  unsaved.clear();
+  reported_unsaved.clear();
+}
 
 }  // namespace platform

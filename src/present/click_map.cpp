@@ -53,7 +53,7 @@ void read_picture_line(const std::string& line) {
   load_map_picture(g_choice.map_base, get_param(line, 1));
   load_map_picture(g_choice.map_highlight, get_param(line, 2));
   const std::string mask = get_param(line, 3);
-  load_map_picture(g_choice.map_mask, parse_integer_strict(mask) ? std::string() : mask);
+  load_map_picture(g_choice.map_mask, string_to_integer(mask) ? std::string() : mask);
 }
 
 // An item line: a label ('*' fades the highlight out, '0' drops it at

@@ -200,7 +200,7 @@ PictureLine parse_picture_line(const std::string& line) {
 namespace {
 
 int32_t strict_offset(const std::string& line, int field) {
-  const std::optional<int32_t> value = parse_integer_strict(get_param(line, field));
+  const std::optional<int32_t> value = string_to_integer(get_param(line, field));
   if (value) return *value;
   report_script_problem("数値ではない:", line);
   return 0;

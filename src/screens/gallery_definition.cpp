@@ -36,7 +36,7 @@ KeyValue split_line(const std::string& line) {
 std::optional<std::vector<int>> read_numbers(const std::string& value, int count, const std::string& line) {
   std::vector<int> numbers;
   for (int field = 0; field < count; ++field) {
-    const std::optional<int32_t> number = parse_integer_strict(get_param(value, field));
+    const std::optional<int32_t> number = string_to_integer(get_param(value, field));
     if (!number) {
       report_script_problem("_view: 数値ではない:", line);
       return std::nullopt;
@@ -81,7 +81,7 @@ NamePairs read_name_pairs(const std::string& value, size_t limit, const std::str
 
 // The item number of a key that begins with a digit, 1 to 50, or -1.
 int item_index(const std::string& key, const std::string& line) {
-  const std::optional<int32_t> n = parse_integer_strict(key);
+  const std::optional<int32_t> n = string_to_integer(key);
   if (!n || *n < 1 || *n > GALLERY_ITEMS) {
     report_script_problem("_view: 項目番号が範囲外:", line);
     return -1;
@@ -98,7 +98,7 @@ void read_tab(const std::string& key, const std::string& value, const std::strin
 }
 
 void read_page_button(const std::string& key, const std::string& value, const std::string& line) {
-  const std::optional<int32_t> n = parse_integer_strict(key.substr(1));
+  const std::optional<int32_t> n = string_to_integer(key.substr(1));
   if (!n || *n < 0 || *n > GALLERY_PAGES) {
     report_script_problem("_view: ページボタンが範囲外:", line);
     return;
@@ -231,7 +231,7 @@ void add_picture_item(GalleryEntry& entry) {
 }
 
 void add_scene_item(GalleryEntry& entry, const std::string& line) {
-  const std::optional<int32_t> flag = parse_integer_strict(get_param(entry.text, 0));
+  const std::optional<int32_t> flag = string_to_integer(get_param(entry.text, 0));
   if (!flag) {
     report_script_problem("_view: 数値ではない:", line);
     entry = GalleryEntry{};

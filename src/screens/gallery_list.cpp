@@ -57,7 +57,7 @@ struct ListScan {
 };
 
 std::optional<int32_t> line_number(const std::string& text, const std::string& line) {
-  const std::optional<int32_t> value = parse_integer_strict(text);
+  const std::optional<int32_t> value = string_to_integer(text);
   if (!value) report_script_problem("_VIEW: 数値ではない:", line);
   return value;
 }

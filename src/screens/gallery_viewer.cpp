@@ -74,7 +74,7 @@ bool show_composite(const std::string& name) {
   if (!found || lines.empty()) return false;
   const int base = load_picture_uncached(parse_picture_line(lines[0]).name);
   for (size_t i = 1; i < lines.size() && base != -1; ++i) {
-    const PictureLine part = parse_picture_line(lines[i]);
+    const PictureLine part = parse_part_line(lines[i]);
     alpha_blend_soft_image(base, part.x, part.y, load_picture_cached(part.name, nullptr, nullptr));
   }
   const bool shown = show_image(base, name);

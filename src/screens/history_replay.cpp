@@ -98,7 +98,7 @@ void show_page_characters(const std::string& entry_text) {
   if (!entry_text.empty()) {
     for (const std::string& piece : split_history_entry(entry_text, ',')) {
       if (!piece.empty() && piece[0] >= '0' && piece[0] <= '9') {
-        if (const std::optional<int32_t> line = parse_integer_strict(piece)) {
+        if (const std::optional<int32_t> line = string_to_integer(piece)) {
           g_command_words.CharacterLayoutLine = *line;
         } else {
           report_script_problem("履歴の立ち絵の行番号が数でない: ", piece);

@@ -1,9 +1,12 @@
 #include "screens/system_data.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/report.h"
@@ -24,11 +27,13 @@ constexpr size_t E_BITS_AT = 68100;
 constexpr size_t SETTINGS_AT = 68225;
 constexpr size_t GLOBAL_B_AT = 68629;
 
-// Set when the file read at start-up was damaged: the next write keeps it
-// aside and starts from zeros rather than merging into it.
-bool g_system_file_damaged = false;
+// What the next write does with the file read at start-up: a damaged one is
+// kept aside and replaced by zeros rather than merged into; a longer one is
+// kept aside once and its first SYSTEM_DATA_SIZE bytes merged into.
+enum class FileAtStart { plain, damaged, longer };
+FileAtStart g_file_at_start = FileAtStart::plain;
 
-void reset_system_data() { g_system_file_damaged = false; }
+void reset_system_data() { g_file_at_start = FileAtStart::plain; }
 const bool system_data_registered = register_state_reset(reset_system_data);
 
 uint32_t stored_checksum(const std::vector<uint8_t>& file) {
@@ -37,10 +42,14 @@ uint32_t stored_checksum(const std::vector<uint8_t>& file) {
   return value;
 }
 
-// A longer file is sound too: its first SYSTEM_DATA_SIZE bytes are read, and
-// the bytes past them are carried over on every write.
+// The file's first SYSTEM_DATA_SIZE bytes, all that is ever read of it (a
+// longer file is sound too); whole_size receives the size of the whole file.
+std::optional<std::vector<uint8_t>> read_system_file(const std::string& path, off_t* whole_size = nullptr) {
+  return platform::read_file_head(path, SYSTEM_DATA_SIZE, whole_size);
+}
+
 bool is_sound(const std::vector<uint8_t>& file) {
-  return file.size() >= SYSTEM_DATA_SIZE && stored_checksum(file) == system_data_checksum(file.data());
+  return file.size() == SYSTEM_DATA_SIZE && stored_checksum(file) == system_data_checksum(file.data());
 }
 
 // Each memory byte is ORed into the file (writing) or the file byte into
@@ -63,18 +72,24 @@ void clear_stored_areas() {
   g_banks.G = {};
 }
 
+// Keeps the file as it is now under path + ".bad", replacing an older one.
+// A second name (a hard link) leaves the file itself in place until its
+// successor is renamed over it, so a write that fails loses nothing.
+void keep_aside(const std::string& path) {
+  const std::string aside = path + ".bad";
+  std::remove(aside.c_str());
+  if (link(path.c_str(), aside.c_str()) != 0 && std::rename(path.c_str(), aside.c_str()) != 0)
+    print_report("could not keep %s aside", path.c_str());
+}
+
 // The file to merge into: the one on disk when it is sound, else zeros (a
 // damaged one is first kept aside).
 std::vector<uint8_t> file_to_merge_into(const std::string& path) {
-  std::optional<std::vector<uint8_t>> file = platform::read_whole_file(path);
-  if (file && is_sound(*file) && !g_system_file_damaged) return *file;
-  if (file) {
-    const std::string aside = path + ".bad";
-    if (std::rename(path.c_str(), aside.c_str()) != 0)
-      print_report("could not keep the damaged %s aside", path.c_str());
-  }
-  g_system_file_damaged = false;
-  return std::vector<uint8_t>(SYSTEM_DATA_SIZE, 0);
+  std::optional<std::vector<uint8_t>> file = read_system_file(path);
+  const FileAtStart at_start = std::exchange(g_file_at_start, FileAtStart::plain);
+  const bool sound = file && is_sound(*file) && at_start != FileAtStart::damaged;
+  if (file && (!sound || at_start == FileAtStart::longer)) keep_aside(path);
+  return sound ? *file : std::vector<uint8_t>(SYSTEM_DATA_SIZE, 0);
 }
 
 }  // namespace
@@ -96,7 +111,8 @@ bool write_system_data() {
 
 void load_system_data() {
   const std::string path = slot_file_path(0);
-  std::optional<std::vector<uint8_t>> file = platform::read_whole_file(path);
+  off_t whole_size = 0;
+  std::optional<std::vector<uint8_t>> file = read_system_file(path, &whole_size);
   if (!file) {
     clear_stored_areas();
     put_setting_defaults();
@@ -106,9 +122,10 @@ void load_system_data() {
     print_report("%s is damaged; its flags and settings are not used", path.c_str());
     clear_stored_areas();
     std::memset(g_banks.B.data() + GLOBAL_B_FIRST, 0, GLOBAL_B_SIZE);
-    g_system_file_damaged = true;
+    g_file_at_start = FileAtStart::damaged;
     return;
   }
+  if (whole_size > off_t(SYSTEM_DATA_SIZE)) g_file_at_start = FileAtStart::longer;
   for_each_bit_area([&](size_t at, uint8_t* memory, size_t size) { or_into(memory, file->data() + at, size); });
   std::memcpy(g_banks.G.data(), file->data() + SETTINGS_AT, sizeof g_banks.G);
   std::memcpy(g_banks.B.data() + GLOBAL_B_FIRST, file->data() + GLOBAL_B_AT, GLOBAL_B_SIZE);

@@ -240,4 +240,38 @@ TEST_F(BuildCommand, AGameWithoutASizeIsAnErrorOfConfigAndBuild) {
   EXPECT_NE(config.all_text().find("game_height is 0"), std::string::npos) << config.all_text();
 }
 
+// Sounds the engine plays in part or not at all are packed with a warning:
+// more streams than real sounds hold, or chained streams that change their
+// channel count.
+TEST_F(BuildCommand, OggChainsPlayedAsTheirFirstStreamAreWarnedOf) {
+  const auto tone = [](int channels) {
+    return test_support::ogg_file(8000, channels, test_support::sine_tone(8000, channels, 80, 440, 0.5));
+  };
+  const fs::path src = sources.path();
+  fs::remove(src / "se/CHIME.ogg");
+  const struct {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    const char* warning;
+  } cases[] = {
+      {"cv/MANY.ogg", test_support::ogg_chain(tone(1), tone(1), 16), "17 streams (more than 16) one after another"},
+      {"se/MIXED.ogg", test_support::ogg_chain(tone(1), tone(2), 1), "change their channel count"},
+      {"ogg/BGM01.ogg", test_support::ogg_side_by_side(tone(2), 16), "17 streams (more than 16) side by side"},
+      {"cv/FEW.ogg", test_support::ogg_chain(tone(1), tone(1), 15), nullptr},
+  };
+  for (const auto& c : cases) {
+    fs::create_directories((src / c.file).parent_path());
+    test_support::write_bytes((src / c.file).string(), c.bytes);
+  }
+  const ProgramRun run = build();
+  ASSERT_EQ(run.exit_code, 0) << run.all_text();
+  for (const auto& c : cases) {
+    const bool warned = run.all_text().find((src / c.file).string() + ": warning: ") != std::string::npos;
+    EXPECT_EQ(warned, c.warning != nullptr) << c.file << run.all_text();
+    if (c.warning) {
+      EXPECT_NE(run.all_text().find(c.warning), std::string::npos) << c.warning;
+    }
+  }
+}
+
 }  // namespace

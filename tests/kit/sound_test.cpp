@@ -2,6 +2,7 @@
 // looping, levels, fades and stream sounds, read back from the mix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -154,6 +155,47 @@ TEST_F(KitSound, WhatFollowsTheFirstStreamPlaysOnlyWhenItIsPagesToTheEnd) {
     EXPECT_EQ(kit::CheckSoundMem(sound), 1);
     run_ms(20);
     EXPECT_EQ(kit::CheckSoundMem(sound), 0);
+  }
+}
+
+// A chain of more streams than real sounds hold (thirty thousand would
+// overflow the Ogg library's stack while opening it), or one whose streams
+// change their channel count, plays its first stream alone; a few streams of
+// one channel count play whole. Many streams side by side from the start,
+// which the Ogg library sorts out in a time that grows with their square,
+// are refused.
+TEST_F(KitSound, ManyStreamsOrAChannelChangePlayTheFirstStreamAlone) {
+  const auto tone = [](int channels, int frames) {
+    return test_support::ogg_file(8000, channels, test_support::sine_tone(8000, channels, frames, 300, 0.5));
+  };
+  const std::vector<uint8_t> one_second = tone(1, 8000), tenth = tone(1, 800);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int plays_ms;
+  } cases[] = {
+      {"thirty_thousand.ogg", test_support::ogg_chain(one_second, tone(1, 80), 29999), 1000},
+      {"seventeen.ogg", test_support::ogg_chain(one_second, tenth, 16), 1000},
+      {"sixteen.ogg", test_support::ogg_chain(one_second, tenth, 15), 2500},
+      {"mono_then_stereo.ogg", test_support::ogg_chain(one_second, tone(2, 8000), 1), 1000},
+      {"long_mono_then_stereo.ogg", test_support::ogg_chain(tone(1, 8000 * 16), tone(2, 8000), 1), 16000},
+      {"side_by_side.ogg", test_support::ogg_side_by_side(one_second, 30000), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::write_bytes(game_.file(c.name), c.bytes);
+    const int sound = kit::LoadSoundMem(c.name);
+    if (c.plays_ms == 0) {
+      EXPECT_EQ(sound, -1);
+      continue;
+    }
+    ASSERT_NE(sound, -1);
+    kit::PlaySoundMem(sound, kit::DX_PLAYTYPE_BACK);
+    for (int ms = 0; ms < c.plays_ms - 10; ms += 1000) run_ms(std::min(1000, c.plays_ms - 10 - ms));
+    EXPECT_EQ(kit::CheckSoundMem(sound), 1);
+    run_ms(20);
+    EXPECT_EQ(kit::CheckSoundMem(sound), 0);
+    kit::DeleteSoundMem(sound);
   }
 }
 

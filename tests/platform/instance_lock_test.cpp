@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/instance_lock.h"
 #include "support/game_builder.h"
@@ -81,6 +85,37 @@ TEST(InstanceLock, ALockFileOfAnotherUserIsNotUsed) {
 // The save folder is locked through its own descriptor: nothing is added to
 // it, a second hold is refused until the first is released, and a folder that
 // cannot be opened is run unguarded.
+void ignore_signal(int) {}
+
+// A signal (a stop signal, say) ends the wait for a lock file held by
+// another: the holder here lets go only after two seconds, which the wait
+// would otherwise outlast.
+TEST(WaitingFileLock, ASignalEndsTheWait) {
+  test_support::TempFolder folder;
+  const std::string path = folder.file("file.lock");
+  const int holder = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  struct sigaction handler = {}, previous = {};
+  handler.sa_handler = ignore_signal;  // no SA_RESTART
+  sigaction(SIGUSR1, &handler, &previous);
+  std::atomic<bool> done{false};
+  const pthread_t waiter = pthread_self();
+  std::thread signaller([&] {
+    for (int ms = 0; ms < 2000 && !done; ms += 10) {
+      pthread_kill(waiter, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    close(holder);
+  });
+  const bool held = platform::WaitingFileLock(path, 60000).held();
+  done = true;
+  signaller.join();
+  sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_FALSE(held);
+  EXPECT_TRUE(platform::WaitingFileLock(path, 0).held()) << "free, it is had at once";
+}
+
 TEST(FolderLock, HoldsTheFolderWithoutAddingAFile) {
   test_support::TempFolder folder;
   const int mine = platform::acquire_folder_lock(folder.path());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,10 +131,13 @@ TEST_F(TextStore, WritesOfSeveralCopiesKeepEachOthersValues) {
     const pid_t child = fork();
     if (child == 0) {
       platform::reset_text_store();
-      bool written = true;
-      for (int i = 0; i < kWrites; ++i) {
-        written = platform::write_store_integer(kKey, kSection, "COPY" + std::to_string(copy), i) && written;
-      }
+      const std::string name = "COPY" + std::to_string(copy);
+      bool written = false;
+      for (int i = 0; i < kWrites; ++i) written = platform::write_store_integer(kKey, kSection, name, i);
+      // A write that waited too long for the others fails; the last one is
+      // tried again until it is in.
+      for (int again = 0; !written && again < 100; ++again)
+        written = platform::write_store_integer(kKey, kSection, name, kWrites - 1);
       _exit(written ? 0 : 1);
     }
     copies.push_back(child);
@@ -179,6 +184,41 @@ TEST_F(TextStore, AWriteThatFailsIsReportedAndHoldsForTheRun) {
   const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_NE(printed.find("could not write the setting CFG_SCR"), std::string::npos) << printed;
   EXPECT_EQ(platform::read_store_integer(kKey, kSection, "CFG_SCR", 0), 2);
+}
+
+// Another copy holding the lock (stopped mid-write, say) makes a write fail
+// after a short wait rather than freeze the game; so does a lock file that
+// cannot be opened. The value holds for the run and goes into the file with
+// the next write that succeeds; each setting is reported once.
+TEST_F(TextStore, ALockThatCannotBeHadIsAFailedWriteReportedOncePerSetting) {
+  ASSERT_TRUE(platform::write_store_string(kKey, kSection, "X", "0"));
+  const std::string lock_file = store_file() + ".lock";
+  const int held = open(lock_file.c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  testing::internal::CaptureStderr();
+  for (const int mode : {2, 3}) EXPECT_FALSE(platform::write_store_integer(kKey, kSection, "CFG_SCR", mode));
+  EXPECT_FALSE(platform::write_store_integer(kKey, kSection, "FONT_ADJ", 1));
+  close(held);  // the lock is free again, but its file is now a folder
+  ASSERT_EQ(unlink(lock_file.c_str()), 0);
+  ASSERT_EQ(mkdir(lock_file.c_str(), 0700), 0);
+  EXPECT_FALSE(platform::write_store_integer(kKey, kSection, "CFG_SCR", 1));
+  const std::string printed = testing::internal::GetCapturedStderr();
+  const auto count = [&](const std::string& part) {
+    size_t n = 0;
+    for (size_t at = printed.find(part); at != std::string::npos; at = printed.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("could not write the setting CFG_SCR"), 1u) << printed;
+  EXPECT_EQ(count("could not write the setting FONT_ADJ"), 1u) << printed;
+  EXPECT_EQ(platform::read_store_integer(kKey, kSection, "CFG_SCR", 0), 1);
+  EXPECT_EQ(read_file(store_file()).find("CFG_SCR"), std::string::npos);
+
+  ASSERT_EQ(rmdir(lock_file.c_str()), 0);
+  ASSERT_TRUE(platform::write_store_string(kKey, kSection, "X", "1"));
+  reload();
+  EXPECT_EQ(platform::read_store_integer(kKey, kSection, "CFG_SCR", 0), 1);
+  EXPECT_EQ(platform::read_store_integer(kKey, kSection, "FONT_ADJ", 0), 1);
 }
 
 TEST_F(TextStore, FallsBackToHomeConfig) {

@@ -108,15 +108,29 @@ TEST_F(CharacterTest, MissingCompositeIsReportedAndNotDrawn) {
   EXPECT_EQ(reports.lines, std::vector<std::string>{"GRA:#NOBODY がない"});
 }
 
-TEST_F(CharacterTest, PartLineWithAFieldThatIsNotANumber) {
+// A part line's x and y are read as the library's conversion reads them:
+// '+' is a sign, anything else that is no number reads 0 with an error.
+TEST_F(CharacterTest, PartLineNumbers) {
   test_pictures::add("BODY", 100, 200);
   test_pictures::add("FACE", 10, 10);
-  expand_sprite_set({"#RULE_SPR2", "#K", "BODY", "FACE,x,9"}, 0);
-  lay_out({"#K"});
-  ASSERT_EQ(slot(0).layers, 2);
-  EXPECT_EQ(slot(0).layer_pictures[1].x, 0);
-  EXPECT_EQ(slot(0).layer_pictures[1].y, 9);
-  EXPECT_EQ(reports.lines, std::vector<std::string>{"数値ではない:FACE,X,9"});
+  const struct {
+    const char* line;
+    int x, y;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"FACE,x,9", 0, 9, {"数値ではない:FACE,X,9"}},
+      {"FACE,+30,+$10", 30, 16, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    reports.lines.clear();
+    expand_sprite_set({"#RULE_SPR2", "#K", "BODY", c.line}, 0);
+    lay_out({"#K"});
+    ASSERT_EQ(slot(0).layers, 2);
+    EXPECT_EQ(slot(0).layer_pictures[1].x, c.x);
+    EXPECT_EQ(slot(0).layer_pictures[1].y, c.y);
+    EXPECT_EQ(reports.lines, c.reports);
+  }
 }
 
 TEST_F(CharacterTest, DrawOrderByCountAndOrderWord) {

@@ -312,6 +312,24 @@ TEST_F(ChoicesTest, WithoutTheFormatLineAMapHasNoItems) {
   EXPECT_EQ(g_choice.count, 0);
 }
 
+// The mask field holds a picture name or a number; "+5" is a number, even
+// where a picture has that name.
+TEST_F(ChoicesTest, AMaskFieldWithAPlusIsANumber) {
+  test_pictures::add("BASE", 800, 600, 0xFF0000FFu);
+  test_pictures::add("LIGHT", 800, 600, 0xFFFFFF00u);
+  test_pictures::add("+5", 800, 600, 0xFFFFFF00u);
+  test_pictures::add("MASK", 800, 600, 0xFFFFFF00u);
+  for (const auto& [field, masked] : {std::pair{"+5", false}, std::pair{"MASK", true}}) {
+    SCOPED_TRACE(field);
+    Source lines = map_lines(3);
+    lines[4] = std::string("GRA:BASE,LIGHT,") + field + ",0";
+    add_script("_MAP", lines);
+    open(MAP_BLOCK);
+    ASSERT_EQ(g_words.GameMode, GAME_MAP_CHOICE);
+    EXPECT_EQ(g_choice.map_mask.image != -1, masked);
+  }
+}
+
 TEST_F(ChoicesTest, AClickMapOpeningUnderTheRestingPointerHoversSilently) {
   test_pictures::add("BASE", 800, 600, 0xFF0000FFu);
   test_pictures::add("LIGHT", 800, 600, 0xFFFFFF00u);

@@ -141,4 +141,14 @@ TEST_F(OverlayFaceTest, FaceIsDrawnWithTheWindowAndInTheSceneImage) {
   EXPECT_EQ(test_pictures::image_argb(g_compositor.scene_image, x + 9, y + 1), 0x00FE0000u);
 }
 
+TEST_F(OverlayFaceTest, FacePartNumbersMayCarryAPlus) {
+  test_pictures::add("FACE", 20, 20, 0xFF00FF00u);
+  test_pictures::add("MOUTH", 4, 4, 0xFFFF0000u);
+  expand_sprite_set({"#RULE_SPR2", "#F", "FACE", "MOUTH,+8,+3"}, 0);
+  load_face("#F", -1);
+  EXPECT_TRUE(reports.lines.empty());
+  EXPECT_EQ(g_face.part_x, 8);
+  EXPECT_EQ(g_face.part_y, 3);
+}
+
 }  // namespace

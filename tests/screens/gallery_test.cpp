@@ -207,6 +207,15 @@ TEST_F(GalleryTest, BadNumbersAndBoundsAreContentErrors) {
   EXPECT_EQ(gallery_hit_test_at(12, 12), 0);  // no THM_SIZE: an empty rectangle
 }
 
+TEST_F(GalleryTest, NumbersMayCarryAPlus) {
+  begin({"#RULE_VIEWER", ":VIEW_1", "{", "TYPE:2", "SET:+1", "NEXT:+1,+2,+30,+40", "}", "{", "}"});
+  open_gallery(1);
+  EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+  EXPECT_EQ(g_gallery.def.page_count, 1);
+  const auto& next = g_gallery.def.buttons[0];
+  EXPECT_EQ((std::vector<int>{next.x1, next.y1, next.x2, next.y2}), (std::vector<int>{1, 2, 30, 40}));
+}
+
 TEST_F(GalleryTest, MissingDefinitionChangesNothing) {
   begin({"#RULE_VIEWER", ":VIEW_1", "{", "TYPE:2", "}"});
   open_gallery(4);

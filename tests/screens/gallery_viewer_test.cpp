@@ -188,6 +188,17 @@ TEST_F(ViewerTest, CompositesShowEveryPart) {
   EXPECT_NE(test_pictures::screen_rgb(205, 15), PICTURE);
 }
 
+TEST_F(ViewerTest, CompositePartNumbersMayCarryAPlus) {
+  define_item("#COMP", {"#COMP"});
+  test_pictures::add("CBASE", W, H, 0xFF000000u | PICTURE);
+  test_pictures::add("P1", 10, 10, 0xFF000000u | MARK_A);
+  expand_sprite_set({"#RULE_BG2", "#COMP", "CBASE", "P1,+100,+50"}, 1);
+  open_item();
+  for (int s = 1; s <= 16; ++s) draw();
+  EXPECT_EQ(test_pictures::screen_rgb(5, 5), PICTURE);
+  EXPECT_NE(test_pictures::screen_rgb(105, 55), PICTURE);
+}
+
 // --- Character viewer ---------------------------------------------------------
 
 class CharacterViewerTest : public GalleryFixture {

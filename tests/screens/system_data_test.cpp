@@ -110,26 +110,28 @@ TEST_F(SystemDataTest, ADamagedFileIsClearedAndKeptAsideNeverMerged) {
   }
 }
 
-TEST_F(SystemDataTest, ALongerFileIsReadAndItsExtraBytesCarriedOver) {
+// A longer file is read; it is written back at its own size, with the file
+// as it was kept aside once.
+TEST_F(SystemDataTest, ALongerFileIsReadWrittenAtItsSizeAndKeptAsideOnce) {
   g_flags.ReadTextBits[0] = 0x01;
   SettingsBlock()[90] = 50;
   ASSERT_TRUE(write_save(0));
   Bytes longer = test_support::read_bytes(path());
-  const Bytes extra = {'m', 'o', 'r', 'e'};
-  longer.insert(longer.end(), extra.begin(), extra.end());
+  longer.resize(longer.size() + 100000, 'x');
   write_file(longer);
   read_at_start();
   EXPECT_EQ(g_flags.ReadTextBits[0], 0x01);
   EXPECT_EQ(SettingsBlock()[90], 50);
-  for (int write = 0; write < 2; ++write) {
-    g_flags.ReadTextBits[1] = static_cast<uint8_t>(write + 1);
-    ASSERT_TRUE(write_save(0));
-  }
-  EXPECT_FALSE(std::ifstream(path() + ".bad").good());
-  const Bytes written = test_support::read_bytes(path());
-  ASSERT_EQ(written.size(), SYSTEM_DATA_SIZE + extra.size());
-  EXPECT_EQ(Bytes(written.end() - 4, written.end()), extra);
+  g_flags.ReadTextBits[1] = 0x01;
+  ASSERT_TRUE(write_save(0));
+  EXPECT_EQ(test_support::read_bytes(path() + ".bad"), longer);
+  unlink((path() + ".bad").c_str());
+  g_flags.ReadTextBits[1] = 0x02;
+  ASSERT_TRUE(write_save(0));
+  EXPECT_FALSE(std::ifstream(path() + ".bad").good()) << "kept aside once";
+  EXPECT_EQ(test_support::read_bytes(path()).size(), SYSTEM_DATA_SIZE);
   read_at_start();
+  EXPECT_EQ(g_flags.ReadTextBits[0], 0x01);
   EXPECT_EQ(g_flags.ReadTextBits[1], 0x03);
 }
 

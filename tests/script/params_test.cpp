@@ -59,6 +59,16 @@ TEST(Params, StrictIntegers) {
   }
 }
 
+// The run-time readers of definition scripts read a '+' as the library's
+// conversion does.
+TEST(Params, LibraryIntegers) {
+  const std::pair<const char*, int32_t> numbers[] = {{"+7", 7}, {" +100", 100}, {"+$10", 16}, {"-7", -7}, {"12", 12}};
+  for (auto [text, value] : numbers) EXPECT_EQ(string_to_integer(text), value) << "text '" << text << "'";
+  for (const char* text : {"+", "++1", "+-1", "-+1", "+ 5", "+x", "+2147483648"}) {
+    EXPECT_EQ(string_to_integer(text), std::nullopt) << "text '" << text << "'";
+  }
+}
+
 TEST(Params, ChecksumWithoutInversions) {
   const uint8_t abc[] = {'a', 'b', 'c'};
   EXPECT_EQ(crc32_update(abc, 3, 0), 0xCA6598D0u);

@@ -109,4 +109,41 @@ bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
+std::vector<uint8_t> ogg_with_serial(std::vector<uint8_t> ogg, int serial) {
+  for (size_t at = 0; at + 27 <= ogg.size();) {
+    uint8_t* header = ogg.data() + at;
+    const long header_len = 27 + header[26];
+    long body_len = 0;
+    for (long i = 27; i < header_len; ++i) body_len += header[i];
+    write_le32(header + 14, static_cast<uint32_t>(serial));
+    ogg_page page{header, header_len, header + header_len, body_len};
+    ogg_page_checksum_set(&page);
+    at += static_cast<size_t>(header_len + body_len);
+  }
+  return ogg;
+}
+
+std::vector<uint8_t> ogg_chain(const std::vector<uint8_t>& first, const std::vector<uint8_t>& next, int copies) {
+  std::vector<uint8_t> chain = ogg_with_serial(first, 1);
+  chain.reserve(first.size() + next.size() * static_cast<size_t>(copies));
+  for (int copy = 0; copy < copies; ++copy) {
+    const std::vector<uint8_t> stream = ogg_with_serial(next, copy + 2);
+    chain.insert(chain.end(), stream.begin(), stream.end());
+  }
+  return chain;
+}
+
+std::vector<uint8_t> ogg_side_by_side(const std::vector<uint8_t>& stream, int copies) {
+  size_t first_page_size = 27 + stream[26];
+  for (size_t i = 0; i < stream[26]; ++i) first_page_size += stream[27 + i];
+  const std::vector<uint8_t> first_page(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(first_page_size));
+  std::vector<uint8_t> out = first_page;
+  for (int copy = 0; copy < copies; ++copy) {
+    const std::vector<uint8_t> page = ogg_with_serial(first_page, copy + 2);
+    out.insert(out.end(), page.begin(), page.end());
+  }
+  out.insert(out.end(), stream.begin() + static_cast<std::ptrdiff_t>(first_page_size), stream.end());
+  return out;
+}
+
 }  // namespace test_support

@@ -13,6 +13,15 @@ std::vector<uint8_t> wav_file(int rate, int channels, const std::vector<int16_t>
 // Its one logical stream has the serial number given (files put one after
 // another with different serials make a chained file).
 std::vector<uint8_t> ogg_file(int rate, int channels, const std::vector<int16_t>& samples, int serial = 1);
+// The Ogg file with every page moved to the serial number (a copy of a
+// stream to chain after others, made without encoding it again).
+std::vector<uint8_t> ogg_with_serial(std::vector<uint8_t> ogg, int serial);
+// The first stream followed by copies of the next one: a chain of
+// 1 + copies streams.
+std::vector<uint8_t> ogg_chain(const std::vector<uint8_t>& first, const std::vector<uint8_t>& next, int copies);
+// The stream with copies of its first page under other serial numbers right
+// after that page: 1 + copies streams side by side from the start.
+std::vector<uint8_t> ogg_side_by_side(const std::vector<uint8_t>& stream, int copies);
 
 // A sine tone of that many frames (both channels alike for stereo).
 std::vector<int16_t> sine_tone(int rate, int channels, int frames, double hz, double amplitude);
