@@ -223,7 +223,7 @@ TEST_F(CompileTool, WarnsWhereTheGameWillMisbehave) {
   for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
   write_file(folder / "w.S",
              "@GO NOWHERE\r\n@JMP MISSING\r\n@SLEEP 1O0\r\nabc\r\n:HERE\r\n@GO HERE\r\n@CALL other:X\r\n"
-             "@SLEEP 100\r\nあ[cv V1]い\r\n@SLEEP +500\r\n");
+             "@SLEEP 100\r\nあ[cv V1]い\r\n@SLEEP +500\r\n$0と$3、ようこそ。\r\n$4\r\n");
   write_file(folder / "other.S", ":X\r\n@END\r\n");
   const ToolRun result = run();
   EXPECT_EQ(result.exit_code, 0) << result.output;
@@ -232,9 +232,10 @@ TEST_F(CompileTool, WarnsWhereTheGameWillMisbehave) {
                                "w.S:2: warning: a jump or call to a script that is not in the source folder: MISSING",
                                "w.S:3: warning: not a number: 1O0",
                                "w.S:4: warning: a half-width character is never drawn in a story line: abc",
-                               "w.S:10: warning: not a number: +500"})
+                               "w.S:10: warning: not a number: +500",
+                               "w.S:12: warning: a half-width character is never drawn in a story line: $4"})
     EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n" << result.output;
-  for (const char* quiet : {"w.S:6:", "w.S:7:", "w.S:8:", "w.S:9:"})
+  for (const char* quiet : {"w.S:6:", "w.S:7:", "w.S:8:", "w.S:9:", "w.S:11:"})
     EXPECT_EQ(result.output.find(quiet), std::string::npos) << quiet << "\n" << result.output;
 }
 

@@ -221,6 +221,12 @@ std::string_view last_char(std::string_view text) {
   return text.substr(last);
 }
 
+// "$0" to "$3" in a text line are replaced by the four names when the line
+// is shown, so their half-width characters are never drawn as such.
+bool is_name_substitution(std::string_view text, size_t pos) {
+  return text[pos] == '$' && pos + 1 < text.size() && text[pos + 1] >= '0' && text[pos + 1] <= '3';
+}
+
 // The text engine draws only double-byte characters and runs "[...]" tags:
 // any other single byte of a story line never shows. "_sys_mes" holds no
 // story (its lines are the panels' keys and texts), nor does "_DEF".
@@ -234,6 +240,10 @@ void warn_of_half_width_characters(std::string_view text) {
         pos = close + 1;
         continue;
       }
+    }
+    if (is_name_substitution(text, pos)) {
+      pos += 2;
+      continue;
     }
     if (length == 1) {
       report_compile_warning("a half-width character is never drawn in a story line: ", std::string(text));
