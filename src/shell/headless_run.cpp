@@ -136,14 +136,6 @@ void inject_event(const HeadlessRun& run, const InputEvent& event) {
   }
 }
 
-bool take_screenshots(const std::vector<InputEvent>& events) {
-  bool written = true;
-  for (const InputEvent& event : events) {
-    if (event.kind == InputEventKind::Screenshot) written = write_back_buffer_png(event.text) && written;
-  }
-  return written;
-}
-
 // Where a headless run stands. Every presented frame is one frame of the
 // run, also those that a blocking loop presents (a move, a fade, a scroll,
 // the wait for a transition): each gets its frame's input before it and its
@@ -156,6 +148,8 @@ struct RunProgress {
   bool written = true;               // every screenshot so far was written
 };
 RunProgress progress;
+
+void write_picture(const std::string& path) { progress.written = write_back_buffer_png(path) && progress.written; }
 
 void start_frame(int frame) {
   const HeadlessRun& run = *progress.run;
@@ -172,11 +166,12 @@ void start_frame(int frame) {
 // runs past what the run shows.
 void on_frame_presented() {
   if (progress.over) return;
-  progress.written = take_screenshots(progress.events) && progress.written;
+  for (const InputEvent& event : progress.events) {
+    if (event.kind == InputEventKind::Screenshot) write_picture(event.text);
+  }
   if (progress.frame < progress.run->frames) return start_frame(progress.frame + 1);
   progress.over = true;
-  const std::string& last = progress.run->screenshot;
-  if (!last.empty()) progress.written = write_back_buffer_png(last) && progress.written;
+  if (!progress.run->screenshot.empty()) write_picture(progress.run->screenshot);
   kit::inject_window_close();
 }
 
@@ -187,11 +182,11 @@ bool run_headless_frames(const HeadlessRun& run) {
   progress.run = &run;
   kit::set_presented_callback(on_frame_presented);
   start_frame(1);
-  while (!progress.over && g_words.QuitFlag == 0 && run_frame_pass()) {
-  }
+  bool window_open = true;
+  while (window_open && !progress.over && g_words.QuitFlag == 0) window_open = run_frame_pass();
   kit::set_presented_callback(nullptr);
   // A run that QuitFlag or the window ended early: its last picture.
-  if (!progress.over && !run.screenshot.empty()) progress.written = write_back_buffer_png(run.screenshot) && progress.written;
+  if (!progress.over && !run.screenshot.empty()) write_picture(run.screenshot);
   const bool written = progress.written;
   progress = RunProgress{};
   return written;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "base/report.h"
 #include "kit/key_codes.h"
@@ -162,8 +163,7 @@ bool InputEventReader::open(std::unique_ptr<std::istream> in, const std::string&
   // A pipe cannot be read twice: its text is kept, as read by this check,
   // and the run reads the copy.
   const bool rereadable = in_->tellg() >= 0;
-  std::string copy;
-  if (!rereadable) copy_ = &copy;
+  keeping_lines_ = !rereadable;
   int previous_frame = 0;
   std::string line;
   int number = 0;
@@ -174,7 +174,7 @@ bool InputEventReader::open(std::unique_ptr<std::istream> in, const std::string&
     in_order_ = in_order_ && event.frame >= previous_frame;
     previous_frame = event.frame;
   }
-  copy_ = nullptr;
+  keeping_lines_ = false;
   if (read == LineRead::too_long) {
     error = "line " + std::to_string(number) + ": is longer than " + std::to_string(MAX_LINE_BYTES) + " bytes";
     return false;
@@ -183,7 +183,7 @@ bool InputEventReader::open(std::unique_ptr<std::istream> in, const std::string&
     error = "cannot be read";
     return false;
   }
-  if (!rereadable) in_ = std::make_unique<std::istringstream>(std::move(copy));
+  if (!rereadable) in_ = std::make_unique<std::istringstream>(std::exchange(kept_lines_, {}));
   if (!in_order_) build_index();
   rewind();
   return true;
@@ -200,7 +200,7 @@ InputEventReader::LineRead InputEventReader::next_event_line(std::string& line, 
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line.erase(0, std::min(line.find_first_not_of(BLANKS), line.size()));
     const bool event_line = !line.empty() && line[0] != '#';
-    if (copy_) copy_->append(event_line ? line + '\n' : "\n");
+    if (keeping_lines_) kept_lines_.append(event_line ? line + '\n' : "\n");
     if (event_line) return LineRead::line;
   }
   if (read == LineRead::too_long) number = ++line_number_;

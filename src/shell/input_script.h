@@ -81,7 +81,8 @@ class InputEventReader {
   std::vector<InputEvent> events_by_index(int frame);
 
   std::unique_ptr<std::istream> in_;
-  std::string* copy_ = nullptr;  // while a pipe is checked: its lines, kept
+  bool keeping_lines_ = false;  // while a pipe is checked, its lines are kept
+  std::string kept_lines_;
   std::string name_;
   int last_frame_ = 0;
   std::string base_folder_;
