@@ -130,13 +130,18 @@ TEST_F(HeadlessProgramRun, AScrollRunsOverItsFramesAndAClickStopsIt) {
     EXPECT_EQ(rgb_at(image, 320, 470), BLUE & 0xFFFFFF) << name;
   }
 
-  result = run(120, shots + "60 click 320 240\n");
-  ASSERT_EQ(result.exit_code, 0) << result.all_text();
-  const authoring::PixelImage before = shot("before.png");
-  EXPECT_EQ(rgb_at(before, 320, 10), RED & 0xFFFFFF);
-  EXPECT_EQ(rgb_at(before, 320, 470), BLUE & 0xFFFFFF);
-  for (const char* name : {"after.png", "later.png"}) {
-    EXPECT_EQ(rgb_at(shot(name), 320, 10), 0x0000F0u) << name;  // S00F
+  // A click of the input file, and one of --click-every, which counts the
+  // scroll's frames too.
+  for (const auto& [events, options] : {std::pair{shots + "60 click 320 240\n", std::vector<std::string>{}},
+                                        std::pair{shots, std::vector<std::string>{"--click-every", "60"}}}) {
+    result = run(120, events, options);
+    ASSERT_EQ(result.exit_code, 0) << result.all_text();
+    const authoring::PixelImage before = shot("before.png");
+    EXPECT_EQ(rgb_at(before, 320, 10), RED & 0xFFFFFF);
+    EXPECT_EQ(rgb_at(before, 320, 470), BLUE & 0xFFFFFF);
+    for (const char* name : {"after.png", "later.png"}) {
+      EXPECT_EQ(rgb_at(shot(name), 320, 10), 0x0000F0u) << name;  // S00F
+    }
   }
 }
 
