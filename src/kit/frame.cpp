@@ -26,7 +26,11 @@ namespace {
 // What a machine without a display reports unless a test says otherwise: a
 // full-HD desktop under a 40-pixel taskbar, refreshing at 60 Hz.
 HeadlessDisplay headless_display;
-constexpr int kHeadlessFrameMs = 16;
+// One refresh of a 60 Hz display in whole milliseconds: 17, 17, 16 in turn,
+// 50 ms every three frames.
+constexpr int kHeadlessRefreshMs[] = {17, 17, 16};
+int headless_refresh_phase = 0;
+void (*presented_callback)() = nullptr;
 
 // Never put back: a movie compares it to know whether it already advanced
 // in this frame.
@@ -159,6 +163,9 @@ int DxLib_Init() {
     return -1;
   }
   g_frame_settings.started = true;
+  // A player's pointer rests somewhere in the picture, not in a corner
+  // where the full-screen menu bar opens.
+  if (is_headless()) input_mouse_moved(g_frame_settings.graph_width / 2, g_frame_settings.graph_height / 2);
   start_sound_device();
   return 0;
 }
@@ -190,8 +197,10 @@ uint64_t presented_frame_count() { return presented_frames; }
 int ScreenFlip() {
   ++presented_frames;
   if (is_headless()) {
-    g_virtual_clock_ms += kHeadlessFrameMs;
+    g_virtual_clock_ms += kHeadlessRefreshMs[headless_refresh_phase];
+    headless_refresh_phase = (headless_refresh_phase + 1) % 3;
     service_sounds();
+    if (presented_callback) presented_callback();
     return 0;
   }
   present_window();
@@ -200,7 +209,7 @@ int ScreenFlip() {
 }
 
 int GetNowCount() {
-  if (is_headless()) return g_virtual_clock_ms++;
+  if (is_headless()) return g_virtual_clock_ms;
   return static_cast<int>(SDL_GetTicks());
 }
 
@@ -240,12 +249,16 @@ int GetWindowSizeExtendRate(double* x_rate, double* y_rate) {
 
 void set_headless_display(const HeadlessDisplay& display) { headless_display = display; }
 
+void set_presented_callback(void (*callback)()) { presented_callback = callback; }
+
 void reset_frame_state() {
   stop_sdl_video();
   headless_display = HeadlessDisplay{};
   g_frame_settings = FrameSettings{};
   g_input = InputState{};
   g_virtual_clock_ms = 0;
+  headless_refresh_phase = 0;
+  presented_callback = nullptr;
 }
 
 }  // namespace kit

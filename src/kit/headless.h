@@ -15,12 +15,14 @@ bool is_headless();
 // fell back to headless mode.
 bool display_missing();
 
-// The virtual clock: GetNowCount advances it by 1 ms per call and ScreenFlip
-// by 16 ms. Tests that need lag set it by hand.
+// The virtual clock: only ScreenFlip advances it, by one refresh of a 60 Hz
+// display (17, 17, 16 ms in turn); GetNowCount reads it. Tests that need lag
+// set it by hand.
 void set_virtual_clock(int ms);
 int virtual_clock();
 
 // Injected input, seen by the next reads exactly as real events would be.
+// The pointer starts at the centre of the graph mode's picture.
 void inject_mouse_move(int x, int y);
 void inject_mouse_button(int button_bits, bool down);
 void inject_click(int button_bits);  // press and release before the next read
@@ -43,6 +45,10 @@ struct HeadlessDisplay {
   bool refuses_full_screen = false;
 };
 void set_headless_display(const HeadlessDisplay& display);
+
+// Called after every ScreenFlip of a headless run, once the frame is
+// presented (its picture still in the back buffer); nullptr for none.
+void set_presented_callback(void (*callback)());
 
 // Puts the kit's frame and input state back to its start values.
 void reset_frame_state();

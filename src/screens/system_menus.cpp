@@ -103,6 +103,13 @@ void apply_save_lock(int kind) {
   if (save_lock() == SAVE_LOCK_NO_CONFIGURATION && !popup) disable({BAR_CONFIG});
 }
 
+// The second item reads "鑑賞終了" while a scene recollection plays.
+std::array<std::string, SYSTEM_MENU_ITEMS> bar_captions_now() {
+  std::array<std::string, SYSTEM_MENU_ITEMS> bar = captions().bar;
+  if (play_state() == PLAY_RECOLLECTION) bar[BAR_TITLE - 1] = captions().end_viewing;
+  return bar;
+}
+
 const std::string& caption(int index) {
   const SystemMenu& menu = g_system_menu;
   return menu.kind == MENU_POPUP ? captions().popup[static_cast<size_t>(index)]
@@ -268,14 +275,23 @@ void open_system_menu(int kind) {
   menu.enabled.fill(1);
   apply_save_lock(kind);
   if (kind == MENU_POPUP && GameState()[LINE_READ] == 0 && SettingsBlock()[SKIP_MODE] < SKIP_ALL_TEXT) disable({POPUP_SKIP});
-  menu.bar_captions = captions().bar;
-  if (play_state() == PLAY_RECOLLECTION) menu.bar_captions[BAR_TITLE - 1] = captions().end_viewing;
+  menu.bar_captions = bar_captions_now();
   if (kind == MENU_POPUP) {
     menu.rows = g_config.quick_save_page != 0 ? SYSTEM_MENU_ITEMS : 4;
     place_popup();
   }
   paint_menu(0);
 }
+
+int menu_bar_item_named(const std::string& cp932_caption) {
+  const std::array<std::string, SYSTEM_MENU_ITEMS> bar = bar_captions_now();
+  const auto found = std::find(bar.begin(), bar.end(), cp932_caption);
+  return found == bar.end() ? 0 : static_cast<int>(found - bar.begin()) + 1;
+}
+
+int menu_bar_item_middle_x(int item) { return g_system.draw_offset_x + BAR_STEP * (item - 1) + BAR_STEP / 2; }
+
+int menu_bar_middle_y() { return BAR_HEIGHT / 2; }
 
 void update_system_menu_hover() {
   SystemMenu& menu = g_system_menu;

@@ -34,6 +34,12 @@ bool system_menu_input(int buttons);
 void close_system_menu();
 void build_window_menu(int with_items);
 bool system_menu_open();
+// The menu bar's item (1 to 6) whose caption, as the bar shows it now, is
+// cp932_caption; 0 none. Where a pointer on the presented screen chooses
+// item: its middle.
+int menu_bar_item_named(const std::string& cp932_caption);
+int menu_bar_item_middle_x(int item);
+int menu_bar_middle_y();
 
 // The requests of update_window_menu_enable.
 enum WindowMenuRequest : int {

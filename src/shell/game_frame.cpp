@@ -5,6 +5,7 @@
 #include "shell/game_frame.h"
 
 #include "kit/frame.h"
+#include "kit/headless.h"
 #include "script/interpreter.h"
 #include "present/compositor.h"
 #include "screens/system_menus.h"
@@ -93,14 +94,16 @@ bool step_overlay_screen() {
 // frame). A step of the chain that asks to stop (a wait, a click wait, a
 // choice, a comment) ends the turn once the chain is done.
 void run_script_turn() {
-  while (true) {
+  for (int instructions_run = 0;;) {
     bool stop = g_frame_hooks.script_step(0) == 1;
+    instructions_run += 1;
     while (g_words.ScriptRerunFlag != 0) {
       g_words.ScriptRerunFlag = 0;
       if (g_frame_hooks.script_step(0) == 1) stop = true;
+      instructions_run += 1;
     }
     if (g_words.BlockingEffect != 0 || stop) return;
-    if (elapsed_since_frame_start() > SCRIPT_BUDGET_MS) return;
+    if (script_turn_budget_spent(kit::is_headless(), instructions_run, elapsed_since_frame_start())) return;
   }
 }
 
@@ -201,6 +204,13 @@ void close_system_menu_under_screen() {
 }
 
 }  // namespace
+
+// In a window the turn's budget is time. The virtual clock of a headless run
+// stands still within a frame, so there the budget is a count of
+// instructions instead.
+bool script_turn_budget_spent(bool headless, int instructions_run, int elapsed_ms) {
+  return headless ? instructions_run >= HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS : elapsed_ms > SCRIPT_BUDGET_MS;
+}
 
 int lag_frames_for(int elapsed_ms) {
   if (elapsed_ms < LAG_PERIOD_MS) return 0;

@@ -39,6 +39,14 @@ FrameHooks default_frame_hooks();
 
 // Scripts run at most this long per frame, measured from the frame's start.
 constexpr int SCRIPT_BUDGET_MS = 10;
+// In a headless run, whose clock moves only when a frame is presented, a
+// frame's script turn runs at most this many instructions instead: a
+// computing loop of a few thousand instructions ends in its frame, while a
+// loop that never ends still gives the frame back.
+constexpr int HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS = 20000;
+// Whether a script turn that ran instructions_run instructions, elapsed_ms
+// after the frame began, has spent its budget.
+bool script_turn_budget_spent(bool headless, int instructions_run, int elapsed_ms);
 // Time-based work advances in periods of this length.
 constexpr int LAG_PERIOD_MS = 16;
 

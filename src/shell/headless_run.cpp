@@ -12,6 +12,7 @@
 #include "kit/picture.h"
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
+#include "screens/system_menus.h"
 #include "shell/game_frame.h"
 #include "shell/state.h"
 
@@ -63,7 +64,29 @@ std::string joined_captions(const std::vector<std::string>& captions) {
   return path;
 }
 
+// In the covering modes the player's menu is the game's own bar across the
+// top of the picture: the pointer goes to the item, with the bar open as the
+// pointer's way up there would have left it, and clicks it. The bar is one
+// level, so the path's last caption names the item.
+void choose_menu_bar_item(const HeadlessRun& run, const InputEvent& event) {
+  const int item = menu_bar_item_named(platform::utf8_to_cp932(event.captions.back()));
+  if (item == 0) return report_event(run, event, "no menu bar item " + event.captions.back() + " to choose");
+  if (g_system_menu.kind != MENU_BAR) open_system_menu(MENU_BAR);
+  if (g_system_menu.enabled[static_cast<size_t>(item - 1)] == 0) {
+    return report_event(run, event, "the menu bar item " + event.captions.back() + " is greyed; not chosen");
+  }
+  // The pointer must move for the bar to follow it onto the item.
+  int x = menu_bar_item_middle_x(item);
+  const int y = menu_bar_middle_y();
+  int now_x = 0, now_y = 0;
+  kit::GetMousePoint(&now_x, &now_y);
+  if (now_x == x && now_y == y) x += 1;
+  kit::inject_mouse_move(x, y);
+  kit::inject_click(kit::MOUSE_INPUT_LEFT);
+}
+
 void choose_menu_item(const HeadlessRun& run, const InputEvent& event) {
+  if (g_words.ScreenMode != 0) return choose_menu_bar_item(run, event);
   std::vector<std::string> captions;
   for (const std::string& caption : event.captions) captions.push_back(platform::utf8_to_cp932(caption));
   if (kit::choose_menu_item(captions)) return;
@@ -102,6 +125,10 @@ void inject_event(const HeadlessRun& run, const InputEvent& event) {
     case InputEventKind::Key:
       kit::inject_key(event.amount, true);
       return kit::inject_key(event.amount, false);
+    case InputEventKind::KeyDown:
+      return kit::inject_key(event.amount, true);
+    case InputEventKind::KeyUp:
+      return kit::inject_key(event.amount, false);
     case InputEventKind::Text:
       return kit::inject_text(event.text);
     case InputEventKind::Screenshot:
@@ -109,26 +136,58 @@ void inject_event(const HeadlessRun& run, const InputEvent& event) {
   }
 }
 
-bool take_screenshots(const std::vector<InputEvent>& events) {
-  bool written = true;
-  for (const InputEvent& event : events) {
-    if (event.kind == InputEventKind::Screenshot) written = write_back_buffer_png(event.text) && written;
+// Where a headless run stands. Every presented frame is one frame of the
+// run, also those that a blocking loop presents (a move, a fade, a scroll,
+// the wait for a transition): each gets its frame's input before it and its
+// screenshots after it, as a player's frames would.
+struct RunProgress {
+  const HeadlessRun* run = nullptr;
+  int frame = 0;                     // the frame being made, from 1
+  std::vector<InputEvent> events;    // that frame's events
+  bool over = false;                 // the last frame was presented
+  bool written = true;               // every screenshot so far was written
+};
+RunProgress progress;
+
+void write_picture(const std::string& path) { progress.written = write_back_buffer_png(path) && progress.written; }
+
+void start_frame(int frame) {
+  const HeadlessRun& run = *progress.run;
+  progress.frame = frame;
+  if (run.click_every > 0 && frame > 1 && (frame - 1) % run.click_every == 0) {
+    kit::inject_click(kit::MOUSE_INPUT_LEFT);
   }
-  return written;
+  progress.events = run.input ? run.input->events_of_frame(frame) : std::vector<InputEvent>{};
+  for (const InputEvent& event : progress.events) inject_event(run, event);
+}
+
+// After the last frame the window closes, so a blocking loop still running
+// ends as it would for a player closing the window, and nothing of the game
+// runs past what the run shows.
+void on_frame_presented() {
+  if (progress.over) return;
+  for (const InputEvent& event : progress.events) {
+    if (event.kind == InputEventKind::Screenshot) write_picture(event.text);
+  }
+  if (progress.frame < progress.run->frames) return start_frame(progress.frame + 1);
+  progress.over = true;
+  if (!progress.run->screenshot.empty()) write_picture(progress.run->screenshot);
+  kit::inject_window_close();
 }
 
 }  // namespace
 
 bool run_headless_frames(const HeadlessRun& run) {
-  bool written = true;
-  for (int frame = 1; frame <= run.frames && g_words.QuitFlag == 0; ++frame) {
-    if (run.click_every > 0 && frame > 1 && (frame - 1) % run.click_every == 0) {
-      kit::inject_click(kit::MOUSE_INPUT_LEFT);
-    }
-    const std::vector<InputEvent> events = run.input ? run.input->events_of_frame(frame) : std::vector<InputEvent>{};
-    for (const InputEvent& event : events) inject_event(run, event);
-    if (!run_frame_pass()) break;
-    written = take_screenshots(events) && written;
-  }
-  return (run.screenshot.empty() || write_back_buffer_png(run.screenshot)) && written;
+  progress = RunProgress{};
+  progress.run = &run;
+  kit::set_presented_callback(on_frame_presented);
+  start_frame(1);
+  bool window_open = true;
+  while (window_open && !progress.over && g_words.QuitFlag == 0) window_open = run_frame_pass();
+  kit::set_presented_callback(nullptr);
+  // A run that QuitFlag or the window ended early: its last picture.
+  if (!progress.over && !run.screenshot.empty()) write_picture(run.screenshot);
+  const bool written = progress.written;
+  progress = RunProgress{};
+  return written;
 }

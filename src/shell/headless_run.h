@@ -15,10 +15,13 @@ struct HeadlessRun {
   std::shared_ptr<InputEventReader> input;  // its timed events; none without a file
 };
 
-// Runs up to run.frames passes of the frame loop (fewer when QuitFlag is set
-// or the window closes), then writes the screenshot. A frame's input events
-// are injected before it runs, its screenshots taken after it is presented.
-// Returns false when a screenshot could not be written.
+// Runs the frame loop for run.frames presented frames (fewer when QuitFlag
+// is set or the window closes); every frame the engine presents counts, also
+// those of a blocking loop (a move, a fade, a scroll, the wait for a
+// transition). A frame's input events are injected before it runs, its
+// screenshots taken once it is presented, and the screenshot after the last
+// frame; the run then ends as a closed window would. Returns false when a
+// screenshot could not be written.
 [[nodiscard]] bool run_headless_frames(const HeadlessRun& run);
 
 // Writes the kit's back buffer as an RGB PNG file. False (with a line on

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <filesystem>
 #include <optional>
+#include <sstream>
+#include <utility>
 
 #include "base/report.h"
 #include "kit/key_codes.h"
@@ -21,6 +23,7 @@ constexpr EventWord EVENT_WORDS[] = {
     {"rclick", InputEventKind::RightClick}, {"press", InputEventKind::Press},
     {"release", InputEventKind::Release}, {"wheel", InputEventKind::Wheel},
     {"menu", InputEventKind::Menu},     {"key", InputEventKind::Key},
+    {"keydown", InputEventKind::KeyDown}, {"keyup", InputEventKind::KeyUp},
     {"text", InputEventKind::Text},     {"screenshot", InputEventKind::Screenshot},
 };
 
@@ -63,6 +66,8 @@ class ArgumentReader {
       case InputEventKind::Menu:
         return read_menu_path();
       case InputEventKind::Key:
+      case InputEventKind::KeyDown:
+      case InputEventKind::KeyUp:
         return read_key();
       case InputEventKind::Text:
         return read_rest(event_.text, "a text");
@@ -155,19 +160,30 @@ bool InputEventReader::open(std::unique_ptr<std::istream> in, const std::string&
     error = "cannot be read";
     return false;
   }
+  // A pipe cannot be read twice: its text is kept, as read by this check,
+  // and the run reads the copy.
+  const bool rereadable = in_->tellg() >= 0;
+  keeping_lines_ = !rereadable;
   int previous_frame = 0;
   std::string line;
   int number = 0;
-  while (next_event_line(line, number)) {
+  LineRead read;
+  while ((read = next_event_line(line, number)) == LineRead::line) {
     InputEvent event;
     if (!parse_line(line, number, event, error)) return false;
     in_order_ = in_order_ && event.frame >= previous_frame;
     previous_frame = event.frame;
   }
+  keeping_lines_ = false;
+  if (read == LineRead::too_long) {
+    error = "line " + std::to_string(number) + ": is longer than " + std::to_string(MAX_LINE_BYTES) + " bytes";
+    return false;
+  }
   if (in_->bad()) {
     error = "cannot be read";
     return false;
   }
+  if (!rereadable) in_ = std::make_unique<std::istringstream>(std::exchange(kept_lines_, {}));
   if (!in_order_) build_index();
   rewind();
   return true;
@@ -177,14 +193,31 @@ std::vector<InputEvent> InputEventReader::events_of_frame(int frame) {
   return in_order_ ? events_in_order(frame) : events_by_index(frame);
 }
 
-bool InputEventReader::next_event_line(std::string& line, int& number) {
-  while (std::getline(*in_, line)) {
+InputEventReader::LineRead InputEventReader::next_event_line(std::string& line, int& number) {
+  LineRead read;
+  while ((read = read_bounded_line(line)) == LineRead::line) {
     number = ++line_number_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line.erase(0, std::min(line.find_first_not_of(BLANKS), line.size()));
-    if (!line.empty() && line[0] != '#') return true;
+    const bool event_line = !line.empty() && line[0] != '#';
+    if (keeping_lines_) kept_lines_.append(event_line ? line + '\n' : "\n");
+    if (event_line) return LineRead::line;
   }
-  return false;
+  if (read == LineRead::too_long) number = ++line_number_;
+  return read;
+}
+
+// A line that never ends (a stream of zeros) stops at the bound instead of
+// filling the memory.
+InputEventReader::LineRead InputEventReader::read_bounded_line(std::string& line) {
+  line.clear();
+  char c = 0;
+  while (in_->get(c)) {
+    if (c == '\n') return LineRead::line;
+    if (line.size() == MAX_LINE_BYTES) return LineRead::too_long;
+    line.push_back(c);
+  }
+  return line.empty() ? LineRead::end : LineRead::line;
 }
 
 bool InputEventReader::parse_line(const std::string& line, int number, InputEvent& event, std::string& error) const {
@@ -213,7 +246,8 @@ void InputEventReader::build_index() {
   rewind();
   std::string line;
   int number = 0;
-  for (std::streamoff offset = in_->tellg(); next_event_line(line, number); offset = in_->tellg()) {
+  for (std::streamoff offset = in_->tellg(); next_event_line(line, number) == LineRead::line;
+       offset = in_->tellg()) {
     InputEvent event;
     std::string error;
     parse_line(line, number, event, error);
@@ -229,7 +263,7 @@ std::vector<InputEvent> InputEventReader::events_in_order(int frame) {
   std::vector<InputEvent> events;
   std::string line;
   int number = 0;
-  while (ahead_ || next_event_line(line, number)) {
+  while (ahead_ || next_event_line(line, number) == LineRead::line) {
     if (!ahead_) {
       ahead_ = event_of(line, number);
       if (!ahead_) continue;
@@ -250,7 +284,7 @@ std::vector<InputEvent> InputEventReader::events_by_index(int frame) {
     in_->seekg(place.offset);
     std::string line;
     int unused = 0;
-    if (!next_event_line(line, unused)) continue;
+    if (next_event_line(line, unused) != LineRead::line) continue;
     if (std::optional<InputEvent> event = event_of(line, place.line)) events.push_back(std::move(*event));
   }
   return events;

@@ -7,8 +7,12 @@
 //   press X Y        the pointer there, the left button held down
 //   release X Y      the pointer there, the left button let go
 //   wheel N          N notches; N > 0 turns away from the player (up)
-//   menu CAPTION/... a window-menu item, chosen by its captions (UTF-8)
+//   menu CAPTION/... a menu item, chosen by its captions (UTF-8): in window
+//                    mode the window menu's, in the covering modes the
+//                    game's menu bar's, named by the last caption
 //   key NAME         a key pressed and let go, named as SDL names keys
+//   keydown NAME     a key pressed and held until its keyup
+//   keyup NAME       a held key let go
 //   text UTF8        text typed into the name entry
 //   screenshot PATH  the picture of that frame, written as PNG
 //
@@ -21,7 +25,7 @@
 #include <string>
 #include <vector>
 
-enum class InputEventKind { Move, Click, RightClick, Press, Release, Wheel, Menu, Key, Text, Screenshot };
+enum class InputEventKind { Move, Click, RightClick, Press, Release, Wheel, Menu, Key, KeyDown, KeyUp, Text, Screenshot };
 
 struct InputEvent {
   int frame = 0;  // from 1
@@ -35,12 +39,16 @@ struct InputEvent {
 };
 
 // The events of an input file, read as the run reaches their frames, so a
-// file of any length costs about one line of memory. Opening checks every
+// file of any length costs about one line of memory; a pipe, which cannot be
+// read twice, is kept in memory once. Opening checks every
 // line and keeps none, so a malformed line stops the run before its first
 // frame. Lines may come in any frame order: a file out of frame order is
 // read through an index of its event lines' places, sorted by frame.
 class InputEventReader {
  public:
+  // Longer than any event line can usefully be.
+  static constexpr size_t MAX_LINE_BYTES = 4096;
+
   // Checks the whole text of in, which the reader keeps for the run; name
   // is the file's name for messages during the run. Relative screenshot
   // paths are taken from base_folder. False, with error naming the line
@@ -58,9 +66,12 @@ class InputEventReader {
     int line;
     int frame;
   };
+  enum class LineRead { line, end, too_long };
   // The next line that is neither blank nor a comment, trimmed, with its
-  // number; false at the end of the text.
-  bool next_event_line(std::string& line, int& number);
+  // number; end at the end of the text; too_long (with the number) at a
+  // line longer than MAX_LINE_BYTES.
+  LineRead next_event_line(std::string& line, int& number);
+  LineRead read_bounded_line(std::string& line);
   bool parse_line(const std::string& line, int number, InputEvent& event, std::string& error) const;
   // The event of a line read during the run; nothing when it is malformed.
   std::optional<InputEvent> event_of(const std::string& line, int number) const;
@@ -70,6 +81,8 @@ class InputEventReader {
   std::vector<InputEvent> events_by_index(int frame);
 
   std::unique_ptr<std::istream> in_;
+  bool keeping_lines_ = false;  // while a pipe is checked, its lines are kept
+  std::string kept_lines_;
   std::string name_;
   int last_frame_ = 0;
   std::string base_folder_;

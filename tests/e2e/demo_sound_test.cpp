@@ -50,7 +50,7 @@ double loudness(const std::vector<float>& mix, size_t from, size_t to) {
 
 TEST(DemoSound, MusicChimeAndVoicePlayAndTwoRunsMixAlike) {
   ASSERT_TRUE(std::filesystem::exists(DEMO_GAME + "/kr_bgm.kru")) << "the build makes " << DEMO_GAME;
-  const DemoRun first = run_demo(420);
+  const DemoRun first = run_demo(432);
   EXPECT_EQ(first.bgm_number, 1);
   EXPECT_EQ(first.stream_state, 1);
   EXPECT_TRUE(first.voice_heard);
@@ -58,7 +58,7 @@ TEST(DemoSound, MusicChimeAndVoicePlayAndTwoRunsMixAlike) {
   EXPECT_LT(loudness(first.mix, 0, 2 * 48000 * 4), 1e-6) << "the opening is silent";
   const size_t end = first.mix.size();
   EXPECT_GT(loudness(first.mix, end - 2 * 48000, end), 0.01) << "the music plays";
-  EXPECT_EQ(run_demo(420).mix, first.mix);
+  EXPECT_EQ(run_demo(432).mix, first.mix);
 }
 
 // The credits play their own music once: it is heard long after the first

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "authoring/picture_encoder.h"
@@ -148,7 +149,8 @@ TEST(DemoText, TheColourTagColoursTheGlyphAfterIt) {
 // The program itself, clicked through the opening into the spoken scene up
 // to its closing choice: the screenshot's white pixels (glyphs) lie in the
 // text area and on the two choice buttons alone, and probes find the
-// window's quick button and the choice buttons' frames.
+// window's quick button and the choice buttons' frames. The pointer rests in
+// the top-left corner, so the clicks advance the text and take no choice.
 TEST(DemoText, TheProgramsScreenshotShowsTheWindowAndTheChoice) {
   ASSERT_TRUE(fs::exists(DEMO_GAME + "/_CONFIG.KRU")) << "the build makes " << DEMO_GAME;
   if (!test_support::use_test_fonts()) GTEST_SKIP() << "IPAGothic is not installed";
@@ -156,9 +158,10 @@ TEST(DemoText, TheProgramsScreenshotShowsTheWindowAndTheChoice) {
   test_support::TempFolder private_folder;
   copy_demo_game(game.path());
   const std::string picture = private_folder.file("shot.png");
+  std::ofstream(private_folder.file("events.txt")) << "1 move 0 0\n";
   const test_support::ProgramRun run = test_support::run_program(
-      {EMAKI_ENGINE_PATH, "--headless", "--frames", "1000", "--click-every", "50", "--screenshot", picture,
-       game.path()},
+      {EMAKI_ENGINE_PATH, "--headless", "--frames", "1500", "--click-every", "50", "--input",
+       private_folder.file("events.txt"), "--screenshot", picture, game.path()},
       {.set = {"EMAKI_HEADLESS=1", "XDG_RUNTIME_DIR=" + private_folder.path(),
                "XDG_CONFIG_HOME=" + private_folder.path(), std::string("FONTCONFIG_FILE=") + getenv("FONTCONFIG_FILE")}});
   ASSERT_EQ(run.exit_code, 0) << run.all_text();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <SDL.h>
 
 #include <array>
@@ -144,13 +146,17 @@ TEST_F(KitHeadless, FocusAndClose) {
   EXPECT_EQ(ProcessMessage(), -1);
 }
 
-TEST_F(KitHeadless, VirtualClockAdvancesPerCallAndPerFlip) {
+// One 60 Hz refresh a flip, in whole milliseconds: 50 ms every 3 frames.
+TEST_F(KitHeadless, VirtualClockAdvancesOnlyPerFlip) {
   set_virtual_clock(100);
   EXPECT_EQ(GetNowCount(), 100);
-  EXPECT_EQ(GetNowCount(), 101);
-  EXPECT_EQ(ScreenFlip(), 0);
-  EXPECT_EQ(virtual_clock(), 118);
-  EXPECT_EQ(GetNowCount(), 118);
+  EXPECT_EQ(GetNowCount(), 100);
+  std::vector<int> after_flips;
+  for (int flip = 0; flip < 6; ++flip) {
+    EXPECT_EQ(ScreenFlip(), 0);
+    after_flips.push_back(GetNowCount());
+  }
+  EXPECT_EQ(after_flips, (std::vector<int>{117, 134, 150, 167, 184, 200}));
 }
 
 TEST_F(KitHeadless, ResetPutsEverythingBack) {

@@ -152,10 +152,17 @@ TEST_F(KitMovie, TheStateTurnsZeroInTheFirstFramePastTheEnd) {
   MovieRecipe recipe = three_colours(false);
   recipe.duration_ms = 1000;  // 25 pictures of 40 ms
   const int graph = kit::LoadGraph(write_movie("end.mpg", recipe).c_str());
+  // The clock when the state last read 1, from the start of play.
+  const auto played_ms = [](int movie) {
+    const int start = kit::virtual_clock();
+    int playing_at = start;
+    for (int frames = 0; frames < 200 && next_frame(movie) == 1; ++frames) playing_at = kit::virtual_clock();
+    return playing_at - start;
+  };
   kit::PlayMovieToGraph(graph);
-  int frames = 0;
-  while (frames < 200 && next_frame(graph) == 1) ++frames;
-  EXPECT_EQ(frames * 16, 992) << "the last frame before 1000 ms still plays";
+  const int played = played_ms(graph);
+  EXPECT_GT(played, 1000 - 17) << "the last frame before 1000 ms still plays";
+  EXPECT_LT(played, 1000);
   EXPECT_EQ(kit::GetMovieStateToGraph(graph), 0);
   kit::PlayMovieToGraph(graph);
   EXPECT_EQ(kit::GetMovieStateToGraph(graph), 0) << "an ended movie stays ended";
@@ -163,10 +170,9 @@ TEST_F(KitMovie, TheStateTurnsZeroInTheFirstFramePastTheEnd) {
   recipe.sound = true;
   const int with_sound = kit::LoadGraph(write_movie("end2.mpg", recipe).c_str());
   kit::PlayMovieToGraph(with_sound);
-  frames = 0;
-  while (frames < 200 && next_frame(with_sound) == 1) ++frames;
-  EXPECT_GE(frames * 16, 992);
-  EXPECT_LE(frames * 16, 1100) << "ends once the sound, a little longer, is played out";
+  const int with_sound_ms = played_ms(with_sound);
+  EXPECT_GE(with_sound_ms, 983);
+  EXPECT_LE(with_sound_ms, 1100) << "ends once the sound, a little longer, is played out";
 }
 
 TEST_F(KitMovie, TheMixHoldsTheToneAtFullVolumeAndSilenceAtZero) {

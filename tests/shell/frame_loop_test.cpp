@@ -246,11 +246,20 @@ TEST_F(FrameLoop, ClosedOverlayRetestsQuickButtonHoverOnce) {
 struct Instruction {
   int result = 0;
   bool sets_rerun = false;
-  int spends_ms = 0;
   bool starts_blocking_effect = false;
 };
 
+// A program of n instructions that go on, then the given ones.
+std::vector<Instruction> after_plain_steps(int n, std::vector<Instruction> last) {
+  std::vector<Instruction> program(static_cast<size_t>(n));
+  program.insert(program.end(), last.begin(), last.end());
+  return program;
+}
+
+// The frame's budget headless is a count of instructions, as the clock does
+// not move within a frame.
 TEST_F(FrameLoop, ScriptTurnEndsOnStopBudgetOrBlockingEffect) {
+  const int budget = HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS;
   const struct {
     const char* what;
     std::vector<Instruction> program;  // the last instruction repeats
@@ -258,9 +267,9 @@ TEST_F(FrameLoop, ScriptTurnEndsOnStopBudgetOrBlockingEffect) {
   } cases[] = {
       {"the first instruction asks to stop", {{1}}, 1},
       {"runs on until one asks to stop", {{0}, {0}, {1}}, 3},
-      {"the budget ends the turn", {{0, false, 6}}, 2},
-      {"a blocking effect ends the turn", {{0, false, 0, true}}, 1},
-      {"a re-run goes on past the budget", {{0, true, 20}, {0, false, 20}}, 2},
+      {"the budget ends the turn", {{0}}, budget},
+      {"a blocking effect ends the turn", {{0, false, true}}, 1},
+      {"a re-run goes on past the budget", after_plain_steps(budget - 1, {{0, true}, {0}, {1}}), budget + 1},
       {"a re-run after a stop still runs", {{1, true}, {0}}, 2},
       {"a chained step that asks to stop ends the turn", {{0, true}, {1}, {0}}, 2},
       {"re-runs chain", {{0, true}, {0, true}, {0}, {1}}, 4},
@@ -274,12 +283,19 @@ TEST_F(FrameLoop, ScriptTurnEndsOnStopBudgetOrBlockingEffect) {
       const Instruction& step = c.program[std::min(next++, c.program.size() - 1)];
       if (step.sets_rerun) g_words.ScriptRerunFlag = 1;
       if (step.starts_blocking_effect) g_words.BlockingEffect = 1;
-      advance_clock(step.spends_ms);
       return step.result;
     };
     game_frame();
     EXPECT_EQ(next, static_cast<size_t>(c.steps)) << c.what;
   }
+}
+
+// In a window the budget is a little over 10 ms from the frame's start.
+TEST(ScriptTurnBudget, IsTimeInAWindowAndACountHeadless) {
+  EXPECT_FALSE(script_turn_budget_spent(false, 100000, 10));
+  EXPECT_TRUE(script_turn_budget_spent(false, 1, 11));
+  EXPECT_FALSE(script_turn_budget_spent(true, HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS - 1, 1000));
+  EXPECT_TRUE(script_turn_budget_spent(true, HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS, 0));
 }
 
 TEST_F(FrameLoop, TextStatesWaitForClicksVoicesAndEffects) {

@@ -51,13 +51,16 @@ TEST(InputScript, ReadsEveryEventInFrameOrder) {
       "8 key space\n"
       "9 text 名前 です \n"
       "10 screenshot shots/a b.png\n"
-      "11 screenshot /tmp/c.png\n");
-  ASSERT_EQ(script.size(), 12u);
+      "11 screenshot /tmp/c.png\n"
+      "12 keydown Left Ctrl\n"
+      "13 keyup Left Ctrl\n");
+  ASSERT_EQ(script.size(), 14u);
   const std::vector<std::pair<int, InputEventKind>> order = {
       {2, InputEventKind::Move},  {2, InputEventKind::RightClick}, {3, InputEventKind::Press},
       {4, InputEventKind::Release}, {5, InputEventKind::Click},    {6, InputEventKind::Wheel},
       {7, InputEventKind::Menu},  {8, InputEventKind::Key},        {8, InputEventKind::Key},
-      {9, InputEventKind::Text},  {10, InputEventKind::Screenshot}, {11, InputEventKind::Screenshot}};
+      {9, InputEventKind::Text},  {10, InputEventKind::Screenshot}, {11, InputEventKind::Screenshot},
+      {12, InputEventKind::KeyDown}, {13, InputEventKind::KeyUp}};
   for (size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(script[i].frame, order[i].first) << i;
     EXPECT_EQ(script[i].kind, order[i].second) << i;
@@ -72,6 +75,8 @@ TEST(InputScript, ReadsEveryEventInFrameOrder) {
   EXPECT_EQ(script[9].text, "名前 です");
   EXPECT_EQ(script[10].text, "/start/shots/a b.png");
   EXPECT_EQ(script[11].text, "/tmp/c.png");
+  EXPECT_EQ(script[12].amount, 29);  // the kit's left Ctrl
+  EXPECT_EQ(script[13].amount, 29);
 }
 
 TEST(InputScript, AMalformedLineIsNamedByItsNumber) {
@@ -87,6 +92,8 @@ TEST(InputScript, AMalformedLineIsNamedByItsNumber) {
       "3 wheel up",        //
       "3 key NoSuchKey",   //
       "3 key",             //
+      "3 keydown",         //
+      "3 keyup Nothing",   //
       "3 menu",            //
       "3 menu Game//Save", // an empty caption
       "3 screenshot",      //
@@ -127,6 +134,7 @@ struct PolledInput {
   int buttons = 0;
   int wheel = 0;
   bool enter = false;
+  bool ctrl = false;
   bool menu_chosen = false;
 };
 std::vector<PolledInput> polled;
@@ -145,6 +153,7 @@ class HeadlessInputRun : public ::testing::Test {
       char keys[256];
       kit::GetHitKeyStateAll(keys);
       seen.enter = keys[28] != 0;
+      seen.ctrl = keys[29] != 0;
       seen.menu_chosen = kit::CheckMenuItemSelect_Name("Quit") == 1;
       polled.push_back(seen);
       return true;  // nothing else runs
@@ -168,7 +177,9 @@ TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
       "3 move 50 60\n"
       "4 release 70 80\n"
       "4 wheel 3\n"
+      "2 keydown Left Ctrl\n"   // held across frames
       "5 key Return\n"
+      "5 keyup Left Ctrl\n"
       "5 menu File/Quit\n"
       "6 menu Quit\n"     // not on the menu bar: reported, not chosen
       "6 menu File/Save\n"  // greyed: reported, not chosen
@@ -186,11 +197,12 @@ TEST_F(HeadlessInputRun, EventsReachThePollOfTheirFrame) {
     EXPECT_EQ(polled[i].buttons, buttons[i]) << "frame " << i + 1;
     EXPECT_EQ(polled[i].wheel, i == 3 ? 3 : 0) << "frame " << i + 1;
     EXPECT_EQ(polled[i].enter, i == 4) << "frame " << i + 1;
+    EXPECT_EQ(polled[i].ctrl, i >= 1 && i <= 3) << "frame " << i + 1;
     EXPECT_EQ(polled[i].menu_chosen, i == 4) << "frame " << i + 1;
   }
   EXPECT_EQ(errors,
-            "emaki: events.txt:8: no menu item Quit to choose\n"
-            "emaki: events.txt:9: the menu item File/Save is greyed; not chosen\n");
+            "emaki: events.txt:10: no menu item Quit to choose\n"
+            "emaki: events.txt:11: the menu item File/Save is greyed; not chosen\n");
 }
 
 }  // namespace
