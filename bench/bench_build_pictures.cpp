@@ -78,20 +78,28 @@ class GameSource {
   fs::path folder_;
 };
 
+constexpr int GAME_PICTURES = 200;
+
+// The game of 200 pictures the build and rebuild share, made once.
+const GameSource& game_of_photos() {
+  static const GameSource source(GAME_PICTURES, 1280, 720);
+  return source;
+}
+
 void BM_BuildPictures(benchmark::State& state) {
-  const GameSource source(int(state.range(0)), 1280, 720);
+  const GameSource& source = game_of_photos();
   for (auto _ : state) {
     authoring::BuildRequest request = source.request();
     request.force = true;
     if (!authoring::build_game(request)) state.SkipWithError("the build failed");
   }
-  state.counters["pictures"] = double(state.range(0));
+  state.counters["pictures"] = GAME_PICTURES;
   state.counters["goal_seconds"] = 30;
 }
-BENCHMARK(BM_BuildPictures)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BuildPictures)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_RebuildOneTouchedPicture(benchmark::State& state) {
-  const GameSource source(int(state.range(0)), 1280, 720);
+  const GameSource& source = game_of_photos();
   if (!authoring::build_game(source.request())) state.SkipWithError("the first build failed");
   uint32_t seed = 1000;
   for (auto _ : state) {
@@ -100,9 +108,9 @@ void BM_RebuildOneTouchedPicture(benchmark::State& state) {
     state.ResumeTiming();
     if (!authoring::build_game(source.request())) state.SkipWithError("the rebuild failed");
   }
-  state.counters["pictures"] = double(state.range(0));
+  state.counters["pictures"] = GAME_PICTURES;
 }
-BENCHMARK(BM_RebuildOneTouchedPicture)->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RebuildOneTouchedPicture)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs emaki-make build over the source and returns the most memory it held
 // in bytes; 0 when it failed.
