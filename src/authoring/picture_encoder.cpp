@@ -164,9 +164,10 @@ class HashChain {
 
 // Finds the matches at each position through three chains: of three-byte
 // keys for the nearest short match, of four- and eight-byte keys for longer
-// ones. A chain of longer keys holds fewer false candidates; a handful of
-// candidates finds nearly every match that pays. A match never reaches past
-// the end it is given.
+// ones. A chain of longer keys holds fewer false candidates, and the
+// nearest one or two candidates of each find nearly every match that pays:
+// deeper chains make entries a percent or two smaller at several times the
+// time. A match never reaches past the end it is given.
 class MatchFinder {
  public:
   MatchFinder(const uint8_t* data, size_t size) : data_(data), size_(size) {}
@@ -313,8 +314,8 @@ class MatchFinder {
   const uint8_t* data_;
   size_t size_;
   HashChain<3, 1> chain3_;
-  HashChain<4, 4> chain4_;
-  HashChain<8, 4> chain8_;
+  HashChain<4, 1> chain4_;
+  HashChain<8, 2> chain8_;
   size_t inserted_ = 0;
 };
 
