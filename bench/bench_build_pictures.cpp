@@ -2,14 +2,16 @@
 // picture packed on one core beside what packing it took before; a game of
 // 200 such pictures built on every core; the same game rebuilt after one
 // picture changed; and the most memory a build holds while it packs
-// pictures of 1920 x 1080, beside what it would hold keeping every entry.
+// pictures of 1920 x 1080, for two sizes of archive.
 //
 // Before the packer chose its stages on a sample and followed short chains
 // of three kinds (when it packed every picture four times with an optimal
 // parse over 64-deep chains, on one thread), the 1280 x 720 photo took
 // 3.2 to 3.7 s on this project's 8-core machine under the load of other
 // work (16.3 billion instructions under callgrind), packed to 1,455,173
-// bytes, and a game of 200 such pictures took about 11 minutes to build.
+// bytes, and a game of 200 such pictures took about 11 minutes to build;
+// a build held every entry of an archive until it was written (a 451 MB
+// archive took 673 MB).
 // The machine is shared: timings under load are approximate.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -142,6 +144,7 @@ void BM_BuildPeakMemory(benchmark::State& state) {
   state.counters["archive_MB"] = double(archive_bytes) / 1e6;
   state.counters["goal_MB"] = 300;
 }
-BENCHMARK(BM_BuildPeakMemory)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// The peak stays the same as the archive grows.
+BENCHMARK(BM_BuildPeakMemory)->Arg(20)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -17,13 +17,13 @@ inline unsigned work_threads() { return std::max(1u, std::thread::hardware_concu
 
 // Runs make(i) for every i below count on up to `threads` threads and hands
 // each result to take(i, result) on the calling thread, in order of i. No
-// more than two results a thread are made ahead of the one waiting to be
-// taken, so the results held at once stay few whatever the count. Stops
+// more results than threads are made ahead of the one waiting to be taken,
+// so the results held at once stay few whatever the count. Stops
 // making at the first take that returns false, and returns false then.
 template <typename Result>
 bool run_in_order(size_t count, unsigned threads, const std::function<Result(size_t)>& make,
                   const std::function<bool(size_t, Result&)>& take) {
-  const size_t ahead = size_t(std::max(1u, threads)) * 2;
+  const size_t ahead = std::max(1u, threads);
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::optional<Result>> results(count);
