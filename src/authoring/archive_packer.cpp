@@ -134,7 +134,7 @@ bool ArchiveWriter::fits(uint64_t size) const {
 bool ArchiveWriter::add(PackEntry& entry, std::string& error) {
   uint64_t size = 0;
   if (!data_size_of(entry, size, error)) return false;
-  if (entry.name.size() + 1 + ENTRY_TYPE_FROM_END > entry_size_ || entry_size_ > std::numeric_limits<uint16_t>::max()) {
+  if (directory_entry_size(entry.name.size()) > entry_size_ || entry_size_ > std::numeric_limits<uint16_t>::max()) {
     error = "an entry name is too long";
     return false;
   }
@@ -169,8 +169,8 @@ bool ArchiveWriter::make_room(const std::string& name, uint64_t size, std::strin
     return false;
   }
   if (fits(size)) return true;
-  error = platform::cp932_to_utf8(name) + ": " + megabytes(size) + " is more than one archive of " + family_ + " holds (" + megabytes(limit_) +
-          ")";
+  error = platform::cp932_to_utf8(name) + ": " + megabytes(size) + " is more than one archive of " + family_ +
+          " holds (" + megabytes(limit_) + ")";
   return false;
 }
 

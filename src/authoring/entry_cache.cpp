@@ -73,7 +73,8 @@ void EntryCache::keep(const std::string& key, const std::vector<uint8_t>& entry)
 
 void EntryCache::keep_only(const std::set<std::string>& used) const {
   std::error_code error;
-  for (auto it = fs::directory_iterator(folder_, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+  for (auto it = fs::directory_iterator(folder_, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
     const fs::path file = it->path();
     const std::string name = file.filename().string();
     const size_t dot = name.find('.');

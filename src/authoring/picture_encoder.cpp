@@ -550,7 +550,8 @@ std::vector<Packing> packings_of(const PixelImage& image) {
     if (runs.size() * 4 <= stage.size() * 3)
       packings.push_back({uint8_t(delta | PICTURE_FLAG_RLE), entry_of(image, delta | PICTURE_FLAG_RLE, runs).size()});
   }
-  std::stable_sort(packings.begin(), packings.end(), [](const Packing& a, const Packing& b) { return a.size < b.size; });
+  std::stable_sort(packings.begin(), packings.end(),
+                   [](const Packing& a, const Packing& b) { return a.size < b.size; });
   return packings;
 }
 

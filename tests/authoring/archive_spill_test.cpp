@@ -125,7 +125,8 @@ class BuildArchiveSpill : public ::testing::Test {
     write_text(src / "game.cfg", test_support::read_fixture("minimal-game.cfg"));
     write_text(src / "scripts/_start.S", "@BG P3,0\r\n@CLICK\r\n");
     fs::create_directories(src / "pictures");
-    for (int i = 0; i < 4; ++i) write_picture(src / "pictures" / ("P" + std::to_string(i) + ".png"), 40, 80, uint8_t(60 * i));
+    for (int i = 0; i < 4; ++i)
+      write_picture(src / "pictures" / ("P" + std::to_string(i) + ".png"), 40, 80, uint8_t(60 * i));
   }
 
   // The bytes one picture takes in its archive.
@@ -195,7 +196,8 @@ TEST_F(BuildArchiveSpill, ScriptLineBasesRunOnAcrossTheirArchives) {
   fs::remove_all(fs::path(sources.path()) / "pictures");
   std::string lines;
   for (int i = 0; i < 40; ++i) lines += "長い物語の一行。\r\n";
-  for (const char* name : {"_start", "b", "c", "d"}) write_text(fs::path(sources.path()) / "scripts" / (std::string(name) + ".S"), lines);
+  for (const char* name : {"_start", "b", "c", "d"})
+    write_text(fs::path(sources.path()) / "scripts" / (std::string(name) + ".S"), lines);
   write_text(fs::path(sources.path()) / "patch/e.S", "@STOP\r\n");
   ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
   const uint64_t all = fs::file_size(game.file("kr_scr.kru"));
@@ -218,7 +220,8 @@ TEST_F(BuildArchiveSpill, TouchingOnePictureRepacksThatOneAlone) {
   const fs::path kept = fs::path(work.path()) / "entries" / "pictures";
   auto kept_now = [&] {
     std::map<std::string, fs::file_time_type> files;
-    for (const auto& file : fs::directory_iterator(kept)) files[file.path().filename().string()] = file.last_write_time();
+    for (const auto& file : fs::directory_iterator(kept))
+      files[file.path().filename().string()] = file.last_write_time();
     return files;
   };
   const auto before = kept_now();
