@@ -1,5 +1,6 @@
 #include "authoring/entry_cache.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -55,8 +56,11 @@ std::optional<std::vector<uint8_t>> EntryCache::find(const std::string& key) con
 }
 
 void EntryCache::keep(const std::string& key, const std::vector<uint8_t>& entry) const {
+  // Two files of the same bytes may be kept at once: each writes a
+  // temporary file of its own.
+  static std::atomic<unsigned> writes = 0;
   const fs::path path = file_of(key);
-  const fs::path temporary = path.string() + ".part";
+  const fs::path temporary = path.string() + ".part" + std::to_string(writes++);
   {
     std::ofstream out(temporary, std::ios::binary);
     out.write(reinterpret_cast<const char*>(entry.data()), std::streamsize(entry.size()));

@@ -216,6 +216,8 @@ TEST_F(BuildArchiveSpill, ScriptLineBasesRunOnAcrossTheirArchives) {
 // A rebuild packs again only the picture whose bytes changed: the packed
 // entries kept in the work folder serve the others.
 TEST_F(BuildArchiveSpill, TouchingOnePictureRepacksThatOneAlone) {
+  // Two files of the same bytes share their kept entry.
+  fs::copy_file(fs::path(sources.path()) / "pictures" / "P0.png", fs::path(sources.path()) / "pictures" / "Q0.png");
   ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
   const fs::path kept = fs::path(work.path()) / "entries" / "pictures";
   auto kept_now = [&] {
@@ -234,7 +236,7 @@ TEST_F(BuildArchiveSpill, TouchingOnePictureRepacksThatOneAlone) {
   for (const auto& [name, time] : after) packed_again += before.count(name) == 0 || before.at(name) != time;
   EXPECT_EQ(packed_again, 1);
   const ArchiveDirectory archive = read_directory(game.file("kr_gra.kru"), ArchiveFamily::Graphic);
-  EXPECT_EQ(archive.count, 4);
+  EXPECT_EQ(archive.count, 5);
 }
 
 }  // namespace
