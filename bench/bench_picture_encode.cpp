@@ -1,6 +1,7 @@
-// Packing 1024x768 pictures into the engine's compressed format (every
-// stage combination tried, the smallest kept): time per picture and packed
-// size, beside PNG at zlib level 9 on the same pixels.
+// Packing 1024x768 pictures into the engine's compressed format (the stage
+// combination chosen on a sample of rows, then the picture packed once):
+// time per picture and packed size, beside PNG at zlib level 9 on the same
+// pixels.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <csetjmp>
 #include <random>
@@ -31,13 +32,15 @@ inline const char* kind_name(Kind kind) {
   return "";
 }
 
-inline authoring::PixelImage make_picture(Kind kind) {
-  authoring::PixelImage image{WIDTH, HEIGHT, std::vector<uint8_t>(size_t(WIDTH) * HEIGHT * 4)};
-  std::mt19937 random(7);
-  for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
-      uint8_t* p = &image.bgra[(size_t(y) * WIDTH + x) * 4];
-      const double dx = x - 512.0, dy = y - 384.0;
+// The picture of that kind, its shapes centred in the given size; the seed
+// varies the noise between pictures of one kind.
+inline authoring::PixelImage make_picture(Kind kind, int width = WIDTH, int height = HEIGHT, uint32_t seed = 7) {
+  authoring::PixelImage image{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};
+  std::mt19937 random(seed);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &image.bgra[(size_t(y) * width + x) * 4];
+      const double dx = x - width / 2.0, dy = y - height / 2.0;
       const double distance = std::sqrt(dx * dx + dy * dy);
       if (kind == FLAT) {
         const bool inside = distance < 300;
@@ -59,9 +62,9 @@ inline authoring::PixelImage make_picture(Kind kind) {
   return image;
 }
 
-// The picture as a PNG file written at zlib level 9 (with libpng's own
+// The picture as a PNG file written at that zlib level (with libpng's own
 // choice of row filters); empty on failure.
-inline std::vector<uint8_t> png9_file(const authoring::PixelImage& image) {
+inline std::vector<uint8_t> png_file(const authoring::PixelImage& image, int level) {
   std::vector<uint8_t> file;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -76,7 +79,7 @@ inline std::vector<uint8_t> png9_file(const authoring::PixelImage& image) {
         out->insert(out->end(), data, data + size);
       },
       nullptr);
-  png_set_compression_level(png, 9);
+  png_set_compression_level(png, level);
   png_set_IHDR(png, info, uint32_t(image.width), uint32_t(image.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -87,5 +90,7 @@ inline std::vector<uint8_t> png9_file(const authoring::PixelImage& image) {
   png_destroy_write_struct(&png, &info);
   return file;
 }
+
+inline std::vector<uint8_t> png9_file(const authoring::PixelImage& image) { return png_file(image, 9); }
 
 }  // namespace bench_pictures

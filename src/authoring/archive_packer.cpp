@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "base/file_ptr.h"
 #include "base/little_endian.h"
 #include "formats/resource_archive.h"
 #include "formats/script_record.h"
+#include "platform/sjis.h"
 
 namespace authoring {
 
@@ -47,51 +49,6 @@ bool data_size_of(const PackEntry& entry, uint64_t& size, std::string& error) {
   return !failure;
 }
 
-// The header and directory, with every entry's data offset and size; the
-// data follow in directory order.
-bool build_directory(PackKind kind, const std::vector<PackEntry>& entries, std::vector<uint8_t>& head,
-                     std::string& error) {
-  if (entries.size() > std::numeric_limits<uint16_t>::max()) {
-    error = "more than 65535 entries";
-    return false;
-  }
-  size_t longest = 0;
-  for (const PackEntry& e : entries) longest = std::max(longest, e.name.size());
-  // Room for the name's NUL and every field any family reads, the type byte
-  // included, whatever the family.
-  const size_t entry_size = longest + 1 + ENTRY_TYPE_FROM_END;
-  if (entry_size > std::numeric_limits<uint16_t>::max()) {
-    error = "an entry name is too long";
-    return false;
-  }
-  const KindLayout layout = layout_of(kind);
-  head.assign(ARCHIVE_HEADER_SIZE + entries.size() * entry_size, 0);
-  head[0] = 'K';
-  head[1] = 'R';
-  head[2] = uint8_t(layout.letter);
-  head[3] = uint8_t(layout.digit);
-  write_le16(&head[4], uint32_t(entry_size));
-  write_le16(&head[6], uint32_t(entries.size()));
-  uint64_t offset = head.size();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    uint64_t size = 0;
-    if (!data_size_of(entries[i], size, error)) return false;
-    if (offset + size > std::numeric_limits<uint32_t>::max()) {
-      error = "the archive would pass 4 GB";
-      return false;
-    }
-    uint8_t* entry = &head[ARCHIVE_HEADER_SIZE + i * entry_size];
-    std::copy(entries[i].name.begin(), entries[i].name.end(), entry);
-    uint8_t* end = entry + entry_size;
-    write_le32(end - ENTRY_OFFSET_FROM_END, uint32_t(offset));
-    write_le32(end - ENTRY_SIZE_FROM_END, uint32_t(size));
-    write_le32(end - ENTRY_LINE_BASE_FROM_END, uint32_t(entries[i].line_base));
-    *(end - ENTRY_TYPE_FROM_END) = entries[i].type;
-    offset += size;
-  }
-  return true;
-}
-
 void scramble(std::vector<uint8_t>& record) {
   for (size_t p = SCRIPT_RECORD_HEADER_SIZE; p < record.size(); ++p)
     record[p] = uint8_t(record[p] - script_key_byte(p));
@@ -123,13 +80,10 @@ bool write_entry_data(PackKind kind, const PackEntry& entry, std::FILE* out) {
   return write_all(stored, out);
 }
 
-bool write_file(const std::string& path, PackKind kind, const std::vector<PackEntry>& entries,
-                const std::vector<uint8_t>& head) {
-  FilePtr out(std::fopen(path.c_str(), "wb"));
-  if (!out || !write_all(head, out.get())) return false;
-  for (const PackEntry& entry : entries)
-    if (!write_entry_data(kind, entry, out.get())) return false;
-  return std::fclose(out.release()) == 0;
+std::string megabytes(uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
+  return text;
 }
 
 }  // namespace
@@ -138,27 +92,142 @@ int32_t record_source_line_count(const std::vector<uint8_t>& record) {
   return record.size() < SCRIPT_RECORD_HEADER_SIZE ? 0 : read_le16(&record[12]);
 }
 
-bool write_archive(const std::string& path, PackKind kind, std::vector<PackEntry>& entries, int32_t first_line_base,
-                   std::string& error) {
-  int64_t line_base = first_line_base;
-  for (PackEntry& entry : entries) {
-    if (!is_script_entry(kind, entry)) continue;
-    if (line_base > std::numeric_limits<int32_t>::max()) {
-      error = "line bases pass the 32-bit range";
-      return false;
-    }
-    entry.line_base = int32_t(line_base);
-    line_base += record_source_line_count(entry.data);
-  }
-  std::vector<uint8_t> head;
-  if (!build_directory(kind, entries, head, error)) return false;
-  const std::string temporary = path + ".part";
-  if (!write_file(temporary, kind, entries, head) || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+size_t directory_entry_size(size_t longest_name) { return longest_name + 1 + ENTRY_TYPE_FROM_END; }
+
+ArchiveWriter::ArchiveWriter(PackKind kind, std::vector<std::string> paths, std::string family, size_t entry_count,
+                             size_t longest_name, int32_t first_line_base, uint64_t limit)
+    : kind_(kind),
+      paths_(std::move(paths)),
+      family_(std::move(family)),
+      entries_left_(entry_count),
+      entry_size_(directory_entry_size(longest_name)),
+      line_base_(first_line_base),
+      limit_(std::min(limit, ARCHIVE_LIMIT)) {}
+
+// An unfinished family leaves the archives as they were: its parts go.
+ArchiveWriter::~ArchiveWriter() {
+  if (file_) std::fclose(file_);
+  if (finished_) return;
+  for (size_t i = 0; i < paths_.size(); ++i) std::remove((paths_[i] + ".part").c_str());
+}
+
+// The directory of an archive takes room for every entry still to come
+// (at most a directory's count): the data start after it.
+bool ArchiveWriter::begin_archive(std::string& error) {
+  if (written_.size() == paths_.size()) return false;
+  const std::string& path = paths_[written_.size()];
+  file_ = std::fopen((path + ".part").c_str(), "wb");
+  if (!file_) {
     error = path + ": cannot be written";
     return false;
   }
+  placed_.clear();
+  const size_t room = std::min<size_t>(entries_left_, std::numeric_limits<uint16_t>::max());
+  end_ = ARCHIVE_HEADER_SIZE + room * entry_size_;
   return true;
+}
+
+bool ArchiveWriter::fits(uint64_t size) const {
+  return file_ && placed_.size() < std::numeric_limits<uint16_t>::max() && end_ + size <= limit_;
+}
+
+bool ArchiveWriter::add(PackEntry& entry, std::string& error) {
+  uint64_t size = 0;
+  if (!data_size_of(entry, size, error)) return false;
+  if (directory_entry_size(entry.name.size()) > entry_size_ || entry_size_ > std::numeric_limits<uint16_t>::max()) {
+    error = "an entry name is too long";
+    return false;
+  }
+  if (is_script_entry(kind_, entry)) {
+    if (line_base_ > std::numeric_limits<int32_t>::max()) {
+      error = "line bases pass the 32-bit range";
+      return false;
+    }
+    entry.line_base = int32_t(line_base_);
+    line_base_ += record_source_line_count(entry.data);
+  }
+  family_bytes_ += size;
+  if (!fits(size) && !make_room(entry.name, size, error)) return false;
+  if (std::fseek(file_, long(end_), SEEK_SET) != 0 || !write_entry_data(kind_, entry, file_)) {
+    error = paths_[written_.size()] + ": cannot be written";
+    return false;
+  }
+  placed_.push_back({entry.name, uint32_t(end_), uint32_t(size), entry.line_base, entry.type});
+  end_ += size;
+  if (entries_left_ > 0) --entries_left_;
+  return true;
+}
+
+// Ends the archive in progress, unless it is still empty, and begins the
+// next one.
+bool ArchiveWriter::make_room(const std::string& name, uint64_t size, std::string& error) {
+  if (file_ && !placed_.empty() && !end_archive(error)) return false;
+  if (!file_ && !begin_archive(error)) {
+    if (error.empty())
+      error = family_ + " cannot hold the entries: they take " + megabytes(family_bytes_) +
+              " or more, past their limit of " + megabytes(limit_ * paths_.size());
+    return false;
+  }
+  if (fits(size)) return true;
+  error = platform::cp932_to_utf8(name) + ": " + megabytes(size) + " is more than one archive of " + family_ +
+          " holds (" + megabytes(limit_) + ")";
+  return false;
+}
+
+bool ArchiveWriter::end_archive(std::string& error) {
+  std::vector<uint8_t> head(ARCHIVE_HEADER_SIZE + placed_.size() * entry_size_, 0);
+  const KindLayout layout = layout_of(kind_);
+  head[0] = 'K';
+  head[1] = 'R';
+  head[2] = uint8_t(layout.letter);
+  head[3] = uint8_t(layout.digit);
+  write_le16(&head[4], uint32_t(entry_size_));
+  write_le16(&head[6], uint32_t(placed_.size()));
+  for (size_t i = 0; i < placed_.size(); ++i) {
+    uint8_t* entry = &head[ARCHIVE_HEADER_SIZE + i * entry_size_];
+    std::copy(placed_[i].name.begin(), placed_[i].name.end(), entry);
+    uint8_t* end = entry + entry_size_;
+    write_le32(end - ENTRY_OFFSET_FROM_END, placed_[i].offset);
+    write_le32(end - ENTRY_SIZE_FROM_END, placed_[i].size);
+    write_le32(end - ENTRY_LINE_BASE_FROM_END, uint32_t(placed_[i].line_base));
+    *(end - ENTRY_TYPE_FROM_END) = placed_[i].type;
+  }
+  const std::string& path = paths_[written_.size()];
+  const bool written = std::fseek(file_, 0, SEEK_SET) == 0 && write_all(head, file_);
+  if (std::fclose(std::exchange(file_, nullptr)) != 0 || !written) {
+    error = path + ": cannot be written";
+    return false;
+  }
+  written_.push_back(path);
+  return true;
+}
+
+// The archives are put in place together once all are written.
+bool ArchiveWriter::finish(std::string& error) {
+  if (!file_ && written_.empty() && !begin_archive(error)) return false;
+  if (file_ && !end_archive(error)) return false;
+  for (const std::string& path : written_) {
+    if (std::rename((path + ".part").c_str(), path.c_str()) != 0) {
+      error = path + ": cannot be written";
+      return false;
+    }
+  }
+  finished_ = true;
+  return true;
+}
+
+bool write_archive(const std::string& path, PackKind kind, std::vector<PackEntry>& entries, int32_t first_line_base,
+                   std::string& error) {
+  if (entries.size() > std::numeric_limits<uint16_t>::max()) {
+    error = "more than 65535 entries";
+    return false;
+  }
+  size_t longest = 0;
+  for (const PackEntry& e : entries) longest = std::max(longest, e.name.size());
+  ArchiveWriter writer(kind, {path}, path, entries.size(), longest, first_line_base);
+  for (PackEntry& entry : entries)
+    if (!writer.add(entry, error)) return false;
+  return writer.finish(error);
 }
 
 bool line_base_after_archive(const std::string& path, int32_t& end, std::string& error) {

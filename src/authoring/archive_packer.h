@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,68 @@ struct PackEntry {
   int32_t line_base = 0;      // set by write_archive for scripts
 };
 
+// The most bytes one archive holds: its offsets and sizes are 32-bit.
+constexpr uint64_t ARCHIVE_LIMIT = 0xFFFFFFFF;
+
+// Room in a directory entry for a name of this many bytes, its NUL and
+// every field any family reads, the type byte included.
+size_t directory_entry_size(size_t longest_name);
+
+// Writes the entries of one family into its archives as they come, each
+// archive's data after room left for its directory, which is written when
+// the archive is done. The next archive is begun before an entry would
+// take one past the limit; past the last archive the family is full.
+// Script entries (every entry of a script archive, type-0 entries of a
+// patch archive) get line bases as the running sum of their records'
+// source line counts, starting at first_line_base and running on across
+// the archives. The archives are written to temporary files, renamed into
+// place together when the family is done; a family left unfinished (a
+// failure) leaves the archives as they were.
+class ArchiveWriter {
+ public:
+  // paths: the family's archives in order; family: how messages name them.
+  // entry_count and longest_name: of every entry to come.
+  ArchiveWriter(PackKind kind, std::vector<std::string> paths, std::string family, size_t entry_count,
+                size_t longest_name, int32_t first_line_base, uint64_t limit = ARCHIVE_LIMIT);
+  ~ArchiveWriter();
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+  // Writes the entry's data now; false with a message in error.
+  bool add(PackEntry& entry, std::string& error);
+  // Writes the last archive's directory; false with a message in error.
+  bool finish(std::string& error);
+  // The archives written, in order.
+  const std::vector<std::string>& written() const { return written_; }
+
+ private:
+  struct Placed {
+    std::string name;
+    uint32_t offset;
+    uint32_t size;
+    int32_t line_base;
+    uint8_t type;
+  };
+  bool begin_archive(std::string& error);
+  bool make_room(const std::string& name, uint64_t size, std::string& error);
+  bool end_archive(std::string& error);
+  bool fits(uint64_t size) const;
+
+  PackKind kind_;
+  std::vector<std::string> paths_;
+  std::string family_;
+  size_t entries_left_;
+  size_t entry_size_;
+  int64_t line_base_;
+  uint64_t limit_;
+  uint64_t family_bytes_ = 0;  // data of the entries written so far
+  std::FILE* file_ = nullptr;  // the archive in progress
+  uint64_t end_ = 0;  // where the next entry's data go
+  std::vector<Placed> placed_;
+  std::vector<std::string> written_;
+  bool finished_ = false;
+};
+
 // Writes the archive to path (through a temporary file renamed into place).
 // Script entries (every entry of a script archive, type-0 entries of a patch
 // archive) get line bases as the running sum of their records' source line
@@ -40,9 +103,32 @@ bool line_base_after_archive(const std::string& path, int32_t& end, std::string&
 // The source line count in a compiled record's header; 0 when too short.
 int32_t record_source_line_count(const std::vector<uint8_t>& record);
 
+// The archives a family of entries fills, in order.
+struct PackArchives {
+  std::vector<std::string> paths;
+  std::string family;  // how messages name them
+  uint64_t limit = ARCHIVE_LIMIT;
+};
+
+// What packing a family wrote: its archives and the keys of the cached
+// entries it used.
+struct PackedFamily {
+  std::vector<std::string> archives;
+  std::set<std::string> keys;
+};
+
+class EntryCache;
+
 // Packs the files (a folder standing for its files that fit the kind) into
-// one archive; false, with the reason naming the file on stderr, when it
-// cannot.
+// the family's archives, making the entries on every core and writing each
+// as it is made; with a cache, pictures and JPEG checks are taken from it
+// when the same bytes were packed before. False, with the reason naming
+// the file on stderr, when it cannot; files stored as they are that cannot
+// fit are refused before any is read.
+bool pack_family(PackKind kind, const PackArchives& archives, const std::vector<std::filesystem::path>& files,
+                 int32_t first_line_base, const EntryCache* cache, PackedFamily* packed);
+
+// Packs the files into one archive.
 bool pack_files(PackKind kind, const std::string& out_path, const std::vector<std::filesystem::path>& files,
                 int32_t first_line_base);
 

@@ -13,7 +13,9 @@
 #include "authoring/command_options.h"
 #include "authoring/compile_command.h"
 #include "authoring/config_writer.h"
+#include "authoring/entry_cache.h"
 #include "authoring/file_content.h"
+#include "authoring/picture_encoder.h"
 #include "authoring/kit_archive_writer.h"
 #include "authoring/stream_audio_encoder.h"
 #include "formats/kit_archive.h"
@@ -64,6 +66,22 @@ const SourceFolder MOVIES = {"movies", {".mpg", ".mpeg"}, "MPEG movies"};
 const SourceFolder VOICES = {"cv", {".ogg"}, "voices", true};
 const SourceFolder EFFECTS = {"se", {".ogg"}, "effects", true};
 const SourceFolder* const LAYOUT[] = {&SCRIPTS, &PATCH, &PICTURES, &JPEG, &MUSIC, &OGG, &MOVIES, &VOICES, &EFFECTS};
+
+// The archives of a family the engine mounts: "STEM.kru", then
+// "STEM2.kru" and on up to the count.
+struct ArchiveSeries {
+  const char* stem;
+  int count;
+
+  std::string name(int index) const {
+    return std::string(stem) + (index == 0 ? "" : std::to_string(index + 1)) + ".kru";
+  }
+  // How messages name the family.
+  std::string family() const { return count == 1 ? name(0) : name(0) + " to " + name(count - 1); }
+};
+
+const ArchiveSeries SCRIPT_ARCHIVES = {"kr_scr", 3};
+const ArchiveSeries GRAPHIC_ARCHIVES = {"kr_gra", 5};
 
 bool has_extension(const fs::path& path, const std::vector<const char*>& extensions) {
   const std::string extension = path.extension().string();
@@ -173,7 +191,8 @@ class Builder {
         game_(request.game_folder),
         work_(request.work_folder.empty() ? source_ / ".build" : fs::path(request.work_folder)),
         force_(request.force),
-        encoding_(request.source_encoding) {}
+        encoding_(request.source_encoding),
+        limit_(request.archive_limit) {}
 
   bool run() {
     if (!game_sources()) return false;
@@ -186,13 +205,13 @@ class Builder {
     warn_of_unread_top_level_entries();
     for (const SourceFolder* folder : {&OGG, &VOICES, &EFFECTS}) warn_of_chains_played_in_part(*folder);
     build_config();
-    build_scripts(SCRIPTS, "kr_scr.kru", PackKind::Script, "");
-    build_scripts(PATCH, "kr_apnd1.kru", PackKind::Patch, "kr_scr.kru");
-    build_packed(PICTURES, "kr_gra.kru", PackKind::Graphic);
-    build_packed(JPEG, "kr_jpg.kru", PackKind::Jpeg);
+    build_scripts(SCRIPTS, SCRIPT_ARCHIVES, PackKind::Script);
+    build_scripts(PATCH, {"kr_apnd1", 1}, PackKind::Patch);
+    build_packed(PICTURES, GRAPHIC_ARCHIVES, PackKind::Graphic);
+    build_packed(JPEG, {"kr_jpg", 1}, PackKind::Jpeg);
     build_music();
-    build_packed(OGG, "kr_ogm.kru", PackKind::Media);
-    build_packed(MOVIES, "kr_anim.kru", PackKind::Media);
+    build_packed(OGG, {"kr_ogm", 1}, PackKind::Media);
+    build_packed(MOVIES, {"kr_anim", 1}, PackKind::Media);
     build_kit_archive(VOICES, "kr_cv.kru");
     build_kit_archive(EFFECTS, "kr_se.kru");
     std::printf("built %d, up to date %d, failed %d\n", built_, current_, failed_);
@@ -253,6 +272,47 @@ class Builder {
   }
 
   fs::path record_path(const std::string& output) const { return work_ / "records" / (output + ".txt"); }
+  // The archives after the first that a family's last build wrote.
+  fs::path spill_record_path(const std::string& output) const {
+    return work_ / "records" / (output + ".spilled.txt");
+  }
+
+  PackArchives archives_of(const ArchiveSeries& series) const {
+    PackArchives archives{{}, series.family(), limit_};
+    for (int i = 0; i < series.count; ++i) archives.paths.push_back((game_ / series.name(i)).string());
+    return archives;
+  }
+
+  std::vector<std::string> spilled_archives(const std::string& output) const {
+    std::ifstream in(spill_record_path(output));
+    std::vector<std::string> names;
+    for (std::string name; std::getline(in, name);)
+      if (!name.empty()) names.push_back(name);
+    return names;
+  }
+
+  // Notes the archives after the first that the family now fills, and
+  // removes those an earlier build filled that it no longer needs.
+  void note_spilled_archives(const std::string& output, const std::vector<std::string>& written) {
+    std::vector<std::string> now;
+    for (size_t i = 1; i < written.size(); ++i) now.push_back(fs::path(written[i]).filename().string());
+    for (const std::string& earlier : spilled_archives(output)) {
+      std::error_code error;
+      if (std::find(now.begin(), now.end(), earlier) == now.end()) fs::remove(game_ / earlier, error);
+    }
+    std::ofstream out(spill_record_path(output));
+    for (const std::string& name : now) out << name << '\n';
+  }
+
+  // Packs a family into its archives, noting which it filled.
+  bool pack_series(PackKind kind, const ArchiveSeries& series, const std::vector<fs::path>& files,
+                   int32_t first_line_base, const EntryCache* cache = nullptr) {
+    PackedFamily packed;
+    if (!pack_family(kind, archives_of(series), files, first_line_base, cache, &packed)) return false;
+    note_spilled_archives(series.name(0), packed.archives);
+    if (cache) cache->keep_only(packed.keys);
+    return true;
+  }
 
   // An output the build made earlier whose sources are gone is removed with
   // its record; an output with no record is not the build's and stays.
@@ -260,6 +320,7 @@ class Builder {
     std::error_code error;
     if (!fs::exists(record_path(output), error)) return;
     fs::remove(record_path(output), error);
+    note_spilled_archives(output, {});
     if (!fs::remove(game_ / output, error)) return;
     std::printf("removed %s: %s has nothing to build it from\n", (game_ / output).string().c_str(),
                 (source_ / folder.name).string().c_str());
@@ -303,13 +364,32 @@ class Builder {
     return options;
   }
 
-  void build_scripts(const SourceFolder& folder, const char* output, PackKind kind, const char* after) {
+  // Patch scripts take read-text marks beyond every script of the script
+  // archives.
+  bool first_line_base_of(PackKind kind, int32_t& first_line_base) const {
+    first_line_base = 0;
+    if (kind != PackKind::Patch) return true;
+    for (int i = 0; i < SCRIPT_ARCHIVES.count; ++i) {
+      const fs::path archive = game_ / SCRIPT_ARCHIVES.name(i);
+      std::error_code error;
+      if (!fs::exists(archive, error)) continue;
+      int32_t end = 0;
+      std::string line_error;
+      if (!line_base_after_archive(archive.string(), end, line_error)) return fail(line_error);
+      first_line_base = std::max(first_line_base, end);
+    }
+    return true;
+  }
+
+  void build_scripts(const SourceFolder& folder, const ArchiveSeries& series, PackKind kind) {
+    const std::string output = series.name(0);
     const std::vector<fs::path> sources = files_in(source_, folder);
     if (sources.empty()) return remove_earlier_output(output, folder);
     const compiler::CompileOptions options = compile_options();
     const std::string settings = std::to_string(options.text_flow_mode) + " " +
                                  std::to_string(options.bracket_name_mode) + " " +
-                                 std::to_string(static_cast<int>(options.source_encoding));
+                                 std::to_string(static_cast<int>(options.source_encoding)) + " " +
+                                 std::to_string(limit_);
     produce(output, sources, settings, [&] {
       CompileJob job;
       job.folder = (source_ / folder.name).string();
@@ -326,19 +406,23 @@ class Builder {
       std::vector<fs::path> records;
       for (const fs::path& source : sources) records.push_back(fs::path(job.record_folder) / (source.stem().string() + ".CMP"));
       int32_t first_line_base = 0;
-      std::string line_error;
-      if (*after != 0 && fs::exists(game_ / after, error) &&
-          !line_base_after_archive((game_ / after).string(), first_line_base, line_error))
-        return fail(line_error);
-      return pack_files(kind, (game_ / output).string(), records, first_line_base);
+      return first_line_base_of(kind, first_line_base) && pack_series(kind, series, records, first_line_base);
     });
   }
 
-  void build_packed(const SourceFolder& folder, const char* output, PackKind kind) {
+  void build_packed(const SourceFolder& folder, const ArchiveSeries& series, PackKind kind) {
+    const std::string output = series.name(0);
     const std::vector<fs::path> files = files_in(source_, folder);
     if (files.empty()) return remove_earlier_output(output, folder);
     if (&folder == &OGG && !all_ogg_vorbis(files)) return refuse(output);
-    produce(output, files, "", [&] { return pack_files(kind, (game_ / output).string(), files, 0); });
+    produce(output, files, std::to_string(limit_), [&] {
+      if (kind != PackKind::Graphic && kind != PackKind::Jpeg) return pack_series(kind, series, files, 0);
+      // Packed pictures and checked JPEGs are kept by the bytes they came
+      // from, so a rebuild packs only the changed ones.
+      const EntryCache cache(work_ / "entries" / folder.name,
+                             kind == PackKind::Graphic ? PICTURE_ENCODER_VERSION : "jpeg-check1");
+      return pack_series(kind, series, files, 0, &cache);
+    });
   }
 
   // Each track is encoded into the work folder as NAME.wady; its loop
@@ -358,7 +442,7 @@ class Builder {
         encoded.push_back(work_ / "music" / (track.stem().string() + ".wady"));
         if (!encode_stream_audio_file(track.string(), encoded.back().string(), loop_start)) return false;
       }
-      return pack_files(PackKind::Media, (game_ / "kr_bgm.kru").string(), encoded, 0);
+      return pack_series(PackKind::Media, {"kr_bgm", 1}, encoded, 0);
     });
   }
 
@@ -438,6 +522,7 @@ class Builder {
   fs::path source_, game_, work_;
   bool force_;
   compiler::SourceEncoding encoding_;
+  uint64_t limit_;
   int built_ = 0, current_ = 0, failed_ = 0;
 };
 

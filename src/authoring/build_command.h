@@ -2,22 +2,27 @@
 // from the conventional source layout, in one step. Only what is present is
 // built:
 //   game.cfg          -> _CONFIG.KRU
-//   scripts/*.S       -> kr_scr.kru          patch/*.S     -> kr_apnd1.kru
-//   pictures/*.png    -> kr_gra.kru          jpeg/*.jpg    -> kr_jpg.kru
+//   scripts/*.S       -> kr_scr.kru (then kr_scr2.kru, kr_scr3.kru)
+//   patch/*.S         -> kr_apnd1.kru
+//   pictures/*.png    -> kr_gra.kru (then kr_gra2.kru to kr_gra5.kru)
+//   jpeg/*.jpg        -> kr_jpg.kru
 //   music/NAME.wav    -> stream music NAME of kr_bgm.kru (NAME.loop: the loop
 //                        start in sample frames, for a track that loops)
 //   ogg/NAME.ogg      -> kr_ogm.kru          movies/*.mpg  -> kr_anim.kru
 //   cv/               -> kr_cv.kru           se/           -> kr_se.kru
-// Records and intermediate files go to the work folder (SRC_DIR/.build by
-// default), never beside the sources or into GAME_DIR; a second run builds
-// only the outputs whose inputs changed, and removes the outputs it made
-// earlier whose sources are gone. Sources without scripts/_start.S are no
-// game, and voices, effects and ogg/ music must hold Ogg Vorbis: both are
-// failures, each bad file named. Every other file in the layout's folders
-// that is not packed, and every folder or file at the top that is not read,
-// gets a warning.
+// A family with several archives spills into the next one before an
+// archive passes its limit. Records, intermediate files and the packed
+// pictures go to the work folder (SRC_DIR/.build by default), never beside
+// the sources or into GAME_DIR; a second run builds only the outputs whose
+// inputs changed, packs again only the pictures whose bytes changed, and
+// removes the outputs it made earlier whose sources are gone. Sources
+// without scripts/_start.S are no game, and voices, effects and ogg/ music
+// must hold Ogg Vorbis: both are failures, each bad file named. Every other
+// file in the layout's folders that is not packed, and every folder or file
+// at the top that is not read, gets a warning.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "script/compiler/source_encoding.h"
@@ -30,6 +35,9 @@ struct BuildRequest {
   std::string work_folder;  // empty: SRC_DIR/.build
   bool force = false;       // build everything again
   compiler::SourceEncoding source_encoding = compiler::SourceEncoding::DETECT;
+  // The most bytes one archive holds (its offsets are 32-bit); tests set
+  // it small to fill archives without large files.
+  uint64_t archive_limit = 0xFFFFFFFF;
 };
 
 // Builds the game; false when something failed (each failure named on

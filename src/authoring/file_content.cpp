@@ -86,17 +86,27 @@ std::string content_name(FileContent content) {
   return "data of an unknown kind";
 }
 
-}  // namespace
-
-std::string misnamed_content(const std::string& path, FileContent expected, const std::string& what) {
-  const FileContent found = sniff_file_content(path);
+// Why found is not the expected content, for a file called name.
+std::string describe_mismatch(FileContent found, const std::string& name, FileContent expected,
+                              const std::string& what) {
   if (found == expected) return "";
-  const std::string extension = std::filesystem::path(path).extension().string();
+  const std::string extension = std::filesystem::path(name).extension().string();
   // A file of a known kind under another name says which kind it is; for
   // pictures only pictures count, so text or a sound is "not a picture".
   const bool named_kind = expected == FileContent::Png ? is_picture(found) : is_known_format(found);
   if (named_kind && !extension.empty()) return content_name(found) + " named " + extension;
   return "not " + what + " (" + content_name(found) + ")";
+}
+
+}  // namespace
+
+std::string misnamed_content(const std::string& path, FileContent expected, const std::string& what) {
+  return describe_mismatch(sniff_file_content(path), path, expected, what);
+}
+
+std::string misnamed_bytes(std::string_view bytes, const std::string& name, FileContent expected,
+                           const std::string& what) {
+  return describe_mismatch(content_of(bytes.substr(0, HEAD_SIZE)), name, expected, what);
 }
 
 }  // namespace authoring

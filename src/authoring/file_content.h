@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace authoring {
 
@@ -13,5 +14,8 @@ enum class FileContent { Empty, OggVorbis, OtherOgg, Wav, Png, Jpeg, Bmp, Mpeg, 
 // empty when it does. `what` names the expected kind ("a picture",
 // "Ogg Vorbis").
 std::string misnamed_content(const std::string& path, FileContent expected, const std::string& what);
+// The same for a file already read into bytes, called name.
+std::string misnamed_bytes(std::string_view bytes, const std::string& name, FileContent expected,
+                           const std::string& what);
 
 }  // namespace authoring

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,7 +33,9 @@
 
 #include "authoring/archive_packer.h"
 #include "authoring/command_options.h"
+#include "authoring/entry_cache.h"
 #include "authoring/file_content.h"
+#include "authoring/ordered_work.h"
 #include "authoring/picture_encoder.h"
 #include "base/report.h"
 #include "formats/picture_file.h"
@@ -90,41 +93,84 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& data) {
 // A JPEG the engine cannot show would leave its picture empty in the game.
 bool check_jpeg(const fs::path& path, const std::vector<uint8_t>& data, std::string& error) {
   kit::DecodedPicture picture;
-  std::string reason = misnamed_content(path.string(), FileContent::Jpeg, "JPEG data");
+  std::string reason = misnamed_bytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                      path.string(), FileContent::Jpeg, "JPEG data");
   if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8 && kit::decode_picture_file(data, picture, reason))
     return true;
   error = path.string() + ": the engine cannot show this JPEG: " + reason;
   return false;
 }
 
-bool make_entry(PackKind kind, const fs::path& path, PackEntry& entry, std::string& error) {
-  const FileRole role = role_of(kind, path);
-  if (!platform::file_name_to_cp932(path.stem().string(), entry.name)) {
-    error = path.string() + ": the name has a character with no Shift-JIS form";
+// A picture's entry: from the cache when its bytes were packed before.
+bool make_picture_entry(const fs::path& path, const EntryCache* cache, PackEntry& entry, std::string& key,
+                        std::string& error) {
+  std::vector<uint8_t> file;
+  if (!read_whole_file(path.string(), file)) {
+    error = path.string() + ": cannot be read";
     return false;
   }
-  entry.name = platform::sjis_upper(entry.name);
-  if (role == FileRole::Unfit) {
-    error = path.string() + ": not a file this kind of archive holds";
-    return false;
+  key = content_key(file);
+  if (cache) {
+    if (auto cached = cache->find(key)) {
+      entry.data = std::move(*cached);
+      return true;
+    }
   }
-  if (role == FileRole::Plain) {
-    entry.source_file = path.string();
-    return true;
-  }
-  if (role == FileRole::Picture) {
-    PixelImage image;
-    if (!read_png_file(path.string(), image, error)) return false;
-    entry.data = encode_picture_smallest(image);
-    entry.type = PATCH_PICTURE;
-    return true;
-  }
-  entry.type = role == FileRole::Voice ? PATCH_VOICE : PATCH_SCRIPT;
+  PixelImage image;
+  if (!read_png_bytes(file, path.string(), image, error)) return false;
+  file = {};
+  entry.data = encode_picture_smallest(image);
+  if (cache) cache->keep(key, entry.data);
+  return true;
+}
+
+// A JPEG's entry is its file, checked once for the same bytes: the cache
+// keeps an empty entry for bytes that passed.
+bool make_jpeg_entry(const fs::path& path, const EntryCache* cache, PackEntry& entry, std::string& key,
+                     std::string& error) {
   if (!read_whole_file(path.string(), entry.data)) {
     error = path.string() + ": cannot be read";
     return false;
   }
-  return role != FileRole::Jpeg || check_jpeg(path, entry.data, error);
+  key = content_key(entry.data);
+  if (cache && cache->find(key)) return true;
+  if (!check_jpeg(path, entry.data, error)) return false;
+  if (cache) cache->keep(key, {});
+  return true;
+}
+
+// The entry's data and type; its name is set before. May run on any
+// thread.
+bool make_entry_data(PackKind kind, const fs::path& path, const EntryCache* cache, PackEntry& entry,
+                     std::string& key, std::string& error) {
+  const FileRole role = role_of(kind, path);
+  switch (role) {
+    case FileRole::Plain: entry.source_file = path.string(); return true;
+    case FileRole::Picture: entry.type = PATCH_PICTURE; return make_picture_entry(path, cache, entry, key, error);
+    case FileRole::Jpeg: return make_jpeg_entry(path, cache, entry, key, error);
+    case FileRole::Unfit: break;
+    case FileRole::Script:
+    case FileRole::Voice:
+      entry.type = role == FileRole::Voice ? PATCH_VOICE : PATCH_SCRIPT;
+      if (read_whole_file(path.string(), entry.data)) return true;
+      error = path.string() + ": cannot be read";
+      return false;
+  }
+  error = path.string() + ": not a file this kind of archive holds";
+  return false;
+}
+
+// The entry's name, from the file's: without the extension, upper-cased,
+// in Shift-JIS.
+bool entry_name_of(PackKind kind, const fs::path& path, std::string& name, std::string& error) {
+  if (!platform::file_name_to_cp932(path.stem().string(), name)) {
+    error = path.string() + ": the name has a character with no Shift-JIS form";
+    return false;
+  }
+  name = platform::sjis_upper(name);
+  if (role_of(kind, path) != FileRole::Unfit) return true;
+  error = path.string() + ": not a file this kind of archive holds";
+  return false;
 }
 
 // The files an argument stands for: itself, or a folder's fitting files.
@@ -170,8 +216,67 @@ const char PACK_HELP[] =
     "  A folder stands for its files that fit the kind. --after starts the scripts' read-text\n"
     "  marks beyond every script of the archives named.\n";
 
-bool pack_files(PackKind kind, const std::string& out_path, const std::vector<fs::path>& arguments,
-                int32_t first_line_base) {
+namespace {
+
+// The files' entry names; false when a file makes no name or two files make
+// the same entry, each named through fail: the engine keeps the first entry
+// of a name whatever its type, so the second (a picture beside a script of
+// the same name) could never be found.
+bool entry_names_of(PackKind kind, const std::vector<fs::path>& files, std::vector<std::string>& names,
+                    const std::function<bool(const std::string&)>& fail) {
+  std::map<std::string, std::string> file_of_entry;
+  bool all_named = true;
+  for (const fs::path& file : files) {
+    std::string name, error;
+    if (!entry_name_of(kind, file, name, error)) {
+      all_named = fail(error);
+      continue;
+    }
+    const auto [first, added] = file_of_entry.emplace(name, file.string());
+    if (!added)
+      all_named = fail(first->second + " and " + file.string() + " both make the entry " + platform::cp932_to_utf8(name));
+    names.push_back(std::move(name));
+  }
+  return all_named;
+}
+
+// Whether the files are stored in the archive as they are, so their sizes
+// tell the archives' size before anything is read.
+bool stored_as_they_are(PackKind kind) { return kind == PackKind::Jpeg || kind == PackKind::Media; }
+
+// Files stored as they are that cannot fit in all the family's archives are
+// refused before any is read, naming the family, its total and its limit.
+bool family_has_room(PackKind kind, const PackArchives& archives, const std::vector<fs::path>& files,
+                     const std::vector<std::string>& names, std::string& error) {
+  if (!stored_as_they_are(kind)) return true;
+  size_t longest = 0;
+  for (const std::string& name : names) longest = std::max(longest, name.size());
+  uint64_t total = archives.paths.size() * ARCHIVE_HEADER_SIZE + names.size() * directory_entry_size(longest);
+  for (const fs::path& file : files) {
+    std::error_code failure;
+    total += fs::file_size(file, failure);
+  }
+  const uint64_t limit = std::min(archives.limit, ARCHIVE_LIMIT) * archives.paths.size();
+  if (total <= limit) return true;
+  char text[160];
+  std::snprintf(text, sizeof text, ": its %zu files take %.1f MB, past the %.1f MB its archives hold", files.size(),
+                double(total) / 1e6, double(limit) / 1e6);
+  error = archives.family + text;
+  return false;
+}
+
+// One file's entry as a thread made it.
+struct MadeEntry {
+  PackEntry entry;
+  std::string key;  // of the file's bytes, when the entry can be cached
+  std::string error;
+  bool made = false;
+};
+
+}  // namespace
+
+bool pack_family(PackKind kind, const PackArchives& archives, const std::vector<fs::path>& arguments,
+                 int32_t first_line_base, const EntryCache* cache, PackedFamily* packed) {
   std::vector<fs::path> files;
   for (const fs::path& argument : arguments)
     for (fs::path& file : expand_argument(kind, argument)) files.push_back(std::move(file));
@@ -181,32 +286,44 @@ bool pack_files(PackKind kind, const std::string& out_path, const std::vector<fs
     return false;
   };
   if (files.empty() && holds_scripts) return fail("no compiled script (.CMP) to pack; run emaki-make compile first");
-  std::vector<PackEntry> entries;
-  // The engine keeps the first entry of a name whatever its type, so a
-  // second one (a picture beside a script of the same name) could never be
-  // found: refused, naming the files of both.
-  std::map<std::string, std::string> file_of_entry;
+  std::vector<std::string> names;
   std::string error;
+  if (!entry_names_of(kind, files, names, fail)) return false;
+  if (!family_has_room(kind, archives, files, names, error)) return fail(error);
+  size_t longest = 0;
+  for (const std::string& name : names) longest = std::max(longest, name.size());
+  ArchiveWriter writer(kind, archives.paths, archives.family, files.size(), longest, first_line_base, archives.limit);
   const Progress progress(files.size());
-  // Every file the archive cannot take is named, not only the first.
-  bool all_taken = true;
-  for (const fs::path& file : files) {
-    PackEntry entry;
-    if (!make_entry(kind, file, entry, error)) {
-      all_taken = fail(error);
-      continue;
+  const std::function<MadeEntry(size_t)> make = [&](size_t i) {
+    MadeEntry made;
+    made.entry.name = names[i];
+    made.made = make_entry_data(kind, files[i], cache, made.entry, made.key, made.error);
+    return made;
+  };
+  // Every file the archive cannot take is named, not only the first; once
+  // one failed nothing more is written, as the archive will not be made.
+  bool all_made = true;
+  const std::function<bool(size_t, MadeEntry&)> take = [&](size_t i, MadeEntry& made) {
+    if (!made.made) {
+      all_made = fail(made.error);
+      return true;
     }
-    const auto [first, added] = file_of_entry.emplace(entry.name, file.string());
-    if (!added) {
-      all_taken = fail(first->second + " and " + file.string() + " both make the entry " +
-                       platform::cp932_to_utf8(entry.name));
-      continue;
-    }
-    entries.push_back(std::move(entry));
-    progress.packed(entries.size(), file);
-  }
-  if (!all_taken) return false;
-  return write_archive(out_path, kind, entries, first_line_base, error) || fail(error);
+    if (!all_made) return true;
+    if (!writer.add(made.entry, error)) return false;
+    if (packed && !made.key.empty()) packed->keys.insert(made.key);
+    progress.packed(i + 1, files[i]);
+    return true;
+  };
+  if (!run_in_order(files.size(), work_threads(), make, take)) return fail(error);
+  if (!all_made) return false;
+  if (!writer.finish(error)) return fail(error);
+  if (packed) packed->archives = writer.written();
+  return true;
+}
+
+bool pack_files(PackKind kind, const std::string& out_path, const std::vector<fs::path>& files,
+                int32_t first_line_base) {
+  return pack_family(kind, {{out_path}, out_path, ARCHIVE_LIMIT}, files, first_line_base, nullptr, nullptr);
 }
 
 int run_pack_command(int argc, char** argv) {

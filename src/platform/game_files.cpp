@@ -148,6 +148,13 @@ std::optional<std::string> resolve_game_path(const std::string& name) {
   return path;
 }
 
+bool game_path_leads_outside(const std::string& name) {
+  std::optional<std::vector<std::string>> parts = split_game_name(name);
+  if (!parts) return false;
+  std::optional<std::string> path = resolve_components(*parts, parts->size());
+  return path && !stays_inside_root(*path);
+}
+
 std::optional<std::string> resolve_game_path_for_writing(const std::string& name) {
   if (!name.empty() && (name.back() == '\\' || name.back() == '/')) return std::nullopt;  // names a folder
   std::optional<std::vector<std::string>> parts = split_game_name(name);

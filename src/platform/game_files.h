@@ -26,6 +26,10 @@ std::optional<std::string> resolve_game_path(const std::string& name);
 // files about to be written); the folders above it must exist.
 std::optional<std::string> resolve_game_path_for_writing(const std::string& name);
 
+// Whether the name resolves to a file or folder that a symbolic link puts
+// outside the game folder (which resolve_game_path refuses).
+bool game_path_leads_outside(const std::string& name);
+
 // Opens a game file read-only ("rb"); nullptr when it does not resolve.
 std::FILE* open_game_file(const std::string& name);
 

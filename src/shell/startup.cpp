@@ -87,7 +87,10 @@ void quit_with_missing_files_notice(const std::string& failure) {
 
 std::string archives_failure() {
   const std::string& missing = g_archives.missing_required;
-  return missing.empty() ? "the game's archives cannot be mounted" : "cannot open " + missing;
+  if (missing.empty()) return "the game's archives cannot be mounted";
+  if (platform::game_path_leads_outside(missing))
+    return missing + " is a link leading outside the game folder, and the engine opens no file there";
+  return "cannot open " + missing;
 }
 
 // The first error the engine reports while the object lives; every report

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "formats/picture_decoder.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
 
@@ -61,6 +64,40 @@ TEST(PictureEncoderTest, PicturesTooLargeForTheEngineAreRefused) {
     std::string error;
     EXPECT_FALSE(authoring::read_png_file(path, image, error)) << width << "x" << height;
     EXPECT_NE(error.find("larger"), std::string::npos) << error;
+  }
+}
+
+// A picture larger than the sample the stages are chosen on decodes to its
+// own pixels, and packs within a few percent of the best of every stage
+// combination tried on the whole picture.
+TEST(PictureEncoderTest, LargePicturesChooseTheirStagesOnASample) {
+  struct Case {
+    bool flat;
+  };
+  for (const Case c : {Case{false}, Case{true}}) {
+    authoring::PixelImage image{700, 500, std::vector<uint8_t>(700 * 500 * 4)};
+    uint32_t noise = 1;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        uint8_t* p = &image.bgra[(size_t(y) * 700 + size_t(x)) * 4];
+        noise = noise * 1103515245u + 12345u;
+        const int grain = c.flat ? 0 : int(noise >> 16) % 5 - 2;
+        p[0] = uint8_t(c.flat ? (x < 350 ? 20 : 200) : x / 3 + grain);
+        p[1] = uint8_t(c.flat ? 90 : y / 2 + grain);
+        p[2] = uint8_t(c.flat ? (y < 250 ? 30 : 130) : (x + y) / 5 + grain);
+        p[3] = uint8_t(c.flat && x > 600 ? 0 : 255);
+      }
+    }
+    const Bytes entry = authoring::encode_picture_smallest(image);
+    size_t smallest = SIZE_MAX;
+    for (uint8_t flags : {0, 0x40, 0x80, 0xC0})
+      smallest = std::min(smallest, authoring::encode_picture(image, flags).size());
+    EXPECT_LE(entry.size(), smallest * 105 / 100) << "flat " << c.flat;
+    const std::optional<PictureHeader> header = parse_picture_header(entry.data(), entry.size());
+    ASSERT_TRUE(header.has_value());
+    Bytes pixels(header->raw_size());
+    ASSERT_TRUE(decode_picture_pixels(entry.data(), *header, pixels.data()));
+    EXPECT_EQ(pixels, image.bgra) << "flat " << c.flat;
   }
 }
 

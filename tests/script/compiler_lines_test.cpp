@@ -240,6 +240,10 @@ TEST_F(LineCompiler, LimitsOfTheRecordAreReported) {
     for (const std::string& e : c.errors) found = found || e.find(error) != std::string::npos;
     EXPECT_TRUE(found) << error << (c.errors.empty() ? "" : " got " + c.errors[0]);
   }
+  // Code past the limit is reported once, at the line whose code passed it
+  // (each "=" line takes four bytes).
+  const CompiledScript long_script = compile_script_text("t", repeated("=", 15020), as_is);
+  EXPECT_EQ(long_script.errors, (std::vector<std::string>{"T(15001):(COMPILE) コードが60000バイトを超えた"}));
 }
 
 TEST_F(LineCompiler, OverlongInstructionBecomesAFiller) {

@@ -154,6 +154,14 @@ TEST(EngineProgram, AFailedStartNamesItsCause) {
          test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script, {});
        },
        "cannot open kr_gra.kru"},
+      {"archives that are links leading outside",
+       [](const TempFolder& game) {
+         static const TempFolder elsewhere;
+         test_support::pack_required_archives(elsewhere.path());
+         for (const char* archive : {"kr_scr.kru", "kr_gra.kru"})
+           std::filesystem::create_symlink(elsewhere.file(archive), game.file(archive));
+       },
+       "kr_scr.kru is a link leading outside the game folder"},
       {"no _start", [](const TempFolder& game) { test_support::pack_required_archives(game.path()); },
        "no script \"_start\""},
       {"a damaged _start", damaged_start, "the script \"_start\" cannot be used: script _START in kr_scr.kru"},

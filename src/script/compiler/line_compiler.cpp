@@ -485,11 +485,19 @@ void compile_script_lines(const std::string& name, std::vector<std::string> line
     st.current_line = problem.line;
     report_compile_error_at(problem.column, problem.message);
   }
+  // Code past the limit is the error of the line whose code passed it.
+  bool code_past_limit = false;
+  const auto check_code_size = [&] {
+    if (code_past_limit || write_position() <= CODE_LIMIT) return;
+    report_compile_error("コードが60000バイトを超えた");
+    code_past_limit = true;
+  };
   for (int i = 0; i < static_cast<int>(st.lines.size()); ++i) {
     st.current_line = i;
     // A NUL would end the text early in the record's string table.
     if (st.lines[i].find('\0') != std::string::npos) report_compile_error("NUL文字がある");
     if (!compile_section_line(st.lines[i])) compile_ordinary_line(st.lines[i]);
+    check_code_size();
   }
   // A block left open is the error of its '{'.
   const int last_line = st.current_line;
@@ -500,7 +508,7 @@ void compile_script_lines(const std::string& name, std::vector<std::string> line
   st.current_line = last_line;
   if (!st.pending_targets.empty()) report_compile_error("選択肢ブロックが閉じていない");
   emit_byte(0);
-  if (write_position() > CODE_LIMIT) report_compile_error("コードが60000バイトを超えた");
+  check_code_size();
   if (st.strings.size() >= STRING_NONE) report_compile_error("文字列が多すぎる");
   // Source lines are numbered in 16 bits inside the records.
   if (st.lines.size() > 0xFFFF) report_compile_error("行数が65535を超えた");

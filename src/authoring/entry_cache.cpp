@@ -1,0 +1,92 @@
+#include "authoring/entry_cache.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace authoring {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One lane of the content hash: eight bytes at a time, each multiplied in
+// and mixed, the lanes with different seeds and multipliers.
+uint64_t hash_lane(const std::vector<uint8_t>& bytes, uint64_t seed, uint64_t multiplier) {
+  uint64_t hash = seed ^ (bytes.size() * multiplier);
+  size_t pos = 0;
+  for (; pos + 8 <= bytes.size(); pos += 8) {
+    uint64_t word;
+    std::memcpy(&word, &bytes[pos], 8);
+    hash = (hash ^ (word * multiplier)) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  }
+  for (; pos < bytes.size(); ++pos) hash = (hash ^ bytes[pos]) * multiplier;
+  hash ^= hash >> 32;
+  hash *= 0xD6E8FEB86659FD93ull;
+  return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
+std::string content_key(const std::vector<uint8_t>& bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%016llx%016llx-%zu",
+                static_cast<unsigned long long>(hash_lane(bytes, 0x243F6A8885A308D3ull, 0xC2B2AE3D27D4EB4Full)),
+                static_cast<unsigned long long>(hash_lane(bytes, 0x13198A2E03707344ull, 0x165667B19E3779F9ull)),
+                bytes.size());
+  return text;
+}
+
+EntryCache::EntryCache(fs::path folder, std::string maker) : folder_(std::move(folder)), maker_(std::move(maker)) {
+  std::error_code error;
+  fs::create_directories(folder_, error);
+}
+
+fs::path EntryCache::file_of(const std::string& key) const { return folder_ / (key + "." + maker_); }
+
+std::optional<std::vector<uint8_t>> EntryCache::find(const std::string& key) const {
+  std::ifstream in(file_of(key), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return entry;
+}
+
+void EntryCache::keep(const std::string& key, const std::vector<uint8_t>& entry) const {
+  // Two files of the same bytes may be kept at once: each writes a
+  // temporary file of its own.
+  static std::atomic<unsigned> writes = 0;
+  const fs::path path = file_of(key);
+  const fs::path temporary = path.string() + ".part" + std::to_string(writes++);
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(entry.data()), std::streamsize(entry.size()));
+    if (!out.flush()) {
+      std::error_code error;
+      fs::remove(temporary, error);
+      return;
+    }
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  if (error) fs::remove(temporary, error);
+}
+
+void EntryCache::keep_only(const std::set<std::string>& used) const {
+  std::error_code error;
+  for (auto it = fs::directory_iterator(folder_, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    const fs::path file = it->path();
+    const std::string name = file.filename().string();
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos || !used.count(name.substr(0, dot)) || name.substr(dot + 1) != maker_) {
+      std::error_code ignored;
+      fs::remove(file, ignored);
+    }
+  }
+}
+
+}  // namespace authoring
