@@ -720,6 +720,16 @@ TEST(GuideExamples, AFadedSpriteShowsInTheSaveScreenUntilDeleted) {
   EXPECT_FALSE(sprite_in_save_screen(2));
 }
 
+TEST(GuideExamples, LoadScreenWaitsUntilClosed) {
+  PlayedExample played("load-screen");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_SAVE_LOAD; }, 60));
+  engine.run_frames(30);
+  EXPECT_EQ(V(1), 0) << "waits while the screen is open";
+  engine.click_at(engine.frames_run(), 100, 100, 2);
+  EXPECT_TRUE(engine.run_until([] { return V(1) == 1; }, 60));
+}
+
 // The definitions the engine read from the guide's two "_sprset" examples.
 TEST(GuideExamples, RuleSprDropsTheFirstDataLineAndRuleSpr2KeepsIt) {
   const std::vector<author_guide::Example> all = author_guide::examples();
