@@ -263,6 +263,20 @@ TEST(GuideExamples, CharCharactersMoveOnlyByPosSprAndFadeByATransition) {
   EXPECT_EQ(pixel(engine, 250, HEIGHT - 22), ROOM) << "faded out";
 }
 
+// A laid-out character hidden at once is never seen until its @IN_SPR.
+TEST(GuideExamples, ALaidOutCharacterHiddenAtOnceComesOnLater) {
+  PlayedExample played("enter-later");
+  EngineDriver& engine = played.engine;
+  while (V(1) == 0 && engine.frames_run() < 300) {
+    engine.run_frames(1);
+    ASSERT_NE(pixel(engine, 160, HEIGHT - 2), HANA) << "shown at frame " << engine.frames_run();
+  }
+  run_to_marker(engine, 1);
+  EXPECT_EQ(pixel(engine, 160, HEIGHT - 2), ROOM);
+  run_to_marker(engine, 2);
+  EXPECT_TRUE(hana_stands_at(engine, 160));
+}
+
 // The first @CHAR turns a layout into slots: the laid-out character loses
 // its move and takes no more, and the next @SPR drops the @CHAR character.
 TEST(GuideExamples, CharAfterALayoutEndsItsMoves) {
