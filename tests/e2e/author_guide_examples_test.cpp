@@ -264,17 +264,26 @@ TEST(GuideExamples, CharCharactersMoveOnlyByPosSprAndFadeByATransition) {
 }
 
 // A laid-out character hidden at once is never seen until its @IN_SPR.
+// With a transition the layout's own fade shows it before it is hidden.
 TEST(GuideExamples, ALaidOutCharacterHiddenAtOnceComesOnLater) {
-  PlayedExample played("enter-later");
-  EngineDriver& engine = played.engine;
-  while (V(1) == 0 && engine.frames_run() < 300) {
-    engine.run_frames(1);
-    ASSERT_NE(pixel(engine, 160, HEIGHT - 2), HANA) << "shown at frame " << engine.frames_run();
+  const std::string example = author_guide::example("enter-later");
+  std::string faded_layout = example;
+  faded_layout.erase(faded_layout.find("@SPR HANA,0") + 9, 2);  // "@SPR HANA": kind 1
+  for (const auto& [script, seen_before] : {std::pair{example, false}, std::pair{faded_layout, true}}) {
+    SCOPED_TRACE(seen_before ? "a layout with a transition" : "a layout at once");
+    TempFolder game;
+    EngineDriver engine(write_game(game, script));
+    bool seen = false;
+    while (V(1) == 0 && engine.frames_run() < 300) {
+      engine.run_frames(1);
+      seen = seen || pixel(engine, 160, HEIGHT - 2) != ROOM;
+    }
+    EXPECT_EQ(seen, seen_before);
+    run_to_marker(engine, 1);
+    EXPECT_EQ(pixel(engine, 160, HEIGHT - 2), ROOM);
+    run_to_marker(engine, 2);
+    EXPECT_TRUE(hana_stands_at(engine, 160));
   }
-  run_to_marker(engine, 1);
-  EXPECT_EQ(pixel(engine, 160, HEIGHT - 2), ROOM);
-  run_to_marker(engine, 2);
-  EXPECT_TRUE(hana_stands_at(engine, 160));
 }
 
 // The first @CHAR turns a layout into slots: the laid-out character loses
