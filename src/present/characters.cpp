@@ -317,11 +317,25 @@ void set_characters(int transition) {
   if (g_words.BlockingEffect != 0) g_words.BlockingEffect = 3;
 }
 
+namespace {
+
+// A layout keeps the names of characters it no longer shows (cleared, or
+// past a shorter layout's count). Slot mode shows every named slot again
+// when a game is loaded, so on entering it those names are dropped: a load
+// then shows only what the screen showed.
+void forget_names_not_shown() {
+  for (int n = 0; n < CHARACTER_SLOTS; ++n)
+    if (!has_body(g_characters.slots[n])) g_strings.character_names[n].clear();
+}
+
+}  // namespace
+
 void show_character(int n, const std::string& name, int x, int y) {
   if (n < 0 || n >= CHARACTER_SLOTS) return;
   follow_colour_filter_change();
   const int body_slot = cache_body(name, use_except(n).bodies);
   if (body_slot == -1) return;
+  if (g_characters.count != SLOT_MODE) forget_names_not_shown();
   CharacterSlot& slot = g_characters.slots[n];
   empty_slot_layers(slot);
   show_body(slot, body_slot, name, x, y);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -260,6 +261,102 @@ TEST(GuideExamples, CharCharactersMoveOnlyByPosSprAndFadeByATransition) {
   EXPECT_EQ(pixel(engine, 250, HEIGHT - 18), ROOM);
   run_to_marker(engine, 3);
   EXPECT_EQ(pixel(engine, 250, HEIGHT - 22), ROOM) << "faded out";
+}
+
+// A laid-out character hidden at once is never seen until its @IN_SPR.
+// With a transition the layout's own fade shows it before it is hidden.
+TEST(GuideExamples, ALaidOutCharacterHiddenAtOnceComesOnLater) {
+  const std::string example = author_guide::example("enter-later");
+  std::string faded_layout = example;
+  faded_layout.erase(faded_layout.find("@SPR HANA,0") + 9, 2);  // "@SPR HANA": kind 1
+  for (const auto& [script, seen_before] : {std::pair{example, false}, std::pair{faded_layout, true}}) {
+    SCOPED_TRACE(seen_before ? "a layout with a transition" : "a layout at once");
+    TempFolder game;
+    EngineDriver engine(write_game(game, script));
+    bool seen = false;
+    while (V(1) == 0 && engine.frames_run() < 300) {
+      engine.run_frames(1);
+      seen = seen || pixel(engine, 160, HEIGHT - 2) != ROOM;
+    }
+    EXPECT_EQ(seen, seen_before);
+    run_to_marker(engine, 1);
+    EXPECT_EQ(pixel(engine, 160, HEIGHT - 2), ROOM);
+    run_to_marker(engine, 2);
+    EXPECT_TRUE(hana_stands_at(engine, 160));
+  }
+}
+
+// The first @CHAR turns a layout into slots: the laid-out character loses
+// its move and takes no more, and the next @SPR drops the @CHAR character.
+TEST(GuideExamples, CharAfterALayoutEndsItsMoves) {
+  PlayedExample played("layout-then-char");
+  EngineDriver& engine = played.engine;
+  run_to_marker(engine, 1);
+  EXPECT_TRUE(hana_stands_at(engine, 240));
+  run_to_marker(engine, 2);
+  EXPECT_TRUE(hana_stands_at(engine, 160)) << "back on its place";
+  EXPECT_TRUE(hana_stands_at(engine, 60));
+  run_to_marker(engine, 3);
+  EXPECT_TRUE(hana_stands_at(engine, 160)) << "@MOV_SPR moved nothing";
+  run_to_marker(engine, 4);
+  EXPECT_TRUE(hana_stands_at(engine, 160));
+  EXPECT_EQ(pixel(engine, 60, HEIGHT - 2), ROOM) << "the @CHAR character is gone";
+}
+
+// The guide's table of layout places: for each column (800 wide, other
+// widths) the offsets from the middle, S70 to S84 in order.
+std::vector<std::vector<int>> guide_place_offsets() {
+  std::istringstream guide(author_guide::read_guide());
+  std::string line;
+  while (std::getline(guide, line) && line.rfind("| characters | a game 800 wide |", 0) != 0) {
+  }
+  std::getline(guide, line);  // the rule under the header
+  std::vector<std::vector<int>> columns(2);
+  for (int count = 1; count <= 5 && std::getline(guide, line); ++count) {
+    std::istringstream cells(line);
+    std::string cell;
+    std::getline(cells, cell, '|');  // before the first bar
+    std::getline(cells, cell, '|');  // the count
+    for (std::vector<int>& column : columns) {
+      std::getline(cells, cell, '|');
+      std::istringstream numbers(cell);
+      for (std::string number; std::getline(numbers, number, ',');) column.push_back(std::stoi(number));
+    }
+  }
+  return columns;
+}
+
+// The places of the layouts with character_x left out, as the guide's table
+// gives them, and the guide's own places in pixels (and percent).
+TEST(GuideExamples, LayoutPlacesFollowTheGameWidthOrCharacterX) {
+  const std::vector<std::vector<int>> offsets = guide_place_offsets();
+  const auto from_middle = [](int middle, std::vector<int> column) {
+    for (int& x : column) x += middle;
+    return column;
+  };
+  const std::string own_places =
+      "character_x = 320, 200, 440, 130, 320, 510, 110, 250, 390, 530, 80, 200, 320, 440, 560\n";
+  struct Case {
+    std::string config;
+    std::vector<int> centres;  // S70 on
+  };
+  const std::vector<Case> cases = {
+      {"screen_size_code = 0\n", from_middle(320, offsets[1])},
+      {"screen_size_code = 1\n", from_middle(400, offsets[0])},
+      {"screen_size_code = 0\ncharacter_x_explicit = 2\n" + own_places,
+       {320, 200, 440, 130, 320, 510, 110, 250, 390, 530, 80, 200, 320, 440, 560}},
+      {"screen_size_code = 1\ncharacter_x_explicit = 1\ncharacter_x = 50, 25\n", {400, 200}},
+  };
+  ASSERT_EQ(offsets[0].size(), 15u);
+  ASSERT_EQ(offsets[1].size(), 15u);
+  EXPECT_NE(author_guide::read_guide().find(own_places), std::string::npos) << "the guide's own places";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    TempFolder game;
+    EngineDriver engine(write_game(game, "@GAMEINIT\n!V1=1\n@WHIPPER 0\n", {}, c.config));
+    ASSERT_TRUE(engine.run_until([] { return V(1) == 1; }));
+    for (size_t i = 0; i < c.centres.size(); ++i) EXPECT_EQ(GameState()[70 + i], c.centres[i]) << "S" << 70 + i;
+  }
 }
 
 // Sprite moves take screen positions: @OBJ_IN's is where it starts, the
@@ -618,6 +715,42 @@ TEST(GuideExamples, WithoutItsPicturesTheSaveScreenLeavesTheSceneInView) {
   EXPECT_EQ(pixel(engine, WIDTH - 5, 100), ROOM);
   engine.click_at(engine.frames_run(), 100, 100, 2);
   EXPECT_TRUE(engine.run_until([] { return g_words.OverlayMode != OVERLAY_SAVE_LOAD; }, 60)) << "a right click closes it";
+}
+
+// A sprite faded out is unseen in the game and still drawn in the save
+// screen's picture of the scene, until @OBJ_DEL.
+TEST(GuideExamples, AFadedSpriteShowsInTheSaveScreenUntilDeleted) {
+  TempFolder game;
+  EngineDriver engine(write_game(game, author_guide::example("faded-in-saves"), {}, "screen_size_code = 4\n",
+                                 {solid_picture_entry("SYS_SV1", WIDTH, HEIGHT, 0x00000000u)}));
+  const auto sprite_in_save_screen = [&](int marker) {
+    run_to_marker(engine, marker);
+    EXPECT_TRUE(engine.run_until([] { return g_words.TextState == 1; }, 300));
+    EXPECT_EQ(pixel(engine, 40, 140), ROOM) << "unseen in the game";
+    EXPECT_TRUE(menu_item({"セーブ"}));
+    EXPECT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_SAVE_LOAD; }, 30));
+    engine.run_frames(30);
+    // Blended under the screen's own picture: HANA's green, a little darker.
+    const uint32_t seen = pixel(engine, 40, 140);
+    const bool shown = ((seen >> 8) & 0xFFu) >= 0xA0u && ((seen >> 16) & 0xFFu) < 0x20u;
+    engine.click_at(engine.frames_run(), 300, 230, 2);
+    EXPECT_TRUE(engine.run_until([] { return g_words.OverlayMode != OVERLAY_SAVE_LOAD; }, 60));
+    engine.run_frames(5);
+    return shown;
+  };
+  EXPECT_TRUE(sprite_in_save_screen(1));
+  engine.click_at(engine.frames_run(), 100, 100);
+  EXPECT_FALSE(sprite_in_save_screen(2));
+}
+
+TEST(GuideExamples, LoadScreenWaitsUntilClosed) {
+  PlayedExample played("load-screen");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_SAVE_LOAD; }, 60));
+  engine.run_frames(30);
+  EXPECT_EQ(V(1), 0) << "waits while the screen is open";
+  engine.click_at(engine.frames_run(), 100, 100, 2);
+  EXPECT_TRUE(engine.run_until([] { return V(1) == 1; }, 60));
 }
 
 // The definitions the engine read from the guide's two "_sprset" examples.

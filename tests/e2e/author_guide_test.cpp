@@ -185,6 +185,7 @@ TEST(AuthorGuide, ExampleSavesFromItsSaveScreenAndLoadsBack) {
   click(engine, 20 + 20, TAB_Y);                          // page 1, the player's
   click(engine, SLOT_X, SLOT_Y);
   EXPECT_TRUE(fs::exists(game.file("save/save01.sav"))) << "saved into slot 1";
+  EXPECT_EQ(g_words.OverlayMode, OVERLAY_SAVE_LOAD) << "the screen stays open";
   click(engine, SLOT_X, SLOT_Y, kit::MOUSE_INPUT_RIGHT);  // closes the screen
   ASSERT_EQ(g_words.OverlayMode, OVERLAY_NONE);
 
@@ -192,7 +193,11 @@ TEST(AuthorGuide, ExampleSavesFromItsSaveScreenAndLoadsBack) {
   ASSERT_TRUE(open_from_window_menu(engine, "ロード"));
   click(engine, SLOT_X, SLOT_Y);
   ASSERT_EQ(g_words.ConfirmKind, CONFIRM_KIND_LOAD);
-  click(engine, g_confirm_panel.left_x + 4, g_confirm_panel.left_y + 4);  // yes
+  click(engine, 420, 284, kit::MOUSE_INPUT_RIGHT);  // a right click answers no
+  ASSERT_EQ(g_words.ConfirmKind, 0);
+  EXPECT_EQ(g_words.OverlayMode, OVERLAY_SAVE_LOAD);
+  click(engine, SLOT_X, SLOT_Y);
+  click(engine, 220, 284);  // the unseen yes, where the guide says
   ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_NONE && g_words.TextState == 1; }, 300));
   EXPECT_EQ(g_script.slots[0].current_line, saved_line) << "back at the saved page";
 }

@@ -70,6 +70,7 @@ void build_game(const TempFolder& game, const std::string& start) {
   test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic,
                              {test_support::solid_picture_entry("sys_tw", 560, 110, 0xFF203060u),
                               test_support::solid_picture_entry("ROOM", 640, 480, 0xFF808080u),
+                              test_support::solid_picture_entry("KAI", 80, 400, 0xFF00C0C0u),
                               banded_picture("TALL", 640, 960, false), banded_picture("WIDE", 960, 480, true)});
   const auto five_seconds = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8 * 5000, 440, 0.5));
   test_support::write_bytes(game.file("kr_se.kru"), authoring::write_kit_archive({{"RAIN.ogg", five_seconds}}, {}));
@@ -187,6 +188,10 @@ TEST(LoadResumes, ALoadedGamePlaysOnAsTheSavedOne) {
        [](const Seen& last) { EXPECT_EQ(last.probes[1], BANDS[2]); }},
       {"a picture scrolled left", "@BG ROOM,0\n@SCROLL WIDE,3,5\n", {}, story_done, {},
        [](const Seen& last) { EXPECT_EQ(last.probes[2], BANDS[3]); }},
+      // Slot 0 held KAI of the layout until @CLRS: the slot-mode save must
+      // not bring it back at x 320.
+      {"a layout cleared before a @CHAR", "@BG ROOM,0\n@SPR KAI,0\n@CLRS 0\n@CHAR 1,KAI,600,0\n", {}, story_done, {},
+       [](const Seen& last) { EXPECT_EQ(last.probes[1], 0xFF808080u); }},
       {"a voice started by a text tag", "[cv V001]あいう\n", {}, [] { return g_words.TextState == 1; },
        {Input::voice_replay}, [](const Seen& last) { EXPECT_TRUE(last.voice_playing); }},
   };

@@ -32,6 +32,7 @@ const CommandCase command_cases[] = {
     {"@SPR a,-,b,300", "12 82 03 00 00 01 00 02 00"},
     {"@SPR a,,b", "12 01 03 00 00 FF FF 01 00"},
     {"@SPR", "12 01 00"},
+    {"@SPR a,b,c,d,e,0", "12 01 05 00 00 01 00 02 00 03 00 04 00"},  // five names: the sixth field is not read
     {"@CLRS", "13 01"},
     {"@CLRB 200", "13 81"},
     {"@CV v001", "14 00 00"},
