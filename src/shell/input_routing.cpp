@@ -544,7 +544,8 @@ bool poll_input() {
 
 bool on_key_down(int key) {
   if (g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY) return true;
-  // Under an open panel only Escape and Enter act, as its two answers.
+  // Under an open panel only Escape and Enter act: Escape answers no as a
+  // right click does, Enter clicks where the pointer is.
   const bool panel_answer = key == kit::KEY_ESCAPE || key == kit::KEY_RETURN || key == kit::KEY_NUMPADENTER;
   if (g_words.ConfirmKind != 0 && !panel_answer) return true;
   switch (key) {
