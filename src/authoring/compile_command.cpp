@@ -309,6 +309,11 @@ int run_compile_command(int argc, char** argv) {
     *word = number ? static_cast<int>(*number) : configured_word;
   }
   const CompileCounts counts = compile_folder(job);
+  // A folder without sources is most often the game's source folder given
+  // in place of its scripts/ folder: nothing compiled is no success.
+  if (counts.written + counts.up_to_date + counts.failed == 0)
+    return report_failure("compile", "no script sources (.S) in " + job.folder +
+                                         ": give the folder that holds them, such as SRC_DIR/scripts");
   std::printf("compiled %d, up to date %d, failed %d\n", counts.written, counts.up_to_date, counts.failed);
   return counts.failed == 0 ? 0 : 1;
 }

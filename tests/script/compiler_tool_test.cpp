@@ -168,6 +168,12 @@ TEST_F(CompileTool, RefusesBadArguments) {
   EXPECT_EQ(run({"--source-encoding", "latin-1"}).exit_code, 2);
   // A folder that is not there is a failure, not a usage error.
   EXPECT_EQ(test_support::run_emaki_make({"compile", "/nonexistent/folder"}).exit_code, 1);
+  // So is a folder without sources (the game's source folder given in place
+  // of its scripts/).
+  fs::create_directory(folder / "empty");
+  const test_support::ProgramRun empty = test_support::run_emaki_make({"compile", (folder / "empty").string()});
+  EXPECT_EQ(empty.exit_code, 1);
+  EXPECT_NE(empty.all_text().find("no script sources (.S) in"), std::string::npos) << empty.all_text();
 }
 
 // The same script in UTF-8 (with and without a byte-order mark) and in
