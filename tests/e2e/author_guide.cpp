@@ -78,4 +78,9 @@ bool click_until(EngineDriver& engine, const std::function<bool()>& condition, i
   return condition();
 }
 
+uint32_t pixel(const EngineDriver& engine, int x, int y) {
+  const kit::BackBuffer screen = engine.back_buffer();
+  return screen.pixels[static_cast<size_t>(y) * screen.width + x] | 0xFF000000u;
+}
+
 }  // namespace author_guide

@@ -5,6 +5,7 @@
 // player's clicks those tests read on with.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,5 +30,8 @@ std::string example(const std::string& play_name);
 // Clicks at the top left (away from any choice) every 20 frames, as a
 // player reading on, until the condition holds; false after limit frames.
 bool click_until(EngineDriver& engine, const std::function<bool()>& condition, int limit = 3000);
+
+// The last composed picture's pixel at (x, y) as 0xFFRRGGBB.
+uint32_t pixel(const EngineDriver& engine, int x, int y);
 
 }  // namespace author_guide

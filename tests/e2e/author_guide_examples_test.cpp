@@ -104,10 +104,7 @@ struct PlayedExample {
   EngineDriver engine;
 };
 
-uint32_t pixel(const EngineDriver& engine, int x, int y) {
-  const kit::BackBuffer screen = engine.back_buffer();
-  return screen.pixels[static_cast<size_t>(y) * screen.width + x] | 0xFF000000u;
-}
+using author_guide::pixel;
 
 int V(int n) { return g_banks.V[static_cast<size_t>(n)]; }
 

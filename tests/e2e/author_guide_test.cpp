@@ -16,6 +16,7 @@
 #include "author_guide.h"
 #include "platform/sjis.h"
 #include "kit/frame.h"
+#include "kit/headless.h"
 #include "present/sound.h"
 #include "script/banks.h"
 #include "script/variables.h"
@@ -165,9 +166,32 @@ bool open_from_window_menu(EngineDriver& engine, const char* caption) {
   return engine.run_until([] { return g_words.OverlayMode == OVERLAY_SAVE_LOAD && g_words.BlockingEffect == 0; }, 60);
 }
 
+// The open panel's yes and no buttons, centred at (220, 284) and (420, 284)
+// where the guide puts them, stand out from the panel with a light label,
+// and each lights up while the pointer is on it.
+void expect_panel_buttons_in_view(EngineDriver& engine) {
+  constexpr int Y = 284;
+  engine.run_frames(2);
+  const uint32_t panel = author_guide::pixel(engine, 320, Y);  // between the buttons
+  for (const int centre : {220, 420}) {
+    SCOPED_TRACE(centre == 220 ? "yes" : "no");
+    const int face_x = centre - 45;  // inside the 100-pixel button, left of its label
+    const uint32_t face = author_guide::pixel(engine, face_x, Y);
+    EXPECT_NE(face, panel) << "the button is not the panel's own colour";
+    bool label = false;
+    for (int x = centre - 30; x < centre + 30; ++x)
+      label = label || (author_guide::pixel(engine, x, Y) & 0xC0C0C0u) == 0xC0C0C0u;
+    EXPECT_TRUE(label) << "a light label on the button";
+    engine.at_frame(engine.frames_run(), [centre] { kit::inject_mouse_move(centre, Y); });
+    engine.run_frames(2);
+    EXPECT_NE(author_guide::pixel(engine, face_x, Y), face) << "lit while pointed at";
+  }
+}
+
 // The example's save screen, opened from the window menu as the guide
 // tells: the quick-save page (tab 2) refuses to save, page 1 saves into its
-// first slot, and the load screen loads that slot back.
+// first slot, and the load screen asks on a panel whose buttons show, then
+// loads that slot back.
 TEST(AuthorGuide, ExampleSavesFromItsSaveScreenAndLoadsBack) {
   constexpr int TAB_Y = 30, SLOT_X = 40, SLOT_Y = 90;  // inside tab k at x 20 + 70k + 20, inside slot 1
   test_support::TempFolder game, work;
@@ -193,11 +217,12 @@ TEST(AuthorGuide, ExampleSavesFromItsSaveScreenAndLoadsBack) {
   ASSERT_TRUE(open_from_window_menu(engine, "ロード"));
   click(engine, SLOT_X, SLOT_Y);
   ASSERT_EQ(g_words.ConfirmKind, CONFIRM_KIND_LOAD);
+  expect_panel_buttons_in_view(engine);
   click(engine, 420, 284, kit::MOUSE_INPUT_RIGHT);  // a right click answers no
   ASSERT_EQ(g_words.ConfirmKind, 0);
   EXPECT_EQ(g_words.OverlayMode, OVERLAY_SAVE_LOAD);
   click(engine, SLOT_X, SLOT_Y);
-  click(engine, 220, 284);  // the unseen yes, where the guide says
+  click(engine, 220, 284);  // yes, where the guide says
   ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_NONE && g_words.TextState == 1; }, 300));
   EXPECT_EQ(g_script.slots[0].current_line, saved_line) << "back at the saved page";
 }
