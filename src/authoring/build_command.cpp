@@ -473,8 +473,9 @@ class Builder {
       if (kind != PackKind::Graphic && kind != PackKind::Jpeg) return pack_series(kind, series, files, 0);
       // Packed pictures and checked JPEGs are kept by the bytes they came
       // from, so a rebuild packs only the changed ones.
+      // A forced build reads every file again.
       const EntryCache cache(work_ / "entries" / folder.name,
-                             kind == PackKind::Graphic ? PICTURE_ENCODER_VERSION : "jpeg-check1");
+                             kind == PackKind::Graphic ? PICTURE_ENCODER_VERSION : "jpeg-check1", !force_);
       return pack_series(kind, series, files, 0, &cache);
     });
   }

@@ -51,10 +51,11 @@ std::optional<FileStamp> stamp_of(const fs::path& file) {
   return FileStamp{size, int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(time).count())};
 }
 
-EntryCache::EntryCache(fs::path folder, std::string maker) : folder_(std::move(folder)), maker_(std::move(maker)) {
+EntryCache::EntryCache(fs::path folder, std::string maker, bool trusts_stamps)
+    : folder_(std::move(folder)), maker_(std::move(maker)) {
   std::error_code error;
   fs::create_directories(folder_, error);
-  load_keys();
+  if (trusts_stamps) load_keys();
 }
 
 // Beside the folder, so that keep_only never takes it for an entry.

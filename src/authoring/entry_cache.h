@@ -33,8 +33,9 @@ std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
 class EntryCache {
  public:
   // maker: names what made the entries and its version, so a changed
-  // encoder never reuses the entries of an earlier one.
-  EntryCache(std::filesystem::path folder, std::string maker);
+  // encoder never reuses the entries of an earlier one. Unless
+  // trusts_stamps, every file is read for its key.
+  EntryCache(std::filesystem::path folder, std::string maker, bool trusts_stamps = true);
 
   std::optional<std::vector<uint8_t>> find(const std::string& key) const;
   // Written to a temporary file renamed into place, so a broken build

@@ -302,7 +302,7 @@ TEST_F(BuildArchiveSpill, TouchingOnePictureUpdatesItsArchiveInPlace) {
 
 // A file whose size and time are those the last build saw is taken to
 // hold the same bytes and not read: bytes of the same size that are no
-// picture, with the time put back, do not fail the rebuild.
+// picture, with the time put back, do not fail the rebuild (unless forced).
 TEST_F(BuildArchiveSpill, AFileWithItsSizeAndTimeUnchangedIsNotReadAgain) {
   settle_pictures(sources.path());
   ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
@@ -313,6 +313,13 @@ TEST_F(BuildArchiveSpill, AFileWithItsSizeAndTimeUnchangedIsNotReadAgain) {
   write_picture(fs::path(sources.path()) / "pictures" / "P3.png", 200, 10, 20);
   EXPECT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
   EXPECT_EQ(colour_shown(game.path()), 20u << 16 | 10u << 8 | 200u);
+
+  // A forced build reads every file.
+  authoring::BuildRequest forced = request(authoring::ARCHIVE_LIMIT);
+  forced.force = true;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(authoring::build_game(forced));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("P1.png"), std::string::npos);
 }
 
 // Archives changed by something other than the build, or holding too much
