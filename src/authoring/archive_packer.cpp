@@ -1,8 +1,8 @@
 #include "authoring/archive_packer.h"
 
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <limits>

@@ -332,15 +332,19 @@ class Builder {
     return work_ / "records" / (output + ".archives.txt");
   }
 
+  // A record cut short by a crash holds fewer keys than the archives have
+  // entries and is not trusted (or, cut in its last key, updates that
+  // entry once more).
   void write_family_record(const std::string& output, const PackedFamily& packed) const {
-    std::ofstream out(family_record_path(output), std::ios::binary);
-    out << "limit " << limit_ << '\n';
+    std::ostringstream text;
+    text << "limit " << limit_ << '\n';
     for (const std::string& archive : packed.archives) {
       const std::optional<FileStamp> stamp = stamp_of(archive);
-      if (!stamp) return fs::remove(family_record_path(output)), void();
-      out << "archive " << stamp->size << ' ' << stamp->time << ' ' << fs::path(archive).filename().string() << '\n';
+      if (!stamp) return;
+      text << "archive " << stamp->size << ' ' << stamp->time << ' ' << fs::path(archive).filename().string() << '\n';
     }
-    for (const std::string& key : packed.entry_keys) out << "key " << key << '\n';
+    for (const std::string& key : packed.entry_keys) text << "key " << key << '\n';
+    std::ofstream(family_record_path(output), std::ios::binary) << text.str();
   }
 
   // Reads the family's record and removes it, so archives changed after
@@ -472,8 +476,8 @@ class Builder {
     produce(output, files, std::to_string(limit_), [&] {
       if (kind != PackKind::Graphic && kind != PackKind::Jpeg) return pack_series(kind, series, files, 0);
       // Packed pictures and checked JPEGs are kept by the bytes they came
-      // from, so a rebuild packs only the changed ones.
-      // A forced build reads every file again.
+      // from, so a rebuild packs only the changed ones; a forced build
+      // reads every file again.
       const EntryCache cache(work_ / "entries" / folder.name,
                              kind == PackKind::Graphic ? PICTURE_ENCODER_VERSION : "jpeg-check1", !force_);
       return pack_series(kind, series, files, 0, &cache);
