@@ -22,6 +22,7 @@
 #include "formats/script_record.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
+#include "support/jpeg_writer.h"
 
 namespace {
 
@@ -264,28 +265,21 @@ uint64_t unused_in(const std::string& path) {
   return fs::file_size(path) - first - used;
 }
 
-// The pictures as a build finds them long after they were written: their
+// The files as a build finds them long after they were written: their
 // stamps have settled, so the build trusts them.
-void settle_pictures(const fs::path& sources) {
-  for (const auto& file : fs::directory_iterator(sources / "pictures"))
+void settle_files(const fs::path& folder) {
+  for (const auto& file : fs::directory_iterator(folder))
     fs::last_write_time(file.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
-// A touched picture's new entry goes at the end of its archive and its
-// directory entry alone changes: every other byte stays, and the engine
-// shows the new picture. A rebuild with nothing touched writes nothing.
-TEST_F(BuildArchiveSpill, TouchingOnePictureUpdatesItsArchiveInPlace) {
-  settle_pictures(sources.path());
-  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
-  const std::string archive = game.file("kr_gra.kru");
-  const std::vector<char> before = bytes_of(archive);
-  write_picture(fs::path(sources.path()) / "pictures" / "P3.png", 200, 10, 20);
-  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
-
-  const ArchiveDirectory directory = read_directory(archive, ArchiveFamily::Graphic);
-  ASSERT_EQ(directory.count, 4);
-  const int touched = directory.find("P3");
-  EXPECT_EQ(directory.offsets[touched], before.size());
+// The archive now holds the touched entry's data at its end, where it
+// was before; every other byte is as it was but the entry's offset and
+// size.
+void expect_entry_appended(const std::string& archive, ArchiveFamily family, const std::vector<char>& before,
+                           const char* touched) {
+  const ArchiveDirectory directory = read_directory(archive, family);
+  ASSERT_GE(directory.find(touched), 0);
+  EXPECT_EQ(directory.offsets[directory.find(touched)], before.size());
   std::vector<char> after = bytes_of(archive);
   ASSERT_GT(after.size(), before.size());
   after.resize(before.size());
@@ -293,6 +287,30 @@ TEST_F(BuildArchiveSpill, TouchingOnePictureUpdatesItsArchiveInPlace) {
   for (size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
   EXPECT_GT(differing, 0u);
   EXPECT_LE(differing, 8u) << "only the touched entry's offset and size change";
+}
+
+// A touched picture's or JPEG's new entry goes at the end of its archive
+// and its directory entry alone changes, and the engine shows the new
+// picture. A rebuild with nothing touched writes nothing.
+TEST_F(BuildArchiveSpill, TouchingOnePictureUpdatesItsArchiveInPlace) {
+  const fs::path src = sources.path();
+  // Enough JPEG files that one updated leaves less than a quarter unused.
+  const auto write_jpeg = [&](const std::string& name, uint8_t red) {
+    const std::vector<uint8_t> jpeg = test_support::encode_test_jpeg(16, 16, red, 100, 50);
+    write_text(src / "jpeg" / (name + ".jpg"), std::string(jpeg.begin(), jpeg.end()));
+  };
+  for (const char* name : {"A", "B", "C", "D", "E", "F"}) write_jpeg(name, uint8_t(name[0]));
+  settle_files(src / "pictures");
+  settle_files(src / "jpeg");
+  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+  const std::string archive = game.file("kr_gra.kru"), jpegs = game.file("kr_jpg.kru");
+  const std::vector<char> before = bytes_of(archive), jpegs_before = bytes_of(jpegs);
+  write_picture(src / "pictures" / "P3.png", 200, 10, 20);
+  write_jpeg("A", 240);
+  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+
+  expect_entry_appended(archive, ArchiveFamily::Graphic, before, "P3");
+  expect_entry_appended(jpegs, ArchiveFamily::Jpeg, jpegs_before, "A");
   EXPECT_EQ(colour_shown(game.path()), 20u << 16 | 10u << 8 | 200u);
 
   const auto written = fs::last_write_time(archive);
@@ -304,7 +322,7 @@ TEST_F(BuildArchiveSpill, TouchingOnePictureUpdatesItsArchiveInPlace) {
 // hold the same bytes and not read: bytes of the same size that are no
 // picture, with the time put back, do not fail the rebuild (unless forced).
 TEST_F(BuildArchiveSpill, AFileWithItsSizeAndTimeUnchangedIsNotReadAgain) {
-  settle_pictures(sources.path());
+  settle_files(fs::path(sources.path()) / "pictures");
   ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
   const fs::path unread = fs::path(sources.path()) / "pictures" / "P1.png";
   const auto time = fs::last_write_time(unread);
@@ -325,7 +343,7 @@ TEST_F(BuildArchiveSpill, AFileWithItsSizeAndTimeUnchangedIsNotReadAgain) {
 // Archives changed by something other than the build, or holding too much
 // unused data after updates, are written anew in full.
 TEST_F(BuildArchiveSpill, ArchivesTheBuildCannotTrustAreWrittenAnew) {
-  settle_pictures(sources.path());
+  settle_files(fs::path(sources.path()) / "pictures");
   ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
   const std::string archive = game.file("kr_gra.kru");
   std::ofstream(archive, std::ios::binary | std::ios::app) << "changed by another program";
