@@ -1,7 +1,7 @@
 // Building the pictures of a game with emaki-make: one 1280 x 720 photo-like
 // picture packed on one core beside what packing it took before; a game of
 // 200 such pictures built on every core; the same game rebuilt after one
-// picture changed; and the most memory a build holds while it packs
+// picture changed; a game of 4,000 pictures rebuilt after one changed; and the most memory a build holds while it packs
 // pictures of 1920 x 1080, for two sizes of archive.
 //
 // Before the packer chose its stages on a sample and followed short chains
@@ -131,7 +131,8 @@ std::vector<uint8_t> small_png(uint32_t number) {
 }
 
 void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // A game of L's size: 4,000 pictures whose packed entries fill about a

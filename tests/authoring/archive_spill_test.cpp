@@ -1,7 +1,8 @@
 // Families of archives filled in turn: entries written as they come, the
 // next archive begun before one passes its limit, line bases running on
 // across the script archives, and a family that cannot fit refused naming
-// its archives, its total and its limit.
+// its archives, its total and its limit; rebuilds that read only the files
+// whose stamps changed and update picture and JPEG archives in place.
 #include <gtest/gtest.h>
 #include <png.h>
 
