@@ -1,8 +1,9 @@
 // Building the pictures of a game with emaki-make: one 1280 x 720 photo-like
 // picture packed on one core beside what packing it took before; a game of
 // 200 such pictures built on every core; the same game rebuilt after one
-// picture changed; a game of 4,000 pictures rebuilt after one changed; and the most memory a build holds while it packs
-// pictures of 1920 x 1080, for two sizes of archive.
+// picture changed; a game of 4,000 pictures rebuilt after one changed;
+// and the most memory a build holds while it packs pictures of
+// 1920 x 1080, for two sizes of archive.
 //
 // Before the packer chose its stages on a sample and followed short chains
 // of three kinds (when it packed every picture four times with an optimal
