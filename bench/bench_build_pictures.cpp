@@ -1,8 +1,9 @@
 // Building the pictures of a game with emaki-make: one 1280 x 720 photo-like
 // picture packed on one core beside what packing it took before; a game of
 // 200 such pictures built on every core; the same game rebuilt after one
-// picture changed; and the most memory a build holds while it packs
-// pictures of 1920 x 1080, for two sizes of archive.
+// picture changed; a game of 4,000 pictures rebuilt after one changed;
+// and the most memory a build holds while it packs pictures of
+// 1920 x 1080, for two sizes of archive.
 //
 // Before the packer chose its stages on a sample and followed short chains
 // of three kinds (when it packed every picture four times with an optimal
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "authoring/build_command.h"
+#include "authoring/entry_cache.h"
 #include "authoring/picture_encoder.h"
 #include "bench_pictures.h"
 
@@ -119,6 +121,82 @@ void BM_RebuildOneTouchedPicture(benchmark::State& state) {
   state.counters["pictures"] = GAME_PICTURES;
 }
 BENCHMARK(BM_RebuildOneTouchedPicture)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A small flat picture of its own for each number, as a PNG.
+std::vector<uint8_t> small_png(uint32_t number) {
+  authoring::PixelImage image = make_picture(FLAT, 160, 90);
+  image.bgra[0] = uint8_t(number);
+  image.bgra[1] = uint8_t(number >> 8);
+  image.bgra[2] = uint8_t(number >> 16);
+  return png_file(image, 1);
+}
+
+void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A game of L's size: 4,000 pictures whose packed entries fill about a
+// gigabyte of archives. Packing 4,000 pictures would take minutes, so the
+// work folder is given their packed entries as a first build keeps them:
+// each source is a small PNG of its own bytes, kept with the entry of a
+// noisy 384 x 288 picture (about 310 KB). The rebuild then packs the one
+// touched picture and puts the archives together again.
+constexpr int L_PICTURES = 4000;
+
+class LargeGame {
+ public:
+  LargeGame() : source_(0, 0, 0) {
+    const std::vector<uint8_t> entry = authoring::encode_picture_smallest(make_picture(NOISY_PHOTO, 384, 288));
+    entry_bytes_ = entry.size();
+    const authoring::EntryCache cache(source_.folder() / "work" / "entries" / "pictures",
+                                      authoring::PICTURE_ENCODER_VERSION);
+    for (int i = 0; i < L_PICTURES; ++i) {
+      const std::vector<uint8_t> png = small_png(i);
+      const fs::path file = source_.folder() / "pictures" / ("P" + std::to_string(i) + ".png");
+      write_file(file, png);
+      // Written long ago, as a game's pictures mostly are.
+      fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24));
+      cache.keep(authoring::content_key(png), entry);
+    }
+  }
+
+  const GameSource& source() const { return source_; }
+  size_t entry_bytes() const { return entry_bytes_; }
+
+ private:
+  GameSource source_;
+  size_t entry_bytes_ = 0;
+};
+
+// Before the build kept what it knew of each source file and updated its
+// archives in place, this rebuild read and hashed all 4,000 sources and
+// wrote the whole 1.2 GB archive again: 6.6 s on this project's shared
+// 8-core machine under the load of other work (6.4 s with 2.2 GB of
+// archive). Updated in place it takes about a quarter of a second.
+constexpr double BEFORE_L_REBUILD_SECONDS = 6.6;
+
+void BM_RebuildOneTouchedPictureOfL(benchmark::State& state) {
+  const LargeGame game;
+  const GameSource& source = game.source();
+  if (!authoring::build_game(source.request())) state.SkipWithError("the first build failed");
+  uint32_t seed = 100000;
+  for (auto _ : state) {
+    state.PauseTiming();
+    write_file(source.folder() / "pictures" / "P7.png", small_png(++seed));
+    state.ResumeTiming();
+    if (!authoring::build_game(source.request())) state.SkipWithError("the rebuild failed");
+  }
+  uint64_t archive_bytes = 0;
+  for (const auto& file : fs::directory_iterator(source.folder() / "game"))
+    if (file.path().filename().string().rfind("kr_gra", 0) == 0) archive_bytes += file.file_size();
+  state.counters["pictures"] = L_PICTURES;
+  state.counters["archive_MB"] = double(archive_bytes) / 1e6;
+  state.counters["entry_KB"] = double(game.entry_bytes()) / 1e3;
+  state.counters["before_seconds"] = BEFORE_L_REBUILD_SECONDS;
+  state.counters["goal_seconds"] = 2;
+}
+BENCHMARK(BM_RebuildOneTouchedPictureOfL)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs emaki-make build over the source and returns the most memory it held
 // in bytes; 0 when it failed.

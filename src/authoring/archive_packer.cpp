@@ -1,5 +1,7 @@
 #include "authoring/archive_packer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -78,6 +80,12 @@ bool write_entry_data(PackKind kind, const PackEntry& entry, std::FILE* out) {
   std::vector<uint8_t> stored = entry.data;
   scramble(stored);
   return write_all(stored, out);
+}
+
+// Written and synced to the disk, so nothing later reaches it first.
+bool write_durably(std::FILE* file, uint64_t at, const uint8_t* bytes, size_t size) {
+  return std::fseek(file, long(at), SEEK_SET) == 0 && (size == 0 || std::fwrite(bytes, 1, size, file) == size) &&
+         std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
 std::string megabytes(uint64_t bytes) {
@@ -213,6 +221,69 @@ bool ArchiveWriter::finish(std::string& error) {
     }
   }
   finished_ = true;
+  return true;
+}
+
+ArchiveUpdater::ArchiveUpdater(std::vector<std::string> paths, uint64_t limit)
+    : paths_(std::move(paths)), limit_(std::min(limit, ARCHIVE_LIMIT)) {}
+
+bool ArchiveUpdater::open(std::vector<std::string>& names) {
+  for (const std::string& path : paths_)
+    if (!open_archive(path, names)) return false;
+  return true;
+}
+
+// Unused bytes: those after the directory that no entry points at (room
+// left in the directory, data entries held before).
+bool ArchiveUpdater::open_archive(const std::string& path, std::vector<std::string>& names) {
+  Archive archive;
+  archive.file.reset(std::fopen(path.c_str(), "r+b"));
+  uint8_t header[ARCHIVE_HEADER_SIZE];
+  if (!archive.file || std::fread(header, 1, sizeof header, archive.file.get()) != sizeof header) return false;
+  std::rewind(archive.file.get());
+  ArchiveDirectory directory;
+  directory.path = path;
+  if (!read_archive_file(archive.file.get(), ArchiveFamily::Unchecked, directory) ||
+      directory.count != read_le16(header + 6) || std::fseek(archive.file.get(), 0, SEEK_END) != 0)
+    return false;
+  archive.end = uint64_t(std::ftell(archive.file.get()));
+  archive.entry_size = read_le16(header + 4);
+  archive.first_entry = names.size();
+  archive.sizes = directory.sizes;
+  uint64_t data_start = archive.end, used = 0;
+  for (int i = 0; i < directory.count; ++i) {
+    data_start = std::min<uint64_t>(data_start, directory.offsets[i]);
+    used += directory.sizes[i];
+    names.push_back(directory.names[i]);
+  }
+  if (archive.end > limit_ || data_start + used > archive.end) return false;
+  archive.unused = archive.end - data_start - used;
+  archives_.push_back(std::move(archive));
+  return true;
+}
+
+ArchiveUpdater::Archive* ArchiveUpdater::archive_of(size_t entry) {
+  for (Archive& archive : archives_)
+    if (entry >= archive.first_entry && entry - archive.first_entry < archive.sizes.size()) return &archive;
+  return nullptr;
+}
+
+bool ArchiveUpdater::replace(size_t entry, const std::vector<uint8_t>& data) {
+  Archive* archive = archive_of(entry);
+  if (!archive) return false;
+  const size_t index = entry - archive->first_entry;
+  const uint64_t end = archive->end + data.size();
+  const uint64_t unused = archive->unused + archive->sizes[index];
+  if (end > limit_ || unused > end / 4) return false;
+  if (!write_durably(archive->file.get(), archive->end, data.data(), data.size())) return false;
+  uint8_t fields[ENTRY_SIZE_FROM_END];  // the data size, then the offset
+  write_le32(fields, uint32_t(data.size()));
+  write_le32(fields + 4, uint32_t(archive->end));
+  const uint64_t fields_at = ARCHIVE_HEADER_SIZE + (index + 1) * archive->entry_size - ENTRY_SIZE_FROM_END;
+  if (!write_durably(archive->file.get(), fields_at, fields, sizeof fields)) return false;
+  archive->end = end;
+  archive->unused = unused;
+  archive->sizes[index] = uint32_t(data.size());
   return true;
 }
 

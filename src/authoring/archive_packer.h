@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/file_ptr.h"
+
 namespace authoring {
 
 enum class PackKind {
@@ -89,6 +91,40 @@ class ArchiveWriter {
   bool finished_ = false;
 };
 
+// Puts new data into entries of finished archives without writing them
+// again: the data go at the end of the entry's archive, made durable
+// before its directory entry is pointed at them, so the archive is whole
+// at every step (a crash between leaves the old entry). The data an entry
+// held before stay behind unused.
+class ArchiveUpdater {
+ public:
+  // paths: the archives in order, their entries counted on across them.
+  ArchiveUpdater(std::vector<std::string> paths, uint64_t limit);
+  // Reads the archives' directories: the names of all their entries, in
+  // order; false when one cannot be read.
+  bool open(std::vector<std::string>& names);
+  // Points entry (counted across the archives) at the data; false when
+  // the archive would pass its limit, or a quarter of it would be unused,
+  // or it cannot be written.
+  bool replace(size_t entry, const std::vector<uint8_t>& data);
+
+ private:
+  struct Archive {
+    FilePtr file;
+    size_t first_entry = 0;  // counted across the archives
+    size_t entry_size = 0;
+    uint64_t end = 0;     // the file's size
+    uint64_t unused = 0;  // bytes after the directory no entry points at
+    std::vector<uint32_t> sizes;
+  };
+  bool open_archive(const std::string& path, std::vector<std::string>& names);
+  Archive* archive_of(size_t entry);
+
+  std::vector<std::string> paths_;
+  uint64_t limit_;
+  std::vector<Archive> archives_;
+};
+
 // Writes the archive to path (through a temporary file renamed into place).
 // Script entries (every entry of a script archive, type-0 entries of a patch
 // archive) get line bases as the running sum of their records' source line
@@ -110,11 +146,13 @@ struct PackArchives {
   uint64_t limit = ARCHIVE_LIMIT;
 };
 
-// What packing a family wrote: its archives and the keys of the cached
-// entries it used.
+// What packing a family wrote: its archives, the keys of the cached
+// entries it used, and the key of each entry in directory order across
+// the archives (empty for entries not made from a cached key).
 struct PackedFamily {
   std::vector<std::string> archives;
   std::set<std::string> keys;
+  std::vector<std::string> entry_keys;
 };
 
 class EntryCache;
@@ -127,6 +165,16 @@ class EntryCache;
 // fit are refused before any is read.
 bool pack_family(PackKind kind, const PackArchives& archives, const std::vector<std::filesystem::path>& files,
                  int32_t first_line_base, const EntryCache* cache, PackedFamily* packed);
+
+// Updates the archives a family's last packing wrote (earlier: as it
+// recorded them; limit: of one archive) with the entries of the files whose bytes changed, in place
+// (see ArchiveUpdater). Only for pictures and JPEG files (kinds without
+// line bases), with a cache. False, having reported nothing, when the
+// entry names are not those of the archives, an archive cannot take its
+// new entry, or an entry cannot be made: the family is then packed anew,
+// which reports what is wrong. Archives left partly updated stay whole.
+bool update_family_in_place(PackKind kind, uint64_t limit, const std::vector<std::filesystem::path>& files,
+                            const EntryCache& cache, PackedFamily& earlier);
 
 // Packs the files into one archive.
 bool pack_files(PackKind kind, const std::string& out_path, const std::vector<std::filesystem::path>& files,

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -304,14 +305,71 @@ class Builder {
     for (const std::string& name : now) out << name << '\n';
   }
 
-  // Packs a family into its archives, noting which it filled.
+  // Packs a family into its archives, noting which it filled. With a
+  // cache, archives as the last build left them are updated in place
+  // when they can be.
   bool pack_series(PackKind kind, const ArchiveSeries& series, const std::vector<fs::path>& files,
                    int32_t first_line_base, const EntryCache* cache = nullptr) {
+    const std::string output = series.name(0);
     PackedFamily packed;
-    if (!pack_family(kind, archives_of(series), files, first_line_base, cache, &packed)) return false;
-    note_spilled_archives(series.name(0), packed.archives);
-    if (cache) cache->keep_only(packed.keys);
+    const bool updated =
+        cache && take_family_record(output, packed) && update_family_in_place(kind, limit_, files, *cache, packed);
+    if (!updated) {
+      packed = {};
+      if (!pack_family(kind, archives_of(series), files, first_line_base, cache, &packed)) return false;
+    }
+    note_spilled_archives(output, packed.archives);
+    if (!cache) return true;
+    cache->keep_only(packed.keys);
+    cache->save_keys();
+    write_family_record(output, packed);
     return true;
+  }
+
+  // What the build left of a family's archives: the limit, each archive's
+  // stamp and name, then each entry's key in directory order.
+  fs::path family_record_path(const std::string& output) const {
+    return work_ / "records" / (output + ".archives.txt");
+  }
+
+  // A record cut short by a crash holds fewer keys than the archives have
+  // entries and is not trusted (or, cut in its last key, updates that
+  // entry once more).
+  void write_family_record(const std::string& output, const PackedFamily& packed) const {
+    std::ostringstream text;
+    text << "limit " << limit_ << '\n';
+    for (const std::string& archive : packed.archives) {
+      const std::optional<FileStamp> stamp = stamp_of(archive);
+      if (!stamp) return;
+      text << "archive " << stamp->size << ' ' << stamp->time << ' ' << fs::path(archive).filename().string() << '\n';
+    }
+    for (const std::string& key : packed.entry_keys) text << "key " << key << '\n';
+    std::ofstream(family_record_path(output), std::ios::binary) << text.str();
+  }
+
+  // Reads the family's record and removes it, so archives changed after
+  // never meet it; true when every archive is as it recorded them, unless
+  // the build was forced.
+  bool take_family_record(const std::string& output, PackedFamily& packed) const {
+    std::ifstream in(family_record_path(output), std::ios::binary);
+    std::error_code error;
+    fs::remove(family_record_path(output), error);
+    std::string word;
+    uint64_t limit = 0;
+    if (force_ || !(in >> word >> limit) || word != "limit" || limit != limit_) return false;
+    while (in >> word) {
+      if (word == "key" && in >> word) {
+        packed.entry_keys.push_back(word);
+        continue;
+      }
+      FileStamp recorded;
+      std::string name;
+      if (word != "archive" || !(in >> recorded.size >> recorded.time >> name) || !packed.entry_keys.empty())
+        return false;
+      packed.archives.push_back((game_ / name).string());
+      if (stamp_of(packed.archives.back()) != recorded) return false;
+    }
+    return !packed.archives.empty();
   }
 
   // An output the build made earlier whose sources are gone is removed with
@@ -418,9 +476,10 @@ class Builder {
     produce(output, files, std::to_string(limit_), [&] {
       if (kind != PackKind::Graphic && kind != PackKind::Jpeg) return pack_series(kind, series, files, 0);
       // Packed pictures and checked JPEGs are kept by the bytes they came
-      // from, so a rebuild packs only the changed ones.
+      // from, so a rebuild packs only the changed ones; a forced build
+      // reads every file again.
       const EntryCache cache(work_ / "entries" / folder.name,
-                             kind == PackKind::Graphic ? PICTURE_ENCODER_VERSION : "jpeg-check1");
+                             kind == PackKind::Graphic ? PICTURE_ENCODER_VERSION : "jpeg-check1", !force_);
       return pack_series(kind, series, files, 0, &cache);
     });
   }

@@ -14,7 +14,9 @@
 // archive passes its limit. Records, intermediate files and the packed
 // pictures go to the work folder (SRC_DIR/.build by default), never beside
 // the sources or into GAME_DIR; a second run builds only the outputs whose
-// inputs changed, packs again only the pictures whose bytes changed, and
+// inputs changed, reads again only the pictures and JPEG files whose size
+// or time changed, packs again only the pictures whose bytes changed,
+// updates their archives in place when it can (see ArchiveUpdater), and
 // removes the outputs it made earlier whose sources are gone. Sources
 // without scripts/_start.S are no game, and voices, effects and ogg/ music
 // must hold Ogg Vorbis: both are failures, each bad file named. Every other

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace authoring {
 
@@ -40,9 +42,76 @@ std::string content_key(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-EntryCache::EntryCache(fs::path folder, std::string maker) : folder_(std::move(folder)), maker_(std::move(maker)) {
+std::optional<FileStamp> stamp_of(const fs::path& file) {
+  std::error_code error;
+  const uint64_t size = fs::file_size(file, error);
+  if (error) return std::nullopt;
+  const auto time = fs::last_write_time(file, error).time_since_epoch();
+  if (error) return std::nullopt;
+  return FileStamp{size, int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(time).count())};
+}
+
+EntryCache::EntryCache(fs::path folder, std::string maker, bool trusts_stamps)
+    : folder_(std::move(folder)), maker_(std::move(maker)) {
   std::error_code error;
   fs::create_directories(folder_, error);
+  if (trusts_stamps) load_keys();
+}
+
+// Beside the folder, so that keep_only never takes it for an entry.
+fs::path EntryCache::keys_file() const { return folder_.string() + ".keys." + maker_; }
+
+// One line per file: size, time, key and path, split by tabs.
+void EntryCache::load_keys() {
+  std::ifstream in(keys_file(), std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    KnownFile known;
+    std::string path;
+    if (fields >> known.stamp.size >> known.stamp.time >> known.key && fields.get() == '\t' &&
+        std::getline(fields, path) && !path.empty())
+      known_[path] = known;
+  }
+}
+
+std::string EntryCache::known_key(const fs::path& file, const FileStamp& stamp) const {
+  const auto known = known_.find(file.string());
+  if (known == known_.end() || !(known->second.stamp == stamp)) return {};
+  const std::lock_guard lock(seen_mutex_);
+  seen_[file.string()] = known->second;
+  return known->second.key;
+}
+
+// A file changed within the clock's step of its last stamp might change
+// again without its stamp changing: its key is not noted, so the next
+// build reads it again.
+void EntryCache::note_key(const fs::path& file, const FileStamp& stamp, const std::string& key) const {
+  constexpr int64_t SETTLED_NANOSECONDS = 2'000'000'000;
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          fs::file_time_type::clock::now().time_since_epoch()).count();
+  const std::string path = file.string();
+  if (now - stamp.time < SETTLED_NANOSECONDS || path.find('\n') != std::string::npos) return;
+  const std::lock_guard lock(seen_mutex_);
+  seen_[path] = {stamp, key};
+}
+
+void EntryCache::save_keys() const {
+  const fs::path path = keys_file();
+  const fs::path temporary = path.string() + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    const std::lock_guard lock(seen_mutex_);
+    for (const auto& [file, known] : seen_)
+      out << known.stamp.size << ' ' << known.stamp.time << ' ' << known.key << '\t' << file << '\n';
+    out.flush();
+    if (out) {
+      std::error_code error;
+      fs::rename(temporary, path, error);
+      if (!error) return;
+    }
+  }
+  std::error_code error;
+  fs::remove(temporary, error);
 }
 
 fs::path EntryCache::file_of(const std::string& key) const { return folder_ / (key + "." + maker_); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,14 +16,26 @@ namespace authoring {
 // What identifies a file's bytes: two 64-bit hashes and the size, as text.
 std::string content_key(const std::vector<uint8_t>& bytes);
 
+// What identifies a file's bytes without reading them: its size and its
+// modification time in nanoseconds.
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t time = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The file's stamp; nullopt when it cannot be had.
+std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
+
 // A folder of entries, each named by the key of the bytes it was made from
 // and the maker's version. Safe to use from several threads at once for
 // different keys.
 class EntryCache {
  public:
   // maker: names what made the entries and its version, so a changed
-  // encoder never reuses the entries of an earlier one.
-  EntryCache(std::filesystem::path folder, std::string maker);
+  // encoder never reuses the entries of an earlier one. Unless
+  // trusts_stamps, every file is read for its key.
+  EntryCache(std::filesystem::path folder, std::string maker, bool trusts_stamps = true);
 
   std::optional<std::vector<uint8_t>> find(const std::string& key) const;
   // Written to a temporary file renamed into place, so a broken build
@@ -30,11 +44,30 @@ class EntryCache {
   // Removes the entries not among the keys used.
   void keep_only(const std::set<std::string>& used) const;
 
+  // The key the file's bytes had when it was last seen with this stamp;
+  // empty when it was not.
+  std::string known_key(const std::filesystem::path& file, const FileStamp& stamp) const;
+  // Notes that the file, stamped so before it was read, holds bytes of
+  // that key.
+  void note_key(const std::filesystem::path& file, const FileStamp& stamp, const std::string& key) const;
+  // Writes what was known or noted this time of the files seen, for the
+  // next build; the files not seen are forgotten.
+  void save_keys() const;
+
  private:
+  struct KnownFile {
+    FileStamp stamp;
+    std::string key;
+  };
   std::filesystem::path file_of(const std::string& key) const;
+  std::filesystem::path keys_file() const;
+  void load_keys();
 
   std::filesystem::path folder_;
   std::string maker_;
+  std::map<std::string, KnownFile> known_;  // by path, as the last build saved them
+  mutable std::mutex seen_mutex_;
+  mutable std::map<std::string, KnownFile> seen_;
 };
 
 }  // namespace authoring

@@ -101,21 +101,43 @@ bool check_jpeg(const fs::path& path, const std::vector<uint8_t>& data, std::str
   return false;
 }
 
+// The key of a file's bytes, which are read into bytes unless the cache
+// knows the key by the file's stamp.
+bool key_of_file(const fs::path& path, const EntryCache* cache, std::string& key, std::vector<uint8_t>& bytes,
+                 std::string& error) {
+  const std::optional<FileStamp> stamp = stamp_of(path);
+  if (cache && stamp) {
+    key = cache->known_key(path, *stamp);
+    if (!key.empty()) return true;
+  }
+  if (!read_whole_file(path.string(), bytes)) {
+    error = path.string() + ": cannot be read";
+    return false;
+  }
+  key = content_key(bytes);
+  if (cache && stamp) cache->note_key(path, *stamp, key);
+  return true;
+}
+
+// The file's bytes when key_of_file did not read them.
+bool read_unless_read(const fs::path& path, std::vector<uint8_t>& bytes, std::string& error) {
+  if (!bytes.empty() || read_whole_file(path.string(), bytes)) return true;
+  error = path.string() + ": cannot be read";
+  return false;
+}
+
 // A picture's entry: from the cache when its bytes were packed before.
 bool make_picture_entry(const fs::path& path, const EntryCache* cache, PackEntry& entry, std::string& key,
                         std::string& error) {
   std::vector<uint8_t> file;
-  if (!read_whole_file(path.string(), file)) {
-    error = path.string() + ": cannot be read";
-    return false;
-  }
-  key = content_key(file);
+  if (!key_of_file(path, cache, key, file, error)) return false;
   if (cache) {
     if (auto cached = cache->find(key)) {
       entry.data = std::move(*cached);
       return true;
     }
   }
+  if (!read_unless_read(path, file, error)) return false;
   PixelImage image;
   if (!read_png_bytes(file, path.string(), image, error)) return false;
   file = {};
@@ -128,11 +150,7 @@ bool make_picture_entry(const fs::path& path, const EntryCache* cache, PackEntry
 // keeps an empty entry for bytes that passed.
 bool make_jpeg_entry(const fs::path& path, const EntryCache* cache, PackEntry& entry, std::string& key,
                      std::string& error) {
-  if (!read_whole_file(path.string(), entry.data)) {
-    error = path.string() + ": cannot be read";
-    return false;
-  }
-  key = content_key(entry.data);
+  if (!key_of_file(path, cache, key, entry.data, error) || !read_unless_read(path, entry.data, error)) return false;
   if (cache && cache->find(key)) return true;
   if (!check_jpeg(path, entry.data, error)) return false;
   if (cache) cache->keep(key, {});
@@ -265,6 +283,14 @@ bool family_has_room(PackKind kind, const PackArchives& archives, const std::vec
   return false;
 }
 
+// The files the arguments stand for, in order.
+std::vector<fs::path> files_of(PackKind kind, const std::vector<fs::path>& arguments) {
+  std::vector<fs::path> files;
+  for (const fs::path& argument : arguments)
+    for (fs::path& file : expand_argument(kind, argument)) files.push_back(std::move(file));
+  return files;
+}
+
 // One file's entry as a thread made it.
 struct MadeEntry {
   PackEntry entry;
@@ -277,9 +303,7 @@ struct MadeEntry {
 
 bool pack_family(PackKind kind, const PackArchives& archives, const std::vector<fs::path>& arguments,
                  int32_t first_line_base, const EntryCache* cache, PackedFamily* packed) {
-  std::vector<fs::path> files;
-  for (const fs::path& argument : arguments)
-    for (fs::path& file : expand_argument(kind, argument)) files.push_back(std::move(file));
+  const std::vector<fs::path> files = files_of(kind, arguments);
   const bool holds_scripts = kind == PackKind::Script || kind == PackKind::PlainScript;
   const auto fail = [](const std::string& message) {
     report_failure("pack", message);
@@ -311,6 +335,7 @@ bool pack_family(PackKind kind, const PackArchives& archives, const std::vector<
     if (!all_made) return true;
     if (!writer.add(made.entry, error)) return false;
     if (packed && !made.key.empty()) packed->keys.insert(made.key);
+    if (packed) packed->entry_keys.push_back(made.key);
     progress.packed(i + 1, files[i]);
     return true;
   };
@@ -318,6 +343,38 @@ bool pack_family(PackKind kind, const PackArchives& archives, const std::vector<
   if (!all_made) return false;
   if (!writer.finish(error)) return fail(error);
   if (packed) packed->archives = writer.written();
+  return true;
+}
+
+bool update_family_in_place(PackKind kind, uint64_t limit, const std::vector<fs::path>& arguments,
+                            const EntryCache& cache, PackedFamily& earlier) {
+  if (kind != PackKind::Graphic && kind != PackKind::Jpeg) return false;
+  const std::vector<fs::path> files = files_of(kind, arguments);
+  std::vector<std::string> names, archived;
+  ArchiveUpdater updater(earlier.archives, limit);
+  if (!entry_names_of(kind, files, names, [](const std::string&) { return false; }) ||
+      names.size() != earlier.entry_keys.size() || !updater.open(archived) || archived != names)
+    return false;
+  // The keys of every file, reading only those whose stamps changed.
+  std::vector<size_t> changed;
+  std::vector<std::string> keys(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!key_of_file(files[i], &cache, keys[i], bytes, error)) return false;
+    if (keys[i] != earlier.entry_keys[i]) changed.push_back(i);
+  }
+  const std::function<MadeEntry(size_t)> make = [&](size_t c) {
+    MadeEntry made;
+    made.made = make_entry_data(kind, files[changed[c]], &cache, made.entry, made.key, made.error);
+    return made;
+  };
+  const std::function<bool(size_t, MadeEntry&)> take = [&](size_t c, MadeEntry& made) {
+    return made.made && made.key == keys[changed[c]] && updater.replace(changed[c], made.entry.data);
+  };
+  if (!run_in_order(changed.size(), work_threads(), make, take)) return false;
+  earlier.entry_keys = keys;
+  earlier.keys = std::set<std::string>(keys.begin(), keys.end());
   return true;
 }
 

@@ -1,12 +1,16 @@
 // Families of archives filled in turn: entries written as they come, the
 // next archive begun before one passes its limit, line bases running on
 // across the script archives, and a family that cannot fit refused naming
-// its archives, its total and its limit.
+// its archives, its total and its limit; rebuilds that read only the files
+// whose stamps changed and update picture and JPEG archives in place.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "formats/script_record.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
+#include "support/jpeg_writer.h"
 
 namespace {
 
@@ -144,6 +149,22 @@ class BuildArchiveSpill : public ::testing::Test {
   TempFolder sources, game, work;
 };
 
+// The colour the engine shows in the middle of the screen once the game
+// has started (its first script shows P3).
+uint32_t colour_shown(const std::string& game_folder) {
+  EngineDriver engine(game_folder);
+  EXPECT_EQ(engine.start_result(), EngineStart::RUNNING);
+  engine.run_frames(20);
+  const kit::BackBuffer frame = engine.back_buffer();
+  if (frame.width == 0) return 0;
+  return frame.pixels[size_t(frame.height / 2) * size_t(frame.width) + size_t(frame.width / 2)] & 0xFFFFFF;
+}
+
+std::vector<char> bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Two pictures fill one archive of the limit set here: the four spill into
 // a second, and the engine shows a picture from it.
 TEST_F(BuildArchiveSpill, PicturesPastOneArchivePlayFromTheNext) {
@@ -153,13 +174,7 @@ TEST_F(BuildArchiveSpill, PicturesPastOneArchivePlayFromTheNext) {
   const ArchiveDirectory second = read_directory(game.file("kr_gra2.kru"), ArchiveFamily::Graphic);
   ASSERT_GE(second.find("P3"), 0);
 
-  EngineDriver engine(game.path());
-  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
-  engine.run_frames(20);
-  const kit::BackBuffer frame = engine.back_buffer();
-  ASSERT_GT(frame.width, 0);
-  EXPECT_EQ(frame.pixels[size_t(frame.height / 2) * size_t(frame.width) + size_t(frame.width / 2)] & 0xFFFFFF,
-            uint32_t(180) << 16 | 80u << 8 | 40u);
+  EXPECT_EQ(colour_shown(game.path()), uint32_t(180) << 16 | 80u << 8 | 40u);
 
   // With room for all in one archive again, the second is removed.
   ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
@@ -237,6 +252,116 @@ TEST_F(BuildArchiveSpill, TouchingOnePictureRepacksThatOneAlone) {
   EXPECT_EQ(packed_again, 1);
   const ArchiveDirectory archive = read_directory(game.file("kr_gra.kru"), ArchiveFamily::Graphic);
   EXPECT_EQ(archive.count, 5);
+}
+
+// Bytes after the first entry's data that no entry points at: none in an
+// archive written anew.
+uint64_t unused_in(const std::string& path) {
+  const ArchiveDirectory archive = read_directory(path, ArchiveFamily::Graphic);
+  uint64_t first = fs::file_size(path), used = 0;
+  for (int i = 0; i < archive.count; ++i) {
+    first = std::min<uint64_t>(first, archive.offsets[i]);
+    used += archive.sizes[i];
+  }
+  return fs::file_size(path) - first - used;
+}
+
+// The files as a build finds them long after they were written: their
+// stamps have settled, so the build trusts them.
+void settle_files(const fs::path& folder) {
+  for (const auto& file : fs::directory_iterator(folder))
+    fs::last_write_time(file.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// The archive now holds the touched entry's data at its end, where it
+// was before; every other byte is as it was but the entry's offset and
+// size.
+void expect_entry_appended(const std::string& archive, ArchiveFamily family, const std::vector<char>& before,
+                           const char* touched) {
+  const ArchiveDirectory directory = read_directory(archive, family);
+  ASSERT_GE(directory.find(touched), 0);
+  EXPECT_EQ(directory.offsets[directory.find(touched)], before.size());
+  std::vector<char> after = bytes_of(archive);
+  ASSERT_GT(after.size(), before.size());
+  after.resize(before.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
+  EXPECT_GT(differing, 0u);
+  EXPECT_LE(differing, 8u) << "only the touched entry's offset and size change";
+}
+
+// A touched picture's or JPEG's new entry goes at the end of its archive
+// and its directory entry alone changes, and the engine shows the new
+// picture. A rebuild with nothing touched writes nothing.
+TEST_F(BuildArchiveSpill, TouchingOnePictureUpdatesItsArchiveInPlace) {
+  const fs::path src = sources.path();
+  // Enough JPEG files that one updated leaves less than a quarter unused.
+  const auto write_jpeg = [&](const std::string& name, uint8_t red) {
+    const std::vector<uint8_t> jpeg = test_support::encode_test_jpeg(16, 16, red, 100, 50);
+    write_text(src / "jpeg" / (name + ".jpg"), std::string(jpeg.begin(), jpeg.end()));
+  };
+  for (const char* name : {"A", "B", "C", "D", "E", "F"}) write_jpeg(name, uint8_t(name[0]));
+  settle_files(src / "pictures");
+  settle_files(src / "jpeg");
+  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+  const std::string archive = game.file("kr_gra.kru"), jpegs = game.file("kr_jpg.kru");
+  const std::vector<char> before = bytes_of(archive), jpegs_before = bytes_of(jpegs);
+  write_picture(src / "pictures" / "P3.png", 200, 10, 20);
+  write_jpeg("A", 240);
+  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+
+  expect_entry_appended(archive, ArchiveFamily::Graphic, before, "P3");
+  expect_entry_appended(jpegs, ArchiveFamily::Jpeg, jpegs_before, "A");
+  EXPECT_EQ(colour_shown(game.path()), 20u << 16 | 10u << 8 | 200u);
+
+  const auto written = fs::last_write_time(archive);
+  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+  EXPECT_EQ(fs::last_write_time(archive), written);
+}
+
+// A file whose size and time are those the last build saw is taken to
+// hold the same bytes and not read: bytes of the same size that are no
+// picture, with the time put back, do not fail the rebuild (unless forced).
+TEST_F(BuildArchiveSpill, AFileWithItsSizeAndTimeUnchangedIsNotReadAgain) {
+  settle_files(fs::path(sources.path()) / "pictures");
+  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+  const fs::path unread = fs::path(sources.path()) / "pictures" / "P1.png";
+  const auto time = fs::last_write_time(unread);
+  write_text(unread, std::string(fs::file_size(unread), 'x'));
+  fs::last_write_time(unread, time);
+  write_picture(fs::path(sources.path()) / "pictures" / "P3.png", 200, 10, 20);
+  EXPECT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+  EXPECT_EQ(colour_shown(game.path()), 20u << 16 | 10u << 8 | 200u);
+
+  // A forced build reads every file.
+  authoring::BuildRequest forced = request(authoring::ARCHIVE_LIMIT);
+  forced.force = true;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(authoring::build_game(forced));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("P1.png"), std::string::npos);
+}
+
+// Archives changed by something other than the build, or holding too much
+// unused data after updates, are written anew in full.
+TEST_F(BuildArchiveSpill, ArchivesTheBuildCannotTrustAreWrittenAnew) {
+  settle_files(fs::path(sources.path()) / "pictures");
+  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+  const std::string archive = game.file("kr_gra.kru");
+  std::ofstream(archive, std::ios::binary | std::ios::app) << "changed by another program";
+  write_picture(fs::path(sources.path()) / "pictures" / "P3.png", 200, 10, 20);
+  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+  EXPECT_EQ(unused_in(archive), 0u);
+  EXPECT_EQ(colour_shown(game.path()), 20u << 16 | 10u << 8 | 200u);
+
+  // Four pictures of about one size: a first update leaves a fifth of the
+  // archive unused, a second would leave a third.
+  write_picture(fs::path(sources.path()) / "pictures" / "P3.png", 1, 2, 3);
+  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+  EXPECT_GT(unused_in(archive), 0u);
+  write_picture(fs::path(sources.path()) / "pictures" / "P3.png", 4, 5, 6);
+  ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
+  EXPECT_EQ(unused_in(archive), 0u);
+  EXPECT_EQ(colour_shown(game.path()), 6u << 16 | 5u << 8 | 4u);
 }
 
 }  // namespace
