@@ -229,17 +229,98 @@ bool hana_stands_at(const EngineDriver& engine, int centre_x) {
          pixel(engine, centre_x + 22, HEIGHT - 2) == ROOM;
 }
 
+// What a presented frame shows of the one picture on the ROOM background:
+// the box of the pixels that are not ROOM and the colour in its middle.
+struct Seen {
+  int left = WIDTH;
+  int top = HEIGHT;
+  int right = -1;
+  int bottom = -1;
+  uint32_t colour = ROOM;
+
+  bool empty() const { return right < 0; }
+  int centre_x() const { return (left + right + 1) / 2; }
+  // HANA fully shown with its box's top left at x, y.
+  bool hana_at(int x, int y) const { return left == x && top == y && colour == HANA; }
+};
+
+Seen seen_on_screen() {
+  const kit::BackBuffer screen = kit::back_buffer();
+  Seen seen;
+  for (int y = 0; y < HEIGHT; ++y) {
+    for (int x = 0; x < WIDTH; ++x) {
+      if ((screen.pixels[static_cast<size_t>(y) * screen.width + x] | 0xFF000000u) == ROOM) continue;
+      seen = {std::min(seen.left, x), std::min(seen.top, y), std::max(seen.right, x), std::max(seen.bottom, y)};
+    }
+  }
+  if (!seen.empty()) {
+    const size_t middle = static_cast<size_t>((seen.top + seen.bottom) / 2) * screen.width + seen.centre_x();
+    seen.colour = screen.pixels[middle] | 0xFF000000u;
+  }
+  return seen;
+}
+
+// HANA part way faded on ROOM: neither colour, its red and green between.
+bool partly_shown(uint32_t colour) {
+  const uint32_t red = (colour >> 16) & 0xFF;
+  const uint32_t green = (colour >> 8) & 0xFF;
+  return red > 0 && red < 0xC0 && green > 0 && green < 0xC0;
+}
+
+// Every frame the engine presents while it lives, also those of the moves
+// the story waits for, as seen_on_screen sees them.
+class PresentedFrames {
+ public:
+  explicit PresentedFrames(EngineDriver& engine) : engine_(engine) {
+    engine_.on_presented([this] { frames_.push_back(seen_on_screen()); });
+  }
+  ~PresentedFrames() { engine_.on_presented(nullptr); }
+  PresentedFrames(const PresentedFrames&) = delete;
+  PresentedFrames& operator=(const PresentedFrames&) = delete;
+
+  // A move of `steps` frames (one per 16 ms) ends on the first frame of the
+  // latest run of frames that are `done`: the frame half its steps before.
+  Seen halfway(const std::function<bool(const Seen&)>& done, int steps) const {
+    const auto last_not_done = std::find_if_not(frames_.rbegin(), frames_.rend(), done);
+    const auto end = static_cast<std::ptrdiff_t>(frames_.rend() - last_not_done);  // index of the last step
+    if (last_not_done == frames_.rend() || end - steps / 2 < 0) {
+      ADD_FAILURE() << "no move ends in " << frames_.size() << " frames";
+      return {};
+    }
+    return frames_[static_cast<size_t>(end - steps / 2)];
+  }
+  const std::vector<Seen>& frames() const { return frames_; }
+
+ private:
+  EngineDriver& engine_;
+  std::vector<Seen> frames_;
+};
+
+constexpr int STEPS_OF_320_MS = 20;
+
 // Where each move of a laid-out character ends: x and y are offsets from
 // its place, and a new @SPR puts it back.
+// Halfway through, each stands halfway along its way and half faded.
 TEST(GuideExamples, SprCharactersMoveByOffsetsFromTheirPlace) {
   PlayedExample played("character-moves");
   EngineDriver& engine = played.engine;
+  const PresentedFrames film(engine);
   run_to_marker(engine, 1);
   EXPECT_TRUE(hana_stands_at(engine, 160)) << "faded in on its place";
+  Seen half = film.halfway([](const Seen& s) { return s.hana_at(140, HEIGHT - 80); }, STEPS_OF_320_MS);
+  EXPECT_NEAR(half.centre_x(), 110, 10) << "halfway from centre x 60 to 160";
+  EXPECT_TRUE(partly_shown(half.colour)) << std::hex << half.colour;
   run_to_marker(engine, 2);
   EXPECT_TRUE(hana_stands_at(engine, 240)) << "80 pixels right of its place";
   EXPECT_EQ(pixel(engine, 160, HEIGHT - 2), ROOM);
+  half = film.halfway([](const Seen& s) { return s.hana_at(220, HEIGHT - 80); }, STEPS_OF_320_MS);
+  EXPECT_NEAR(half.centre_x(), 200, 8) << "halfway from centre x 160 to 240";
+  EXPECT_EQ(half.colour, HANA);
   run_to_marker(engine, 3);
+  half = film.halfway([](const Seen& s) { return s.empty(); }, STEPS_OF_320_MS);
+  EXPECT_EQ(half.centre_x(), 240);
+  EXPECT_NEAR(half.top, HEIGHT - 100, 4) << "risen halfway to 40 pixels";
+  EXPECT_TRUE(partly_shown(half.colour)) << std::hex << half.colour;
   EXPECT_EQ(pixel(engine, 240, HEIGHT - 50), ROOM) << "faded out";
   EXPECT_EQ(GameState()[100], 80 * 256);
   EXPECT_EQ(GameState()[105], -40 * 256) << "risen 40 pixels";
@@ -250,14 +331,22 @@ TEST(GuideExamples, SprCharactersMoveByOffsetsFromTheirPlace) {
 TEST(GuideExamples, CharCharactersMoveOnlyByPosSprAndFadeByATransition) {
   PlayedExample played("char-slot-moves");
   EngineDriver& engine = played.engine;
+  const PresentedFrames film(engine);
   run_to_marker(engine, 1);
   EXPECT_TRUE(hana_stands_at(engine, 100)) << "@MOV_SPR moved nothing";
+  const auto standing = [](const Seen& s) { return s.hana_at(80, HEIGHT - 80); };
+  const auto first_standing = std::find_if(film.frames().begin(), film.frames().end(), standing);
+  EXPECT_GE(film.frames().end() - first_standing, STEPS_OF_320_MS) << "the story waited";
+  EXPECT_TRUE(std::all_of(first_standing, film.frames().end(), standing)) << "nor on the way";
   run_to_marker(engine, 2);
   EXPECT_EQ(pixel(engine, 100, HEIGHT - 2), ROOM);
   EXPECT_EQ(pixel(engine, 250, HEIGHT - 22), HANA) << "centre x 250, 20 pixels up";
   EXPECT_EQ(pixel(engine, 250, HEIGHT - 18), ROOM);
   run_to_marker(engine, 3);
   EXPECT_EQ(pixel(engine, 250, HEIGHT - 22), ROOM) << "faded out";
+  const Seen half = film.halfway([](const Seen& s) { return s.empty(); }, 16);
+  EXPECT_EQ(half.centre_x(), 250);
+  EXPECT_TRUE(partly_shown(half.colour)) << std::hex << half.colour;
 }
 
 // A laid-out character hidden at once is never seen until its @IN_SPR.
@@ -357,22 +446,64 @@ TEST(GuideExamples, LayoutPlacesFollowTheGameWidthOrCharacterX) {
 }
 
 // Sprite moves take screen positions: @OBJ_IN's is where it starts, the
-// others' where they end.
+// others' where they end. Halfway through, each is halfway along its way
+// and half faded.
 TEST(GuideExamples, SpriteMovesTakeScreenPositions) {
   PlayedExample played("sprite-moves");
   EngineDriver& engine = played.engine;
+  const PresentedFrames film(engine);
   const auto sprite_at = [&](int x, int y) { return pixel(engine, x + 20, y + 40) == HANA; };
   run_to_marker(engine, 1);
   EXPECT_TRUE(sprite_at(20, 100)) << "back where @OBJ_SET put it";
   EXPECT_EQ(pixel(engine, 40, 60), ROOM);
+  Seen half = film.halfway([](const Seen& s) { return s.hana_at(20, 100); }, STEPS_OF_320_MS);
+  EXPECT_EQ(half.left, 20);
+  EXPECT_NEAR(half.top, 50, 6) << "halfway from y 0 to 100";
+  EXPECT_TRUE(partly_shown(half.colour)) << std::hex << half.colour;
   run_to_marker(engine, 2);
   EXPECT_TRUE(sprite_at(200, 100));
   EXPECT_FALSE(sprite_at(20, 100));
+  half = film.halfway([](const Seen& s) { return s.hana_at(200, 100); }, STEPS_OF_320_MS);
+  EXPECT_NEAR(half.left, 110, 10) << "halfway from x 20 to 200";
+  EXPECT_EQ(half.top, 100);
+  EXPECT_EQ(half.colour, HANA);
   run_to_marker(engine, 3);
   EXPECT_FALSE(sprite_at(260, 100)) << "faded out";
+  half = film.halfway([](const Seen& s) { return s.empty(); }, STEPS_OF_320_MS);
+  EXPECT_NEAR(half.left, 230, 4) << "halfway from x 200 to 260";
+  EXPECT_EQ(half.top, 100);
+  EXPECT_TRUE(partly_shown(half.colour)) << std::hex << half.colour;
   EXPECT_EQ(GameState()[201], 260);
   EXPECT_EQ(GameState()[202], 100);
   EXPECT_EQ(GameState()[203], 0);
+}
+
+// A slow move over a short way as the player sees it: 12 s for 400 px is a
+// step of 16 ms a presented frame, 750 steps, and stands halfway across
+// after 6 s (step 375).
+TEST(PresentedMoves, ASlowSpriteMoveIsHalfwayAcrossAfterSixSeconds) {
+  struct Step {
+    int x;  // S201, the sprite's x
+    int y;
+    Seen seen;
+  };
+  std::vector<Step> steps;  // outlives the engine, which may present frames as it ends
+  TempFolder game;
+  EngineDriver engine(write_game(game, "@BG ROOM,0\n@OBJ_SET 0,STAR,0,0\n@OBJ_MOV 0,12000,400,200\n!V1=1\n@STOP\n",
+                                 {}, "screen_size_code = 4\n", {solid_picture_entry("STAR", 10, 10, HANA)}));
+  engine.on_presented([&steps] { steps.push_back({GameState()[201], GameState()[202], seen_on_screen()}); });
+  ASSERT_TRUE(engine.run_until([] { return V(1) == 1; }, 10));
+  engine.on_presented(nullptr);
+  const auto last = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.x == 400; });
+  ASSERT_NE(last, steps.end());
+  ASSERT_GE(last - steps.begin(), 750);
+  const Step& halfway = *(last - 375);
+  EXPECT_NEAR(halfway.x, 200, 1);
+  EXPECT_NEAR(halfway.y, 100, 1);
+  EXPECT_EQ(halfway.seen.left, halfway.x);
+  EXPECT_EQ(halfway.seen.top, halfway.y);
+  EXPECT_EQ(last->y, 200);
+  EXPECT_EQ((last - 1)->x, 399) << "no step jumps to the end";
 }
 
 // The voice the example plays, with the default name and with a name of

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "kit/frame.h"
 #include "kit/headless.h"
@@ -15,8 +16,13 @@
 
 namespace {
 
+std::function<void()> presented_observer;
+
+void call_presented_observer() { presented_observer(); }
+
 // Puts the kit, the text store and every engine word back to start values.
 void reset_everything() {
+  presented_observer = nullptr;
   reset_engine_state();
   kit::reset_frame_state();
   platform::reset_text_store();
@@ -46,6 +52,11 @@ void EngineDriver::clean_up() {
     // The folder we came from is gone; stay where we are.
   }
   reset_everything();
+}
+
+void EngineDriver::on_presented(std::function<void()> observer) {
+  presented_observer = std::move(observer);
+  kit::set_presented_callback(presented_observer ? call_presented_observer : nullptr);
 }
 
 void EngineDriver::at_frame(int frame, std::function<void()> action) {

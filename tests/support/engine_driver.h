@@ -47,6 +47,10 @@ class EngineDriver {
   // after limit frames.
   bool run_until(const std::function<bool()>& condition, int limit = 300);
   int frames_run() const { return frames_run_; }
+  // Calls observer after every presented frame, also those a blocking move
+  // or transition presents while one pass of the frame loop waits for it;
+  // the picture is still in the back buffer. Replaces an earlier observer.
+  void on_presented(std::function<void()> observer);
   // True once the frame loop would end: QuitFlag set or the window closed.
   bool loop_ended() const;
 
