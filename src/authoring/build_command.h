@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 
+#include "authoring/archive_packer.h"
 #include "script/compiler/source_encoding.h"
 
 namespace authoring {
@@ -37,9 +38,9 @@ struct BuildRequest {
   std::string work_folder;  // empty: SRC_DIR/.build
   bool force = false;       // build everything again
   compiler::SourceEncoding source_encoding = compiler::SourceEncoding::DETECT;
-  // The most bytes one archive holds (its offsets are 32-bit); tests set
-  // it small to fill archives without large files.
-  uint64_t archive_limit = 0xFFFFFFFF;
+  // The most bytes one archive holds; tests set it small to fill
+  // archives without large files.
+  uint64_t archive_limit = ARCHIVE_LIMIT;
 };
 
 // Builds the game; false when something failed (each failure named on
