@@ -567,12 +567,16 @@ class Builder {
     const std::vector<fs::path> files = tree_of(root);
     if (files.empty()) return remove_earlier_output(output, folder);
     bool all_playable = true;
+    std::vector<fs::path> taken;
     for (const fs::path& file : files) {
-      if (takes(folder, root, file)) continue;
+      if (takes(folder, root, file)) {
+        taken.push_back(file);
+        continue;
+      }
       fail(file.string() + ": " + folder.holds + " must be Ogg Vorbis files (.ogg): the engine plays NAME.ogg");
       all_playable = false;
     }
-    if (!all_ogg_vorbis(files_in(source_, folder)) || !all_playable) return refuse(output);
+    if (!all_ogg_vorbis(taken) || !all_playable) return refuse(output);
     produce(output, files, "", [&] {
       return write_kit_archive_folder((game_ / output).string(), root.string(), kit::DXA_LAST_VERSION);
     });
