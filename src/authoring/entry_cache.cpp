@@ -5,8 +5,9 @@
 #include <cstring>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "platform/game_files.h"
 
 namespace authoring {
 
@@ -96,32 +97,20 @@ void EntryCache::note_key(const fs::path& file, const FileStamp& stamp, const st
 }
 
 void EntryCache::save_keys() const {
-  const fs::path path = keys_file();
-  const fs::path temporary = path.string() + ".part";
+  std::ostringstream out;
   {
-    std::ofstream out(temporary, std::ios::binary);
     const std::lock_guard lock(seen_mutex_);
     for (const auto& [file, known] : seen_)
       out << known.stamp.size << ' ' << known.stamp.time << ' ' << known.key << '\t' << file << '\n';
-    out.flush();
-    if (out) {
-      std::error_code error;
-      fs::rename(temporary, path, error);
-      if (!error) return;
-    }
   }
-  std::error_code error;
-  fs::remove(temporary, error);
+  const std::string text = out.str();
+  platform::write_file_atomically(keys_file().string(), text.data(), text.size());
 }
 
 fs::path EntryCache::file_of(const std::string& key) const { return folder_ / (key + "." + maker_); }
 
 std::optional<std::vector<uint8_t>> EntryCache::find(const std::string& key) const {
-  std::ifstream in(file_of(key), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return entry;
+  return platform::read_whole_file(file_of(key).string());
 }
 
 void EntryCache::keep(const std::string& key, const std::vector<uint8_t>& entry) const {
