@@ -386,13 +386,23 @@ class Builder {
 
   // Builds the output from the inputs unless its record says it is
   // current; the record is written only when the build succeeded.
+  // Whether the output and every archive its family last spilled into are
+  // still there: a family missing one is built again.
+  bool outputs_exist(const std::string& output) const {
+    std::error_code error;
+    if (!fs::exists(game_ / output, error)) return false;
+    const std::vector<std::string> spilled = spilled_archives(output);
+    return std::all_of(spilled.begin(), spilled.end(),
+                       [&](const std::string& name) { return fs::exists(game_ / name, error); });
+  }
+
   void produce(const std::string& output, const std::vector<fs::path>& inputs, const std::string& settings,
                const std::function<bool()>& build) {
     const std::string signature = signature_of(inputs, settings);
     std::ifstream in(record_path(output), std::ios::binary);
     const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::error_code error;
-    if (!force_ && recorded == signature && fs::exists(game_ / output, error)) {
+    if (!force_ && recorded == signature && outputs_exist(output)) {
       ++current_;
       return;
     }

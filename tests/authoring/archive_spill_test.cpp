@@ -176,6 +176,11 @@ TEST_F(BuildArchiveSpill, PicturesPastOneArchivePlayFromTheNext) {
 
   EXPECT_EQ(colour_shown(game.path()), uint32_t(180) << 16 | 80u << 8 | 40u);
 
+  // A later archive removed by hand is made again, not taken as up to date.
+  fs::remove(game.file("kr_gra2.kru"));
+  ASSERT_TRUE(authoring::build_game(request(one_picture() * 5 / 2)));
+  EXPECT_TRUE(fs::exists(game.file("kr_gra2.kru")));
+
   // With room for all in one archive again, the second is removed.
   ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
   EXPECT_FALSE(fs::exists(game.file("kr_gra2.kru")));
