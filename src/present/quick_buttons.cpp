@@ -117,13 +117,12 @@ int hit_button() {
 // button be pointed at. Saving is refused from lock 1 on, loading from 2.
 bool hover_allowed(int id) {
   if (GameState()[FORCED_AUTO_SPEED] != 0) return false;
-  const int lock = GameState()[SAVE_LOCK];
   switch (id) {
     case BUTTON_SKIP: return SettingsBlock()[SKIP_MODE] != SKIP_READ_TEXT || GameState()[LINE_READ] != 0;
     case BUTTON_QUICK_SAVE:
-    case BUTTON_SAVE: return lock < SAVE_LOCK_NO_SAVING && GameState()[PLAY_STATE] == PLAY_GAME;
+    case BUTTON_SAVE: return quick_save_allowed();
     case BUTTON_QUICK_LOAD:
-    case BUTTON_LOAD: return lock < SAVE_LOCK_NO_SAVING_OR_LOADING;
+    case BUTTON_LOAD: return quick_load_allowed();
     default: return true;
   }
 }

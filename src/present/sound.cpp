@@ -323,16 +323,6 @@ int character_voice_volume(const std::string& name) {
   return i >= 0 ? g_config.voice_volume_scale[i] : 256;
 }
 
-int open_voice_file(const std::string& name) {
-  SoundRequest request;
-  return open_voice(request, name);
-}
-
-int open_se_file(const std::string& name) {
-  SoundRequest request;
-  return open_se(request, name);
-}
-
 void play_voice(const std::string& name) {
   if (is_voice_muted(name) || SettingsBlock()[VOICE_OFF] != 0) return;
   free_sound(g_sound.voice);

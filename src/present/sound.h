@@ -57,8 +57,6 @@ int volume_to_level(int volume);
 void init_sound();
 bool is_voice_muted(const std::string& name);
 int character_voice_volume(const std::string& name);
-int open_voice_file(const std::string& name);
-int open_se_file(const std::string& name);
 void play_voice(const std::string& name);
 void stop_voice();
 void stop_se();

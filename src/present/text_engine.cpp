@@ -379,14 +379,28 @@ void draw_text_glyphs() {
   kit::DrawGraphs(glyph_batch, 1, glyph_batch_memo);
 }
 
-void redraw_text_lines(uint32_t colour, const std::vector<std::string>& lines) {
+namespace {
+
+// Lays lines out again from the page's start as glyphs of one colour: the
+// last line's tags stop its layout as last_stops says, the others' as stops.
+// Returns what ended the last line.
+LineStop lay_out_lines(uint32_t colour, const std::vector<std::string>& lines, TagStops stops, TagStops last_stops) {
   free_page_glyphs();
   g_text.TextColumn = 0;
   g_text.TextRow = 0;
-  for (const std::string& line : lines) {
+  LineStop stop = LineStop::ended_otherwise;
+  for (size_t i = 0; i < lines.size(); ++i) {
     g_text.TextCursor = 1;
-    if (type_line(line, colour, false) == LineStop::ended_on_glyph) next_row();
+    stop = type_line(lines[i], colour, false, i + 1 == lines.size() ? last_stops : stops);
+    if (stop == LineStop::ended_on_glyph) next_row();
   }
+  return stop;
+}
+
+}  // namespace
+
+void redraw_text_lines(uint32_t colour, const std::vector<std::string>& lines) {
+  (void)lay_out_lines(colour, lines, TagStops::any, TagStops::any);
 }
 
 void start_click_wait() {
@@ -438,27 +452,14 @@ std::vector<std::string> page_lines_for_save() {
 }
 
 void restore_page_lines(uint32_t colour, const std::vector<std::string>& lines) {
-  free_page_glyphs();
-  g_text.TextColumn = 0;
-  g_text.TextRow = 0;
   g_text.ClickWaitTagEnd = 0;
   // The rest of a line that waits at a click types in the page's colour, and
   // its colour tags act as they did while typing.
   g_text.TextColour = colour;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const bool last = i + 1 == lines.size();
-    g_text.TextCursor = 1;
-    switch (type_line(lines[i], colour, false, last ? TagStops::click_wait : TagStops::none)) {
-      case LineStop::ended_on_glyph:
-        next_row();
-        break;
-      case LineStop::tag_stopped:
-        if (g_text.TextCursor <= static_cast<int>(lines[i].size())) g_text.TypingState = g_text.TypeSpeed == 0 ? 2 : 1;
-        break;
-      default:
-        break;
-    }
-  }
+  // Only the last line can stop at a tag.
+  const LineStop last = lay_out_lines(colour, lines, TagStops::none, TagStops::click_wait);
+  if (last == LineStop::tag_stopped && g_text.TextCursor <= static_cast<int>(lines.back().size()))
+    g_text.TypingState = g_text.TypeSpeed == 0 ? 2 : 1;
 }
 
 void end_text_page() {
