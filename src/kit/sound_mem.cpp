@@ -277,15 +277,16 @@ bool start_playing(Sound& sound, int play_type, uint32_t start_frame) {
   return true;
 }
 
+std::string load_problem;  // see last_sound_load_problem
+
 void reset_sounds() {
   reset_mixer();
   sounds.clear();
   fading.clear();
+  load_problem.clear();
 }
 
 const bool sounds_reset_registered = register_state_reset(reset_sounds);
-
-std::string load_problem;  // see last_sound_load_problem
 
 }  // namespace
 
