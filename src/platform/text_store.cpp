@@ -277,7 +277,9 @@ bool write_store_string(const std::string& key, const std::string& section, cons
     for (const auto& [held_name, held_value] : values) store.sections[held_id][held_name] = held_value;
   store.sections[id][name] = value;
   if (!save_store(folder)) return hold_unsaved_setting(id, name, value, store_file(folder));
+  // Every held value went in: a later failure is a new one, told again.
   unsaved.clear();
+  reported_unsaved.clear();
   return true;
 }
 

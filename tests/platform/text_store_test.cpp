@@ -216,6 +216,14 @@ TEST_F(TextStore, ALockThatCannotBeHadIsAFailedWriteReportedOncePerSetting) {
 
   ASSERT_EQ(rmdir(lock_file.c_str()), 0);
   ASSERT_TRUE(platform::write_store_string(kKey, kSection, "X", "1"));
+  // Once the held values went in, a new failure is told again.
+  ASSERT_EQ(unlink(lock_file.c_str()), 0);
+  ASSERT_EQ(mkdir(lock_file.c_str(), 0700), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(platform::write_store_integer(kKey, kSection, "CFG_SCR", 2));
+  const std::string again = testing::internal::GetCapturedStderr();
+  EXPECT_NE(again.find("could not write the setting CFG_SCR"), std::string::npos) << again;
+  ASSERT_EQ(rmdir(lock_file.c_str()), 0);
   reload();
   EXPECT_EQ(platform::read_store_integer(kKey, kSection, "CFG_SCR", 0), 1);
   EXPECT_EQ(platform::read_store_integer(kKey, kSection, "FONT_ADJ", 0), 1);
