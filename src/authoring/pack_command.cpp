@@ -258,6 +258,13 @@ bool entry_names_of(PackKind kind, const std::vector<fs::path>& files, std::vect
   return all_named;
 }
 
+// The length of the longest entry name, which sizes the directory entries.
+size_t longest_name(const std::vector<std::string>& names) {
+  size_t longest = 0;
+  for (const std::string& name : names) longest = std::max(longest, name.size());
+  return longest;
+}
+
 // Whether the files are stored in the archive as they are, so their sizes
 // tell the archives' size before anything is read.
 bool stored_as_they_are(PackKind kind) { return kind == PackKind::Jpeg || kind == PackKind::Media; }
@@ -267,9 +274,8 @@ bool stored_as_they_are(PackKind kind) { return kind == PackKind::Jpeg || kind =
 bool family_has_room(PackKind kind, const PackArchives& archives, const std::vector<fs::path>& files,
                      const std::vector<std::string>& names, std::string& error) {
   if (!stored_as_they_are(kind)) return true;
-  size_t longest = 0;
-  for (const std::string& name : names) longest = std::max(longest, name.size());
-  uint64_t total = archives.paths.size() * ARCHIVE_HEADER_SIZE + names.size() * directory_entry_size(longest);
+  uint64_t total =
+      archives.paths.size() * ARCHIVE_HEADER_SIZE + names.size() * directory_entry_size(longest_name(names));
   for (const fs::path& file : files) {
     std::error_code failure;
     total += fs::file_size(file, failure);
@@ -314,9 +320,8 @@ bool pack_family(PackKind kind, const PackArchives& archives, const std::vector<
   std::string error;
   if (!entry_names_of(kind, files, names, fail)) return false;
   if (!family_has_room(kind, archives, files, names, error)) return fail(error);
-  size_t longest = 0;
-  for (const std::string& name : names) longest = std::max(longest, name.size());
-  ArchiveWriter writer(kind, archives.paths, archives.family, files.size(), longest, first_line_base, archives.limit);
+  ArchiveWriter writer(kind, archives.paths, archives.family, files.size(), longest_name(names), first_line_base,
+                       archives.limit);
   const Progress progress(files.size());
   const std::function<MadeEntry(size_t)> make = [&](size_t i) {
     MadeEntry made;

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "authoring/file_content.h"
 #include "base/little_endian.h"
 #include "formats/picture_decoder.h"
+#include "platform/game_files.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -622,16 +624,12 @@ png_image new_png_image() {
 }  // namespace
 
 bool read_png_file(const std::string& path, PixelImage& image, std::string& error) {
-  if (const std::string misnamed = misnamed_content(path, FileContent::Png, "a picture"); !misnamed.empty()) {
-    error = path + ": " + misnamed;
+  const std::optional<std::vector<uint8_t>> file = platform::read_whole_file(path);
+  if (!file) {
+    error = path + ": cannot be read";
     return false;
   }
-  png_image png = new_png_image();
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    error = path + ": " + png.message;
-    return false;
-  }
-  return finish_png_read(png, path, image, error);
+  return read_png_bytes(*file, path, image, error);
 }
 
 bool read_png_bytes(const std::vector<uint8_t>& file, const std::string& name, PixelImage& image,

@@ -58,6 +58,16 @@ int32_t field_number(const CommandOperands& o, std::string_view field, const Ope
   return value;
 }
 
+// The range of a one-byte operand of kind b, k, c or l.
+const OperandRange& byte_range(char kind) {
+  switch (kind) {
+    case 'k': return SPRITE_RANGE;
+    case 'c': return CHARACTER_RANGE;
+    case 'l': return LOOP_CHANNEL_RANGE;
+    default: return BYTE_RANGE;
+  }
+}
+
 // Emits one item of a plain word's operand list.
 void emit_operand(const CommandOperands& o, std::string_view item) {
   char kind = item[0];
@@ -67,16 +77,10 @@ void emit_operand(const CommandOperands& o, std::string_view item) {
       emit_byte(parse_integer(field));
       break;
     case 'b':
-      emit_byte(field_number(o, field, BYTE_RANGE));
-      break;
     case 'k':
-      emit_byte(field_number(o, field, SPRITE_RANGE));
-      break;
     case 'c':
-      emit_byte(field_number(o, field, CHARACTER_RANGE));
-      break;
     case 'l':
-      emit_byte(field_number(o, field, LOOP_CHANNEL_RANGE));
+      emit_byte(field_number(o, field, byte_range(kind)));
       break;
     case 'K':
     case 'C': {
