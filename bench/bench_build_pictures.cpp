@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,8 @@
 #include "authoring/entry_cache.h"
 #include "authoring/picture_encoder.h"
 #include "bench_pictures.h"
+#include "support/audio_writers.h"
+#include "support/game_builder.h"
 
 extern char** environ;
 
@@ -63,30 +64,33 @@ BENCHMARK(BM_PackPhoto1280x720)->Iterations(3)->Unit(benchmark::kMillisecond);
 class GameSource {
  public:
   GameSource(int pictures, int width, int height) {
-    char folder_template[] = "/tmp/emaki-bench-build-XXXXXX";
-    folder_ = mkdtemp(folder_template);
-    fs::create_directories(folder_ / "scripts");
-    fs::create_directories(folder_ / "pictures");
-    std::ofstream(folder_ / "scripts" / "_start.S") << "; the first script\n";
+    fs::create_directories(folder() / "pictures");
+    test_support::write_text(folder() / "scripts" / "_start.S", "; the first script\n");
     for (int i = 0; i < pictures; ++i) write_picture(i, uint32_t(i + 1), width, height);
   }
-  ~GameSource() { fs::remove_all(folder_); }
 
   // Picture i made anew from another seed.
   void write_picture(int i, uint32_t seed, int width, int height) const {
-    const std::vector<uint8_t> png = png_file(make_picture(PHOTO, width, height, seed), 1);
-    std::ofstream(folder_ / "pictures" / ("P" + std::to_string(i) + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    test_support::write_bytes((folder() / "pictures" / ("P" + std::to_string(i) + ".png")).string(),
+                              png_file(make_picture(PHOTO, width, height, seed), 1));
   }
 
   authoring::BuildRequest request() const {
-    return {folder_.string(), (folder_ / "game").string(), (folder_ / "work").string()};
+    return {folder().string(), (folder() / "game").string(), (folder() / "work").string()};
   }
-  fs::path folder() const { return folder_; }
+  fs::path folder() const { return temp_.path(); }
 
  private:
-  fs::path folder_;
+  test_support::TempFolder temp_;
 };
+
+// The bytes of the game's graphic archives.
+uint64_t graphic_archive_bytes(const GameSource& source) {
+  uint64_t bytes = 0;
+  for (const auto& file : fs::directory_iterator(source.folder() / "game"))
+    if (file.path().filename().string().rfind("kr_gra", 0) == 0) bytes += file.file_size();
+  return bytes;
+}
 
 constexpr int GAME_PICTURES = 200;
 
@@ -131,11 +135,6 @@ std::vector<uint8_t> small_png(uint32_t number) {
   return png_file(image, 1);
 }
 
-void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // A game of L's size: 4,000 pictures whose packed entries fill about a
 // gigabyte of archives. Packing 4,000 pictures would take minutes, so the
 // work folder is given their packed entries as a first build keeps them:
@@ -154,7 +153,7 @@ class LargeGame {
     for (int i = 0; i < L_PICTURES; ++i) {
       const std::vector<uint8_t> png = small_png(i);
       const fs::path file = source_.folder() / "pictures" / ("P" + std::to_string(i) + ".png");
-      write_file(file, png);
+      test_support::write_bytes(file.string(), png);
       // Written long ago, as a game's pictures mostly are.
       fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24));
       cache.keep(authoring::content_key(png), entry);
@@ -183,13 +182,11 @@ void BM_RebuildOneTouchedPictureOfL(benchmark::State& state) {
   uint32_t seed = 100000;
   for (auto _ : state) {
     state.PauseTiming();
-    write_file(source.folder() / "pictures" / "P7.png", small_png(++seed));
+    test_support::write_bytes((source.folder() / "pictures" / "P7.png").string(), small_png(++seed));
     state.ResumeTiming();
     if (!authoring::build_game(source.request())) state.SkipWithError("the rebuild failed");
   }
-  uint64_t archive_bytes = 0;
-  for (const auto& file : fs::directory_iterator(source.folder() / "game"))
-    if (file.path().filename().string().rfind("kr_gra", 0) == 0) archive_bytes += file.file_size();
+  const uint64_t archive_bytes = graphic_archive_bytes(source);
   state.counters["pictures"] = L_PICTURES;
   state.counters["archive_MB"] = double(archive_bytes) / 1e6;
   state.counters["entry_KB"] = double(game.entry_bytes()) / 1e3;
@@ -221,9 +218,7 @@ void BM_BuildPeakMemory(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) peak = peak_memory_of_build(source);
   if (peak == 0) state.SkipWithError("the build failed");
-  uint64_t archive_bytes = 0;
-  for (const auto& file : fs::directory_iterator(source.folder() / "game"))
-    if (file.path().filename().string().rfind("kr_gra", 0) == 0) archive_bytes += file.file_size();
+  const uint64_t archive_bytes = graphic_archive_bytes(source);
   state.counters["peak_MB"] = peak / 1e6;
   state.counters["archive_MB"] = double(archive_bytes) / 1e6;
   state.counters["goal_MB"] = 300;

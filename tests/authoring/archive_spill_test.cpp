@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,12 +22,14 @@
 #include "formats/script_record.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
+#include "support/game_builder_archives.h"
 #include "support/jpeg_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::TempFolder;
+using test_support::write_text;
 
 ArchiveDirectory read_directory(const std::string& path, ArchiveFamily family) {
   ArchiveDirectory archive;
@@ -118,11 +119,6 @@ void write_picture(const fs::path& path, uint8_t blue, uint8_t green, uint8_t re
   ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr)) << path;
 }
 
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 class BuildArchiveSpill : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -158,11 +154,6 @@ uint32_t colour_shown(const std::string& game_folder) {
   const kit::BackBuffer frame = engine.back_buffer();
   if (frame.width == 0) return 0;
   return frame.pixels[size_t(frame.height / 2) * size_t(frame.width) + size_t(frame.width / 2)] & 0xFFFFFF;
-}
-
-std::vector<char> bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Two pictures fill one archive of the limit set here: the four spill into
@@ -281,12 +272,12 @@ void settle_files(const fs::path& folder) {
 // The archive now holds the touched entry's data at its end, where it
 // was before; every other byte is as it was but the entry's offset and
 // size.
-void expect_entry_appended(const std::string& archive, ArchiveFamily family, const std::vector<char>& before,
+void expect_entry_appended(const std::string& archive, ArchiveFamily family, const std::vector<uint8_t>& before,
                            const char* touched) {
   const ArchiveDirectory directory = read_directory(archive, family);
   ASSERT_GE(directory.find(touched), 0);
   EXPECT_EQ(directory.offsets[directory.find(touched)], before.size());
-  std::vector<char> after = bytes_of(archive);
+  std::vector<uint8_t> after = test_support::read_bytes(archive);
   ASSERT_GT(after.size(), before.size());
   after.resize(before.size());
   size_t differing = 0;
@@ -310,7 +301,8 @@ TEST_F(BuildArchiveSpill, TouchingOnePictureUpdatesItsArchiveInPlace) {
   settle_files(src / "jpeg");
   ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));
   const std::string archive = game.file("kr_gra.kru"), jpegs = game.file("kr_jpg.kru");
-  const std::vector<char> before = bytes_of(archive), jpegs_before = bytes_of(jpegs);
+  const std::vector<uint8_t> before = test_support::read_bytes(archive);
+  const std::vector<uint8_t> jpegs_before = test_support::read_bytes(jpegs);
   write_picture(src / "pictures" / "P3.png", 200, 10, 20);
   write_jpeg("A", 240);
   ASSERT_TRUE(authoring::build_game(request(authoring::ARCHIVE_LIMIT)));

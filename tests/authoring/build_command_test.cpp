@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,11 +20,7 @@ namespace fs = std::filesystem;
 using test_support::ProgramRun;
 using test_support::run_emaki_make;
 using test_support::TempFolder;
-
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test_support::write_text;
 
 std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;

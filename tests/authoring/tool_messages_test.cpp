@@ -23,11 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::run_emaki_make;
 using test_support::TempFolder;
-
-void write_text(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test_support::write_text;
 
 bool mentions(const test_support::ProgramRun& run, const std::string& text) {
   return run.all_text().find(text) != std::string::npos;

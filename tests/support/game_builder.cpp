@@ -42,6 +42,11 @@ std::string read_fixture(std::string_view name) {
   return text.str();
 }
 
+void write_text(const std::string& path, std::string_view text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
 InFolder::InFolder(const std::string& folder) : previous_(std::filesystem::current_path().string()) {
   std::filesystem::current_path(folder);
 }

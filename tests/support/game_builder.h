@@ -36,6 +36,9 @@ bool write_game_config(const std::string& folder, std::string_view description);
 // The text of tests/fixtures/<name>.
 std::string read_fixture(std::string_view name);
 
+// Writes text to the file at path, making the folders above it first.
+void write_text(const std::string& path, std::string_view text);
+
 // Makes a folder the current one for the object's life (the engine reads
 // its game files from the current folder).
 class InFolder {
