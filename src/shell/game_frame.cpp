@@ -4,8 +4,6 @@
 #include "screens/dictionary.h"
 #include "shell/game_frame.h"
 
-#include <chrono>
-
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "script/interpreter.h"
@@ -96,11 +94,6 @@ bool step_overlay_screen() {
 // frame). A step of the chain that asks to stop (a wait, a click wait, a
 // choice, a comment) ends the turn once the chain is done.
 void run_script_turn() {
-  const auto turn_start = std::chrono::steady_clock::now();
-  const auto real_time_spent = [&] {
-    return kit::is_headless() &&
-           std::chrono::steady_clock::now() - turn_start >= std::chrono::milliseconds(HEADLESS_SCRIPT_TURN_REAL_MS);
-  };
   for (int instructions_run = 0;;) {
     bool stop = g_frame_hooks.script_step(0) == 1;
     instructions_run += 1;
@@ -111,7 +104,6 @@ void run_script_turn() {
     }
     if (g_words.BlockingEffect != 0 || stop) return;
     if (script_turn_budget_spent(kit::is_headless(), instructions_run, elapsed_since_frame_start())) return;
-    if (real_time_spent()) return;
   }
 }
 

@@ -44,11 +44,6 @@ constexpr int SCRIPT_BUDGET_MS = 10;
 // computing loop of a few thousand instructions ends in its frame, while a
 // loop that never ends still gives the frame back.
 constexpr int HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS = 20000;
-// A headless turn of costly commands (pictures loaded, the screen captured
-// for a transition) would take long under the count alone: it also ends
-// after this much real time, which a script of plain computing never
-// reaches, so ordinary runs stay the same on every machine.
-constexpr int HEADLESS_SCRIPT_TURN_REAL_MS = 30;
 // Whether a script turn that ran instructions_run instructions, elapsed_ms
 // after the frame began, has spent its budget.
 bool script_turn_budget_spent(bool headless, int instructions_run, int elapsed_ms);
