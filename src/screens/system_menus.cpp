@@ -317,13 +317,20 @@ void apply_window_menu_rules() {
   g_system_menu.window_menu_play_state = play_state();
 }
 
-// The window menu as S0 and S1 stand: built again when the play state
-// changed (a recollection adds "回想終了"), its greying worked out again when
-// the save lock changed.
+// Whether the window menu holds "回想終了" where the play state wants it
+// otherwise: under "終了" while a recollection plays.
+bool recollection_item_out_of_place() {
+  return g_words.ScreenMode == 0 &&
+         (play_state() == PLAY_RECOLLECTION) != kit::has_menu_item(captions().end_recollection);
+}
+
+// The window menu as S0 and S1 stand: built again when a recollection
+// starts or ends (for "回想終了"), its greying worked out again when the save
+// lock or the play state changed.
 void follow_state_in_window_menu() {
   const SystemMenu& menu = g_system_menu;
   const bool play_changed = play_state() != menu.window_menu_play_state;
-  if (play_changed && g_words.ScreenMode == 0) {
+  if (play_changed && recollection_item_out_of_place()) {
     build_window_menu(1);
   } else if (play_changed || save_lock() != menu.window_menu_save_lock) {
     apply_window_menu_rules();

@@ -143,11 +143,14 @@ TEST_F(SystemMenusTest, TheWindowMenuFollowsThePlayState) {
   GameState()[1] = 1;
   follow_game_state_in_menus();
   EXPECT_TRUE(kit::menu_item_enabled(sjis("セーブ")));
-  GameState()[1] = 2;
+  GameState()[1] = 2;  // a recollection starts: "回想終了" comes under "終了"
   follow_game_state_in_menus();
   EXPECT_FALSE(kit::menu_item_enabled(sjis("セーブ")));
-  build_window_menu(1);
+  EXPECT_FALSE(kit::menu_item_enabled(sjis("ロード")));
   EXPECT_TRUE(kit::choose_menu_item({sjis("終了"), sjis("回想終了")}));
+  GameState()[1] = 0;
+  follow_game_state_in_menus();
+  EXPECT_FALSE(kit::has_menu_item(sjis("回想終了")));
   g_words.ScreenMode = 2;
   build_window_menu(1);
   EXPECT_EQ(kit::menu_strip_height(), 0);
