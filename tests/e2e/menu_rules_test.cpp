@@ -19,7 +19,6 @@
 #include "screens/system_menus.h"
 #include "script/banks.h"
 #include "script/state_words.h"
-#include "shell/config.h"
 #include "shell/state.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
