@@ -260,12 +260,16 @@ void set_item_enabled(const std::string& item, bool enabled) {
   kit::SetMenuItemEnable_Name(item.c_str(), enabled ? 1 : 0);
 }
 
+bool movie_playing() { return g_compositor.movie_graph != -1; }
+
 // What is in front of the story decides which window-menu items can open
 // anything. An open screen, a panel or the panic picture (drawn over
-// everything until a click) lets none open.
+// everything until a click) lets none open, nor a playing movie, which is
+// drawn alone: a panel or screen under it would take the clicks that skip it.
 bool menu_opens_panels() {
   const int overlay = g_words.OverlayMode;
-  return (overlay == OVERLAY_NONE || overlay == OVERLAY_WINDOW_HIDDEN) && g_words.ConfirmKind == 0;
+  return (overlay == OVERLAY_NONE || overlay == OVERLAY_WINDOW_HIDDEN) && g_words.ConfirmKind == 0 &&
+         !movie_playing();
 }
 
 // The credit roll draws no overlay screen over itself; its panels show.
@@ -305,7 +309,7 @@ WindowMenuRules window_menu_rules() {
 }
 
 // Greys and enables the window menu's items by their rules, and notes the
-// save lock and play state they were worked out for.
+// save lock, play state and movie they were worked out for.
 void apply_window_menu_rules() {
   const Captions& c = captions();
   const WindowMenuRules rules = window_menu_rules();
@@ -315,6 +319,7 @@ void apply_window_menu_rules() {
   for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, rules.panels);
   g_system_menu.window_menu_save_lock = save_lock();
   g_system_menu.window_menu_play_state = play_state();
+  g_system_menu.window_menu_movie = movie_playing();
 }
 
 // Whether the window menu holds "回想終了" where the play state wants it
@@ -326,13 +331,13 @@ bool recollection_item_out_of_place() {
 
 // The window menu as S0 and S1 stand: built again when a recollection
 // starts or ends (for "回想終了"), its greying worked out again when the save
-// lock or the play state changed.
+// lock or the play state changed, or a movie started or ended.
 void follow_state_in_window_menu() {
   const SystemMenu& menu = g_system_menu;
   const bool play_changed = play_state() != menu.window_menu_play_state;
   if (play_changed && recollection_item_out_of_place()) {
     build_window_menu(1);
-  } else if (play_changed || save_lock() != menu.window_menu_save_lock) {
+  } else if (play_changed || save_lock() != menu.window_menu_save_lock || movie_playing() != menu.window_menu_movie) {
     apply_window_menu_rules();
   }
 }
@@ -388,7 +393,7 @@ void draw_system_menu() {
 }
 
 bool system_menu_input(int buttons) {
-  if (g_compositor.movie_graph != -1 || g_words.ConfirmKind != 0) return false;
+  if (movie_playing() || g_words.ConfirmKind != 0) return false;
   switch (g_system_menu.kind) {
     case MENU_NONE:
       if ((buttons & kit::MOUSE_INPUT_RIGHT) == 0 || play_state() == PLAY_NONE || g_words.OverlayMode != OVERLAY_NONE)

@@ -20,11 +20,12 @@ struct SystemMenu {
   int y = 0;
   int rows = 0;
   std::array<std::string, SYSTEM_MENU_ITEMS> bar_captions;  // CP932
-  // The window menu's last enabling request, and the save lock and play
-  // state its greying was worked out for.
+  // The window menu's last enabling request, and the save lock, play state
+  // and movie its greying was worked out for.
   int window_menu_request = 0;
   int window_menu_save_lock = 0;
   int window_menu_play_state = 0;
+  bool window_menu_movie = false;
 };
 extern SystemMenu g_system_menu;
 
@@ -51,9 +52,10 @@ enum WindowMenuRequest : int {
   MENU_REQUEST_SCREEN_OPEN = 3,
 };
 // Enables and greys the window menu's items by the save lock, the play state
-// (saving and loading only while S1 is 1), the request and what is in front: an open screen, a panel or the panic
-// picture greys every item, the credit roll the items that open screens,
-// the hidden window the save and load items.
+// (saving and loading only while S1 is 1), the request and what is in front:
+// an open screen, a panel, the panic picture or a playing movie greys every
+// item, the credit roll the items that open screens, the hidden window the
+// save and load items.
 void update_window_menu_enable(int request);
 // Applies the last request again: for a change of what is in front that
 // made no request of its own (the credit roll starting or ending, the

@@ -168,10 +168,18 @@ TEST_F(MoviePlay, WithADrawingOffsetTheMovieStandsBesideTheBars) {
   EXPECT_EQ(pixel_at(frame, 720, kCentreY), 0u);
 }
 
+// A window-menu item by its caption path; false when it is greyed.
+bool choose(std::initializer_list<const char*> path) {
+  std::vector<std::string> captions;
+  for (const char* caption : path) captions.push_back(platform::utf8_to_cp932(caption));
+  return kit::choose_menu_item(captions);
+}
+
 // During a movie W and the window menu's 最大化 switch the screen mode and
 // the movie plays on to its end, shown beside the bars; the quick-button
-// actions (S, L, the backlog, auto) do nothing, so no notice or screen takes
-// the clicks that skip the movie.
+// actions (S, L, the backlog, auto) and the window menu's other items do
+// nothing, so no notice, panel or screen takes the clicks that skip the
+// movie.
 TEST_F(MoviePlay, TheScreenModeSwitchAndTheQuickKeysLeaveItPlaying) {
   build("!S1=1\n" + std::string(kMovieScene));
   if (HasFatalFailure()) return;
@@ -183,7 +191,9 @@ TEST_F(MoviePlay, TheScreenModeSwitchAndTheQuickKeysLeaveItPlaying) {
   const auto key = [](int code) { return [code](EngineDriver& driver) { driver.key_at(driver.frames_run(), code); }; };
   const Row rows[] = {
       {"W", key(kit::KEY_W), 2},
-      {"最大化", [](EngineDriver&) { kit::choose_menu_item({platform::utf8_to_cp932("最大化")}); }, 2},
+      {"最大化", [](EngineDriver&) { choose({"最大化"}); }, 2},
+      {"終了/ゲーム終了", [](EngineDriver&) { choose({"終了", "ゲーム終了"}); }, 0},
+      {"ロード", [](EngineDriver&) { choose({"ロード"}); }, 0},
       {"S", key(kit::KEY_S), 0},
       {"L", key(kit::KEY_L), 0},
       {"Backspace", key(kit::KEY_BACK), 0},
