@@ -49,7 +49,7 @@ const char BUILD_HELP[] =
     "  warning saying where it belongs; an archive the build made earlier whose sources are\n"
     "  all gone is removed\n"
     "  --work DIR   records and intermediate files (default SRC_DIR/.build)\n"
-    "  --force      build everything again (else only what changed)\n"
+    "  --force      build everything again, every entry from its file (else only what changed)\n"
     "  --source-encoding E  shift-jis or utf-8 for every script (default: each file's own)\n";
 
 namespace {

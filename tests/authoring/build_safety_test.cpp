@@ -96,6 +96,7 @@ TEST_F(BuildSafety, ADamagedKeptEntryIsMadeAgainFromItsPicture) {
       {"one byte changed",
        [](const fs::path& kept) {
          std::vector<uint8_t> bytes = read_bytes(kept.string());
+         ASSERT_FALSE(bytes.empty()) << "a damaged entry was kept";
          bytes[bytes.size() / 3] ^= 0x55;
          test_support::write_bytes(kept.parent_path().string(), kept.filename().string(), bytes);
        }},
