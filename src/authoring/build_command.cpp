@@ -120,14 +120,15 @@ bool is_temporary_of(const std::string& name, const std::string& output) {
 }
 
 // An exclusive lock on a folder for as long as the object lives; the
-// kernel releases it when the process dies.
+// kernel releases it when the process dies. A folder that cannot be
+// opened is not guarded: writing into it fails with its own reason.
 class FolderLock {
  public:
   explicit FolderLock(const fs::path& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
+    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    held_elsewhere_ = errno == EWOULDBLOCK;
+    close(fd_);
+    fd_ = -1;
   }
   ~FolderLock() {
     if (fd_ >= 0) close(fd_);
@@ -135,10 +136,12 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
+  // Whether another build (or another lock in this process) holds it.
+  bool held_elsewhere() const { return held_elsewhere_; }
 
  private:
   int fd_;
+  bool held_elsewhere_ = false;
 };
 
 bool has_extension(const fs::path& path, const std::vector<const char*>& extensions) {
@@ -265,9 +268,9 @@ class Builder {
       if (error) return fail("cannot make the folder " + folder.string() + ": " + error.message());
     }
     const FolderLock work_lock(work_), game_lock(game_);
-    if (!work_lock.held() || !game_lock.held())
-      return fail("another build of this game is running (it holds " + (work_lock.held() ? game_ : work_).string() +
-                  "); try again when it is done");
+    if (work_lock.held_elsewhere() || game_lock.held_elsewhere())
+      return fail("another build of this game is running (it holds " +
+                  (work_lock.held_elsewhere() ? work_ : game_).string() + "); try again when it is done");
     remove_temporaries_of_stopped_builds();
     warn_of_files_not_taken();
     warn_of_unread_top_level_entries();
