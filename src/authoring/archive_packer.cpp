@@ -1,13 +1,18 @@
 #include "authoring/archive_packer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <utility>
 
+#include "authoring/part_files.h"
 #include "base/file_ptr.h"
 #include "base/little_endian.h"
 #include "formats/resource_archive.h"
@@ -88,6 +93,21 @@ bool write_durably(std::FILE* file, uint64_t at, const uint8_t* bytes, size_t si
          std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
+// A write that failed, named with the system's reason ("No space left on
+// device"); called right after the failing call, while errno holds it.
+std::string cannot_write(const std::string& path) {
+  return path + ": cannot be written: " + (errno != 0 ? std::strerror(errno) : "the write was cut short");
+}
+
+// Makes the renames and removals of the folder's entries durable.
+void sync_folder_of(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 std::string megabytes(uint64_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
@@ -107,6 +127,7 @@ ArchiveWriter::ArchiveWriter(PackKind kind, std::vector<std::string> paths, std:
     : kind_(kind),
       paths_(std::move(paths)),
       family_(std::move(family)),
+      entry_count_(entry_count),
       entries_left_(entry_count),
       entry_size_(directory_entry_size(longest_name)),
       line_base_(first_line_base),
@@ -115,8 +136,9 @@ ArchiveWriter::ArchiveWriter(PackKind kind, std::vector<std::string> paths, std:
 // An unfinished family leaves the archives as they were: its parts go.
 ArchiveWriter::~ArchiveWriter() {
   if (file_) std::fclose(file_);
-  if (finished_) return;
-  for (size_t i = 0; i < paths_.size(); ++i) std::remove((paths_[i] + ".part").c_str());
+  if (!finished_)
+    for (size_t i = 0; i < paths_.size(); ++i) std::remove((paths_[i] + ".part").c_str());
+  for (int slot : part_slots_) forget_part_file(slot);
 }
 
 // The directory of an archive takes room for every entry still to come
@@ -124,9 +146,11 @@ ArchiveWriter::~ArchiveWriter() {
 bool ArchiveWriter::begin_archive(std::string& error) {
   if (written_.size() == paths_.size()) return false;
   const std::string& path = paths_[written_.size()];
+  part_slots_.push_back(note_part_file(path + ".part"));
+  errno = 0;
   file_ = std::fopen((path + ".part").c_str(), "wb");
   if (!file_) {
-    error = path + ": cannot be written";
+    error = cannot_write(path);
     return false;
   }
   placed_.clear();
@@ -156,8 +180,9 @@ bool ArchiveWriter::add(PackEntry& entry, std::string& error) {
   }
   family_bytes_ += size;
   if (!fits(size) && !make_room(entry.name, size, error)) return false;
+  errno = 0;
   if (std::fseek(file_, long(end_), SEEK_SET) != 0 || !write_entry_data(kind_, entry, file_)) {
-    error = paths_[written_.size()] + ": cannot be written";
+    error = cannot_write(paths_[written_.size()]);
     return false;
   }
   placed_.push_back({entry.name, uint32_t(end_), uint32_t(size), entry.line_base, entry.type});
@@ -171,15 +196,25 @@ bool ArchiveWriter::add(PackEntry& entry, std::string& error) {
 bool ArchiveWriter::make_room(const std::string& name, uint64_t size, std::string& error) {
   if (file_ && !placed_.empty() && !end_archive(error)) return false;
   if (!file_ && !begin_archive(error)) {
-    if (error.empty())
-      error = family_ + " cannot hold the entries: they take " + megabytes(family_bytes_) +
-              " or more, past their limit of " + megabytes(limit_ * paths_.size());
+    if (error.empty()) error = family_ + " cannot hold the entries: " + what_passes_the_limit();
     return false;
   }
   if (fits(size)) return true;
   error = platform::cp932_to_utf8(name) + ": " + megabytes(size) + " is more than one archive of " + family_ +
           " holds (" + megabytes(limit_) + ")";
   return false;
+}
+
+// An archive's directory counts at most 65,535 entries: a family runs out
+// of entries or of bytes.
+std::string ArchiveWriter::what_passes_the_limit() const {
+  constexpr size_t MOST_ENTRIES = std::numeric_limits<uint16_t>::max();
+  if (placed_.size() < MOST_ENTRIES)
+    return "they take " + megabytes(family_bytes_) + " or more, past their limit of " +
+           megabytes(limit_ * paths_.size());
+  const size_t most = MOST_ENTRIES * paths_.size();
+  return "there are " + std::to_string(entry_count_) + " entries, past the " + std::to_string(most) +
+         (paths_.size() == 1 ? " one archive holds" : " its " + std::to_string(paths_.size()) + " archives hold");
 }
 
 bool ArchiveWriter::end_archive(std::string& error) {
@@ -201,26 +236,37 @@ bool ArchiveWriter::end_archive(std::string& error) {
     *(end - ENTRY_TYPE_FROM_END) = placed_[i].type;
   }
   const std::string& path = paths_[written_.size()];
-  const bool written = std::fseek(file_, 0, SEEK_SET) == 0 && write_all(head, file_);
-  if (std::fclose(std::exchange(file_, nullptr)) != 0 || !written) {
-    error = path + ": cannot be written";
-    return false;
+  // Synced before it is renamed into place, so the name never comes to
+  // stand for an archive the disk holds only in part.
+  errno = 0;
+  bool written = std::fseek(file_, 0, SEEK_SET) == 0 && write_all(head, file_) && std::fflush(file_) == 0 &&
+                 fsync(fileno(file_)) == 0;
+  if (!written) error = cannot_write(path);
+  if (std::fclose(std::exchange(file_, nullptr)) != 0 && written) {
+    error = cannot_write(path);
+    written = false;
   }
+  if (!written) return false;
   written_.push_back(path);
   return true;
 }
 
-// The archives are put in place together once all are written.
+// The archives are put in place together once all are written, the last
+// first: pictures added to a family push the names that end its first
+// archive onwards, and the later archives, put in place first, already
+// hold them.
 bool ArchiveWriter::finish(std::string& error) {
   if (!file_ && written_.empty() && !begin_archive(error)) return false;
   if (file_ && !end_archive(error)) return false;
-  for (const std::string& path : written_) {
-    if (std::rename((path + ".part").c_str(), path.c_str()) != 0) {
-      error = path + ": cannot be written";
+  for (auto path = written_.rbegin(); path != written_.rend(); ++path) {
+    errno = 0;
+    if (std::rename((*path + ".part").c_str(), path->c_str()) != 0) {
+      error = cannot_write(*path);
       return false;
     }
   }
   finished_ = true;
+  sync_folder_of(written_.front());
   return true;
 }
 
@@ -239,7 +285,10 @@ bool ArchiveUpdater::open_archive(const std::string& path, std::vector<std::stri
   Archive archive;
   archive.file.reset(std::fopen(path.c_str(), "r+b"));
   uint8_t header[ARCHIVE_HEADER_SIZE];
-  if (!archive.file || std::fread(header, 1, sizeof header, archive.file.get()) != sizeof header) return false;
+  struct stat info;
+  if (!archive.file || fstat(fileno(archive.file.get()), &info) != 0 || info.st_nlink != 1 ||
+      std::fread(header, 1, sizeof header, archive.file.get()) != sizeof header)
+    return false;
   std::rewind(archive.file.get());
   ArchiveDirectory directory;
   directory.path = path;
@@ -247,9 +296,12 @@ bool ArchiveUpdater::open_archive(const std::string& path, std::vector<std::stri
       directory.count != read_le16(header + 6) || std::fseek(archive.file.get(), 0, SEEK_END) != 0)
     return false;
   archive.end = uint64_t(std::ftell(archive.file.get()));
+  archive.opened_end = archive.end;
   archive.entry_size = read_le16(header + 4);
   archive.first_entry = names.size();
   archive.sizes = directory.sizes;
+  archive.opened_sizes = directory.sizes;
+  archive.offsets = directory.offsets;
   uint64_t data_start = archive.end, used = 0;
   for (int i = 0; i < directory.count; ++i) {
     data_start = std::min<uint64_t>(data_start, directory.offsets[i]);
@@ -275,22 +327,45 @@ bool ArchiveUpdater::replace(size_t entry, const std::vector<uint8_t>& data) {
   const uint64_t end = archive->end + data.size();
   const uint64_t unused = archive->unused + archive->sizes[index];
   if (end > limit_ || unused > end / 4) return false;
+  archive->replaced.insert(index);
   if (!write_durably(archive->file.get(), archive->end, data.data(), data.size())) return false;
-  uint8_t fields[ENTRY_SIZE_FROM_END];  // the data size, then the offset
-  write_le32(fields, uint32_t(data.size()));
-  write_le32(fields + 4, uint32_t(archive->end));
-  const uint64_t fields_at = ARCHIVE_HEADER_SIZE + (index + 1) * archive->entry_size - ENTRY_SIZE_FROM_END;
-  if (!write_durably(archive->file.get(), fields_at, fields, sizeof fields)) return false;
+  if (!point_entry(*archive, index, uint32_t(archive->end), uint32_t(data.size()))) return false;
   archive->end = end;
   archive->unused = unused;
   archive->sizes[index] = uint32_t(data.size());
   return true;
 }
 
+// Where an entry's size and offset stand in the directory.
+uint64_t ArchiveUpdater::fields_at(const Archive& archive, size_t index) {
+  return ARCHIVE_HEADER_SIZE + (index + 1) * archive.entry_size - ENTRY_SIZE_FROM_END;
+}
+
+bool ArchiveUpdater::point_entry(Archive& archive, size_t index, uint32_t offset, uint32_t size) {
+  uint8_t fields[ENTRY_SIZE_FROM_END];  // the data size, then the offset
+  write_le32(fields, size);
+  write_le32(fields + 4, offset);
+  return write_durably(archive.file.get(), fields_at(archive, index), fields, sizeof fields);
+}
+
+// The old entries are pointed at first, so the archive is whole at every
+// step of the way back too; then the data added are cut off.
+void ArchiveUpdater::restore() {
+  for (Archive& archive : archives_) {
+    if (archive.replaced.empty()) continue;
+    // Nothing is left to do if the archive cannot be put back: the family
+    // is written anew next, which says why it cannot be written.
+    for (size_t index : archive.replaced)
+      (void)point_entry(archive, index, archive.offsets[index], archive.opened_sizes[index]);
+    (void)(ftruncate(fileno(archive.file.get()), off_t(archive.opened_end)) == 0 &&
+           fsync(fileno(archive.file.get())) == 0);
+  }
+}
+
 bool write_archive(const std::string& path, PackKind kind, std::vector<PackEntry>& entries, int32_t first_line_base,
                    std::string& error) {
   if (entries.size() > std::numeric_limits<uint16_t>::max()) {
-    error = "more than 65535 entries";
+    error = path + ": there are " + std::to_string(entries.size()) + " entries, past the 65535 one archive holds";
     return false;
   }
   size_t longest = 0;

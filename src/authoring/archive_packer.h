@@ -75,10 +75,12 @@ class ArchiveWriter {
   bool make_room(const std::string& name, uint64_t size, std::string& error);
   bool end_archive(std::string& error);
   bool fits(uint64_t size) const;
+  std::string what_passes_the_limit() const;
 
   PackKind kind_;
   std::vector<std::string> paths_;
   std::string family_;
+  size_t entry_count_;
   size_t entries_left_;
   size_t entry_size_;
   int64_t line_base_;
@@ -88,6 +90,7 @@ class ArchiveWriter {
   uint64_t end_ = 0;  // where the next entry's data go
   std::vector<Placed> placed_;
   std::vector<std::string> written_;
+  std::vector<int> part_slots_;  // of the temporary archives, for a signal to remove
   bool finished_ = false;
 };
 
@@ -101,12 +104,18 @@ class ArchiveUpdater {
   // paths: the archives in order, their entries counted on across them.
   ArchiveUpdater(std::vector<std::string> paths, uint64_t limit);
   // Reads the archives' directories: the names of all their entries, in
-  // order; false when one cannot be read.
+  // order; false when one cannot be read, or has another name (a hard
+  // link: a copy of the game made with cp -al must keep its archives as
+  // they are).
   bool open(std::vector<std::string>& names);
   // Points entry (counted across the archives) at the data; false when
   // the archive would pass its limit, or a quarter of it would be unused,
   // or it cannot be written.
   bool replace(size_t entry, const std::vector<uint8_t>& data);
+  // Puts every archive back as it was opened: the entries replaced point
+  // at their old data again and the data added are cut off. The updater
+  // is not used after.
+  void restore();
 
  private:
   struct Archive {
@@ -114,11 +123,16 @@ class ArchiveUpdater {
     size_t first_entry = 0;  // counted across the archives
     size_t entry_size = 0;
     uint64_t end = 0;     // the file's size
+    uint64_t opened_end = 0;
     uint64_t unused = 0;  // bytes after the directory no entry points at
     std::vector<uint32_t> sizes;
+    std::vector<uint32_t> opened_sizes, offsets;  // as the archive was opened
+    std::set<size_t> replaced;                     // entries of this archive written to, counted in it
   };
   bool open_archive(const std::string& path, std::vector<std::string>& names);
   Archive* archive_of(size_t entry);
+  static uint64_t fields_at(const Archive& archive, size_t index);
+  static bool point_entry(Archive& archive, size_t index, uint32_t offset, uint32_t size);
 
   std::vector<std::string> paths_;
   uint64_t limit_;

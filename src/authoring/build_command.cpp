@@ -1,7 +1,13 @@
 #include "authoring/build_command.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,9 +24,11 @@
 #include "authoring/file_content.h"
 #include "authoring/picture_encoder.h"
 #include "authoring/kit_archive_writer.h"
+#include "authoring/part_files.h"
 #include "authoring/stream_audio_encoder.h"
 #include "formats/kit_archive.h"
 #include "formats/ogg_pages.h"
+#include "platform/game_files.h"
 #include "platform/sjis.h"
 
 namespace authoring {
@@ -41,7 +49,7 @@ const char BUILD_HELP[] =
     "  warning saying where it belongs; an archive the build made earlier whose sources are\n"
     "  all gone is removed\n"
     "  --work DIR   records and intermediate files (default SRC_DIR/.build)\n"
-    "  --force      build everything again (else only what changed)\n"
+    "  --force      build everything again, every entry from its file (else only what changed)\n"
     "  --source-encoding E  shift-jis or utf-8 for every script (default: each file's own)\n";
 
 namespace {
@@ -83,6 +91,58 @@ struct ArchiveSeries {
 
 const ArchiveSeries SCRIPT_ARCHIVES = {"kr_scr", 3};
 const ArchiveSeries GRAPHIC_ARCHIVES = {"kr_gra", 5};
+const ArchiveSeries PATCH_ARCHIVES = {"kr_apnd1", 1};
+const ArchiveSeries JPEG_ARCHIVES = {"kr_jpg", 1};
+const ArchiveSeries MUSIC_ARCHIVES = {"kr_bgm", 1};
+const ArchiveSeries OGG_ARCHIVES = {"kr_ogm", 1};
+const ArchiveSeries MOVIE_ARCHIVES = {"kr_anim", 1};
+const ArchiveSeries* const FAMILIES[] = {&SCRIPT_ARCHIVES, &GRAPHIC_ARCHIVES, &PATCH_ARCHIVES, &JPEG_ARCHIVES,
+                                         &MUSIC_ARCHIVES,  &OGG_ARCHIVES,     &MOVIE_ARCHIVES};
+const char VOICE_ARCHIVE[] = "kr_cv.kru";
+const char EFFECT_ARCHIVE[] = "kr_se.kru";
+const char CONFIG_FILE[] = "_CONFIG.KRU";
+
+// Every file a build may put into the game folder.
+std::vector<std::string> output_names() {
+  std::vector<std::string> names = {VOICE_ARCHIVE, EFFECT_ARCHIVE, CONFIG_FILE};
+  for (const ArchiveSeries* family : FAMILIES)
+    for (int i = 0; i < family->count; ++i) names.push_back(family->name(i));
+  return names;
+}
+
+// Whether the name is that of a temporary file a build writes beside the
+// output before renaming it into place: "OUTPUT.part", or "OUTPUT.tmp"
+// and six letters.
+bool is_temporary_of(const std::string& name, const std::string& output) {
+  if (!name.starts_with(output)) return false;
+  const std::string rest = name.substr(output.size());
+  return rest == ".part" || (rest.starts_with(".tmp") && rest.size() == 4 + 6);
+}
+
+// An exclusive lock on a folder for as long as the object lives; the
+// kernel releases it when the process dies. A folder that cannot be
+// opened is not guarded: writing into it fails with its own reason.
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    held_elsewhere_ = errno == EWOULDBLOCK;
+    close(fd_);
+    fd_ = -1;
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // Whether another build (or another lock in this process) holds it.
+  bool held_elsewhere() const { return held_elsewhere_; }
+
+ private:
+  int fd_;
+  bool held_elsewhere_ = false;
+};
 
 bool has_extension(const fs::path& path, const std::vector<const char*>& extensions) {
   const std::string extension = path.extension().string();
@@ -195,6 +255,11 @@ class Builder {
         encoding_(request.source_encoding),
         limit_(request.archive_limit) {}
 
+  // The outputs go into the game folder in an order that keeps it
+  // playable at every step, whenever the build is stopped: what scripts
+  // show and play first, then the scripts and patches that use it, the
+  // removals of what no script uses any longer, and the configuration
+  // last.
   bool run() {
     if (!game_sources()) return false;
     std::error_code error;
@@ -202,19 +267,28 @@ class Builder {
       fs::create_directories(folder, error);
       if (error) return fail("cannot make the folder " + folder.string() + ": " + error.message());
     }
+    const FolderLock work_lock(work_), game_lock(game_);
+    if (work_lock.held_elsewhere() || game_lock.held_elsewhere())
+      return fail("another build of this game is running (it holds " +
+                  (work_lock.held_elsewhere() ? work_ : game_).string() + "); try again when it is done");
+    remove_temporaries_of_stopped_builds();
     warn_of_files_not_taken();
     warn_of_unread_top_level_entries();
     for (const SourceFolder* folder : {&OGG, &VOICES, &EFFECTS}) warn_of_chains_played_in_part(*folder);
     build_config();
-    build_scripts(SCRIPTS, SCRIPT_ARCHIVES, PackKind::Script);
-    build_scripts(PATCH, {"kr_apnd1", 1}, PackKind::Patch);
     build_packed(PICTURES, GRAPHIC_ARCHIVES, PackKind::Graphic);
-    build_packed(JPEG, {"kr_jpg", 1}, PackKind::Jpeg);
+    build_packed(JPEG, JPEG_ARCHIVES, PackKind::Jpeg);
     build_music();
-    build_packed(OGG, {"kr_ogm", 1}, PackKind::Media);
-    build_packed(MOVIES, {"kr_anim", 1}, PackKind::Media);
-    build_kit_archive(VOICES, "kr_cv.kru");
-    build_kit_archive(EFFECTS, "kr_se.kru");
+    build_packed(OGG, OGG_ARCHIVES, PackKind::Media);
+    build_packed(MOVIES, MOVIE_ARCHIVES, PackKind::Media);
+    build_kit_archive(VOICES, VOICE_ARCHIVE);
+    build_kit_archive(EFFECTS, EFFECT_ARCHIVE);
+    build_scripts(SCRIPTS, SCRIPT_ARCHIVES, PackKind::Script);
+    build_scripts(PATCH, PATCH_ARCHIVES, PackKind::Patch);
+    for (const auto& [output, folder] : removals_) remove_earlier_output(output, *folder);
+    put_config_in_place();
+    // Nothing the build wrote or removed may be lost once it says so.
+    for (const fs::path& folder : {game_, work_ / "records"}) sync_folder(folder);
     print_summary();
     return failed_.empty();
   }
@@ -232,6 +306,28 @@ class Builder {
     std::string failed = std::to_string(failed_.size());
     for (size_t i = 0; i < failed_.size(); ++i) failed += (i == 0 ? ": " : ", ") + failed_[i];
     std::printf("built %d, up to date %d, failed %s\n", built_, current_, failed.c_str());
+  }
+
+  static void sync_folder(const fs::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+  }
+
+  // A build that was killed leaves its temporary files beside the outputs
+  // (one stopped by SIGINT or SIGTERM removes them itself): holding the
+  // lock, this build knows they are no other build's.
+  void remove_temporaries_of_stopped_builds() const {
+    const std::vector<std::string> outputs = output_names();
+    std::error_code error;
+    std::vector<fs::path> temporaries;
+    for (fs::directory_iterator it(game_, error), end; !error && it != end; it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      if (std::any_of(outputs.begin(), outputs.end(), [&](const std::string& o) { return is_temporary_of(name, o); }))
+        temporaries.push_back(it->path());
+    }
+    for (const fs::path& temporary : temporaries) fs::remove(temporary, error);
   }
 
   // A game runs the script "_start" first: sources without it make no game.
@@ -311,8 +407,15 @@ class Builder {
       std::error_code error;
       if (std::find(now.begin(), now.end(), earlier) == now.end()) fs::remove(game_ / earlier, error);
     }
-    std::ofstream out(spill_record_path(output));
-    for (const std::string& name : now) out << name << '\n';
+    std::string text;
+    for (const std::string& name : now) text += name + '\n';
+    write_record(spill_record_path(output), text);
+  }
+
+  // Records are written whole and synced, or not at all; one not written
+  // only makes the next build do its output again.
+  static void write_record(const fs::path& path, const std::string& text) {
+    (void)platform::write_file_atomically(path.string(), text.data(), text.size());
   }
 
   // Packs a family into its archives, noting which it filled. With a
@@ -354,7 +457,7 @@ class Builder {
       text << "archive " << stamp->size << ' ' << stamp->time << ' ' << fs::path(archive).filename().string() << '\n';
     }
     for (const std::string& key : packed.entry_keys) text << "key " << key << '\n';
-    std::ofstream(family_record_path(output), std::ios::binary) << text.str();
+    write_record(family_record_path(output), text.str());
   }
 
   // Reads the family's record and removes it, so archives changed after
@@ -394,50 +497,83 @@ class Builder {
                 (source_ / folder.name).string().c_str());
   }
 
-  // Builds the output from the inputs unless its record says it is
-  // current; the record is written only when the build succeeded.
-  // Whether the output and every archive its family last spilled into are
-  // still there: a family missing one is built again.
-  bool outputs_exist(const std::string& output) const {
-    std::error_code error;
-    if (!fs::exists(game_ / output, error)) return false;
-    const std::vector<std::string> spilled = spilled_archives(output);
-    return std::all_of(spilled.begin(), spilled.end(),
-                       [&](const std::string& name) { return fs::exists(game_ / name, error); });
+  // An output whose sources are gone is removed once the scripts that
+  // might still use it are built (see run).
+  void remove_later(const std::string& output, const SourceFolder& folder) { removals_.emplace_back(output, &folder); }
+
+  // The names and sizes of the output (in the folder) and of every archive
+  // its family last spilled into; nullopt when one is missing. Recorded
+  // with what the output was built from, so an output missing, cut short or
+  // replaced since is built again.
+  std::optional<std::string> sizes_of_outputs(const std::string& output, const fs::path& folder) const {
+    std::vector<std::string> names = spilled_archives(output);
+    names.insert(names.begin(), output);
+    std::string text;
+    for (const std::string& name : names) {
+      std::error_code error;
+      const uint64_t size = fs::file_size(folder / name, error);
+      if (error) return std::nullopt;
+      text += "output " + name + '\t' + std::to_string(size) + '\n';
+    }
+    return text;
   }
 
-  void produce(const std::string& output, const std::vector<fs::path>& inputs, const std::string& settings,
-               const std::function<bool()>& build) {
+  // Builds the output from the inputs unless its record says it is
+  // current; the record is written only when the build succeeded. True
+  // when the output is current or was built.
+  bool produce(const std::string& output, const std::vector<fs::path>& inputs, const std::string& settings,
+               const std::function<bool()>& build, const fs::path& folder) {
     const std::string signature = signature_of(inputs, settings);
-    std::ifstream in(record_path(output), std::ios::binary);
-    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::error_code error;
-    if (!force_ && recorded == signature && outputs_exist(output)) {
+    const auto recorded = platform::read_whole_file(record_path(output).string());
+    const auto sizes = sizes_of_outputs(output, folder);
+    if (!force_ && recorded && sizes && std::string(recorded->begin(), recorded->end()) == signature + *sizes) {
       ++current_;
-      return;
+      return true;
     }
+    std::error_code error;
     fs::remove(record_path(output), error);
     if (!build()) {
       failed_.push_back(output);
-      return;
+      return false;
     }
-    std::ofstream(record_path(output), std::ios::binary) << signature;
+    if (const auto built = sizes_of_outputs(output, folder)) write_record(record_path(output), signature + *built);
     ++built_;
+    return true;
   }
+  bool produce(const std::string& output, const std::vector<fs::path>& inputs, const std::string& settings,
+               const std::function<bool()>& build) {
+    return produce(output, inputs, settings, build, game_);
+  }
+
+  // The configuration is made in the work folder, where the compiler reads
+  // its values, and put into the game folder last (see run).
+  fs::path staged_config() const { return work_ / CONFIG_FILE; }
 
   void build_config() {
     const fs::path description = source_ / "game.cfg";
     std::error_code error;
     if (!fs::exists(description, error)) return;
-    produce("_CONFIG.KRU", {description}, "", [&] {
-      return write_config_file(description.string(), (game_ / "_CONFIG.KRU").string());
-    });
+    config_staged_ = produce(
+        CONFIG_FILE, {description}, "",
+        [&] { return write_config_file(description.string(), staged_config().string()); }, work_);
+  }
+
+  void put_config_in_place() {
+    if (!config_staged_) return;
+    const auto staged = platform::read_whole_file(staged_config().string());
+    const fs::path placed = game_ / CONFIG_FILE;
+    if (!staged || staged == platform::read_whole_file(placed.string())) return;
+    errno = 0;
+    if (platform::write_file_atomically(placed.string(), staged->data(), staged->size())) return;
+    fail(placed.string() + ": cannot be written: " + std::strerror(errno));
+    failed_.push_back(CONFIG_FILE);
   }
 
   // The settings that change compiled code: the configuration's two values
   // and the encoding sources are read in.
   compiler::CompileOptions compile_options() const {
-    compiler::CompileOptions options = compile_options_from_config((game_ / "_CONFIG.KRU").string());
+    const fs::path config = config_staged_ ? staged_config() : game_ / CONFIG_FILE;
+    compiler::CompileOptions options = compile_options_from_config(config.string());
     options.source_encoding = encoding_;
     return options;
   }
@@ -462,7 +598,7 @@ class Builder {
   void build_scripts(const SourceFolder& folder, const ArchiveSeries& series, PackKind kind) {
     const std::string output = series.name(0);
     const std::vector<fs::path> sources = files_in(source_, folder);
-    if (sources.empty()) return remove_earlier_output(output, folder);
+    if (sources.empty()) return remove_later(output, folder);
     const compiler::CompileOptions options = compile_options();
     const std::string settings = std::to_string(options.text_flow_mode) + " " +
                                  std::to_string(options.bracket_name_mode) + " " +
@@ -491,7 +627,7 @@ class Builder {
   void build_packed(const SourceFolder& folder, const ArchiveSeries& series, PackKind kind) {
     const std::string output = series.name(0);
     const std::vector<fs::path> files = files_in(source_, folder);
-    if (files.empty()) return remove_earlier_output(output, folder);
+    if (files.empty()) return remove_later(output, folder);
     if (&folder == &OGG && !all_ogg_vorbis(files)) return refuse(output);
     produce(output, files, std::to_string(limit_), [&] {
       if (kind != PackKind::Graphic && kind != PackKind::Jpeg) return pack_series(kind, series, files, 0);
@@ -510,8 +646,8 @@ class Builder {
     const std::vector<fs::path> inputs = files_in(source_, MUSIC);
     std::vector<fs::path> tracks = inputs;
     std::erase_if(tracks, [](const fs::path& file) { return !has_extension(file, {".wav"}); });
-    if (tracks.empty()) return remove_earlier_output("kr_bgm.kru", MUSIC);
-    produce("kr_bgm.kru", inputs, "", [&] {
+    if (tracks.empty()) return remove_later(MUSIC_ARCHIVES.name(0), MUSIC);
+    produce(MUSIC_ARCHIVES.name(0), inputs, "", [&] {
       std::vector<fs::path> encoded;
       std::error_code error;
       fs::create_directories(work_ / "music", error);
@@ -521,7 +657,7 @@ class Builder {
         encoded.push_back(work_ / "music" / (track.stem().string() + ".wady"));
         if (!encode_stream_audio_file(track.string(), encoded.back().string(), loop_start)) return false;
       }
-      return pack_series(PackKind::Media, {"kr_bgm", 1}, encoded, 0);
+      return pack_series(PackKind::Media, MUSIC_ARCHIVES, encoded, 0);
     });
   }
 
@@ -585,7 +721,7 @@ class Builder {
   void build_kit_archive(const SourceFolder& folder, const char* output) {
     const fs::path root = source_ / folder.name;
     const std::vector<fs::path> files = tree_of(root);
-    if (files.empty()) return remove_earlier_output(output, folder);
+    if (files.empty()) return remove_later(output, folder);
     bool all_playable = true;
     std::vector<fs::path> taken;
     for (const fs::path& file : files) {
@@ -608,6 +744,8 @@ class Builder {
   uint64_t limit_;
   int built_ = 0, current_ = 0;
   std::vector<std::string> failed_;  // the outputs not made, in the order built
+  bool config_staged_ = false;  // the configuration in the work folder is current
+  std::vector<std::pair<std::string, const SourceFolder*>> removals_;
 };
 
 }  // namespace
@@ -621,6 +759,7 @@ int run_build_command(int argc, char** argv) {
   BuildRequest request{arguments->positional[0], arguments->positional[1],
                        arguments->value("--work").value_or(""), arguments->has("--force")};
   if (!read_source_encoding(*arguments, BUILD_USAGE, request.source_encoding)) return 2;
+  remove_part_files_on_signal();
   return build_game(request) ? 0 : 1;
 }
 

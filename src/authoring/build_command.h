@@ -17,7 +17,9 @@
 // inputs changed, reads again only the pictures and JPEG files whose size
 // or time changed, packs again only the pictures whose bytes changed,
 // updates their archives in place when it can (see ArchiveUpdater), and
-// removes the outputs it made earlier whose sources are gone. Sources
+// removes the outputs it made earlier whose sources are gone. The outputs
+// go into GAME_DIR in an order that keeps it playable wherever the build
+// is stopped, one build of a game at a time (see Builder::run). Sources
 // without scripts/_start.S are no game, and voices, effects and ogg/ music
 // must hold Ogg Vorbis: both are failures, each bad file named. Every other
 // file in the layout's folders that is not packed, and every folder or file

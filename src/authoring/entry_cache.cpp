@@ -1,12 +1,14 @@
 #include "authoring/entry_cache.h"
 
-#include <atomic>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "base/little_endian.h"
 #include "platform/game_files.h"
 
 namespace authoring {
@@ -32,14 +34,36 @@ uint64_t hash_lane(const std::vector<uint8_t>& bytes, uint64_t seed, uint64_t mu
   return hash ^ (hash >> 32);
 }
 
+// The two lanes of the content hash.
+struct ContentHash {
+  uint64_t first, second;
+};
+
+ContentHash content_hash(const std::vector<uint8_t>& bytes) {
+  return {hash_lane(bytes, 0x243F6A8885A308D3ull, 0xC2B2AE3D27D4EB4Full),
+          hash_lane(bytes, 0x13198A2E03707344ull, 0x165667B19E3779F9ull)};
+}
+
+// What follows a kept entry's bytes in its file: their hash and size.
+constexpr size_t SEAL_SIZE = 24;
+using Seal = std::array<uint8_t, SEAL_SIZE>;
+
+Seal seal_of(const std::vector<uint8_t>& entry) {
+  const ContentHash hash = content_hash(entry);
+  Seal seal;
+  write_le(&seal[0], hash.first, 8);
+  write_le(&seal[8], hash.second, 8);
+  write_le(&seal[16], entry.size(), 8);
+  return seal;
+}
+
 }  // namespace
 
 std::string content_key(const std::vector<uint8_t>& bytes) {
+  const ContentHash hash = content_hash(bytes);
   char text[64];
-  std::snprintf(text, sizeof text, "%016llx%016llx-%zu",
-                static_cast<unsigned long long>(hash_lane(bytes, 0x243F6A8885A308D3ull, 0xC2B2AE3D27D4EB4Full)),
-                static_cast<unsigned long long>(hash_lane(bytes, 0x13198A2E03707344ull, 0x165667B19E3779F9ull)),
-                bytes.size());
+  std::snprintf(text, sizeof text, "%016llx%016llx-%zu", static_cast<unsigned long long>(hash.first),
+                static_cast<unsigned long long>(hash.second), bytes.size());
   return text;
 }
 
@@ -52,11 +76,11 @@ std::optional<FileStamp> stamp_of(const fs::path& file) {
   return FileStamp{size, int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(time).count())};
 }
 
-EntryCache::EntryCache(fs::path folder, std::string maker, bool trusts_stamps)
-    : folder_(std::move(folder)), maker_(std::move(maker)) {
+EntryCache::EntryCache(fs::path folder, std::string maker, bool trusts_earlier)
+    : folder_(std::move(folder)), maker_(std::move(maker)), trusts_earlier_(trusts_earlier) {
   std::error_code error;
   fs::create_directories(folder_, error);
-  if (trusts_stamps) load_keys();
+  if (trusts_earlier_) load_keys();
 }
 
 // Beside the folder, so that keep_only never takes it for an entry.
@@ -110,27 +134,21 @@ void EntryCache::save_keys() const {
 fs::path EntryCache::file_of(const std::string& key) const { return folder_ / (key + "." + maker_); }
 
 std::optional<std::vector<uint8_t>> EntryCache::find(const std::string& key) const {
-  return platform::read_whole_file(file_of(key).string());
+  if (!trusts_earlier_) return std::nullopt;
+  std::optional<std::vector<uint8_t>> kept = platform::read_whole_file(file_of(key).string());
+  if (!kept || kept->size() < SEAL_SIZE) return std::nullopt;
+  const std::vector<uint8_t> seal(kept->end() - SEAL_SIZE, kept->end());
+  kept->resize(kept->size() - SEAL_SIZE);
+  const Seal expected = seal_of(*kept);
+  if (!std::equal(seal.begin(), seal.end(), expected.begin())) return std::nullopt;
+  return kept;
 }
 
+// Two files of the same bytes may be kept at once: each writes a
+// temporary file of its own.
 void EntryCache::keep(const std::string& key, const std::vector<uint8_t>& entry) const {
-  // Two files of the same bytes may be kept at once: each writes a
-  // temporary file of its own.
-  static std::atomic<unsigned> writes = 0;
-  const fs::path path = file_of(key);
-  const fs::path temporary = path.string() + ".part" + std::to_string(writes++);
-  {
-    std::ofstream out(temporary, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(entry.data()), std::streamsize(entry.size()));
-    if (!out.flush()) {
-      std::error_code error;
-      fs::remove(temporary, error);
-      return;
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) fs::remove(temporary, error);
+  const Seal seal = seal_of(entry);
+  platform::write_file_atomically(file_of(key).string(), {{entry.data(), entry.size()}, {seal.data(), seal.size()}});
 }
 
 void EntryCache::keep_only(const std::set<std::string>& used) const {

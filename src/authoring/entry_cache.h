@@ -28,18 +28,23 @@ struct FileStamp {
 std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
 
 // A folder of entries, each named by the key of the bytes it was made from
-// and the maker's version. Safe to use from several threads at once for
-// different keys.
+// and the maker's version, and each followed in its file by the hash and
+// size of its own bytes, so a kept entry that was damaged (cut short,
+// emptied, changed) is never used. Safe to use from several threads at once
+// for different keys.
 class EntryCache {
  public:
   // maker: names what made the entries and its version, so a changed
   // encoder never reuses the entries of an earlier one. Unless
-  // trusts_stamps, every file is read for its key.
-  EntryCache(std::filesystem::path folder, std::string maker, bool trusts_stamps = true);
+  // trusts_earlier (a forced build), every file is read for its key and
+  // no kept entry is used: each is made again from its file.
+  EntryCache(std::filesystem::path folder, std::string maker, bool trusts_earlier = true);
 
+  // The entry kept for the key; nullopt when none is, or the one kept does
+  // not match its hash.
   std::optional<std::vector<uint8_t>> find(const std::string& key) const;
-  // Written to a temporary file renamed into place, so a broken build
-  // never leaves half an entry.
+  // Written through a synced temporary file renamed into place, so neither
+  // a broken build nor a power cut leaves half an entry.
   void keep(const std::string& key, const std::vector<uint8_t>& entry) const;
   // Removes the entries not among the keys used.
   void keep_only(const std::set<std::string>& used) const;
@@ -65,6 +70,7 @@ class EntryCache {
 
   std::filesystem::path folder_;
   std::string maker_;
+  bool trusts_earlier_;
   std::map<std::string, KnownFile> known_;  // by path, as the last build saved them
   mutable std::mutex seen_mutex_;
   mutable std::map<std::string, KnownFile> seen_;

@@ -1,6 +1,8 @@
 // Work on many items spread over threads, its results taken in order.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -12,8 +14,13 @@
 
 namespace authoring {
 
-// The threads a build works on: one per core.
-inline unsigned work_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
+// The threads a build works on: one per core it may run on (taskset and
+// container limits leave it fewer than the machine has).
+inline unsigned work_threads() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Runs make(i) for every i below count on up to `threads` threads and hands
 // each result to take(i, result) on the calling thread, in order of i. No

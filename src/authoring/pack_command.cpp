@@ -186,6 +186,10 @@ bool entry_name_of(PackKind kind, const fs::path& path, std::string& name, std::
     return false;
   }
   name = platform::sjis_upper(name);
+  if (name.find('>') != std::string::npos) {
+    error = path.string() + ": '>' cannot stand in an entry name: the engine reads it as the end of a name";
+    return false;
+  }
   if (role_of(kind, path) != FileRole::Unfit) return true;
   error = path.string() + ": not a file this kind of archive holds";
   return false;
@@ -377,7 +381,10 @@ bool update_family_in_place(PackKind kind, uint64_t limit, const std::vector<fs:
   const std::function<bool(size_t, MadeEntry&)> take = [&](size_t c, MadeEntry& made) {
     return made.made && made.key == keys[changed[c]] && updater.replace(changed[c], made.entry.data);
   };
-  if (!run_in_order(changed.size(), work_threads(), make, take)) return false;
+  if (!run_in_order(changed.size(), work_threads(), make, take)) {
+    updater.restore();
+    return false;
+  }
   earlier.entry_keys = keys;
   earlier.keys = std::set<std::string>(keys.begin(), keys.end());
   return true;

@@ -4,7 +4,6 @@
 // its archives, its total and its limit; rebuilds that read only the files
 // whose stamps changed and update picture and JPEG archives in place.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 
 #include "authoring/archive_packer.h"
 #include "authoring/build_command.h"
+#include "authoring/built_games.h"
 #include "base/file_ptr.h"
 #include "base/little_endian.h"
 #include "formats/resource_archive.h"
@@ -30,6 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::TempFolder;
 using test_support::write_text;
+using built_games::colour_shown;
+using built_games::settle_files;
+using built_games::write_picture;
 
 ArchiveDirectory read_directory(const std::string& path, ArchiveFamily family) {
   ArchiveDirectory archive;
@@ -97,28 +100,6 @@ TEST(ArchiveWriterTest, AFamilyThatCannotHoldItsEntriesIsNamedWithItsLimit) {
   EXPECT_NE(error.find("BIG: "), std::string::npos) << error;
 }
 
-// A picture of the game's size: a strip of noise at the top, so that it
-// packs to a few tens of kilobytes, over a solid colour.
-void write_picture(const fs::path& path, uint8_t blue, uint8_t green, uint8_t red) {
-  constexpr int WIDTH = 640, HEIGHT = 480, NOISE_ROWS = 24;
-  std::vector<uint8_t> pixels(size_t(WIDTH) * HEIGHT * 4);
-  uint32_t noise = blue * 7919u + green * 31u + red;
-  for (size_t i = 0; i < pixels.size(); i += 4) {
-    const bool in_noise = i < size_t(WIDTH) * NOISE_ROWS * 4;
-    for (int k = 0; k < 3; ++k) {
-      noise = noise * 1103515245u + 12345u;
-      pixels[i + k] = in_noise ? uint8_t(noise >> 16) : (k == 0 ? blue : k == 1 ? green : red);
-    }
-    pixels[i + 3] = 255;
-  }
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = WIDTH;
-  png.height = HEIGHT;
-  png.format = PNG_FORMAT_BGRA;
-  ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr)) << path;
-}
-
 class BuildArchiveSpill : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,19 +126,9 @@ class BuildArchiveSpill : public ::testing::Test {
   TempFolder sources, game, work;
 };
 
-// The colour the engine shows in the middle of the screen once the game
-// has started (its first script shows P3).
-uint32_t colour_shown(const std::string& game_folder) {
-  EngineDriver engine(game_folder);
-  EXPECT_EQ(engine.start_result(), EngineStart::RUNNING);
-  engine.run_frames(20);
-  const kit::BackBuffer frame = engine.back_buffer();
-  if (frame.width == 0) return 0;
-  return frame.pixels[size_t(frame.height / 2) * size_t(frame.width) + size_t(frame.width / 2)] & 0xFFFFFF;
-}
-
 // Two pictures fill one archive of the limit set here: the four spill into
-// a second, and the engine shows a picture from it.
+// a second, and the engine shows a picture from it (the first script
+// shows P3).
 TEST_F(BuildArchiveSpill, PicturesPastOneArchivePlayFromTheNext) {
   ASSERT_TRUE(authoring::build_game(request(one_picture() * 5 / 2)));
   ASSERT_TRUE(fs::exists(game.file("kr_gra2.kru")));
@@ -260,13 +231,6 @@ uint64_t unused_in(const std::string& path) {
     used += archive.sizes[i];
   }
   return fs::file_size(path) - first - used;
-}
-
-// The files as a build finds them long after they were written: their
-// stamps have settled, so the build trusts them.
-void settle_files(const fs::path& folder) {
-  for (const auto& file : fs::directory_iterator(folder))
-    fs::last_write_time(file.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
 // The archive now holds the touched entry's data at its end, where it

@@ -88,7 +88,7 @@ TEST_F(BuildCommand, EveryFailureNamesItsFile) {
   const std::string text = run.all_text();
   EXPECT_NE(text.find("bad.S:1: error: Syntax: FOO"), std::string::npos) << text;
   EXPECT_NE(text.find("M01.loop: the loop start must be a frame number"), std::string::npos) << text;
-  EXPECT_NE(text.find("failed 2: kr_scr.kru, kr_bgm.kru\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("failed 2: kr_bgm.kru, kr_scr.kru\n"), std::string::npos) << text;
   EXPECT_FALSE(fs::exists(game.file("kr_scr.kru")));
 }
 

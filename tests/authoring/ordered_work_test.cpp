@@ -1,6 +1,7 @@
 #include "authoring/ordered_work.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -43,6 +44,23 @@ TEST(OrderedWorkTest, ResultsAreTakenInOrderFromSeveralThreads) {
       1000, 4, [&](size_t) { return int(++made); }, [&](size_t i, int&) { return i < 5; });
   EXPECT_TRUE(stopped);
   EXPECT_LT(made.load(), 100u) << "making stops soon after the taker does";
+}
+
+// A build run with fewer CPUs than the machine has (taskset, a container)
+// works on as many threads as it may use.
+TEST(OrderedWorkTest, AsManyThreadsAsTheCpusTheBuildMayUse) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned threads = authoring::work_threads();
+  ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(threads, 1u);
+  EXPECT_EQ(authoring::work_threads(), unsigned(CPU_COUNT(&allowed)));
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// The temporary archives ("NAME.kru.part") a build is writing, noted so
+// that SIGINT or SIGTERM, which end the build, remove them first.
+#pragma once
+
+#include <string>
+
+namespace authoring {
+
+// Notes a temporary file being written; its slot, or -1 when every slot is
+// taken (a signal then leaves that file behind, as a kill would).
+int note_part_file(const std::string& path);
+// Forgets the file of the slot (after it was renamed or removed); -1 is
+// passed over.
+void forget_part_file(int slot);
+// From now on SIGINT and SIGTERM remove the noted files, then end the
+// process as the signal would have.
+void remove_part_files_on_signal();
+
+}  // namespace authoring
