@@ -163,7 +163,7 @@ TEST_F(KitSound, WhatFollowsTheFirstStreamPlaysOnlyWhenItIsPagesToTheEnd) {
 // change their channel count, plays its first stream alone; a few streams of
 // one channel count play whole. Many streams side by side from the start,
 // which the Ogg library sorts out in a time that grows with their square,
-// are refused.
+// are refused, whatever follows them.
 TEST_F(KitSound, ManyStreamsOrAChannelChangePlayTheFirstStreamAlone) {
   const auto tone = [](int channels, int frames) {
     return test_support::ogg_file(8000, channels, test_support::sine_tone(8000, channels, frames, 300, 0.5));
@@ -180,6 +180,9 @@ TEST_F(KitSound, ManyStreamsOrAChannelChangePlayTheFirstStreamAlone) {
       {"mono_then_stereo.ogg", test_support::ogg_chain(one_second, tone(2, 8000), 1), 1000},
       {"long_mono_then_stereo.ogg", test_support::ogg_chain(tone(1, 8000 * 16), tone(2, 8000), 1), 16000},
       {"side_by_side.ogg", test_support::ogg_side_by_side(one_second, 30000), 0},
+      {"side_by_side_then_link.ogg", test_support::ogg_side_by_side_then_link(one_second, 30000, tenth), 0},
+      {"seventeen_side_by_side_then_link.ogg", test_support::ogg_side_by_side_then_link(one_second, 16, tenth), 0},
+      {"sixteen_side_by_side_then_link.ogg", test_support::ogg_side_by_side_then_link(one_second, 15, tenth), 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
