@@ -192,12 +192,14 @@ long status_kb(const std::string& key, const std::string& process = "self") {
 }
 
 // The memory a load adds at its peak, in MB: the load runs in a child
-// process, whose peak resident size starts from what the fork gave it.
+// process, whose peak resident size is first put back to what the fork gave
+// it (it would otherwise start from this process's peak).
 double load_peak_mb(const std::string& name) {
   int report[2];
   if (pipe(report) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
+    std::ofstream("/proc/self/clear_refs") << "5";
     const long before = status_kb("VmRSS");
     kit::LoadSoundMem(name.c_str());
     const long added = status_kb("VmHWM") - before;
@@ -309,6 +311,8 @@ void play_again_and_again(benchmark::State& state, const std::string& path, size
   kit::InitSoundMem();
   state.counters["first_play_ms"] = first_ms;
   state.counters["file_MB"] = static_cast<double>(file_size) / (1 << 20);
+  const std::string archive = path.substr(0, path.find('\\')) + ".DXA";
+  state.counters["archive_MB"] = static_cast<double>(std::filesystem::file_size(archive)) / (1 << 20);
   state.counters["peak_MB"] = load_peak_mb(path);
 }
 
