@@ -10,6 +10,7 @@
 // kit-archive holds while it packs that file.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <ogg/ogg.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -192,13 +193,15 @@ long status_kb(const std::string& key, const std::string& process = "self") {
 }
 
 // The memory a load adds at its peak, in MB: the load runs in a child
-// process, whose peak resident size is first put back to what the fork gave
-// it (it would otherwise start from this process's peak).
+// process, which first gives back the free memory the allocator kept (the
+// load would otherwise reuse it unseen) and puts its peak resident size back
+// to what it now holds (it would otherwise start from this process's peak).
 double load_peak_mb(const std::string& name) {
   int report[2];
   if (pipe(report) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = status_kb("VmRSS");
     kit::LoadSoundMem(name.c_str());
