@@ -191,8 +191,8 @@ class ScrambledOutput {
 // Writes the archive of the files to out. A file's bytes are its data, or,
 // where sources names a file for it, that file's bytes, read when its turn
 // comes: one entry and its packed copy are in memory at a time, never the
-// whole archive. False (with the reason) when a source cannot be read or
-// out cannot be written.
+// whole archive. False when a source cannot be read (error names it) or out
+// cannot be written (error stays empty).
 bool write_archive_to(std::ostream& out, const std::vector<KitArchiveFile>& files,
                       const std::vector<std::string>& sources, const KitArchiveOptions& options, std::string& error) {
   const int version = std::clamp(options.version, 0, kit::DXA_LAST_VERSION);
@@ -260,7 +260,6 @@ bool write_archive_to(std::ostream& out, const std::vector<KitArchiveFile>& file
   if (version == kit::DXA_LAST_VERSION) append_le32(header, kCodePage);
   output.put(std::move(header), 0);
   out.flush();
-  if (!out) error = "cannot be written";
   return static_cast<bool>(out);
 }
 
@@ -354,7 +353,7 @@ bool write_kit_archive_folder(const std::string& out_path, const std::string& fo
   out.close();
   if (written && !out.fail() && std::rename(part.c_str(), out_path.c_str()) == 0) return true;
   std::remove(part.c_str());
-  return fail(problem.rfind("cannot read ", 0) == 0 ? problem : "cannot write " + out_path);
+  return fail(problem.empty() ? "cannot write " + out_path : problem);
 }
 
 int run_kit_archive_command(int argc, char** argv) {

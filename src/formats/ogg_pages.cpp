@@ -1,5 +1,6 @@
 #include "formats/ogg_pages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
