@@ -196,12 +196,13 @@ void sound_seeds() {
   seed("ogg_sound", "stream-after-junk", after_junk);
   // Chains the kit plays as their first stream alone: more streams than real
   // sounds hold, and a change of channel count; and more streams side by
-  // side, which it refuses.
+  // side, which it refuses, also with a stream chained after them.
   const Bytes tenth = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 800, 500, 0.5));
   seed("ogg_sound", "many-streams", test_support::ogg_chain(tone, tenth, 20));
   const Bytes stereo = test_support::ogg_file(8000, 2, test_support::sine_tone(8000, 2, 800, 500, 0.5));
   seed("ogg_sound", "channel-change", test_support::ogg_chain(tone, stereo, 1));
   seed("ogg_sound", "side-by-side", test_support::ogg_side_by_side(tone, 20));
+  seed("ogg_sound", "side-by-side-then-link", test_support::ogg_side_by_side_then_link(tone, 20, tenth));
   std::string error;
   for (int channels : {1, 2}) {
     const authoring::PcmAudio audio{8000, channels, test_support::sine_tone(8000, channels, 1200, 220, 0.6)};

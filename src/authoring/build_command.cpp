@@ -274,7 +274,6 @@ class Builder {
     remove_temporaries_of_stopped_builds();
     warn_of_files_not_taken();
     warn_of_unread_top_level_entries();
-    for (const SourceFolder* folder : {&OGG, &VOICES, &EFFECTS}) warn_of_chains_played_in_part(*folder);
     build_config();
     build_packed(PICTURES, GRAPHIC_ARCHIVES, PackKind::Graphic);
     build_packed(JPEG, JPEG_ARCHIVES, PackKind::Jpeg);
@@ -674,12 +673,20 @@ class Builder {
   }
 
   // The engine plays music of ogg/, voices and effects only as Ogg Vorbis:
-  // each file that holds anything else is named with what it holds.
+  // each file that holds anything else is named with what it holds. The
+  // rest get the engine's own check of Ogg files: one it would not play
+  // fails, one it plays in part is packed with a warning.
   static bool all_ogg_vorbis(const std::vector<fs::path>& files) {
     bool all = true;
     for (const fs::path& file : files) {
       const std::string misnamed = misnamed_content(file.string(), FileContent::OggVorbis, "Ogg Vorbis");
-      if (!misnamed.empty()) all = fail(file.string() + ": " + misnamed + ": the engine plays only Ogg Vorbis here");
+      if (!misnamed.empty()) {
+        all = fail(file.string() + ": " + misnamed + ": the engine plays only Ogg Vorbis here");
+        continue;
+      }
+      const OggVerdict verdict = judge_ogg_source(file);
+      if (!verdict.plays()) all = fail(file.string() + ": " + verdict.problem + ": the engine cannot play it");
+      else if (!verdict.problem.empty()) warn_about_file(file.string(), verdict.problem);
     }
     return all;
   }
@@ -690,30 +697,6 @@ class Builder {
     std::error_code error;
     fs::remove(record_path(output), error);
     failed_.push_back(output);
-  }
-
-  // The engine plays an Ogg chain of many streams, or of streams that change
-  // their channel count, as its first stream alone, and many streams side by
-  // side not at all.
-  void warn_of_chains_played_in_part(const SourceFolder& folder) const {
-    const fs::path root = source_ / folder.name;
-    for (const fs::path& file : tree_of(root)) {
-      if (!has_extension(file, {".ogg"})) continue;
-      std::ifstream in(file, std::ios::binary);
-      const OggChain chain = walk_ogg_pages([&in](uint8_t* buffer, size_t size) {
-        in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(size));
-        return static_cast<size_t>(in.gcount());
-      });
-      const OggChainPlayed played = ogg_chain_played(chain);
-      const std::string streams =
-          std::to_string(chain.streams) + " streams (more than " + std::to_string(OGG_MOST_CHAINED_STREAMS) + ")";
-      if (played == OggChainPlayed::none)
-        warn_about_file(file.string(), streams + " side by side: the engine does not play it");
-      else if (played == OggChainPlayed::first_stream)
-        warn_about_file(file.string(), (chain.channels_change ? "its chained streams change their channel count"
-                                                              : streams + " one after another") +
-                                           ": the engine plays the first alone");
-    }
   }
 
   // The engine opens voices and effects as NAME.ogg: a file of another kind

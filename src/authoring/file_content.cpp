@@ -109,4 +109,17 @@ std::string misnamed_bytes(std::string_view bytes, const std::string& name, File
   return describe_mismatch(content_of(bytes.substr(0, HEAD_SIZE)), name, expected, what);
 }
 
+OggVerdict judge_ogg_source(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (!in || error) return {0, "it cannot be read"};
+  return judge_ogg_file(
+      [&in](uint8_t* buffer, size_t wanted) {
+        in.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(wanted));
+        return static_cast<size_t>(in.gcount());
+      },
+      static_cast<int64_t>(size));
+}
+
 }  // namespace authoring

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/ogg_pages.h"
+
 namespace authoring {
 
 enum class FileContent { Empty, OggVorbis, OtherOgg, Wav, Png, Jpeg, Bmp, Mpeg, Text, Unknown };
@@ -17,5 +19,9 @@ std::string misnamed_content(const std::string& path, FileContent expected, cons
 // The same for a file already read into bytes, called name.
 std::string misnamed_bytes(std::string_view bytes, const std::string& name, FileContent expected,
                            const std::string& what);
+
+// The engine's verdict on the Ogg file at path (formats/ogg_pages.h): how
+// much of it the engine plays, and why not all.
+OggVerdict judge_ogg_source(const std::string& path);
 
 }  // namespace authoring

@@ -13,8 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "authoring/command_options.h"
@@ -170,10 +171,36 @@ std::vector<uint8_t> pack_kit_entry(const std::vector<uint8_t>& data) {
   return out;
 }
 
-std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files, const KitArchiveOptions& options) {
+namespace {
+
+// Bytes written scrambled by their offset in the archive.
+class ScrambledOutput {
+ public:
+  ScrambledOutput(std::ostream& out, const kit::DxaKey& key) : out_(out), key_(key) {}
+  void put(std::vector<uint8_t> bytes, uint64_t offset) {
+    kit::dxa_scramble(bytes.data(), bytes.size(), offset, key_);
+    out_.seekp(static_cast<std::streamoff>(offset));
+    out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  std::ostream& out_;
+  const kit::DxaKey& key_;
+};
+
+// Writes the archive of the files to out. A file's bytes are its data, or,
+// where sources names a file for it, that file's bytes, read when its turn
+// comes: one entry and its packed copy are in memory at a time, never the
+// whole archive. False when a source cannot be read (error names it) or out
+// cannot be written (error stays empty).
+bool write_archive_to(std::ostream& out, const std::vector<KitArchiveFile>& files,
+                      const std::vector<std::string>& sources, const KitArchiveOptions& options, std::string& error) {
   const int version = std::clamp(options.version, 0, kit::DXA_LAST_VERSION);
-  const int header_size = version == kit::DXA_LAST_VERSION ? kit::DXA_HEADER_SIZE_V4 : kit::DXA_HEADER_SIZE;
+  const uint32_t header_size = version == kit::DXA_LAST_VERSION ? kit::DXA_HEADER_SIZE_V4 : kit::DXA_HEADER_SIZE;
   const uint32_t record_size = version >= 2 ? kit::DXA_FILE_RECORD_SIZE_V2 : kit::DXA_FILE_RECORD_SIZE_V0;
+  const kit::DxaKey key = options.second_key ? kit::dxa_second_key() : kit::dxa_build_key(nullptr);
+  ScrambledOutput output(out, key);
+  output.put(std::vector<uint8_t>(header_size), 0);  // the header's place, written last
   std::vector<Folder> folders = build_tree(files);
   uint32_t records = 0;
   for (size_t i = 0; i < folders.size(); ++i) {
@@ -182,48 +209,68 @@ std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files,
     records += static_cast<uint32_t>(folders[i].folders.size() + folders[i].files.size());
   }
   Tables tables;
-  std::vector<uint8_t> data;
+  uint64_t data_size = 0;
   for (const Folder& folder : folders) {
     append_le32(tables.directories, folder.directory_offset);
     append_le32(tables.directories, folder.parent < 0 ? kit::DXA_NO_PARENT : folders[folder.parent].directory_offset);
     append_le32(tables.directories, static_cast<uint32_t>(folder.folders.size() + folder.files.size()));
     append_le32(tables.directories, folder.first_record);
-    for (const auto& [key, child] : folder.folders)
-      add_record(tables, version, add_name(tables.names, folder.written.at(key)), true, folders[child].directory_offset,
-                 0, kit::DXA_NOT_PACKED);
-    for (const auto& [key, file] : folder.files) {
-      const uint32_t offset = static_cast<uint32_t>(data.size());
+    for (const auto& [key_name, child] : folder.folders)
+      add_record(tables, version, add_name(tables.names, folder.written.at(key_name)), true,
+                 folders[child].directory_offset, 0, kit::DXA_NOT_PACKED);
+    for (const auto& [key_name, file] : folder.files) {
+      const size_t index = static_cast<size_t>(file - files.data());
+      std::vector<uint8_t> bytes = file->data;
+      if (index < sources.size()) {
+        std::optional<std::vector<uint8_t>> read = platform::read_whole_file(sources[index]);
+        if (!read) {
+          error = "cannot read " + sources[index];
+          return false;
+        }
+        bytes = std::move(*read);
+      }
       std::vector<uint8_t> packed;
-      if (version >= 2) packed = pack_kit_entry(file->data);
-      const bool use_packed = version >= 2 && packed.size() < file->data.size() &&
-                              file->data.size() <= packed.size() * kit::DXA_LARGEST_PACK_RATIO;
-      const std::vector<uint8_t>& stored = use_packed ? packed : file->data;
-      data.insert(data.end(), stored.begin(), stored.end());
-      add_record(tables, version, add_name(tables.names, folder.written.at(key)), false, offset,
-                 static_cast<uint32_t>(file->data.size()),
-                 use_packed ? static_cast<uint32_t>(packed.size()) : kit::DXA_NOT_PACKED);
+      if (version >= 2) packed = pack_kit_entry(bytes);
+      const bool use_packed = version >= 2 && packed.size() < bytes.size() &&
+                              bytes.size() <= packed.size() * kit::DXA_LARGEST_PACK_RATIO;
+      const auto unpacked_size = static_cast<uint32_t>(bytes.size());
+      std::vector<uint8_t> stored = use_packed ? std::move(packed) : std::move(bytes);
+      add_record(tables, version, add_name(tables.names, folder.written.at(key_name)), false,
+                 static_cast<uint32_t>(data_size), unpacked_size,
+                 use_packed ? static_cast<uint32_t>(stored.size()) : kit::DXA_NOT_PACKED);
+      const uint64_t at = header_size + data_size;
+      data_size += stored.size();
+      output.put(std::move(stored), at);
     }
   }
-  std::vector<uint8_t> out;
   const uint32_t file_table = static_cast<uint32_t>(tables.names.size());
   const uint32_t directory_table = file_table + static_cast<uint32_t>(tables.records.size());
   const uint32_t tables_size = directory_table + static_cast<uint32_t>(tables.directories.size());
-  out.push_back('D');
-  out.push_back('X');
-  append_le16(out, static_cast<uint32_t>(version));
-  append_le32(out, tables_size);
-  append_le32(out, static_cast<uint32_t>(header_size));
-  append_le32(out, static_cast<uint32_t>(header_size + data.size()));
-  append_le32(out, file_table);
-  append_le32(out, directory_table);
-  if (version == kit::DXA_LAST_VERSION) append_le32(out, kCodePage);
-  out.insert(out.end(), data.begin(), data.end());
-  out.insert(out.end(), tables.names.begin(), tables.names.end());
-  out.insert(out.end(), tables.records.begin(), tables.records.end());
-  out.insert(out.end(), tables.directories.begin(), tables.directories.end());
-  const kit::DxaKey key = options.second_key ? kit::dxa_second_key() : kit::dxa_build_key(nullptr);
-  kit::dxa_scramble(out.data(), out.size(), 0, key);
-  return out;
+  std::vector<uint8_t> tail = std::move(tables.names);
+  tail.insert(tail.end(), tables.records.begin(), tables.records.end());
+  tail.insert(tail.end(), tables.directories.begin(), tables.directories.end());
+  output.put(std::move(tail), header_size + data_size);
+  std::vector<uint8_t> header = {'D', 'X'};
+  append_le16(header, static_cast<uint32_t>(version));
+  append_le32(header, tables_size);
+  append_le32(header, header_size);
+  append_le32(header, static_cast<uint32_t>(header_size + data_size));
+  append_le32(header, file_table);
+  append_le32(header, directory_table);
+  if (version == kit::DXA_LAST_VERSION) append_le32(header, kCodePage);
+  output.put(std::move(header), 0);
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files, const KitArchiveOptions& options) {
+  std::ostringstream out;
+  std::string error;
+  write_archive_to(out, files, {}, options, error);  // nothing is read, and memory takes every write
+  const std::string bytes = std::move(out).str();
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 const char KIT_ARCHIVE_USAGE[] = "kit-archive OUT DIR [--version N]";
@@ -291,9 +338,6 @@ bool write_kit_archive_folder(const std::string& out_path, const std::string& fo
                        std::to_string(kit::DXA_LARGEST_ENTRY) + " an archive entry may hold");
       continue;
     }
-    std::ifstream in(path, std::ios::binary);
-    file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return fail("cannot read " + path.string());
     files.push_back(std::move(file));
     shown.push_back(path.string());
   }
@@ -301,8 +345,15 @@ bool write_kit_archive_folder(const std::string& out_path, const std::string& fo
   if (const std::string collision = colliding_paths(files, shown); !collision.empty()) return fail(collision);
   KitArchiveOptions options;
   options.version = version;
-  const std::vector<uint8_t> archive = write_kit_archive(files, options);
-  return platform::write_file_atomically(out_path, archive.data(), archive.size()) || fail("cannot write " + out_path);
+  // Written beside the old archive and put in its place once whole.
+  const std::string part = out_path + ".part";
+  std::string problem;
+  std::ofstream out(part, std::ios::binary | std::ios::trunc);
+  const bool written = out && write_archive_to(out, files, shown, options, problem);
+  out.close();
+  if (written && !out.fail() && std::rename(part.c_str(), out_path.c_str()) == 0) return true;
+  std::remove(part.c_str());
+  return fail(problem.empty() ? "cannot write " + out_path : problem);
 }
 
 int run_kit_archive_command(int argc, char** argv) {

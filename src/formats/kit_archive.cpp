@@ -299,24 +299,66 @@ bool dxa_find_file(DxaArchive& archive, const std::string& path, DxaFileRecord& 
   return found;
 }
 
-int64_t dxa_unpack(const uint8_t* packed, size_t packed_length, uint8_t* destination, size_t capacity) {
-  if (packed_length < DXA_PACKED_HEADER_SIZE) return -1;
-  const uint32_t unpacked_size = read_le32(packed);
-  if (!destination) return unpacked_size;
-  const uint64_t block_size = std::min<uint64_t>(read_le32(packed + 4), packed_length);
-  const uint8_t escape = packed[8];
-  const uint8_t* in = packed + DXA_PACKED_HEADER_SIZE;
-  const uint8_t* end = packed + block_size;
+namespace {
+
+// Packed bytes held in memory.
+class MemoryBytes {
+ public:
+  MemoryBytes(const uint8_t* begin, const uint8_t* end) : at_(begin), end_(end) {}
+  bool next(uint8_t& byte) {
+    if (at_ == end_) return false;
+    byte = *at_++;
+    return true;
+  }
+
+ private:
+  const uint8_t* at_;
+  const uint8_t* end_;
+};
+
+// Packed bytes read from the archive a block at a time, so that unpacking
+// an entry costs its unpacked size in memory and no more.
+class ArchiveBytes {
+ public:
+  ArchiveBytes(std::FILE* file, uint64_t offset, uint64_t size, const DxaKey& key)
+      : file_(file), offset_(offset), left_(size), key_(key) {}
+  bool next(uint8_t& byte) {
+    if (at_ == filled_ && !refill()) return false;
+    byte = block_[at_++];
+    return true;
+  }
+
+ private:
+  bool refill() {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(left_, block_.size()));
+    if (size == 0 || !read_at(file_, offset_, block_.data(), size, key_)) return false;
+    offset_ += size;
+    left_ -= size;
+    at_ = 0;
+    filled_ = size;
+    return true;
+  }
+
+  std::FILE* file_;
+  uint64_t offset_, left_;
+  const DxaKey& key_;
+  std::vector<uint8_t> block_ = std::vector<uint8_t>(64 * 1024);
+  size_t at_ = 0, filled_ = 0;
+};
+
+// Decodes the packed bytes after the block's header; the unpacked size, or
+// -1 for damaged data or output that would not fit capacity.
+template <typename Bytes>
+int64_t unpack_from(Bytes& in, uint8_t escape, uint8_t* destination, size_t capacity) {
   size_t out = 0;
-  while (in < end) {
-    const uint8_t byte = *in++;
+  for (uint8_t byte; in.next(byte);) {
     if (byte != escape) {
       if (out >= capacity) return -1;
       destination[out++] = byte;
       continue;
     }
-    if (in >= end) return -1;
-    const uint8_t code = *in++;
+    uint8_t code;
+    if (!in.next(code)) return -1;
     if (code == escape) {
       if (out >= capacity) return -1;
       destination[out++] = escape;
@@ -325,18 +367,35 @@ int64_t dxa_unpack(const uint8_t* packed, size_t packed_length, uint8_t* destina
     const uint32_t m = code > escape ? code - 1u : code;
     size_t length = m >> 3;
     if (m & 4) {
-      if (in >= end) return -1;
-      length |= size_t(*in++) << 5;
+      uint8_t high;
+      if (!in.next(high)) return -1;
+      length |= size_t(high) << 5;
     }
     length += 4;
     const int distance_bytes = static_cast<int>(m & 3) + 1;
-    if (distance_bytes == 4 || end - in < distance_bytes) return -1;  // m & 3 = 3 has no distance
-    const size_t distance = read_le(in, distance_bytes) + 1;
-    in += distance_bytes;
+    if (distance_bytes == 4) return -1;  // m & 3 = 3 has no distance
+    size_t distance = 0;
+    for (int i = 0; i < distance_bytes; ++i) {
+      uint8_t part;
+      if (!in.next(part)) return -1;
+      distance |= size_t(part) << (8 * i);
+    }
+    distance += 1;
     if (distance > out || length > capacity - out) return -1;
     for (size_t i = 0; i < length; ++i, ++out) destination[out] = destination[out - distance];
   }
   return static_cast<int64_t>(out);
+}
+
+}  // namespace
+
+int64_t dxa_unpack(const uint8_t* packed, size_t packed_length, uint8_t* destination, size_t capacity) {
+  if (packed_length < DXA_PACKED_HEADER_SIZE) return -1;
+  const uint32_t unpacked_size = read_le32(packed);
+  if (!destination) return unpacked_size;
+  const uint64_t block_size = std::min<uint64_t>(read_le32(packed + 4), packed_length);
+  MemoryBytes in(packed + DXA_PACKED_HEADER_SIZE, packed + block_size);
+  return unpack_from(in, packed[8], destination, capacity);
 }
 
 std::unique_ptr<DxaEntry> dxa_open_entry(DxaArchive& archive, const std::string& path, std::string* problem) {
@@ -366,13 +425,14 @@ std::unique_ptr<DxaEntry> dxa_open_entry(DxaArchive& archive, const std::string&
                    std::to_string(record.packed_size) + ", more than " + std::to_string(DXA_LARGEST_PACK_RATIO) +
                    " times");
   try {
-    std::vector<uint8_t> block(record.packed_size);
-    if (!read_at(entry->file, entry->data_start, block.data(), block.size(), archive.key))
+    uint8_t header[DXA_PACKED_HEADER_SIZE];
+    if (!read_at(entry->file, entry->data_start, header, sizeof header, archive.key))
       return damaged("its data cannot be read");
-    if (read_le32(block.data()) != record.data_size || read_le32(block.data() + 4) != record.packed_size)
+    if (read_le32(header) != record.data_size || read_le32(header + 4) != record.packed_size)
       return damaged("its packed header does not match its record");
     entry->unpacked.resize(record.data_size);
-    if (dxa_unpack(block.data(), block.size(), entry->unpacked.data(), entry->unpacked.size()) != record.data_size)
+    ArchiveBytes in(entry->file, entry->data_start + sizeof header, record.packed_size - sizeof header, archive.key);
+    if (unpack_from(in, header[8], entry->unpacked.data(), entry->unpacked.size()) != record.data_size)
       return damaged("its packed data does not unpack to its size");
   } catch (const std::bad_alloc&) {
     return refuse("archive entry cannot be read (out of memory)");

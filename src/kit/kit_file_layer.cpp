@@ -38,6 +38,7 @@ struct ArchiveSlot {
 
 struct OpenFile {
   std::FILE* plain = nullptr;
+  std::string plain_path;
   int archive_slot = -1;
   std::unique_ptr<DxaEntry> entry;
   ~OpenFile() {
@@ -200,13 +201,15 @@ bool open_record(FileLayer& files, const std::string& path, OpenFile& record) {
   if (is_absolute(path)) {
     if (!in_temp_folder(path)) return false;
     record.plain = std::fopen(path.c_str(), "rb");
+    record.plain_path = path;
     return record.plain != nullptr;
   }
   const std::optional<std::vector<std::string>> parts = normalise(path);
   if (!parts) return false;
   const WalkResult found = walk(files, *parts);
   if (found.slot < 0) {
-    record.plain = platform::open_game_file(join(*parts, 0, parts->size()));
+    record.plain_path = join(*parts, 0, parts->size());
+    record.plain = platform::open_game_file(record.plain_path);
     return record.plain != nullptr;
   }
   std::string problem;
@@ -295,6 +298,30 @@ int file_eof(FileHandle handle) {
   if (!file) return -1;
   if (file->entry) return dxa_entry_eof(*file->entry);
   return std::feof(file->plain) ? -1 : 0;
+}
+
+namespace {
+
+// The device, inode, size and modification time of an open file.
+std::string stat_identity(std::FILE* file) {
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) != 0) return "";
+  return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" + std::to_string(status.st_size) +
+         ":" + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+std::string file_identity(FileHandle handle) {
+  OpenFile* file = file_of(handle);
+  if (!file) return "";
+  if (!file->entry) {
+    const std::string stat = stat_identity(file->plain);
+    return stat.empty() ? "" : "file " + file->plain_path + " " + stat;
+  }
+  const DxaEntry& entry = *file->entry;
+  const std::string stat = stat_identity(entry.file);
+  return stat.empty() ? "" : "entry " + stat + " " + std::to_string(entry.data_start) + ":" + std::to_string(entry.size);
 }
 
 int file_idle_check(FileHandle handle) { return file_of(handle) ? 1 : -1; }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/state_reset.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr int kShortSoundSeconds = 15;  // longer sounds are decoded ahead of play
 constexpr int kAheadSeconds = 2;        // how far ahead a long sound is decoded
 constexpr int kDecodePiece = 4096;      // frames decoded between copies into the buffer
-constexpr int kLargestRate = 192000;
 constexpr float kFadeFloor = 1e-6f;
 
 // What libvorbisfile reads: the file up to the end of its playable pages.
@@ -106,27 +106,33 @@ int close_callback(void* source) { return file_close(input_of(source).file); }
 long tell_callback(void* source) { return static_cast<long>(input_of(source).position); }
 const ov_callbacks kFileLayerCallbacks = {read_callback, seek_callback, close_callback, tell_callback};
 
-// Where libvorbisfile is to stop reading, or -1. Asked for the links of a
-// chained file, it searches the bytes between them for their boundaries,
+// What the engine makes of each Ogg file met, by the file's identity: a
+// sound played again is not walked again. Games hold a few thousand sounds;
+// should the identities pass that (patch files extracted anew for each play)
+// the kept verdicts are dropped and learnt again.
+constexpr size_t kMostVerdictsKept = 8192;
+auto& verdicts = *new std::unordered_map<std::string, OggVerdict>;
+
+// How much of the file libvorbisfile is shown, and why not all of it, as
+// the shared check of Ogg files judges it. Asked for the links of a chained
+// file, the library searches the bytes between them for their boundaries,
 // which through a long stretch of junk takes minutes, and it opens a chain
-// one stream deeper in its stack for each. So it is shown the whole file only
-// when the file is pages from start to end, in a chain of a few streams of
-// one channel count; otherwise its first stream alone, or, when that has no
-// last page, the pages up to where they stop; and nothing of a file of many
-// streams side by side. Finding this costs one pass over the real pages: the
-// walk ends at the first block of anything else.
-int64_t playable_end(FileHandle file) {
-  if (file_seek(file, 0, 2) != 0) return -1;
+// one stream deeper in its stack for each; the check shows it only what it
+// takes in quickly. Judging costs one pass over the real pages, which the
+// walk stops at the first block of anything else.
+OggVerdict judge_ogg(FileHandle file) {
+  const std::string identity = file_identity(file);
+  if (const auto kept = verdicts.find(identity); kept != verdicts.end()) return kept->second;
+  const OggVerdict unreadable{0, "unreadable"};
+  if (file_seek(file, 0, 2) != 0) return unreadable;
   const int64_t size = file_tell(file);
-  if (file_seek(file, 0, 0) != 0) return -1;
-  const OggChain chain =
-      walk_ogg_pages([file](uint8_t* buffer, size_t wanted) { return file_read(buffer, 1, wanted, file); });
-  if (file_seek(file, 0, 0) != 0) return -1;
-  const OggChainPlayed played = ogg_chain_played(chain);
-  if (played == OggChainPlayed::none) return -1;
-  if (played == OggChainPlayed::first_stream) return chain.first_link_end;
-  if (chain.end == size || chain.first_stream_end < 0) return chain.end;
-  return chain.first_stream_end;
+  if (file_seek(file, 0, 0) != 0) return unreadable;
+  OggVerdict verdict =
+      judge_ogg_file([file](uint8_t* buffer, size_t wanted) { return file_read(buffer, 1, wanted, file); }, size);
+  if (file_seek(file, 0, 0) != 0) return unreadable;
+  if (verdicts.size() >= kMostVerdictsKept) verdicts.clear();
+  if (!identity.empty()) verdicts.emplace(identity, verdict);
+  return verdict;
 }
 
 // Decodes up to frames frames; the frames got, 0 at the end, -1 when the
@@ -164,16 +170,17 @@ bool decode_whole(Sound& sound, OggSource& ogg, int64_t total, std::string& erro
 // Opens and checks an Ogg file; the sound, or nullptr with the reason.
 std::unique_ptr<Sound> load_ogg(FileHandle file, std::string& error) {
   auto ogg = std::make_unique<OggSource>();
-  ogg->input = {file, playable_end(file), 0};
-  if (ogg->input.end <= 0 || ov_open_callbacks(&ogg->input, &ogg->file, nullptr, 0, kFileLayerCallbacks) != 0) {
+  const OggVerdict verdict = judge_ogg(file);
+  ogg->input = {file, verdict.play_to, 0};
+  if (!verdict.plays() || ov_open_callbacks(&ogg->input, &ogg->file, nullptr, 0, kFileLayerCallbacks) != 0) {
     file_close(file);
-    error = "not an Ogg Vorbis file";
+    error = verdict.plays() ? "damaged Vorbis headers" : verdict.problem;
     return nullptr;
   }
   ogg->opened = true;
   const vorbis_info* info = ov_info(&ogg->file, -1);
   const int64_t total = ov_pcm_total(&ogg->file, -1);
-  if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1 || info->rate > kLargestRate ||
+  if (!info || info->channels < 1 || info->channels > 2 || info->rate < 1 || info->rate > OGG_LARGEST_RATE ||
       total < 0 || total > INT32_MAX) {
     error = "unsupported stream";
     return nullptr;
@@ -284,6 +291,7 @@ void reset_sounds() {
   sounds.clear();
   fading.clear();
   load_problem.clear();
+  verdicts.clear();
 }
 
 const bool sounds_reset_registered = register_state_reset(reset_sounds);
@@ -408,7 +416,7 @@ int InitSoundMem() {
 }
 
 int MakeStreamSoundMem(int rate, int channels, int frames) {
-  if (rate < 1 || rate > kLargestRate || channels < 1 || channels > 2 || frames < 1 || frames > rate * 60) return -1;
+  if (rate < 1 || rate > OGG_LARGEST_RATE || channels < 1 || channels > 2 || frames < 1 || frames > rate * 60) return -1;
   auto sound = std::make_unique<Sound>();
   sound->rate = rate;
   sound->channels = channels;

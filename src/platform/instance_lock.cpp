@@ -118,6 +118,7 @@ void release_lock(int lock_id) {
 
 WaitingFileLock::WaitingFileLock(const std::string& path, int wait_ms) {
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  opened_ = fd_ >= 0;
   if (fd_ >= 0 && !flock_waiting(fd_, wait_ms)) {
     close(fd_);
     fd_ = -1;

@@ -25,7 +25,7 @@ void release_lock(int lock_id);
 // the object, waiting at most wait_ms while another process holds it; a
 // signal that reaches the process ends the wait. When the file cannot be made
 // or opened (a folder), or the wait ends without the lock, the object holds
-// nothing and held() is false.
+// nothing and held() is false; opened() tells the two apart.
 class WaitingFileLock {
  public:
   WaitingFileLock(const std::string& path, int wait_ms);
@@ -34,9 +34,11 @@ class WaitingFileLock {
   WaitingFileLock& operator=(const WaitingFileLock&) = delete;
 
   bool held() const { return fd_ >= 0; }
+  bool opened() const { return opened_; }
 
  private:
   int fd_ = -1;
+  bool opened_ = false;
 };
 
 }  // namespace platform

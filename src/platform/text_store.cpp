@@ -56,8 +56,11 @@ std::map<SectionId, Section> unsaved;
 std::set<std::pair<SectionId, std::string>> reported_unsaved;
 
 // How long a write waits for another copy's lock: a copy stopped mid-write
-// (Ctrl+Z) must not freeze this one.
+// (Ctrl+Z) must not freeze this one. Once a wait has failed, later writes
+// only try the lock, until one gets it: a copy that keeps holding it must
+// not cost every write the whole wait.
 constexpr int kLockWaitMs = 500;
+bool lock_wait_failed = false;
 
 const bool text_store_reset_registered = register_state_reset(reset_text_store);
 
@@ -269,8 +272,12 @@ bool write_store_string(const std::string& key, const std::string& section, cons
   const SectionId id{key, section};
   if (folder.empty() || !make_folder(folder))
     return hold_unsaved_setting(id, name, value, folder.empty() ? "no settings folder" : folder);
-  const WaitingFileLock lock(store_lock_file(folder), kLockWaitMs);
-  if (!lock.held()) return hold_unsaved_setting(id, name, value, store_file(folder) + " (it is locked)");
+  const WaitingFileLock lock(store_lock_file(folder), lock_wait_failed ? 0 : kLockWaitMs);
+  if (!lock.opened())
+    return hold_unsaved_setting(id, name, value,
+                                store_file(folder) + " (its lock file " + store_lock_file(folder) + " cannot be opened)");
+  lock_wait_failed = !lock.held();
+  if (lock_wait_failed) return hold_unsaved_setting(id, name, value, store_file(folder) + " (it is locked)");
   store = TextStore{};
   load_store();
   for (const auto& [held_id, values] : unsaved)
@@ -290,6 +297,7 @@ bool write_store_integer(const std::string& key, const std::string& section, con
 
 void reset_text_store() {
   store = TextStore{};
+  lock_wait_failed = false;
   unsaved.clear();
   reported_unsaved.clear();
 }

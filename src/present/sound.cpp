@@ -470,12 +470,17 @@ void stop_loop_se(int channel) {
 
 void fade_out_se() { short_fade_and_free(g_sound.se); }
 
+// A name that neither plays is reported as the effect: its damaged file
+// first, else a damaged voice file, else the effect as missing.
 void play_pooled_sound(const std::string& name) {
-  SoundRequest request;
-  int handle = open_voice(request, name);
+  SoundRequest voice_request, effect_request;
+  int handle = open_voice(voice_request, name);
   const bool voice = handle != -1;
-  if (!voice) handle = open_se(request, name);
-  if (handle == -1) return request.report_failure("SE: ", name);
+  if (!voice) handle = open_se(effect_request, name);
+  if (handle == -1) {
+    if (!effect_request.report_damage("SE: ")) voice_request.report_failure("SE: ", name);
+    return;
+  }
   auto slot = std::find(g_sound.pool.begin(), g_sound.pool.end(), -1);
   if (slot == g_sound.pool.end()) {
     slot = g_sound.pool.begin();

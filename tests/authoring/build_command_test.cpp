@@ -257,9 +257,9 @@ TEST_F(BuildCommand, AGameWithoutASizeIsAnErrorOfConfigAndBuild) {
   EXPECT_NE(config.all_text().find("game_height is 0"), std::string::npos) << config.all_text();
 }
 
-// Sounds the engine plays in part or not at all are packed with a warning:
-// more streams than real sounds hold, or chained streams that change their
-// channel count.
+// Sounds the engine plays in part are packed with a warning: more streams
+// than real sounds hold, or chained streams that change their channel count
+// (ogg_check_test.cpp holds every verdict of the engine's check).
 TEST_F(BuildCommand, OggChainsPlayedAsTheirFirstStreamAreWarnedOf) {
   const auto tone = [](int channels) {
     return test_support::ogg_file(8000, channels, test_support::sine_tone(8000, channels, 80, 440, 0.5));
@@ -271,9 +271,9 @@ TEST_F(BuildCommand, OggChainsPlayedAsTheirFirstStreamAreWarnedOf) {
     std::vector<uint8_t> bytes;
     const char* warning;
   } cases[] = {
-      {"cv/MANY.ogg", test_support::ogg_chain(tone(1), tone(1), 16), "17 streams (more than 16) one after another"},
+      {"cv/MANY.ogg", test_support::ogg_chain(tone(1), tone(1), 16), "more than 16 streams one after another"},
       {"se/MIXED.ogg", test_support::ogg_chain(tone(1), tone(2), 1), "change their channel count"},
-      {"ogg/BGM01.ogg", test_support::ogg_side_by_side(tone(2), 16), "17 streams (more than 16) side by side"},
+      {"ogg/BGM01.ogg", test_support::ogg_chain(tone(2), tone(1), 1), "change their channel count"},
       {"cv/FEW.ogg", test_support::ogg_chain(tone(1), tone(1), 15), nullptr},
   };
   for (const auto& c : cases) {

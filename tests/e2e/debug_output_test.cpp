@@ -164,6 +164,8 @@ constexpr SoundReport kSoundReports[] = {
     {"@SELOOP DAMAGED,0", "SE: se/DAMAGED.ogg cannot be played (not an Ogg Vorbis file)"},
     {"@CV HANA\\BROKEN", "CV: cv/HANA/BROKEN.ogg cannot be played (not an Ogg Vorbis file)"},
     {"@MULTI HANA\\BROKEN", "SE: cv/HANA/BROKEN.ogg cannot be played (not an Ogg Vorbis file)"},
+    // Both a voice and an effect of the name damaged: the effect's file.
+    {"@MULTI BOTH", "SE: se/BOTH.ogg cannot be played (not an Ogg Vorbis file)"},
     {"@MUSIC 3", "BGM: ogg/BGM03.ogg cannot be played (not an Ogg Vorbis file)"},
     // A system sound the effects archive lacks: its file in the sources and
     // what the engine plays it for (the load screen opening).
@@ -178,8 +180,10 @@ TEST(DebugOutput, NamesADamagedSoundByItsSourceFileAndAMissingVoiceOnce) {
                              {test_support::pack_entry("BGM03", damaged)});
   const std::vector<uint8_t> voice = test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 800, 440, 0.5));
   ASSERT_TRUE(test_support::write_bytes(game.file("kr_cv.kru"),
-                                        authoring::write_kit_archive({{"HAVE.ogg", voice}, {"HANA\\BROKEN.ogg", damaged}}, {})));
-  ASSERT_TRUE(test_support::write_bytes(game.file("kr_se.kru"), authoring::write_kit_archive({{"DAMAGED.ogg", damaged}}, {})));
+                                        authoring::write_kit_archive(
+                                            {{"HAVE.ogg", voice}, {"HANA\\BROKEN.ogg", damaged}, {"BOTH.ogg", damaged}}, {})));
+  ASSERT_TRUE(test_support::write_bytes(
+      game.file("kr_se.kru"), authoring::write_kit_archive({{"DAMAGED.ogg", damaged}, {"BOTH.ogg", damaged}}, {})));
 
   const ProgramRun run = run_game(game, home, true);
   EXPECT_EQ(run.exit_code, 0) << run.all_text();
@@ -195,7 +199,7 @@ TEST(DebugOutput, NamesADamagedSoundByItsSourceFileAndAMissingVoiceOnce) {
     }
   }
   for (const char* never : {"HAVEX", "NOVOICEX", "LoadSoundMem", "DAMAGED がない", "BROKEN がない", "BGM03 がない", "/tmp",
-                            "kr_se\\SSE05"})
+                            "kr_se\\SSE05", "cv/BOTH"})
     EXPECT_EQ(run.occurrences(never), 0u) << never << "\n" << text;
   EXPECT_EQ(run.occurrences("NOVOICE"), 1u) << "one report of the missing voice\n" << text;
 }

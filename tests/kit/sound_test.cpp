@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -163,7 +165,7 @@ TEST_F(KitSound, WhatFollowsTheFirstStreamPlaysOnlyWhenItIsPagesToTheEnd) {
 // change their channel count, plays its first stream alone; a few streams of
 // one channel count play whole. Many streams side by side from the start,
 // which the Ogg library sorts out in a time that grows with their square,
-// are refused.
+// are refused, whatever follows them.
 TEST_F(KitSound, ManyStreamsOrAChannelChangePlayTheFirstStreamAlone) {
   const auto tone = [](int channels, int frames) {
     return test_support::ogg_file(8000, channels, test_support::sine_tone(8000, channels, frames, 300, 0.5));
@@ -180,6 +182,9 @@ TEST_F(KitSound, ManyStreamsOrAChannelChangePlayTheFirstStreamAlone) {
       {"mono_then_stereo.ogg", test_support::ogg_chain(one_second, tone(2, 8000), 1), 1000},
       {"long_mono_then_stereo.ogg", test_support::ogg_chain(tone(1, 8000 * 16), tone(2, 8000), 1), 16000},
       {"side_by_side.ogg", test_support::ogg_side_by_side(one_second, 30000), 0},
+      {"side_by_side_then_link.ogg", test_support::ogg_side_by_side_then_link(one_second, 30000, tenth), 0},
+      {"seventeen_side_by_side_then_link.ogg", test_support::ogg_side_by_side_then_link(one_second, 16, tenth), 0},
+      {"sixteen_side_by_side_then_link.ogg", test_support::ogg_side_by_side_then_link(one_second, 15, tenth), 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +202,26 @@ TEST_F(KitSound, ManyStreamsOrAChannelChangePlayTheFirstStreamAlone) {
     EXPECT_EQ(kit::CheckSoundMem(sound), 0);
     kit::DeleteSoundMem(sound);
   }
+}
+
+// What the kit learns of a file is kept while its path, size and
+// modification time stay: a file changed in place behind the kit's back
+// keeps its old verdict, and is judged anew once its time moves.
+TEST_F(KitSound, AFileIsJudgedOnceWhileItsPathSizeAndTimeStay) {
+  const std::vector<uint8_t> one_second =
+      test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 8000, 300, 0.5));
+  const std::vector<uint8_t> refused = test_support::ogg_side_by_side(one_second, 20);
+  std::vector<uint8_t> playable = one_second;
+  playable.resize(refused.size(), 0);
+  const std::string path = game_.file("kept.ogg");
+  test_support::write_bytes(path, refused);
+  EXPECT_EQ(kit::LoadSoundMem("kept.ogg"), -1);
+  const auto written = std::filesystem::last_write_time(path);
+  test_support::write_bytes(path, playable);
+  std::filesystem::last_write_time(path, written);
+  EXPECT_EQ(kit::LoadSoundMem("kept.ogg"), -1) << "judged once";
+  std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+  EXPECT_NE(kit::LoadSoundMem("kept.ogg"), -1) << "judged anew";
 }
 
 TEST_F(KitSound, ALongOggIsDecodedAheadOfPlay) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -203,6 +204,7 @@ TEST_F(TextStore, ALockThatCannotBeHadIsAFailedWriteReportedOncePerSetting) {
   ASSERT_EQ(unlink(lock_file.c_str()), 0);
   ASSERT_EQ(mkdir(lock_file.c_str(), 0700), 0);
   EXPECT_FALSE(platform::write_store_integer(kKey, kSection, "CFG_SCR", 1));
+  EXPECT_FALSE(platform::write_store_integer(kKey, kSection, "CFG_WIN", 1));
   const std::string printed = testing::internal::GetCapturedStderr();
   const auto count = [&](const std::string& part) {
     size_t n = 0;
@@ -211,6 +213,11 @@ TEST_F(TextStore, ALockThatCannotBeHadIsAFailedWriteReportedOncePerSetting) {
   };
   EXPECT_EQ(count("could not write the setting CFG_SCR"), 1u) << printed;
   EXPECT_EQ(count("could not write the setting FONT_ADJ"), 1u) << printed;
+  EXPECT_EQ(count("could not write the setting CFG_WIN to " + store_file() + " (its lock file " + lock_file +
+                  " cannot be opened)"),
+            1u)
+      << printed;
+  EXPECT_EQ(count("(it is locked)"), 2u) << "CFG_SCR and FONT_ADJ, while the lock was held\n" << printed;
   EXPECT_EQ(platform::read_store_integer(kKey, kSection, "CFG_SCR", 0), 1);
   EXPECT_EQ(read_file(store_file()).find("CFG_SCR"), std::string::npos);
 
@@ -227,6 +234,39 @@ TEST_F(TextStore, ALockThatCannotBeHadIsAFailedWriteReportedOncePerSetting) {
   reload();
   EXPECT_EQ(platform::read_store_integer(kKey, kSection, "CFG_SCR", 0), 1);
   EXPECT_EQ(platform::read_store_integer(kKey, kSection, "FONT_ADJ", 0), 1);
+}
+
+// Once a write has waited for the lock in vain, later writes only try it,
+// until one gets it; the next failure after that waits again.
+TEST_F(TextStore, AfterAFailedWaitWritesTryTheLockWithoutWaitingUntilOneGetsIt) {
+  ASSERT_TRUE(platform::write_store_string(kKey, kSection, "X", "0"));
+  const std::string lock_file = store_file() + ".lock";
+  const auto hold_lock = [&] {
+    const int held = open(lock_file.c_str(), O_RDWR);
+    EXPECT_EQ(flock(held, LOCK_EX), 0);
+    return held;
+  };
+  const auto ms_to_write = [](const std::string& name, int value, bool written) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::write_store_integer(kKey, kSection, name, value), written) << name;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  constexpr long kWaitMs = 500;
+  testing::internal::CaptureStderr();
+  int held = hold_lock();
+  EXPECT_GE(ms_to_write("A", 1, false), kWaitMs - 10);
+  long later_ms = 0;
+  for (int write = 0; write < 20; ++write) later_ms += ms_to_write("B", write, false);
+  EXPECT_LT(later_ms, kWaitMs) << "twenty writes took less than one wait";
+  close(held);
+  EXPECT_TRUE(platform::write_store_integer(kKey, kSection, "C", 1));
+  held = hold_lock();
+  EXPECT_GE(ms_to_write("D", 1, false), kWaitMs - 10);
+  close(held);
+  testing::internal::GetCapturedStderr();
+  reload();
+  EXPECT_EQ(platform::read_store_integer(kKey, kSection, "A", 0), 1);
+  EXPECT_EQ(platform::read_store_integer(kKey, kSection, "B", 0), 19);
 }
 
 TEST_F(TextStore, FallsBackToHomeConfig) {

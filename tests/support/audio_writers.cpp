@@ -146,4 +146,12 @@ std::vector<uint8_t> ogg_side_by_side(const std::vector<uint8_t>& stream, int co
   return out;
 }
 
+std::vector<uint8_t> ogg_side_by_side_then_link(const std::vector<uint8_t>& stream, int copies,
+                                                const std::vector<uint8_t>& link) {
+  std::vector<uint8_t> out = ogg_side_by_side(stream, copies);
+  const std::vector<uint8_t> chained = ogg_with_serial(link, copies + 2);
+  out.insert(out.end(), chained.begin(), chained.end());
+  return out;
+}
+
 }  // namespace test_support

@@ -22,6 +22,10 @@ std::vector<uint8_t> ogg_chain(const std::vector<uint8_t>& first, const std::vec
 // The stream with copies of its first page under other serial numbers right
 // after that page: 1 + copies streams side by side from the start.
 std::vector<uint8_t> ogg_side_by_side(const std::vector<uint8_t>& stream, int copies);
+// Those streams side by side, then the link chained after them under a
+// serial number of its own.
+std::vector<uint8_t> ogg_side_by_side_then_link(const std::vector<uint8_t>& stream, int copies,
+                                                const std::vector<uint8_t>& link);
 
 // A sine tone of that many frames (both channels alike for stereo).
 std::vector<int16_t> sine_tone(int rate, int channels, int frames, double hz, double amplitude);
