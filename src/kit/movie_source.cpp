@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/headless.h"
 #include "kit/movie_internal.h"
 #include "kit/picture_store.h"
 
@@ -13,8 +14,11 @@ namespace kit {
 namespace {
 
 constexpr int kIoBufferBytes = 32 * 1024;
-// A backstop only: no call should come near it on a sound file.
+// A backstop only: no call should come near it on a sound file. A headless
+// run, which must repeat exactly on any machine, counts the checks of the
+// guard (reads and libavformat's interrupt questions) instead of time.
 constexpr int64_t kDeadlineMs = 5000;
+constexpr int64_t kHeadlessGuardChecks = 1 << 20;
 // Probing reads at most this much of the file and this much movie time.
 constexpr int64_t kProbeBytes = 1 << 20;
 constexpr int64_t kAnalyseMicroseconds = 2 * int64_t{AV_TIME_BASE};
@@ -139,9 +143,15 @@ MovieSource::~MovieSource() {
   if (file) file_close(file);
 }
 
-void MovieSource::arm_deadline() { deadline_ms = steady_ms() + kDeadlineMs; }
+void MovieSource::arm_deadline() {
+  deadline_ms = steady_ms() + kDeadlineMs;
+  guard_checks = 0;
+}
 
-bool MovieSource::past_deadline() const { return steady_ms() > deadline_ms; }
+bool MovieSource::past_deadline() {
+  if (is_headless()) return ++guard_checks > kHeadlessGuardChecks;
+  return steady_ms() > deadline_ms;
+}
 
 int64_t MovieSource::ms_of(int64_t timestamp, int stream) const {
   const int64_t ms = av_rescale_q(timestamp, format->streams[stream]->time_base, AVRational{1, 1000}) - start_ms;
