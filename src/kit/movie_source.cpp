@@ -8,6 +8,7 @@
 #include "kit/headless.h"
 #include "kit/movie_internal.h"
 #include "kit/picture_store.h"
+#include "kit/stop_signals.h"
 
 namespace kit {
 
@@ -149,6 +150,7 @@ void MovieSource::arm_deadline() {
 }
 
 bool MovieSource::past_deadline() {
+  if (stop_signal() != 0) return true;  // the run is ending: no read waits for the source
   if (is_headless()) return ++guard_checks > kHeadlessGuardChecks;
   return steady_ms() > deadline_ms;
 }

@@ -39,7 +39,8 @@ struct MovieSource {
 
   // Gives the next call into libavformat a fresh guard.
   void arm_deadline();
-  // Whether the guard ran out; each question is one check of it.
+  // Whether the guard ran out, or a stop signal came; each question is one
+  // check of the guard.
   bool past_deadline();
   // A stream time in milliseconds from the file's start.
   int64_t ms_of(int64_t timestamp, int stream) const;
