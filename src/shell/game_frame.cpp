@@ -93,12 +93,11 @@ bool step_overlay_screen() {
 // The script's turn: instructions run until one asks to stop, a blocking
 // effect starts, a stop signal came, or the frame's script budget is spent
 // (the costly work done since the turn began counts against it). An
-// instruction that
-// sets ScriptRerunFlag gets the next one run at once, even past the budget,
-// and the chain goes on while the flag is set again, so the flag never
-// outlives the turn (it would run the instruction after a wait in the next
-// frame). A step of the chain that asks to stop (a wait, a click wait, a
-// choice, a comment) ends the turn once the chain is done.
+// instruction that sets ScriptRerunFlag gets the next one run at once, even
+// past the budget, and the chain goes on while the flag is set again, so the
+// flag never outlives the turn (it would run the instruction after a wait in
+// the next frame). A step of the chain that asks to stop (a wait, a click
+// wait, a choice, a comment) ends the turn once the chain is done.
 void run_script_turn() {
   const uint64_t costly_work_before = kit::costly_work_done();
   for (int instructions_run = 0;;) {
