@@ -15,11 +15,8 @@ namespace kit {
 namespace {
 
 constexpr int kIoBufferBytes = 32 * 1024;
-// A backstop only: no call should come near it on a sound file. A headless
-// run, which must repeat exactly on any machine, counts the checks of the
-// guard (reads and libavformat's interrupt questions) instead of time.
+// A backstop only: no call should come near it on a sound file.
 constexpr int64_t kDeadlineMs = 5000;
-constexpr int64_t kHeadlessGuardChecks = 1 << 20;
 // Probing reads at most this much of the file and this much movie time.
 constexpr int64_t kProbeBytes = 1 << 20;
 constexpr int64_t kAnalyseMicroseconds = 2 * int64_t{AV_TIME_BASE};

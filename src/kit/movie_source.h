@@ -19,6 +19,11 @@ extern "C" {
 
 namespace kit {
 
+// A headless run, which must repeat exactly on any machine, gives up after
+// this many checks of the guard (reads and libavformat's interrupt
+// questions) instead of after 5 s.
+constexpr int64_t kHeadlessGuardChecks = 1 << 20;
+
 struct MovieSource {
   FileHandle file = 0;
   AVIOContext* io = nullptr;
