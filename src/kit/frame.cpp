@@ -30,6 +30,8 @@ HeadlessDisplay headless_display;
 // 50 ms every three frames.
 constexpr int kHeadlessRefreshMs[] = {17, 17, 16};
 int headless_refresh_phase = 0;
+// 2000/01/01 00:00:00 UTC, where a headless run's date starts.
+constexpr std::time_t kHeadlessStartDate = 946684800;
 void (*presented_callback)() = nullptr;
 
 // Never put back: a movie compares it to know whether it already advanced
@@ -230,11 +232,21 @@ int GetWorkAreaHeight() {
   return height > 0 ? height : headless_display.work_area_height;
 }
 
+std::time_t wall_clock_seconds() {
+  if (is_headless()) return kHeadlessStartDate + g_virtual_clock_ms / 1000;
+  return std::time(nullptr);
+}
+
 int GetDateTime(DATEDATA* out) {
   if (!out) return -1;
-  std::time_t now = std::time(nullptr);
+  const std::time_t now = wall_clock_seconds();
   std::tm local{};
-  localtime_r(&now, &local);
+  // The headless date is the same in every time zone.
+  if (is_headless()) {
+    gmtime_r(&now, &local);
+  } else {
+    localtime_r(&now, &local);
+  }
   *out = DATEDATA{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
   return 0;
 }

@@ -1,6 +1,8 @@
 // The kit's window, frame, clock and input side.
 #pragma once
 
+#include <ctime>
+
 namespace kit {
 
 // Key codes of the kit's 256-entry key table.
@@ -121,7 +123,9 @@ int GetActiveFlag();   // 1 while the window has the focus
 void GetDesktopSize(int* width, int* height);
 int GetWorkAreaHeight();
 
-// The local date and time.
+// The local date and time. A headless run reads a fixed start date,
+// 2000/01/01 00:00:00, plus its virtual clock, so its saves and the seeds
+// taken from the date repeat from one run to the next.
 struct DATEDATA {
   int Year;
   int Mon;   // 1-12
@@ -131,6 +135,8 @@ struct DATEDATA {
   int Sec;
 };
 int GetDateTime(DATEDATA* out);
+// Seconds since 1970 on the clock GetDateTime reads.
+std::time_t wall_clock_seconds();
 
 // Input.
 int GetMousePoint(int* x, int* y);      // on the presented screen

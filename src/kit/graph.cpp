@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kit/blend_kernels.h"
+#include "kit/costly_work.h"
 #include "kit/picture.h"
 #include "kit/picture_store.h"
 
@@ -166,6 +167,7 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph_handle) {
   Graph* graph = find_graph(graph_handle);
   const BackBuffer screen = back_buffer();
   if (!graph || !screen.pixels) return -1;
+  charge_costly_work();
   const CopyRect copy = clip_copy({x1, y1, 0, 0, int64_t{x2} - x1, int64_t{y2} - y1}, screen.width,
                                   screen.height, graph->width, graph->height);
   if (copy.empty()) return 0;

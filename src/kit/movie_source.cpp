@@ -5,8 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "kit/headless.h"
 #include "kit/movie_internal.h"
 #include "kit/picture_store.h"
+#include "kit/stop_signals.h"
 
 namespace kit {
 
@@ -139,9 +141,16 @@ MovieSource::~MovieSource() {
   if (file) file_close(file);
 }
 
-void MovieSource::arm_deadline() { deadline_ms = steady_ms() + kDeadlineMs; }
+void MovieSource::arm_deadline() {
+  deadline_ms = steady_ms() + kDeadlineMs;
+  guard_checks = 0;
+}
 
-bool MovieSource::past_deadline() const { return steady_ms() > deadline_ms; }
+bool MovieSource::past_deadline() {
+  if (stop_signal() != 0) return true;  // the run is ending: no read waits for the source
+  if (is_headless()) return ++guard_checks > kHeadlessGuardChecks;
+  return steady_ms() > deadline_ms;
+}
 
 int64_t MovieSource::ms_of(int64_t timestamp, int stream) const {
   const int64_t ms = av_rescale_q(timestamp, format->streams[stream]->time_base, AVRational{1, 1000}) - start_ms;

@@ -16,6 +16,7 @@
 
 #include "base/state_reset.h"
 #include "formats/ogg_pages.h"
+#include "kit/costly_work.h"
 #include "kit/kit_file_layer.h"
 #include "kit/sound.h"
 #include "kit/sound_internal.h"
@@ -307,6 +308,7 @@ void service_sounds() {
 int LoadSoundMem(const char* path, int, int) {
   load_problem.clear();
   if (!path) return -1;
+  charge_costly_work();
   const FileHandle file = file_open(path);
   if (!file) return -1;
   std::string error;

@@ -1,5 +1,6 @@
 #include "present/graph_restore.h"
 
+#include "kit/costly_work.h"
 #include "kit/picture.h"
 #include "present/background.h"
 #include "present/characters.h"
@@ -45,6 +46,7 @@ void rebuild_game_mode_graphs() {
 
 void restore_graphics(int full) {
   const MissingPicturesUnreported rebuilding;
+  kit::charge_costly_work();
   kit::InitGraph();
   rebuild_message_window_graphs();
   rebuild_page_glyph_graphs();

@@ -4,8 +4,12 @@
 #include "screens/dictionary.h"
 #include "shell/game_frame.h"
 
+#include <algorithm>
+
+#include "kit/costly_work.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
+#include "kit/stop_signals.h"
 #include "script/interpreter.h"
 #include "present/compositor.h"
 #include "screens/system_menus.h"
@@ -87,13 +91,15 @@ bool step_overlay_screen() {
 }
 
 // The script's turn: instructions run until one asks to stop, a blocking
-// effect starts, or the frame's script budget is spent. An instruction that
-// sets ScriptRerunFlag gets the next one run at once, even past the budget,
-// and the chain goes on while the flag is set again, so the flag never
-// outlives the turn (it would run the instruction after a wait in the next
-// frame). A step of the chain that asks to stop (a wait, a click wait, a
-// choice, a comment) ends the turn once the chain is done.
+// effect starts, a stop signal came, or the frame's script budget is spent
+// (the costly work done since the turn began counts against it). An
+// instruction that sets ScriptRerunFlag gets the next one run at once, even
+// past the budget, and the chain goes on while the flag is set again, so the
+// flag never outlives the turn (it would run the instruction after a wait in
+// the next frame). A step of the chain that asks to stop (a wait, a click
+// wait, a choice, a comment) ends the turn once the chain is done.
 void run_script_turn() {
+  const uint64_t costly_work_before = kit::costly_work_done();
   for (int instructions_run = 0;;) {
     bool stop = g_frame_hooks.script_step(0) == 1;
     instructions_run += 1;
@@ -102,8 +108,9 @@ void run_script_turn() {
       if (g_frame_hooks.script_step(0) == 1) stop = true;
       instructions_run += 1;
     }
-    if (g_words.BlockingEffect != 0 || stop) return;
-    if (script_turn_budget_spent(kit::is_headless(), instructions_run, elapsed_since_frame_start())) return;
+    if (g_words.BlockingEffect != 0 || stop || kit::stop_signal() != 0) return;
+    const TurnSpent spent{instructions_run, kit::costly_work_done() - costly_work_before, elapsed_since_frame_start()};
+    if (script_turn_budget_spent(kit::is_headless(), spent)) return;
   }
 }
 
@@ -205,11 +212,16 @@ void close_system_menu_under_screen() {
 
 }  // namespace
 
-// In a window the turn's budget is time. The virtual clock of a headless run
-// stands still within a frame, so there the budget is a count of
-// instructions instead.
-bool script_turn_budget_spent(bool headless, int instructions_run, int elapsed_ms) {
-  return headless ? instructions_run >= HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS : elapsed_ms > SCRIPT_BUDGET_MS;
+// The clock rule holds in both modes; headless it reads the virtual clock,
+// which moves within a turn only when a loop presented frames. As that clock
+// otherwise stands still, a headless turn is also bounded by a count, in
+// which each piece of costly work takes a fixed share.
+bool script_turn_budget_spent(bool headless, const TurnSpent& spent) {
+  if (spent.elapsed_ms > SCRIPT_BUDGET_MS) return true;
+  if (!headless) return false;
+  // The whole turn's share is enough to end it, and no product overflows.
+  const auto pieces = static_cast<int>(std::min<uint64_t>(spent.costly_work, HEADLESS_COSTLY_WORK_PER_TURN));
+  return spent.instructions + pieces * HEADLESS_INSTRUCTIONS_PER_COSTLY_WORK >= HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS;
 }
 
 int lag_frames_for(int elapsed_ms) {

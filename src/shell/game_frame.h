@@ -2,6 +2,8 @@
 // and the reduced modal frame that blocking animations run while they wait.
 #pragma once
 
+#include <cstdint>
+
 // The other parts' operations that a frame calls. The frame calls them through
 // this table so that tests can watch and steer a frame; the engine keeps the
 // defaults, which are the real operations.
@@ -40,13 +42,24 @@ FrameHooks default_frame_hooks();
 // Scripts run at most this long per frame, measured from the frame's start.
 constexpr int SCRIPT_BUDGET_MS = 10;
 // In a headless run, whose clock moves only when a frame is presented, a
-// frame's script turn runs at most this many instructions instead: a
-// computing loop of a few thousand instructions ends in its frame, while a
-// loop that never ends still gives the frame back.
+// frame's script turn also ends after this many instructions: a computing
+// loop of a few thousand instructions ends in its frame, while a loop that
+// never ends still gives the frame back.
 constexpr int HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS = 20000;
-// Whether a script turn that ran instructions_run instructions, elapsed_ms
-// after the frame began, has spent its budget.
-bool script_turn_budget_spent(bool headless, int instructions_run, int elapsed_ms);
+// A piece of costly work (a picture decoded, a sound opened, the screen
+// captured, every graph rebuilt) takes this share of that count, so a turn
+// holds at most this many of them; a scene's set-up needs a few.
+constexpr int HEADLESS_COSTLY_WORK_PER_TURN = 32;
+constexpr int HEADLESS_INSTRUCTIONS_PER_COSTLY_WORK =
+    HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS / HEADLESS_COSTLY_WORK_PER_TURN;
+// What a script turn has spent so far.
+struct TurnSpent {
+  int instructions = 0;
+  uint64_t costly_work = 0;  // pieces charged since the turn began
+  int elapsed_ms = 0;        // since the frame began
+};
+// Whether a script turn has spent its budget.
+bool script_turn_budget_spent(bool headless, const TurnSpent& spent);
 // Time-based work advances in periods of this length.
 constexpr int LAG_PERIOD_MS = 16;
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/costly_work.h"
 #include "kit/picture.h"
 #include "formats/picture_file.h"
 #include "platform/game_files.h"
@@ -58,6 +59,7 @@ int refuse_over_budget(const std::string& picture) {
 }
 
 int decode_entry(const ArchiveHit& hit, const EntryFormat& format) {
+  kit::charge_costly_work();
   const std::optional<std::vector<uint8_t>> data = read_archive_entry(hit);
   if (!data) return -1;
   const std::string picture = "picture " + hit.archive->names[hit.index] + " in " + hit.archive->path;

@@ -148,6 +148,25 @@ std::string parse_event(std::string_view line, int last_frame, const std::string
   return error.empty() ? "" : std::string(word) + " " + error;
 }
 
+// Counts the events of one frame over lines in frame order.
+class FrameEventCount {
+ public:
+  // False when this event of frame is one past the bound; error then names
+  // the line.
+  bool add(int frame, int line, std::string& error) {
+    count_ = frame == frame_ ? count_ + 1 : 1;
+    frame_ = frame;
+    if (count_ <= InputEventReader::MAX_EVENTS_PER_FRAME) return true;
+    error = "line " + std::to_string(line) + ": frame " + std::to_string(frame) + " has more than " +
+            std::to_string(InputEventReader::MAX_EVENTS_PER_FRAME) + " events";
+    return false;
+  }
+
+ private:
+  int frame_ = 0;
+  int count_ = 0;
+};
+
 }  // namespace
 
 bool InputEventReader::open(std::unique_ptr<std::istream> in, const std::string& name, int last_frame,
@@ -165,12 +184,16 @@ bool InputEventReader::open(std::unique_ptr<std::istream> in, const std::string&
   const bool rereadable = in_->tellg() >= 0;
   keeping_lines_ = !rereadable;
   int previous_frame = 0;
+  FrameEventCount in_frame;
   std::string line;
   int number = 0;
   LineRead read;
   while ((read = next_event_line(line, number)) == LineRead::line) {
     InputEvent event;
     if (!parse_line(line, number, event, error)) return false;
+    // Out of frame order only events in a row are counted here; the index
+    // counts each frame's events.
+    if (!in_frame.add(event.frame, number, error)) return false;
     in_order_ = in_order_ && event.frame >= previous_frame;
     previous_frame = event.frame;
   }
@@ -184,7 +207,7 @@ bool InputEventReader::open(std::unique_ptr<std::istream> in, const std::string&
     return false;
   }
   if (!rereadable) in_ = std::make_unique<std::istringstream>(std::exchange(kept_lines_, {}));
-  if (!in_order_) build_index();
+  if (!in_order_ && !build_index(error)) return false;
   rewind();
   return true;
 }
@@ -242,21 +265,24 @@ void InputEventReader::rewind() {
   line_number_ = 0;
 }
 
-void InputEventReader::build_index() {
+bool InputEventReader::build_index(std::string& error) {
   rewind();
   std::string line;
   int number = 0;
   for (std::streamoff offset = in_->tellg(); next_event_line(line, number) == LineRead::line;
        offset = in_->tellg()) {
     InputEvent event;
-    std::string error;
-    parse_line(line, number, event, error);
+    std::string checked_when_opened;
+    parse_line(line, number, event, checked_when_opened);
     // The place is where the line before ended: blank and comment lines up
     // to the event are passed over again when it is read.
     places_.push_back({offset, number, event.frame});
   }
   std::stable_sort(places_.begin(), places_.end(),
                    [](const EventPlace& a, const EventPlace& b) { return a.frame < b.frame; });
+  FrameEventCount in_frame;
+  return std::all_of(places_.begin(), places_.end(),
+                     [&](const EventPlace& place) { return in_frame.add(place.frame, place.line, error); });
 }
 
 std::vector<InputEvent> InputEventReader::events_in_order(int frame) {

@@ -42,12 +42,16 @@ struct InputEvent {
 // file of any length costs about one line of memory; a pipe, which cannot be
 // read twice, is kept in memory once. Opening checks every
 // line and keeps none, so a malformed line stops the run before its first
-// frame. Lines may come in any frame order: a file out of frame order is
-// read through an index of its event lines' places, sorted by frame.
+// frame, and so does a frame of more than MAX_EVENTS_PER_FRAME events.
+// Lines may come in any frame order: a file out of frame order is read
+// through an index of its event lines' places, sorted by frame.
 class InputEventReader {
  public:
   // Longer than any event line can usefully be.
   static constexpr size_t MAX_LINE_BYTES = 4096;
+  // More events than a frame can usefully take; a frame's events are held
+  // in memory together, so their number is bounded.
+  static constexpr int MAX_EVENTS_PER_FRAME = 10000;
 
   // Checks the whole text of in, which the reader keeps for the run; name
   // is the file's name for messages during the run. Relative screenshot
@@ -76,7 +80,8 @@ class InputEventReader {
   // The event of a line read during the run; nothing when it is malformed.
   std::optional<InputEvent> event_of(const std::string& line, int number) const;
   void rewind();
-  void build_index();
+  // False, with error naming the line, when a frame has too many events.
+  bool build_index(std::string& error);
   std::vector<InputEvent> events_in_order(int frame);
   std::vector<InputEvent> events_by_index(int frame);
 

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 
 #include "kit/frame.h"
 #include "kit/picture.h"
@@ -212,5 +211,5 @@ void start_up_engine() {
   g_startup_hooks.build_small_font_atlas();
   g_startup_hooks.init_title_module();
   read_composite_definitions();
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  std::srand(static_cast<unsigned>(kit::wall_clock_seconds()));
 }

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -205,6 +208,40 @@ TEST_F(HeadlessInputFile, MenuChoosesTheBarsItemInACoveringMode) {
   testing::internal::CaptureStderr();
   play(10, "2 key W\n4 menu 最大化\n6 menu 設定\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "emaki: events.txt:2: no menu bar item 最大化 to choose\n");
+}
+
+// Every file directly in the folder, by name, with its bytes.
+std::map<std::string, std::vector<uint8_t>> files_in(const std::string& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    files[item.path().filename().string()] = test_support::read_bytes(item.path().string());
+  }
+  return files;
+}
+
+// A headless run reads no real clock: random dissolves, random numbers and
+// the saves' date and time come out the same from runs started at different
+// times, byte for byte.
+TEST_F(HeadlessProgramRun, RunsStartedAtDifferentTimesRepeatByteForByte) {
+  make_game(game_, "!S1=1\n!V1=Q30000\n@BG S00F,0\n@BG S0F0,20\n!V2=Q30000\n@BG SF00,21\n@SLEEP 30000\n");
+  ASSERT_TRUE(test_support::write_game_config(
+      game_.path(), test_support::read_fixture("minimal-game.cfg") + "quick_save_page = 1\n"));  // S saves
+  const std::string events = "4 screenshot a.png\n12 screenshot b.png\n20 screenshot c.png\n40 key S\n";
+  std::vector<std::map<std::string, std::vector<uint8_t>>> runs;
+  for (int run_number = 0; run_number < 2; ++run_number) {
+    if (run_number > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // another second
+    const test_support::ProgramRun result = run(45, events, {"--screenshot", "last.png"});
+    ASSERT_EQ(result.exit_code, 0) << result.all_text();
+    std::map<std::string, std::vector<uint8_t>> files = files_in(game_.file("save"));
+    ASSERT_TRUE(files.size() >= 2) << "a quick save and the system data";
+    for (const char* shot_name : {"a.png", "b.png", "c.png", "last.png"}) {
+      files[shot_name] = test_support::read_bytes(private_.file(shot_name));
+    }
+    runs.push_back(std::move(files));
+    std::filesystem::remove_all(game_.file("save"));
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (const auto& [name, bytes] : runs[0]) EXPECT_TRUE(bytes == runs[1][name]) << name << " differs";
 }
 
 // A pipe is read once, into memory; a line that never ends is refused at

@@ -14,6 +14,7 @@
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/movie.h"
+#include "kit/movie_source.h"
 #include "kit/picture.h"
 #include "kit/picture_store.h"
 #include "kit/sound.h"
@@ -222,6 +223,19 @@ TEST_F(KitMovie, HandlesThatAreNoMovieAreRefusedDeletingClosesTheFileAndInitGrap
   EXPECT_EQ(kit::DrawGraph(0, 0, again, 0), 0);
   EXPECT_EQ(kit::DeleteGraph(again), 0);
   EXPECT_EQ(open_files(), files);
+}
+
+// Headless, the guard against a stalled source counts its checks instead of
+// timing them, so a slow read gives up at the same point on every machine;
+// arming the guard again starts the count anew.
+TEST_F(KitMovie, TheHeadlessStallGuardIsACount) {
+  kit::MovieSource source;
+  source.arm_deadline();
+  int64_t checks = 0;
+  while (!source.past_deadline() && checks <= kit::kHeadlessGuardChecks) ++checks;
+  EXPECT_EQ(checks, kit::kHeadlessGuardChecks);
+  source.arm_deadline();
+  EXPECT_FALSE(source.past_deadline());
 }
 
 TEST_F(KitMovie, AMissingMovieIsQuietAndAnMpeg2OnePlays) {

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "shell/entry.h"
 #include "shell/state.h"
 #include "support/audio_writers.h"
+#include "support/costly_loops.h"
 #include "support/engine_driver.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
@@ -281,6 +283,30 @@ TEST(EngineProgram, StopSignalsEndTheRunThroughTheNormalExit) {
     EXPECT_TRUE(std::filesystem::exists(game.file("save/save00.sav")));
     EXPECT_TRUE(std::filesystem::is_empty(temp));
   }
+}
+
+// A stop signal ends the script's turn between instructions, so a run in a
+// loop of costly commands (each frame a turn's share of picture decodes)
+// ends within its instruction, not after a frame of them.
+TEST(EngineProgram, AStopSignalEndsACostlyTurnAtOnce) {
+  TempFolder game;
+  TempFolder private_folder;
+  TempFolder temp;
+  test_support::make_costly_loop_game(game.path(), test_support::costly_loops()[0].script);
+  std::chrono::steady_clock::time_point signalled;
+  const ProgramRun run = run_engine_program(
+      {"--headless", "--frames", "100000000", game.path()}, private_folder, true, {"TMPDIR=" + temp.path()},
+      [&](pid_t child) {
+        EXPECT_TRUE(wait_until_not_empty(temp.path())) << "the run made no temporary folder";
+        usleep(300000);  // into the loop
+        signalled = std::chrono::steady_clock::now();
+        kill(child, SIGTERM);
+      });
+  const auto ended_after = std::chrono::steady_clock::now() - signalled;
+  EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.all_text();
+  // A hang bound, far above the few milliseconds it takes: a frame of the
+  // loop once held the signal for minutes.
+  EXPECT_LT(ended_after, std::chrono::seconds(5));
 }
 
 // Whether the folder or any folder inside it holds a file of that extension.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/costly_work.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "screens/system_menus.h"
@@ -247,6 +248,8 @@ struct Instruction {
   int result = 0;
   bool sets_rerun = false;
   bool starts_blocking_effect = false;
+  int costly_work = 0;          // pieces of costly work it charges
+  bool presents_frames = false;  // a loop of its own presented frames
 };
 
 // A program of n instructions that go on, then the given ones.
@@ -256,10 +259,12 @@ std::vector<Instruction> after_plain_steps(int n, std::vector<Instruction> last)
   return program;
 }
 
-// The frame's budget headless is a count of instructions, as the clock does
-// not move within a frame.
+// The frame's budget headless is a count of instructions, in which costly
+// work takes its share, as the clock does not move within a frame unless a
+// loop presented frames; then, as in a window, the turn is over.
 TEST_F(FrameLoop, ScriptTurnEndsOnStopBudgetOrBlockingEffect) {
   const int budget = HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS;
+  const int costly_turn = HEADLESS_COSTLY_WORK_PER_TURN;
   const struct {
     const char* what;
     std::vector<Instruction> program;  // the last instruction repeats
@@ -274,6 +279,11 @@ TEST_F(FrameLoop, ScriptTurnEndsOnStopBudgetOrBlockingEffect) {
       {"a chained step that asks to stop ends the turn", {{0, true}, {1}, {0}}, 2},
       {"re-runs chain", {{0, true}, {0, true}, {0}, {1}}, 4},
       {"a chained stop that sets the flag again goes on, then ends", {{1, true}, {1, true}, {0}, {0}}, 3},
+      {"costly work ends the turn after its share", {{0, false, false, 1}}, costly_turn},
+      {"costly work and instructions share the count",
+       after_plain_steps(budget - HEADLESS_INSTRUCTIONS_PER_COSTLY_WORK - 1, {{0, false, false, 1}, {0}}),
+       budget - HEADLESS_INSTRUCTIONS_PER_COSTLY_WORK},
+      {"an instruction that presented frames ends the turn", {{0}, {0, false, false, 0, true}, {0}}, 2},
   };
   for (const auto& c : cases) {
     g_words.BlockingEffect = 0;
@@ -283,6 +293,8 @@ TEST_F(FrameLoop, ScriptTurnEndsOnStopBudgetOrBlockingEffect) {
       const Instruction& step = c.program[std::min(next++, c.program.size() - 1)];
       if (step.sets_rerun) g_words.ScriptRerunFlag = 1;
       if (step.starts_blocking_effect) g_words.BlockingEffect = 1;
+      for (int piece = 0; piece < step.costly_work; ++piece) kit::charge_costly_work();
+      if (step.presents_frames) kit::ScreenFlip();
       return step.result;
     };
     game_frame();
@@ -290,12 +302,28 @@ TEST_F(FrameLoop, ScriptTurnEndsOnStopBudgetOrBlockingEffect) {
   }
 }
 
-// In a window the budget is a little over 10 ms from the frame's start.
-TEST(ScriptTurnBudget, IsTimeInAWindowAndACountHeadless) {
-  EXPECT_FALSE(script_turn_budget_spent(false, 100000, 10));
-  EXPECT_TRUE(script_turn_budget_spent(false, 1, 11));
-  EXPECT_FALSE(script_turn_budget_spent(true, HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS - 1, 1000));
-  EXPECT_TRUE(script_turn_budget_spent(true, HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS, 0));
+// The budget is a little over 10 ms from the frame's start in both modes
+// (headless on the virtual clock); headless it is also a count of
+// instructions, each piece of costly work taking a share of it.
+TEST(ScriptTurnBudget, IsTimeInBothModesAndACountHeadless) {
+  const int budget = HEADLESS_SCRIPT_BUDGET_INSTRUCTIONS;
+  const int share = HEADLESS_INSTRUCTIONS_PER_COSTLY_WORK;
+  const uint64_t pieces = HEADLESS_COSTLY_WORK_PER_TURN;
+  const struct {
+    bool headless;
+    TurnSpent spent;
+    bool over;
+  } cases[] = {
+      {false, {100000, 1000, 10}, false}, {false, {1, 0, 11}, true},
+      {true, {budget - 1, 0, 10}, false}, {true, {budget, 0, 0}, true},
+      {true, {1, 0, 11}, true},           {true, {0, pieces - 1, 0}, false},
+      {true, {0, pieces, 0}, true},       {true, {share - 1, pieces - 1, 0}, false},
+      {true, {share, pieces - 1, 0}, true}, {true, {0, UINT64_MAX / 2, 0}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(script_turn_budget_spent(c.headless, c.spent), c.over)
+        << c.headless << " " << c.spent.instructions << " " << c.spent.costly_work << " " << c.spent.elapsed_ms;
+  }
 }
 
 TEST_F(FrameLoop, TextStatesWaitForClicksVoicesAndEffects) {

@@ -127,6 +127,41 @@ TEST(InputScript, EventsAreReadAsTheRunReachesThem) {
   EXPECT_EQ(reader.events_of_frame(10000).size(), 1u);
 }
 
+// A frame's events are held together, so a frame takes at most
+// MAX_EVENTS_PER_FRAME of them, in a file in frame order or out of it; one
+// more is refused with its line before the run starts.
+TEST(InputScript, AFrameTakesABoundedNumberOfEvents) {
+  const int most = InputEventReader::MAX_EVENTS_PER_FRAME;
+  const auto lines_of_frame = [](int frame, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::to_string(frame) + " move 1 1\n";
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::string error;        // empty: accepted
+    size_t events_of_frame_3 = 0;  // once accepted
+  } cases[] = {
+      {"in order, at the bound", lines_of_frame(3, most) + lines_of_frame(4, most), "", size_t(most)},
+      {"in order, one more", "# first\n" + lines_of_frame(2, most + 1), "line 10002: frame 2 has more than 10000 events"},
+      {"out of order, at the bound", lines_of_frame(3, most / 2) + "1 move 0 0\n" + lines_of_frame(3, most / 2), "",
+       size_t(most)},
+      {"out of order, one more", lines_of_frame(3, most / 2) + "1 move 0 0\n" + lines_of_frame(3, most / 2 + 1),
+       "line 10002: frame 3 has more than 10000 events"},
+  };
+  for (const auto& c : cases) {
+    InputEventReader reader;
+    std::string error;
+    const bool opened = reader.open(std::make_unique<std::istringstream>(c.text), "events.txt", 10, "/start", error);
+    EXPECT_EQ(opened, c.error.empty()) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+    if (opened) {
+      EXPECT_EQ(reader.events_of_frame(3).size(), c.events_of_frame_3) << c.what;
+    }
+  }
+}
+
 // What the poll of each frame saw of the kit's input.
 struct PolledInput {
   int x = 0;
