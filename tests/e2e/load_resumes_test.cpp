@@ -14,9 +14,11 @@
 
 #include "authoring/kit_archive_writer.h"
 #include "kit/frame.h"
+#include "platform/sjis.h"
 #include "present/compositor.h"
 #include "present/sound.h"
 #include "present/text_engine.h"
+#include "screens/saves.h"
 #include "script/banks.h"
 #include "shell/game_frame.h"
 #include "shell/state.h"
@@ -345,6 +347,43 @@ TEST(LoadResumes, ASaveLoadedAndSavedAgainIsTheSameGame) {
        {Input::first_item}, page_end, {Input::click, Input::click}, story_ran_on, LoadWay::by_title_choice},
   };
   for (const LoadCase& c : cases) check_round_trip(c);
+}
+
+// The save as an older version wrote it: the page text kept the click waits
+// already passed. The record keeps its size, the zeros at its end giving
+// the room.
+bool with_passed_click_wait(std::vector<uint8_t>& save, const std::string& whole, const std::string& with_wait) {
+  const auto bytes = [](const std::string& utf8) {
+    const std::string text = platform::utf8_to_cp932(utf8);
+    return std::vector<uint8_t>(text.begin(), text.end());
+  };
+  const std::vector<uint8_t> from = bytes(whole);
+  const std::vector<uint8_t> to = bytes(with_wait);
+  const auto record_end = save.begin() + SAVE_RECORD_SIZE;
+  const auto found = std::search(save.begin(), record_end, from.begin(), from.end());
+  const auto room = record_end - static_cast<long>(to.size() - from.size());
+  if (found == record_end || std::any_of(room, record_end, [](uint8_t byte) { return byte != 0; })) return false;
+  const long at = found - save.begin();
+  save.erase(room, record_end);
+  save.erase(save.begin() + at, save.begin() + at + static_cast<long>(from.size()));
+  save.insert(save.begin() + at, to.begin(), to.end());
+  return true;
+}
+
+// A save that does not say it was stopped at a click inside a line loads
+// with its lines whole, as the game stood when it was saved.
+TEST(LoadResumes, AnOlderSavePastAClickInsideALineLoadsItsLinesWhole) {
+  if (!test_support::use_test_fonts()) GTEST_SKIP() << "IPAGothic is not installed";
+  const LoadCase c{"an older save past the click", "あいう[=]えお\n", {Input::click}, page_end, {Input::click},
+                   story_ran_on};
+  TempFolder game;
+  build_game(game, c.start);
+  const std::vector<Seen> played = play_on(game, c);
+  std::vector<uint8_t> save = quick_save_file(game);
+  ASSERT_TRUE(with_passed_click_wait(save, "あいうえお", "あいう[=]えお"));
+  const std::vector<Seen> loaded = load_and_play_on(game, c, save);
+  expect_same_runs(loaded, played, c.name);
+  c.check(loaded.back());
 }
 
 }  // namespace
