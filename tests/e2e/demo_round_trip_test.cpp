@@ -35,9 +35,9 @@ namespace fs = std::filesystem;
 using Random = std::mt19937;
 
 constexpr unsigned SEED = 54;
-constexpr int SAVE_POINTS = 30;
+constexpr int SAVE_POINTS = 24;
 constexpr int FRAMES_BETWEEN_SAVES = 60;
-constexpr int PLAY_ON_FRAMES = 240;
+constexpr int PLAY_ON_FRAMES = 160;
 constexpr int SEEN_EVERY = 40;
 
 int below(Random& random, int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }

@@ -14,6 +14,7 @@
 
 #include "authoring/kit_archive_writer.h"
 #include "kit/frame.h"
+#include "kit/headless.h"
 #include "platform/sjis.h"
 #include "present/compositor.h"
 #include "present/sound.h"
@@ -73,10 +74,15 @@ authoring::PackEntry banded_picture(const std::string& name, int width, int heig
   return test_support::pack_entry(name, authoring::encode_picture(image, 0));
 }
 
+// A click map over the whole picture above the window: the left half picks
+// the first item, the right half the second.
+constexpr const char* CLICK_MAPS = "#RULE_MAP_OLD\n:HALVES\nGRA:ROOM,PARK,0,0\n*left,0,0,320,300\n*right,320,0,640,300\n";
+
 void build_game(const TempFolder& game, const std::string& start) {
   ASSERT_TRUE(test_support::write_game_config(game.path(), GAME_CONFIG));
   test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
-                             {test_support::script_entry("_start", "!S1=1\n" + start + "!V1=1\n@SLEEP 30000\n")});
+                             {test_support::script_entry("_start", "!S1=1\n" + start + "!V1=1\n@SLEEP 30000\n"),
+                              test_support::script_entry("_MAP", CLICK_MAPS)});
   test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic,
                              {test_support::solid_picture_entry("sys_tw", 560, 110, 0xFF203060u),
                               test_support::solid_picture_entry("ROOM", 640, 480, 0xFF808080u),
@@ -104,6 +110,7 @@ struct Seen {
   bool voice_playing = false;
   std::string last_voice;
   int story_done = 0;  // V1: the story ran past the case's lines
+  int choice_value = 0;  // V2: the item a choice took
 
   static Seen now(const EngineDriver& engine) {
     Seen seen;
@@ -113,6 +120,7 @@ struct Seen {
     seen.voice_playing = is_voice_playing();
     seen.last_voice = g_strings.last_voice_name;
     seen.story_done = g_banks.V[1];
+    seen.choice_value = g_banks.V[2];
     for (const PageGlyph& glyph : g_page_glyphs) seen.glyphs.emplace_back(glyph.x, glyph.y);
     const kit::BackBuffer screen = engine.back_buffer();
     for (int y : {5, 100, 300}) {
@@ -136,9 +144,10 @@ void expect_same(const Seen& loaded, const Seen& played, const std::string& wher
   EXPECT_EQ(loaded.voice_playing, played.voice_playing) << where;
   EXPECT_EQ(loaded.last_voice, played.last_voice) << where;
   EXPECT_EQ(loaded.story_done, played.story_done) << where;
+  EXPECT_EQ(loaded.choice_value, played.choice_value) << where;
 }
 
-enum class Input { click, voice_replay, page_up, page_down, auto_mode, first_item, second_item };
+enum class Input { click, voice_replay, page_up, page_down, auto_mode, first_item, second_item, left_half };
 
 // How the second run loads save 1 before it saves again at once.
 enum class LoadWay {
@@ -172,6 +181,10 @@ void give(EngineDriver& engine, Input input) {
     case Input::auto_mode: engine.key_at(engine.frames_run(), kit::KEY_A); break;
     case Input::first_item: EXPECT_TRUE(engine.click_choice_item(0)); break;
     case Input::second_item: EXPECT_TRUE(engine.click_choice_item(1)); break;
+    case Input::left_half:
+      engine.at_frame(engine.frames_run(), [] { kit::inject_mouse_move(161, 150); });
+      engine.click_at(engine.frames_run() + 1, 160, 150);
+      break;
   }
   engine.run_frames(SETTLE_FRAMES);
 }
@@ -337,6 +350,12 @@ TEST(LoadResumes, ASaveLoadedAndSavedAgainIsTheSameGame) {
        page_end, {Input::click}, story_ran_on},
       {"an open choice", "@SELECT\n{\n<いち\n!V2=1\n<に\n!V2=2\n}\n", {},
        [] { return choice_open() && g_words.BlockingEffect == 0; }, {Input::first_item}, story_ran_on},
+      {"an open click map", "@CLICKMAP halves\n{\n<left\n!V2=1\n<right\n!V2=2\n}\n", {},
+       [] { return g_words.GameMode == GAME_MAP_CHOICE && g_words.BlockingEffect == 0; }, {Input::left_half},
+       [](const Seen& last) {
+         story_ran_on(last);
+         EXPECT_EQ(last.choice_value, 1);
+       }},
       {"auto mode", "あいう\nかきく\nさしす\n", {Input::auto_mode}, page_end, {Input::click, Input::click},
        story_ran_on, LoadWay::at_start, false},
       {"a load while the screen shakes", "@BG ROOM,0\nあいう\n@SHAKE 1,40,8000\nかきく\n", {}, page_end, {},
