@@ -317,6 +317,20 @@ void set_characters(int transition) {
   if (g_words.BlockingEffect != 0) g_words.BlockingEffect = 3;
 }
 
+LayoutMoves layout_moves() {
+  LayoutMoves moves{};
+  std::copy_n(GameState().begin() + CHARACTER_ALPHA, moves.size(), moves.begin());
+  return moves;
+}
+
+void set_layout_moves(const LayoutMoves& moves) { std::copy(moves.begin(), moves.end(), GameState().begin() + CHARACTER_ALPHA); }
+
+void set_characters_keeping_moves(int transition) {
+  const LayoutMoves moves = layout_moves();
+  set_characters(transition);
+  set_layout_moves(moves);
+}
+
 namespace {
 
 // A layout keeps the names of characters it no longer shows (cleared, or

@@ -69,6 +69,14 @@ extern CharacterLayer g_characters;
 
 // Lays out names 0 to count - 1 (a transition kind, negative for none).
 void set_characters(int transition);
+// The opacities and offsets of the layout characters, S95 to S109.
+using LayoutMoves = std::array<int32_t, 3 * LAYOUT_CHARACTERS>;
+LayoutMoves layout_moves();
+void set_layout_moves(const LayoutMoves& moves);
+// Lays out the names as set_characters does, but keeps the opacities and
+// offsets that S95 to S109 hold: a scene shown again (a loaded game, the
+// page the history replay returns to) keeps its characters moved and hidden.
+void set_characters_keeping_moves(int transition);
 // Slot mode: puts the picture into slot n (0-14) with its centre at x.
 void show_character(int n, const std::string& name, int x, int y);
 // 255 or -1 hides every slot and returns to layout mode; 0-14 one slot.

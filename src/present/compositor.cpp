@@ -199,6 +199,15 @@ void draw_frame_content() {
   draw_transition();
 }
 
+}  // namespace
+
+void end_shake() {
+  if (g_shake.steps_left > 0) g_words.BlockingEffect = 0;
+  g_shake = ShakeState{};
+}
+
+namespace {
+
 void reset_compositor() {
   if (g_compositor.scene_image != -1) kit::DeleteSoftImage(g_compositor.scene_image);
   if (g_compositor.movie_graph != -1) kit::DeleteGraph(g_compositor.movie_graph);

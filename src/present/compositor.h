@@ -33,6 +33,9 @@ extern CompositorState g_compositor;
 // Draws the frame into the kit's draw screen, from an empty screen.
 void compose_frame();
 
+// Ends a running shake at once, and the wait of the script on it.
+void end_shake();
+
 // Rebuilds g_compositor.scene_image: the scene without shake, layer alphas,
 // sprites of state 3 or the click-wait icon, as a 32-bit image with alpha.
 void compose_scene_image();

@@ -177,6 +177,14 @@ int open_se(SoundRequest& request, const std::string& name) {
 
 bool starting_blocked(const std::string& name) { return is_voice_muted(name) || SettingsBlock()[LOOP_SE_OFF] != 0; }
 
+// The loop just started on the channel is the one a save names.
+void name_loop(int channel, const std::string& name) {
+  LoopSeChannel& loop = g_sound.loop[channel];
+  loop.name = name;
+  loop.started = ++g_sound.loops_started;
+  g_strings.LoopSeName = name;
+}
+
 void start_loop_fade_in(int channel, int handle, int time_ms) {
   LoopSeChannel& loop = g_sound.loop[channel];
   loop.handle = handle;
@@ -257,12 +265,15 @@ bool run_bgm_fade() {
   return false;
 }
 
-// A fade-out freed a channel: with no looped effect left playing, none is
-// named either, so that a save made now does not start one again at its
-// load. Another loop still playing keeps the name.
-void forget_loop_name_when_silent() {
-  const auto playing = [](const LoopSeChannel& loop) { return loop.handle != -1; };
-  if (std::none_of(g_sound.loop.begin(), g_sound.loop.end(), playing)) g_strings.LoopSeName.clear();
+// A channel stopped or faded out: the name a save keeps becomes that of the
+// loop started last among those still playing, or none, so that a load
+// starts again a loop that was playing and never one that had ended.
+void name_latest_loop_playing() {
+  const LoopSeChannel* latest = nullptr;
+  for (const LoopSeChannel& loop : g_sound.loop) {
+    if (loop.handle != -1 && (latest == nullptr || loop.started > latest->started)) latest = &loop;
+  }
+  g_strings.LoopSeName = latest != nullptr ? latest->name : std::string();
 }
 
 void run_loop_fades() {
@@ -273,7 +284,7 @@ void run_loop_fades() {
       loop.step = 0;
       loop.volume = 0;
       free_sound(loop.handle);
-      forget_loop_name_when_silent();
+      name_latest_loop_playing();
     } else if (loop.step > 0 && loop.volume >= LOOP_SE_FULL) {
       loop.step = 0;
       loop.volume = LOOP_SE_FULL;
@@ -417,18 +428,14 @@ void start_bgm_fade_out(int step) {
 
 void play_loop_se(const std::string& name, int channel) {
   if (!loop_channel_valid(channel) || starting_blocked(name)) return;
-  if (name.empty()) {
-    stop_loop_se(channel);
-    g_strings.LoopSeName.clear();
-    return;
-  }
+  if (name.empty()) return stop_loop_se(channel);
   LoopSeChannel& loop = g_sound.loop[channel];
   short_fade_and_free(loop.handle);
   SoundRequest request;
   const int handle = open_se(request, name);
   if (handle == -1) return request.report_failure("SE: ", name);
-  g_strings.LoopSeName = name;
-  loop = LoopSeChannel{handle, LOOP_SE_FULL, 0};
+  loop = LoopSeChannel{handle, LOOP_SE_FULL, 0, {}, 0};
+  name_loop(channel, name);
   const int volume = static_cast<int>(int64_t(volume_word(LOOP_SE_VOLUME)) * character_voice_volume(name) / 256);
   start_sound(handle, volume_to_level(volume), kit::DX_PLAYTYPE_LOOP);
 }
@@ -439,8 +446,8 @@ void fade_in_loop_se(const std::string& name, int channel, int time_ms) {
   SoundRequest request;
   const int handle = open_se(request, name);
   if (handle == -1) return request.report_failure("SE: ", name);
-  g_strings.LoopSeName = name;
   start_loop_fade_in(channel, handle, time_ms);
+  name_loop(channel, name);
 }
 
 void fade_out_loop_se(int channel, int time_ms) {
@@ -458,14 +465,14 @@ void crossfade_loop_se(const std::string& name, int time_ms) {
   SoundRequest request;
   const int handle = open_se(request, name);
   if (handle == -1) return request.report_failure("SE: ", name);
-  g_strings.LoopSeName = name;
   start_loop_fade_in(c, handle, time_ms);
+  name_loop(c, name);
 }
 
 void stop_loop_se(int channel) {
   if (!loop_channel_valid(channel)) return;
   for_channels(channel, stop_channel);
-  g_strings.LoopSeName.clear();
+  name_latest_loop_playing();
 }
 
 void fade_out_se() { short_fade_and_free(g_sound.se); }

@@ -18,6 +18,8 @@ struct LoopSeChannel {
   int handle = -1;
   int32_t volume = 0;  // 0-65536
   int32_t step = 0;    // added each frame; 0 steady
+  std::string name;    // the effect started on the channel
+  uint32_t started = 0;  // when, in loops started so far
 };
 
 // A one-shot sound that started while the master volume rose, with the
@@ -38,6 +40,7 @@ struct SoundChannels {
   uint8_t sound_ready = 0;
   std::array<LoopSeChannel, LOOP_SE_CHANNELS> loop{};
   int32_t crossfade_index = 0;
+  uint32_t loops_started = 0;
   std::array<int, SOUND_POOL_SIZE> pool{-1, -1, -1, -1, -1, -1, -1, -1};
   // After the window regains the focus the master volume rises from 0 to
   // G90 over G90 milliseconds, across frames.

@@ -131,10 +131,10 @@ bool is_click_wait_tag(const std::string& tag) { return !tag.empty() && tag[0] =
 enum class TagStops { any, click_wait, none };
 
 // Runs a tag met while laying out a line; true when the layout stops there.
-bool run_layout_tag(const std::string& tag, TagStops stops) {
+bool run_layout_tag(const std::string& tag, TagStops stops, TagRun run) {
   const bool click_wait = is_click_wait_tag(tag);
   if (click_wait && stops == TagStops::none) return false;
-  const bool stopped = run_text_tag(tag);
+  const bool stopped = run_text_tag(tag, run);
   return stops == TagStops::any ? stopped : click_wait;
 }
 
@@ -150,7 +150,7 @@ enum class LineStop {
 // each glyph is placed (so a colour tag acts from the next glyph on). With
 // limited, a glyph may end the step by the per-frame limit.
 LineStop type_line(const std::string& line, std::optional<uint32_t> fixed_colour, bool limited,
-                   TagStops stops = TagStops::any) {
+                   TagStops stops = TagStops::any, TagRun run = TagRun::typing) {
   const int length = static_cast<int>(line.size());
   int n = 0;
   while (g_text.TextCursor <= length) {
@@ -171,7 +171,7 @@ LineStop type_line(const std::string& line, std::optional<uint32_t> fixed_colour
       continue;
     }
     g_text.TextCursor = close + 1;
-    if (run_layout_tag(line.substr(static_cast<size_t>(at), static_cast<size_t>(close - at - 1)), stops)) {
+    if (run_layout_tag(line.substr(static_cast<size_t>(at), static_cast<size_t>(close - at - 1)), stops, run)) {
       return LineStop::tag_stopped;
     }
   }
@@ -287,13 +287,16 @@ void auto_wait_frames(int n) {
   if (g_words.AutoSpeed != 0) g_words.AutoCounter = (n / 15 + 5) * (g_words.AutoSpeed + 1);
 }
 
-bool run_text_tag(const std::string& tag) {
+bool run_text_tag(const std::string& tag, TagRun run) {
   if (tag.empty()) return false;
   if (tag[0] == '~') {
     draw_ruby(tag.substr(1));
     return false;
   }
+  const bool relayout = run == TagRun::relayout;
   if (is_click_wait_tag(tag)) {
+    // A page laid out again waits where its caller says, not at every tag.
+    if (relayout) return true;
     start_click_wait();
     g_text.ClickWaitTagEnd = g_text.TextCursor;
     return true;
@@ -303,18 +306,19 @@ bool run_text_tag(const std::string& tag) {
   const std::string keyword = upper.substr(0, blank);
   const std::string argument = blank == std::string::npos ? "" : upper.substr(blank + 1);
   const bool skipping = g_words.SkipFlag != 0;
-  if (tag_is(keyword, "U")) return run_until_tag(argument);
   if (tag_is(keyword, "SEOFF")) RUN_OPERATION(stop_se);
   if (tag_is(keyword, "CV")) {
     if (!skipping) RUN_OPERATION(play_voice, argument);
     // As the voice command does: the voice replay button and a saved game
-    // replay the tag's voice.
-    g_strings.last_voice_name = argument;
+    // replay the tag's voice; a page laid out again is no voice played anew.
+    if (!relayout) g_strings.last_voice_name = argument;
   }
   if (tag_is(keyword, "SE") && !skipping) RUN_OPERATION(play_se, argument);
+  if (tag_is(keyword, "C")) g_text.TextColour = parse_hex_rgb3(argument);
+  if (relayout) return false;
+  if (tag_is(keyword, "U")) return run_until_tag(argument);
   if (tag_is(keyword, "BG") && !skipping) RUN_OPERATION(load_background, argument, 4);
   if (tag_is(keyword, "FACE")) RUN_OPERATION(load_face, argument, 4);
-  if (tag_is(keyword, "C")) g_text.TextColour = parse_hex_rgb3(argument);
   if (tag_is(keyword, "ATONCE")) {
     g_text.AtOnceFlag = 1;
     return true;
@@ -381,18 +385,25 @@ void draw_text_glyphs() {
 
 namespace {
 
+// Lays the rest of a line out again from TextCursor as glyphs of one colour;
+// its click waits stop it as stops says.
+LineStop lay_out_line_again(const std::string& line, uint32_t colour, TagStops stops) {
+  const LineStop stop = type_line(line, colour, false, stops, TagRun::relayout);
+  if (stop == LineStop::ended_on_glyph) next_row();
+  return stop;
+}
+
 // Lays lines out again from the page's start as glyphs of one colour: the
-// last line's tags stop its layout as last_stops says, the others' as stops.
-// Returns what ended the last line.
-LineStop lay_out_lines(uint32_t colour, const std::vector<std::string>& lines, TagStops stops, TagStops last_stops) {
+// last line's click waits stop its layout as last_stops says, the others'
+// never do. Returns what ended the last line.
+LineStop lay_out_lines(uint32_t colour, const std::vector<std::string>& lines, TagStops last_stops) {
   free_page_glyphs();
   g_text.TextColumn = 0;
   g_text.TextRow = 0;
   LineStop stop = LineStop::ended_otherwise;
   for (size_t i = 0; i < lines.size(); ++i) {
     g_text.TextCursor = 1;
-    stop = type_line(lines[i], colour, false, i + 1 == lines.size() ? last_stops : stops);
-    if (stop == LineStop::ended_on_glyph) next_row();
+    stop = lay_out_line_again(lines[i], colour, i + 1 == lines.size() ? last_stops : TagStops::none);
   }
   return stop;
 }
@@ -400,7 +411,7 @@ LineStop lay_out_lines(uint32_t colour, const std::vector<std::string>& lines, T
 }  // namespace
 
 void redraw_text_lines(uint32_t colour, const std::vector<std::string>& lines) {
-  (void)lay_out_lines(colour, lines, TagStops::any, TagStops::any);
+  (void)lay_out_lines(colour, lines, TagStops::none);
 }
 
 void start_click_wait() {
@@ -451,15 +462,22 @@ std::vector<std::string> page_lines_for_save() {
   return lines;
 }
 
-void restore_page_lines(uint32_t colour, const std::vector<std::string>& lines) {
+void restore_page_lines(uint32_t colour, const std::vector<std::string>& lines, int saved_column, int saved_row) {
   g_text.ClickWaitTagEnd = 0;
   // The rest of a line that waits at a click types in the page's colour, and
   // its colour tags act as they did while typing.
   g_text.TextColour = colour;
-  // Only the last line can stop at a tag.
-  const LineStop last = lay_out_lines(colour, lines, TagStops::none, TagStops::click_wait);
-  if (last == LineStop::tag_stopped && g_text.TextCursor <= static_cast<int>(lines.back().size()))
-    g_text.TypingState = g_text.TypeSpeed == 0 ? 2 : 1;
+  // Only the last line can stop at a click wait, and only at the one where
+  // the saved place stands; one that ends the line is where it waited.
+  LineStop last = lay_out_lines(colour, lines, TagStops::click_wait);
+  const auto inside_line = [&lines] { return g_text.TextCursor <= static_cast<int>(lines.back().size()); };
+  const auto at_saved_place = [=] { return g_text.TextColumn == saved_column && g_text.TextRow == saved_row; };
+  while (last == LineStop::tag_stopped && inside_line() && !at_saved_place())
+    last = lay_out_line_again(lines.back(), colour, TagStops::click_wait);
+  if (last != LineStop::tag_stopped) return;
+  start_click_wait();
+  g_text.ClickWaitTagEnd = g_text.TextCursor;
+  if (inside_line()) g_text.TypingState = g_text.TypeSpeed == 0 ? 2 : 1;
 }
 
 void end_text_page() {

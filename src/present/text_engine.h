@@ -67,16 +67,21 @@ void show_page_at_once();
 void auto_wait_frames(int n);
 // Names 0 to 3 in place of "＄０" to "＄３" and "$0" to "$3".
 std::string substitute_names(const std::string& text);
+// How a tag acts: as it is typed, or on a page laid out again (a loaded
+// game, a history page, the return from the replay), where only colour and
+// ruby tags act, voice and effect tags may sound but set nothing, and the
+// others change no state.
+enum class TagRun { typing, relayout };
 // Runs one tag (the text between '[' and ']'); true when typing stops for
-// this frame.
-bool run_text_tag(const std::string& tag);
+// this frame (when laid out again, only a click wait says so).
+bool run_text_tag(const std::string& tag, TagRun run = TagRun::typing);
 void draw_ruby(const std::string& text);
 bool is_line_start_forbidden(int code);
 void add_text_glyph(int code, uint32_t colour, int x, int y);
 void add_ruby_glyph(int code, uint32_t colour, int x, int size, int y);
 // Draws the page's glyphs at the text area of the window.
 void draw_text_glyphs();
-// Lays a list of lines out again as glyphs of one colour.
+// Lays a list of lines out again, whole, as glyphs of one colour.
 void redraw_text_lines(uint32_t colour, const std::vector<std::string>& lines);
 // The script's own click wait (a "=" line, @CLICK): TextState 2 and the auto
 // wait of 20 bytes.
@@ -86,10 +91,12 @@ void start_click_wait();
 // at the one the page waits at now (if any).
 std::vector<std::string> page_lines_for_save();
 // Lays out the page of a loaded game in one colour as the player saw it when
-// saving: every line whole, its tags acting again but stopping nothing,
-// except that the last line stops at its first click-wait tag, where the
-// page waits for a click and then types the rest of that line.
-void restore_page_lines(uint32_t colour, const std::vector<std::string>& lines);
+// saving: every line whole, laid out again, except that the last line stops
+// at the click-wait tag where the saved text place (column, row) stood,
+// where the page waits for a click and then types the rest of that line. A
+// save that kept the click waits already passed (as older versions wrote
+// them) thus stops at none of those.
+void restore_page_lines(uint32_t colour, const std::vector<std::string>& lines, int saved_column, int saved_row);
 void clear_history();
 // TypeSpeed from the player's settings: a new game and the configuration
 // screen set it.

@@ -59,6 +59,7 @@ void save_live_scene() {
   saved.face_name = g_strings.face_picture_name;
   std::copy_n(g_strings.character_names.begin(), saved.character_names.size(), saved.character_names.begin());
   saved.character_count = g_characters.count;
+  saved.character_moves = layout_moves();
   for (size_t i = 0; i < ZOOM_WORDS.size(); ++i) saved.zoom_words[i] = GameState()[ZOOM_WORDS[i]];
   saved.character_layout_line = g_command_words.CharacterLayoutLine;
   saved.window_shown = GameState()[WINDOW_SHOWN];
@@ -127,10 +128,37 @@ void show_old_page() {
   if (const auto voices = entry(g_history.voices, n)) show_page_voice_and_speaker(*voices);
 }
 
+// Calls each(kept, word) for every word that says where the live page
+// stands and its place in the saved scene.
+template <typename Each>
+void for_live_text_words(ReplaySavedScene& saved, Each each) {
+  each(saved.text_state, g_words.TextState);
+  each(saved.typing_state, g_text.TypingState);
+  each(saved.text_cursor, g_text.TextCursor);
+  each(saved.click_wait_tag_end, g_text.ClickWaitTagEnd);
+  each(saved.text_column, g_text.TextColumn);
+  each(saved.text_row, g_text.TextRow);
+}
+
+void save_live_text() {
+  for_live_text_words(g_history_view.saved, [](auto& kept, const auto& word) { kept = word; });
+}
+
+// The live page as it was: its lines whole but the last, which shows up to
+// where typing had come; then the words that say where it stands.
+void show_live_text() {
+  ReplaySavedScene& saved = g_history_view.saved;
+  std::vector<std::string> lines = g_text.PageLines;
+  if (!lines.empty() && saved.text_cursor >= 1)
+    lines.back().resize(std::min(lines.back().size(), static_cast<size_t>(saved.text_cursor - 1)));
+  redraw_text_lines(saved.text_colour, lines);
+  for_live_text_words(saved, [](const auto& kept, auto& word) { word = kept; });
+}
+
 void show_live_page() {
   const ReplaySavedScene& saved = g_history_view.saved;
   auto& state = GameState();
-  redraw_text_lines(saved.text_colour, g_text.PageLines);
+  show_live_text();
   for (size_t i = 1; i < ZOOM_WORDS.size(); ++i) state[ZOOM_WORDS[i]] = saved.zoom_words[i];
   const int was_zoomed = saved.zoom_words[0];
   if (state[ZOOM_STATE] != ZOOM_OFF && was_zoomed == ZOOM_OFF) state[ZOOM_STATE] = ZOOM_ENDING;
@@ -138,7 +166,8 @@ void show_live_page() {
   load_background(saved.background_name, SHOW_AT_ONCE);
   std::copy(saved.character_names.begin(), saved.character_names.end(), g_strings.character_names.begin());
   g_characters.count = saved.character_count;
-  set_characters(SHOW_AT_ONCE);
+  set_layout_moves(saved.character_moves);
+  set_characters_keeping_moves(SHOW_AT_ONCE);
   draw_speaker_name(saved.speaker_name, static_cast<int32_t>(saved.text_colour));
 }
 
@@ -178,6 +207,7 @@ void enter_history_replay() {
   save_live_scene();
   RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_SCREEN_OPEN);
   show_page_at_once();
+  save_live_text();
   g_words.OverlayMode = OVERLAY_HISTORY_REPLAY;
   load_face("", 0);
   widen_text_for_replay();

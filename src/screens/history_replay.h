@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "present/characters.h"
+
 // The live scene kept while the replay shows old pages.
 struct ReplaySavedScene {
   uint32_t text_colour = 0;
@@ -16,9 +18,19 @@ struct ReplaySavedScene {
   std::string face_name;
   std::array<std::string, 5> character_names;
   int character_count = 0;
+  LayoutMoves character_moves{};
   std::array<int32_t, 4> zoom_words{};  // S150, S151, S153, S154
   int32_t character_layout_line = 0;
   int32_t window_shown = 0;  // S14: the replay shows the window, and leaving puts this back
+  // Where the live page stood, typed at once up to its next stop: leaving
+  // shows it so and puts these back, so the next click does what it would
+  // have done before the replay.
+  int32_t text_state = 0;
+  int32_t typing_state = 0;
+  int32_t text_cursor = 0;
+  int32_t click_wait_tag_end = 0;
+  int32_t text_column = 0;
+  int32_t text_row = 0;
 };
 
 // The scroll word the replay and the backlog share: in the replay the page

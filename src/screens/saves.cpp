@@ -231,7 +231,7 @@ void rebuild_scene() {
   if (g_characters.count == -1) {
     RUN_OPERATION(reload_characters);
   } else {
-    RUN_OPERATION(set_characters, -1);
+    RUN_OPERATION(set_characters_keeping_moves, -1);
   }
   RUN_OPERATION(reload_sprites);
   const int style = s[WINDOW_STYLE];
@@ -261,6 +261,9 @@ void resume_interpreter(const std::string& script) {
   DecodedInstruction ins;
   const bool at_record = starts_record(slot0.pc) && decode_instruction(slot0, slot0.pc, ins) == DecodeResult::ok;
   if (!at_record || (s[SAVED_SOURCE_LINE] != 0 && ins.line != s[SAVED_SOURCE_LINE])) seek_to_line(s[SAVED_SOURCE_LINE] + 1);
+  // A save made before the script runs on records this line beside the
+  // program counter, as the loaded save did.
+  slot0.current_line = s[SAVED_SOURCE_LINE];
   g_text.SpeakerState = s[SAVED_SPEAKER_STATE];
   g_words.TextState = 0;
   g_words.GameMode = GAME_PLAY;
@@ -282,8 +285,14 @@ void resume_sound_and_text() {
   RUN_OPERATION(play_bgm, 0);
   RUN_OPERATION(play_bgm, music);
   const bool read_colour = s[LINE_READ] != 0 && SettingsBlock()[READ_COLOUR_ON] != 0;
-  RUN_OPERATION(restore_page_lines, read_colour ? s[READ_TEXT_COLOUR] : s[TEXT_COLOUR], g_text.PageLines);
-  if (!g_strings.SpeakerName.empty()) RUN_OPERATION(draw_speaker_name, g_strings.SpeakerName, s[TEXT_COLOUR]);
+  RUN_OPERATION(restore_page_lines, read_colour ? s[READ_TEXT_COLOUR] : s[TEXT_COLOUR], g_text.PageLines,
+                s[SAVED_TEXT_COLUMN], s[SAVED_TEXT_ROW]);
+  if (!g_strings.SpeakerName.empty()) {
+    RUN_OPERATION(draw_speaker_name, g_strings.SpeakerName, s[TEXT_COLOUR]);
+    // Drawing the name shows its plate; whether the page showed it, and for
+    // how long, is the saved state's to say.
+    g_text.SpeakerState = s[SAVED_SPEAKER_STATE];
+  }
   if (!g_strings.LoopSeName.empty()) {
     RUN_OPERATION(play_loop_se, g_strings.LoopSeName, 0);
   } else {
@@ -332,7 +341,11 @@ bool load_slot(int slot) {
   debug_show_script();
   resume_sound_and_text();
   RUN_OPERATION(update_window_menu_enable, MENU_REQUEST_NONE);
+  // The load's own fade-in is no transition of the saved game: whether a
+  // click ended the game's last one stays as saved.
+  const int32_t transition_clicked = GameState()[TRANSITION_CLICKED];
   RUN_OPERATION(start_transition, 15);
+  GameState()[TRANSITION_CLICKED] = transition_clicked;
   RUN_OPERATION(restore_title_module_state);
   return true;
 }

@@ -1,4 +1,5 @@
 #include "present/choices.h"
+#include "present/compositor.h"
 #include "present/message_window.h"
 #include "present/quick_buttons.h"
 #include "present/text_engine.h"
@@ -92,6 +93,8 @@ void return_to_play(bool stop_music) {
   RUN_OPERATION(hide_character, -1);
   g_words.ScriptRerunFlag = 0;
   RUN_OPERATION(hide_sprite, -1);
+  // A shake of the scene thrown away does not go on over the next one.
+  RUN_OPERATION(end_shake);
   RUN_OPERATION(load_overlay_picture, "", -1);
   RUN_OPERATION(load_face, "", 0);
   stop_sounds(stop_music);

@@ -61,7 +61,7 @@ TEST(TextEngineFuzz, RandomLinesAreTypedRedrawnAndRecorded) {
     }
     redraw_text_lines(0xFFFFFFFF, page);
     // What a save keeps of the page, laid out as a load does.
-    restore_page_lines(0xFFFFFFFF, page_lines_for_save());
+    restore_page_lines(0xFFFFFFFF, page_lines_for_save(), g_text.TextColumn, g_text.TextRow);
     draw_text_glyphs();
     end_text_page();
     EXPECT_LE(g_page_glyphs.size(), PAGE_GLYPH_LIMIT);

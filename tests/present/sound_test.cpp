@@ -205,20 +205,32 @@ TEST_F(SoundChannelsTest, StoppingEightLoopsNeverWaits) {
 
 // The name of the looped effect is what a save starts again: it goes when
 // a fade-out leaves no looped channel playing, and stays while one plays.
-TEST_F(SoundChannelsTest, AFadeOutThatSilencesEveryLoopForgetsItsName) {
-  kit_archive("kr_se.kru", {{"RAIN.ogg", ogg_of_ms(300)}, {"WIND.ogg", ogg_of_ms(300)}});
+// A save names the loop a load starts again: the one started last among
+// those still playing, or none.
+TEST_F(SoundChannelsTest, ALoopFadedOutOrStoppedLeavesTheNameOfOneStillPlaying) {
+  kit_archive("kr_se.kru", {{"RAIN.ogg", ogg_of_ms(300)}, {"WIND.ogg", ogg_of_ms(300)}, {"BIRDS.ogg", ogg_of_ms(300)}});
   start();
   play_loop_se("RAIN", 2);
   play_loop_se("WIND", 3);
   fade_out_loop_se(3, 600);  // 600 / 60 = 10 frames: a step of -6553 ends in the 11th
-  for (int i = 0; i < 11; ++i) sound_frame_update();
-  ASSERT_EQ(g_sound.loop[3].handle, -1);
-  EXPECT_EQ(g_strings.LoopSeName, "WIND") << "RAIN still plays";
-  fade_out_loop_se(2, 600);
   for (int i = 0; i < 10; ++i) sound_frame_update();
-  EXPECT_EQ(g_strings.LoopSeName, "WIND") << "RAIN is still fading";
+  EXPECT_EQ(g_strings.LoopSeName, "WIND") << "WIND is still fading";
   sound_frame_update();
+  ASSERT_EQ(g_sound.loop[3].handle, -1);
+  EXPECT_EQ(g_strings.LoopSeName, "RAIN") << "RAIN still plays";
+  fade_out_loop_se(2, 600);
+  for (int i = 0; i < 11; ++i) sound_frame_update();
   ASSERT_EQ(g_sound.loop[2].handle, -1);
+  EXPECT_EQ(g_strings.LoopSeName, "");
+
+  play_loop_se("RAIN", 1);
+  play_loop_se("BIRDS", 5);
+  play_loop_se("WIND", 3);
+  stop_loop_se(1);
+  EXPECT_EQ(g_strings.LoopSeName, "WIND");
+  play_loop_se("", 3);  // an empty name stops the channel as stop_loop_se does
+  EXPECT_EQ(g_strings.LoopSeName, "BIRDS");
+  stop_loop_se(0);  // every channel
   EXPECT_EQ(g_strings.LoopSeName, "");
 }
 

@@ -184,6 +184,39 @@ TEST_F(TextEngineTest, TagsSetTheirWordsAndSayWhetherTypingStops) {
   EXPECT_EQ(g_page_glyphs.size(), 2u) << "ruby glyphs";
 }
 
+// A page laid out again (a load, a history page, the replay's return):
+// colour and ruby tags act, voices and effects may sound but set nothing,
+// and no other tag changes a word.
+TEST_F(TextEngineTest, TagsOfAPageLaidOutAgainChangeNoStateButTheColour) {
+  struct Case {
+    const char* tag;
+    const char* operation;  // logged, or "" for none
+  };
+  const Case cases[] = {
+      {"=", ""},      {"U", ""},          {"U CV", ""},   {"cv a01", "play_voice(A01)"}, {"se s1", "play_se(S1)"},
+      {"bg b1", ""},  {"face f1", ""},    {"ATONCE", ""}, {"W 500", ""},                {"S 3", ""},
+      {"C f00", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    SetUp();
+    g_strings.last_voice_name = "V0";
+    const bool stops = run_text_tag(c.tag, TagRun::relayout);
+    EXPECT_EQ(stops, std::string(c.tag) == "=") << "only a click wait, for its caller to judge";
+    EXPECT_EQ(g_words.TextState, 0);
+    EXPECT_EQ(g_text.ClickWaitTagEnd, 0);
+    EXPECT_EQ(g_text.AtOnceFlag, 0);
+    EXPECT_EQ(g_words.TimedWaitMs, 0);
+    EXPECT_EQ(g_text.TagDelay, 0);
+    EXPECT_EQ(g_strings.last_voice_name, "V0");
+    EXPECT_EQ(log, *c.operation == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.operation});
+  }
+  EXPECT_EQ(g_text.TextColour & 0xFFFFFF, 0xF00000u);
+  SetUp();
+  EXPECT_FALSE(run_text_tag(cp932("~るび"), TagRun::relayout));
+  EXPECT_EQ(g_page_glyphs.size(), 2u) << "ruby glyphs";
+}
+
 TEST_F(TextEngineTest, AClickWaitTagHoldsTypingUntilTheClick) {
   hand_over("あ[=]い");
   for (int i = 0; i < 5; ++i) step();
@@ -210,13 +243,15 @@ TEST_F(TextEngineTest, DamagedTagsAndNegativeDelaysStillFinish) {
   EXPECT_EQ(g_page_glyphs.size(), 1u);
 }
 
-TEST_F(TextEngineTest, ARedrawLaysTheLinesOutAgainInOneColour) {
+TEST_F(TextEngineTest, ARedrawLaysTheLinesOutAgainWholeInOneColour) {
   GameState()[190] = 4;
   type_out("あ");
-  redraw_text_lines(0xFF00FF00u, {cp932("あいうえお"), cp932("か[S 2]き"), cp932("く")});
-  // A stopping tag ends its line without a new row: "き" is not drawn.
-  EXPECT_EQ(places(), (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {4, 0}, {6, 0}, {0, 1}, {0, 2}, {2, 2}}));
-  EXPECT_EQ(g_text.TagDelay, 2);
+  redraw_text_lines(0xFF00FF00u, {cp932("あいうえお"), cp932("か[S 2]き[=]け"), cp932("く")});
+  // Tags that stop typing stop no line laid out again, and set nothing.
+  EXPECT_EQ(places(),
+            (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {4, 0}, {6, 0}, {0, 1}, {0, 2}, {2, 2}, {4, 2}, {0, 3}}));
+  EXPECT_EQ(g_text.TagDelay, 0);
+  EXPECT_EQ(g_words.TextState, 0);
 }
 
 // The red of a glyph's first pixel, with every atlas cell filled solid: the

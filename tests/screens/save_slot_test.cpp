@@ -166,7 +166,7 @@ TEST_F(SaveSlotTest, TheLoadCallsTheSceneBackInOrder) {
   const std::vector<std::string> wanted = {
       "hide_sprite(-1)", "hide_character(-1)", "reset_scene_resources(0)", "restore_graphics(0)",
       "return_to_script_mode()", "load_background(" + g_strings.background_name + ",-1)",
-      "load_overlay_picture(,-1)", "set_characters(-1)", "reload_sprites()", "play_bgm(0)", "play_bgm(4)",
+      "load_overlay_picture(,-1)", "set_characters_keeping_moves(-1)", "reload_sprites()", "play_bgm(0)", "play_bgm(4)",
       "play_loop_se(rain,0)", "update_window_menu_enable(0)", "start_transition(15)",
       "restore_title_module_state()"};
   size_t next = 0;
