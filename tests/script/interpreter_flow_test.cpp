@@ -10,9 +10,12 @@
 #include "present/text_engine.h"
 #include "present/transitions.h"
 #include "script/banks.h"
+#include "script/compiler/line_compiler.h"
+#include "script/compiler/script_cache.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
 #include "script/operation_log.h"
+#include "script/script_loader.h"
 #include "script/slot.h"
 #include "script/variables.h"
 #include "shell/game_frame.h"
@@ -227,6 +230,36 @@ TEST_F(InterpreterTest, ATextChoiceWithNothingListedIsPassedOver) {
     EXPECT_EQ(V(6), c.opens ? 0 : 1) << c.name;
     EXPECT_EQ(g_interpreter.BlockDepth, c.opens ? 1 : 0) << c.name;
     EXPECT_EQ(V(5), 0) << c.name;
+  }
+}
+
+// A choice header whose items stand without braces is a compile error, but
+// its record is still written: a block with no items that ends at its first
+// item. Such a record, or an empty block, is passed over with the block depth
+// as it was, and no item record can send the script to itself.
+TEST_F(InterpreterTest, AChoiceBlockWithoutItemsIsPassedOverAtItsDepth) {
+  const struct {
+    const char* name;
+    Source source;
+  } cases[] = {
+      {"switch without braces", {"@SWITCH", "<a", "!V1=V1+1", "<b", "!V2=V2+1", "!V3=1", "@WHIPPER 0"}},
+      {"select without braces", {"@SELECT", "<a", "!V1=V1+1", "<b", "!V2=V2+1", "!V3=1", "@WHIPPER 0"}},
+      {"empty switch", {"@SWITCH", "{", "}", "!V3=1", "@WHIPPER 0"}},
+      {"empty select on a variable", {"@SELECT V5", "{", "}", "!V3=1", "@WHIPPER 0"}},
+      {"empty click map", {"@CLICKMAP MAP", "{", "}", "!V3=1", "@WHIPPER 0"}},
+  };
+  for (const auto& c : cases) {
+    g_banks.V.fill(0);
+    g_interpreter.BlockDepth = 0;
+    compiler::compile_script_lines("MAIN", c.source);
+    add_record("MAIN", compiler::build_script_record());
+    mount();
+    ASSERT_TRUE(load_script("MAIN", 0));
+    g_words.GameMode = GAME_PLAY;
+    run_turns(20);
+    EXPECT_EQ(V(3), 1) << c.name;
+    EXPECT_EQ(g_interpreter.BlockDepth, 0) << c.name;
+    EXPECT_EQ(g_words.GameMode, GAME_PLAY) << c.name;
   }
 }
 
