@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "formats/opcodes.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "present/quick_buttons.h"
@@ -260,6 +261,41 @@ TEST_F(InterpreterTest, AChoiceBlockWithoutItemsIsPassedOverAtItsDepth) {
     EXPECT_EQ(V(3), 1) << c.name;
     EXPECT_EQ(g_interpreter.BlockDepth, 0) << c.name;
     EXPECT_EQ(g_words.GameMode, GAME_PLAY) << c.name;
+  }
+}
+
+// Whatever record a SWITCH header names as its block's end, and whether it
+// lists its items or none, the script gets past the block: no record sends
+// the cursor back to itself.
+TEST_F(InterpreterTest, NoChoiceBlockEndHoldsTheScriptOnARecord) {
+  const Source source = {"@SWITCH", "{", "<(V9=1)a", "!V1=V1+1", "<b", "!V2=V2+1", "@BREAK", "}", "!V3=1",
+                         "@WHIPPER 0"};
+  compiler::compile_script_lines("MAIN", source);
+  const std::vector<uint8_t> record = compiler::build_script_record();
+  add_record("MAIN", record);
+  mount();
+  ASSERT_TRUE(load_script("MAIN", 0));
+  const std::vector<uint8_t> code(g_script.slots[0].code.begin(),
+                                  g_script.slots[0].code.begin() + g_script.slots[0].code_size);
+  // The header: line, length, opcode, count, the item offsets, the end offset.
+  ASSERT_EQ(code[3], OP_SWITCH);
+  for (const int items : {2, 0}) {
+    for (int end = 0; end + 3 <= static_cast<int>(code.size()); end += 3 + code[end + 2]) {
+      SCOPED_TRACE(testing::Message() << items << " items, end " << end);
+      ScriptSlot& slot = g_script.slots[0];
+      std::copy(code.begin(), code.end(), slot.code.begin());
+      slot.code[4] = static_cast<uint8_t>(items);
+      const int end_at = 5 + 2 * items;
+      slot.code[end_at] = static_cast<uint8_t>(end & 0xFF);
+      slot.code[end_at + 1] = static_cast<uint8_t>(end >> 8);
+      slot.pc = 0;
+      g_banks.V.fill(0);
+      g_interpreter.BlockDepth = 0;
+      g_interpreter.ConditionSkip = 0;
+      g_words.GameMode = GAME_PLAY;
+      run_turns(20);
+      EXPECT_EQ(V(3), 1);
+    }
   }
 }
 
