@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/report.h"
+#include "base/state_reset.h"
 #include "kit/picture.h"
 #include "formats/picture_file.h"
 #include "kit/picture_store.h"
@@ -16,6 +17,7 @@ namespace kit {
 namespace {
 
 std::string load_problem;  // see last_graph_load_problem
+const bool load_problem_registered = register_state_reset([] { load_problem.clear(); });
 
 // Larger files are refused unread: no picture the kit accepts needs more.
 constexpr long kLargestPictureFile = 256L << 20;
