@@ -1,5 +1,6 @@
-; The demo's dictionary: five pages, the second long enough to scroll.
 #RULE_DIC
+; The demo's dictionary: five pages, the second long enough to scroll.
+; The header stands on the first line, so no "@end" line is added.
 MAX:5
 :001
 市場

@@ -215,8 +215,8 @@ class Builder {
     build_packed(MOVIES, {"kr_anim", 1}, PackKind::Media);
     build_kit_archive(VOICES, "kr_cv.kru");
     build_kit_archive(EFFECTS, "kr_se.kru");
-    std::printf("built %d, up to date %d, failed %d\n", built_, current_, failed_);
-    return failed_ == 0;
+    print_summary();
+    return failed_.empty();
   }
 
  private:
@@ -224,6 +224,14 @@ class Builder {
   static bool fail(const std::string& message) {
     report_failure("build", message);
     return false;
+  }
+
+  // "built 4, up to date 1, failed 1: _CONFIG.KRU": the outputs that failed
+  // by name, so the author knows what the game lacks.
+  void print_summary() const {
+    std::string failed = std::to_string(failed_.size());
+    for (size_t i = 0; i < failed_.size(); ++i) failed += (i == 0 ? ": " : ", ") + failed_[i];
+    std::printf("built %d, up to date %d, failed %s\n", built_, current_, failed.c_str());
   }
 
   // A game runs the script "_start" first: sources without it make no game.
@@ -256,7 +264,8 @@ class Builder {
 
   // A folder or file at the top of the sources that the build does not read
   // (a "picture/" for "pictures/", a "Scripts/") would leave its files out
-  // of the game unnoticed. Hidden entries (".git", ".build") are passed over.
+  // of the game unnoticed. Hidden entries (".git", ".build"), the work folder
+  // and the game folder the build writes are passed over.
   void warn_of_unread_top_level_entries() const {
     std::error_code error;
     std::vector<fs::path> entries;
@@ -267,7 +276,8 @@ class Builder {
       const std::string name = entry.filename().string();
       const bool is_read = name == "game.cfg" || std::any_of(std::begin(LAYOUT), std::end(LAYOUT),
                                                               [&](const SourceFolder* f) { return name == f->name; });
-      if (is_read || name.starts_with(".") || fs::equivalent(entry, work_, error)) continue;
+      if (is_read || name.starts_with(".") || fs::equivalent(entry, work_, error) || fs::equivalent(entry, game_, error))
+        continue;
       warn_about_file(entry.string(), "not read by the build: " + where_it_belongs(entry));
     }
   }
@@ -408,7 +418,7 @@ class Builder {
     }
     fs::remove(record_path(output), error);
     if (!build()) {
-      ++failed_;
+      failed_.push_back(output);
       return;
     }
     std::ofstream(record_path(output), std::ios::binary) << signature;
@@ -543,7 +553,7 @@ class Builder {
   void refuse(const std::string& output) {
     std::error_code error;
     fs::remove(record_path(output), error);
-    ++failed_;
+    failed_.push_back(output);
   }
 
   // The engine plays an Ogg chain of many streams, or of streams that change
@@ -596,7 +606,8 @@ class Builder {
   bool force_;
   compiler::SourceEncoding encoding_;
   uint64_t limit_;
-  int built_ = 0, current_ = 0, failed_ = 0;
+  int built_ = 0, current_ = 0;
+  std::vector<std::string> failed_;  // the outputs not made, in the order built
 };
 
 }  // namespace

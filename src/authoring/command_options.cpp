@@ -72,4 +72,8 @@ void warn_about_file(const std::string& file, const std::string& message) {
   std::fprintf(stderr, "%s: warning: %s\n", file.c_str(), message.c_str());
 }
 
+void report_file_error(const std::string& file, const std::string& message) {
+  std::fprintf(stderr, "%s: error: %s\n", file.c_str(), message.c_str());
+}
+
 }  // namespace authoring

@@ -47,4 +47,7 @@ int report_failure(const char* command, const std::string& message);
 // Prints "FILE: warning: message" on stderr, for a file the command read.
 void warn_about_file(const std::string& file, const std::string& message);
 
+// Prints "FILE: error: message" on stderr, for a file the command refuses.
+void report_file_error(const std::string& file, const std::string& message);
+
 }  // namespace authoring

@@ -22,13 +22,15 @@ struct Subcommand {
   const char* summary;
   const char* help;     // the rest of `emaki-make NAME --help`, after its usage line
   int (*run)(int argc, char** argv);  // argv[0] is the subcommand's name
+  void (*print_more_help)() = nullptr;  // help made from tables, after the text
 };
 
 // One row per subcommand; each lives in its own file.
 const Subcommand subcommands[] = {
     {"build", BUILD_USAGE, "build a game folder from its sources", BUILD_HELP, run_build_command},
     {"compile", COMPILE_USAGE, "compile a folder's .S scripts to .CMP records", COMPILE_HELP, run_compile_command},
-    {"config", CONFIG_USAGE, "write a game's _CONFIG.KRU from its description", CONFIG_HELP, run_config_command},
+    {"config", CONFIG_USAGE, "write a game's _CONFIG.KRU from its description", CONFIG_HELP, run_config_command,
+     print_config_entries},
     {"pack", PACK_USAGE, "pack a resource archive (KIND: script, script-plain, patch, graphic, jpeg, media)",
      PACK_HELP, run_pack_command},
     {"kit-archive", KIT_ARCHIVE_USAGE, "pack a folder tree into a kit archive (voices, effects)", KIT_ARCHIVE_HELP,
@@ -74,6 +76,7 @@ int run_tool(int argc, char** argv) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
     if (any_asks_for_help(argc, argv)) {
       std::printf("usage: emaki-make %s\n%s", c.usage, c.help);
+      if (c.print_more_help != nullptr) c.print_more_help();
       return 0;
     }
     return c.run(argc - 1, argv + 1);

@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "authoring/command_options.h"
 #include "authoring/config_writer.h"
@@ -43,10 +47,11 @@ bool game_size_given(const std::string& description_path, const std::vector<uint
   bool given = true;
   for (const auto& [name, side] : {std::pair{"game_width", width}, std::pair{"game_height", height}}) {
     if (side > 0 && side <= MAX_GAME_SIDE) continue;
-    report_failure("config", description_path + ": screen_size_code " + std::to_string(code) +
-                                 " takes the game size from game_width and game_height, and " + name + " is " +
-                                 std::to_string(side) + ": give it 1 to " + std::to_string(MAX_GAME_SIDE) +
-                                 " (or screen_size_code 0 to 3 for a size of its own)");
+    report_file_error(description_path, "screen_size_code " + std::to_string(code) +
+                                            " takes the game size from game_width and game_height, and " + name +
+                                            " is " + std::to_string(side) + ": give it 1 to " +
+                                            std::to_string(MAX_GAME_SIDE) +
+                                            " (or screen_size_code 0 to 3 for a size of its own)");
     given = false;
   }
   return given;
@@ -81,7 +86,47 @@ const char CONFIG_USAGE[] = "config DESCRIPTION OUT";
 
 const char CONFIG_HELP[] =
     "  writes the game's 2048-byte _CONFIG.KRU from a description of `name = value` lines\n"
-    "  (texts in double quotes, UTF-8 or Shift-JIS; numbers in decimal or 0x hexadecimal)\n";
+    "  (texts in double quotes, UTF-8 or Shift-JIS; numbers in decimal or 0x hexadecimal;\n"
+    "  a list `a, b, c` fills elements from 0, `name[i] = value` sets one; `#` begins a comment;\n"
+    "  an entry not given is 0). docs/making-a-game.md says what each entry means.\n";
+
+namespace {
+
+const char* width_name(FieldWidth width) {
+  switch (width) {
+    case FieldWidth::U8: return "uint8";
+    case FieldWidth::I8: return "int8";
+    case FieldWidth::I16: return "int16";
+    case FieldWidth::U16: return "uint16";
+    case FieldWidth::U32: return "uint32";
+  }
+  return "";
+}
+
+// "int16", "32 x uint16", "char[64]", "4 x char[16]".
+std::string kind_text(int count, const std::string& element) {
+  return count > 1 ? std::to_string(count) + " x " + element : element;
+}
+
+}  // namespace
+
+void print_config_entries() {
+  std::vector<std::pair<int, std::string>> entries;  // by their place in the file
+  auto add = [&entries](int offset, std::string_view name, const std::string& kind) {
+    std::string line(name);
+    line.resize(std::max<size_t>(line.size() + 1, 28), ' ');
+    entries.emplace_back(offset, line + kind);
+  };
+  for (const TextField& field : text_fields())
+    add(field.offset, field.name, kind_text(field.count, "char[" + std::to_string(field.width) + "]"));
+  for (const NumericField& field : numeric_fields())
+    add(field.offset, field.name, kind_text(field.count, width_name(field.width)));
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  add(0, "config_items",
+      "4 x int16 each, config_items[n] = x1, y1, x2, y2 (n 0 to " + std::to_string(LAST_CONFIG_ITEM_IN_FILE) + ")");
+  std::printf("\nentries:\n");
+  for (const auto& entry : entries) std::printf("  %s\n", entry.second.c_str());
+}
 
 bool write_config_file(const std::string& description_path, const std::string& out_path) {
   std::ifstream in(description_path, std::ios::binary);
@@ -92,7 +137,11 @@ bool write_config_file(const std::string& description_path, const std::string& o
   std::stringstream description;
   description << in.rdbuf();
   const ConfigBuild build = build_config_file(description.str());
-  for (const std::string& error : build.errors) std::fprintf(stderr, "%s:%s\n", description_path.c_str(), error.c_str());
+  // Each error is "LINE: message", printed as the compiler prints its own.
+  for (const std::string& error : build.errors) {
+    const size_t colon = error.find(": ");
+    report_file_error(description_path + ":" + error.substr(0, colon), error.substr(colon + 2));
+  }
   if (!build.errors.empty() || !game_size_given(description_path, build.bytes)) return false;
   warn_about_save_layout(description_path.c_str(), build.bytes);
   warn_about_bracket_name_mode(description_path.c_str(), build.bytes);

@@ -36,5 +36,7 @@ bool write_config_file(const std::string& description_path, const std::string& o
 int run_config_command(int argc, char** argv);
 extern const char CONFIG_USAGE[];
 extern const char CONFIG_HELP[];
+// The rest of `emaki-make config --help`: every entry's name and kind.
+void print_config_entries();
 
 }  // namespace authoring

@@ -257,8 +257,8 @@ std::vector<uint8_t> encode_stream_audio(const PcmAudio& audio, uint32_t loop_st
 const char STREAM_AUDIO_USAGE[] = "stream-audio IN.wav OUT [--loop-start FRAME]";
 
 const char STREAM_AUDIO_HELP[] =
-    "  encodes a 16-bit PCM WAVE file (mono or stereo, at most 88200 samples a second over\n"
-    "  all channels: 44100 Hz stereo, 88200 Hz mono) as stream music for kr_bgm.kru\n"
+    "  encodes a 16-bit PCM WAVE file, mono or stereo, as stream music for kr_bgm.kru:\n"
+    "  at most 88200 samples a second over all channels (44100 Hz stereo, 88200 Hz mono)\n"
     "  --loop-start FRAME   where a looping track starts again, in sample frames (default 0)\n";
 
 bool encode_stream_audio_file(const std::string& in_path, const std::string& out_path, uint32_t loop_start) {

@@ -528,6 +528,8 @@ void advance_movie_of_graph(int graph_handle) {
 
 void close_movie_of_graph(int graph_handle) { movies().erase(graph_handle); }
 
+bool graph_plays_movie(int graph_handle) { return movie_of(graph_handle) != nullptr; }
+
 void close_all_movies() { movies().clear(); }
 
 int PlayMovieToGraph(int graph_handle, int, int) {

@@ -15,6 +15,7 @@ int load_movie_graph(const char* path, std::string& error);
 void advance_movie_of_graph(int graph_handle);
 // Stops and frees the graph's movie (its decoders and its file).
 void close_movie_of_graph(int graph_handle);
+bool graph_plays_movie(int graph_handle);
 void close_all_movies();
 
 }  // namespace kit

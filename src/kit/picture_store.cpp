@@ -40,14 +40,22 @@ int64_t own_bytes(const Graph& graph) {
   return static_cast<int64_t>(graph.pixels.size() * sizeof(uint32_t) + graph.rule_levels.size());
 }
 
-void clear_graphs() {
-  for (const auto& [handle, graph] : graphs()) count_picture_bytes(-own_bytes(graph));
-  graphs().clear();
+enum class Movies { dropped, kept };
+
+void clear_graphs(Movies movies) {
+  for (auto it = graphs().begin(); it != graphs().end();) {
+    if (movies == Movies::kept && graph_plays_movie(it->first)) {
+      ++it;
+      continue;
+    }
+    count_picture_bytes(-own_bytes(it->second));
+    it = graphs().erase(it);
+  }
 }
 
 void reset_picture_store() {
   soft_images().clear();
-  clear_graphs();
+  clear_graphs(Movies::dropped);
 }
 
 const bool picture_store_registered = register_state_reset(reset_picture_store);
@@ -144,9 +152,11 @@ int DeleteGraph(int handle) {
   return 0;
 }
 
+// Every graph goes but a playing movie's: the kit draws in software, so a
+// screen-mode switch (which makes the graphs again) takes nothing from a
+// movie, and the movie plays on. The kit's end closes the movies first.
 int InitGraph() {
-  close_all_movies();
-  clear_graphs();
+  clear_graphs(Movies::kept);
   return 0;
 }
 

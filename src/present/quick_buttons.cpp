@@ -7,6 +7,7 @@
 
 #include "kit/frame.h"
 #include "kit/picture.h"
+#include "present/compositor.h"
 #include "present/layer_common.h"
 #include "present/message_window.h"
 #include "present/picture_cache.h"
@@ -349,7 +350,9 @@ bool click_quick_button(int buttons) {
 }
 
 void run_quick_button_action(int id) {
-  if (g_words.OverlayMode != OVERLAY_NONE) return;
+  // Nothing acts behind an open screen or a playing movie: a notice or a
+  // screen opened under the movie would take the clicks that skip it.
+  if (g_words.OverlayMode != OVERLAY_NONE || g_compositor.movie_graph != -1) return;
   if (g_words.GameMode < GAME_PLAY || g_words.GameMode > GAME_CS_SCREEN) return;
   run_action(id);
   g_quick_buttons.hovered = 0;

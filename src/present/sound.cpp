@@ -147,6 +147,14 @@ int load_from_folder(SoundRequest& request, const std::string& folder, const std
   return request.load(folder + name + ".ogg", source_file_name(source_folder, name));
 }
 
+// What the engine plays system sound n for, as the author's guide lists them.
+std::string system_sound_use(int n) {
+  static constexpr const char* USES[] = {"a click",  "cancel", "accept or a choice taken", "the pointer onto another choice",
+                                         "a screen or panel opened", "a screen closed"};
+  const std::string sound = "system sound " + std::to_string(n);
+  return n >= 1 && n <= static_cast<int>(std::size(USES)) ? sound + ": " + USES[n - 1] : sound;
+}
+
 int open_voice(SoundRequest& request, const std::string& name) {
   const QuietFileLog quiet;
   const std::string patched = extract_append_media_file(name);
@@ -359,11 +367,16 @@ void play_system_se(int n) {
   free_sound(g_sound.system_se);
   char name[16];
   std::snprintf(name, sizeof name, "SSE%02d", n);
-  // A missing system sound is passed over; a damaged one is reported.
   SoundRequest request;
-  g_sound.system_se = open_se(request, name);
+  {
+    // The archive layer's own line would name the archive's path alone: the
+    // report below names the source file and what the sound is for.
+    const QuietFileLog quiet;
+    g_sound.system_se = open_se(request, name);
+  }
   if (g_sound.system_se != -1) return start_one_shot(g_sound.system_se, volume_word(SE_VOLUME));
-  request.report_damage("SE: ");
+  if (!request.report_damage("SE: "))
+    report_script_problem("SE: ", source_file_name("se", name), " がない (" + system_sound_use(n) + ")");
 }
 
 void play_bgm(int n) {

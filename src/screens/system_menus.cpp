@@ -89,18 +89,25 @@ enum BarItem : int { BAR_QUIT = 1, BAR_TITLE, BAR_SAVE, BAR_LOAD, BAR_CONFIG, BA
 int save_lock() { return GameState()[SAVE_LOCK]; }
 int play_state() { return GameState()[PLAY_STATE]; }
 
-void disable(std::initializer_list<int> items) {
-  for (int item : items) g_system_menu.enabled[static_cast<size_t>(item - 1)] = 0;
-}
+using MenuFlags = std::array<int, SYSTEM_MENU_ITEMS>;
 
-// The save lock's greyed items; saving also needs a game in play.
-void apply_save_lock(int kind) {
+// The items of the popup or the bar that their rules allow now: the save
+// lock greys saving and loading (saving also needs a game in play) and the
+// bar's settings; the popup's skip needs a read line or skipping of all
+// text. The menu greys them as it opens and as the state changes, and
+// checks them again when an item is chosen.
+MenuFlags items_allowed_now(int kind) {
+  MenuFlags allowed;
+  allowed.fill(1);
+  const auto disable = [&allowed](int item) { allowed[static_cast<size_t>(item - 1)] = 0; };
   const bool popup = kind == MENU_POPUP;
   const int save = popup ? int{POPUP_QUICK_SAVE} : int{BAR_SAVE};
   const int load = popup ? int{POPUP_QUICK_LOAD} : int{BAR_LOAD};
-  if (save_lock() != SAVE_LOCK_NONE || play_state() != PLAY_GAME) disable({save});
-  if (save_lock() >= SAVE_LOCK_NO_SAVING_OR_LOADING) disable({load});
-  if (save_lock() == SAVE_LOCK_NO_CONFIGURATION && !popup) disable({BAR_CONFIG});
+  if (save_lock() != SAVE_LOCK_NONE || play_state() != PLAY_GAME) disable(save);
+  if (save_lock() >= SAVE_LOCK_NO_SAVING_OR_LOADING) disable(load);
+  if (save_lock() == SAVE_LOCK_NO_CONFIGURATION && !popup) disable(BAR_CONFIG);
+  if (popup && GameState()[LINE_READ] == 0 && SettingsBlock()[SKIP_MODE] < SKIP_ALL_TEXT) disable(POPUP_SKIP);
+  return allowed;
 }
 
 // The second item reads "鑑賞終了" while a scene recollection plays.
@@ -151,9 +158,11 @@ void place_popup() {
   menu.y = std::min(g_system.mouse_y, g_system.game_height + 2 - ROW_HEIGHT * menu.rows);
 }
 
-int enabled_or_none(int item) {
-  return item >= 1 && item <= SYSTEM_MENU_ITEMS && g_system_menu.enabled[static_cast<size_t>(item - 1)] ? item : 0;
+int allowed_or_none(int item, const MenuFlags& allowed) {
+  return item >= 1 && item <= SYSTEM_MENU_ITEMS && allowed[static_cast<size_t>(item - 1)] ? item : 0;
 }
+
+int enabled_or_none(int item) { return allowed_or_none(item, g_system_menu.enabled); }
 
 int popup_item_under_pointer() {
   const SystemMenu& menu = g_system_menu;
@@ -167,10 +176,30 @@ int popup_item_under_pointer() {
 // first item and right of the last.
 int bar_item_under_pointer() {
   const int x = g_system.raw_mouse_x - g_system.draw_offset_x;
-  if (x < BAR_FIRST_X || x >= BAR_LAST_X) return g_system_menu.hovered;
+  if (x < BAR_FIRST_X || x >= BAR_LAST_X) return enabled_or_none(g_system_menu.hovered);
   if (x >= BAR_GAP_X) return 0;
   return enabled_or_none(x / BAR_STEP + 1);
 }
+
+int item_under_pointer() {
+  return g_system_menu.kind == MENU_POPUP ? popup_item_under_pointer() : bar_item_under_pointer();
+}
+
+// The open popup or bar greyed and captioned as the state stands now, and
+// the item under the resting pointer worked out again, when that changed.
+void follow_state_in_open_menu() {
+  SystemMenu& menu = g_system_menu;
+  if (menu.kind == MENU_NONE) return;
+  const MenuFlags enabled = items_allowed_now(menu.kind);
+  const std::array<std::string, SYSTEM_MENU_ITEMS> bar = bar_captions_now();
+  if (enabled == menu.enabled && bar == menu.bar_captions) return;
+  menu.enabled = enabled;
+  menu.bar_captions = bar;
+  paint_menu(item_under_pointer());
+}
+
+// The pointed item, when its rule still allows it as it is chosen; else 0.
+int chosen_item() { return allowed_or_none(g_system_menu.hovered, items_allowed_now(g_system_menu.kind)); }
 
 void quick_action(int action) { RUN_OPERATION(run_quick_button_action, action); }
 
@@ -186,7 +215,7 @@ bool right_button_in_play() {
 }
 
 bool popup_input(int buttons) {
-  const int item = g_system_menu.hovered;
+  const int item = chosen_item();
   close_system_menu();
   if (buttons & kit::MOUSE_INPUT_RIGHT) return true;
   switch (item) {
@@ -206,7 +235,7 @@ bool popup_input(int buttons) {
 void ask(int text, int kind) { RUN_OPERATION(open_confirm_panel, g_strings.confirm_texts[text], kind); }
 
 bool bar_input(int buttons) {
-  const int item = g_system_menu.hovered;
+  const int item = chosen_item();
   if ((buttons & kit::MOUSE_INPUT_RIGHT) || item == 0) return false;
   close_system_menu();
   switch (item) {
@@ -231,12 +260,16 @@ void set_item_enabled(const std::string& item, bool enabled) {
   kit::SetMenuItemEnable_Name(item.c_str(), enabled ? 1 : 0);
 }
 
+bool movie_playing() { return g_compositor.movie_graph != -1; }
+
 // What is in front of the story decides which window-menu items can open
 // anything. An open screen, a panel or the panic picture (drawn over
-// everything until a click) lets none open.
+// everything until a click) lets none open, nor a playing movie, which is
+// drawn alone: a panel or screen under it would take the clicks that skip it.
 bool menu_opens_panels() {
   const int overlay = g_words.OverlayMode;
-  return (overlay == OVERLAY_NONE || overlay == OVERLAY_WINDOW_HIDDEN) && g_words.ConfirmKind == 0;
+  return (overlay == OVERLAY_NONE || overlay == OVERLAY_WINDOW_HIDDEN) && g_words.ConfirmKind == 0 &&
+         !movie_playing();
 }
 
 // The credit roll draws no overlay screen over itself; its panels show.
@@ -248,22 +281,65 @@ bool menu_opens_save_and_load() {
   return menu_opens_settings() && g_words.OverlayMode != OVERLAY_WINDOW_HIDDEN;
 }
 
-// A menu rebuilt with something in front (a screen-mode switch from the
-// configuration screen) keeps greyed what update_window_menu_enable greyed
-// for it; the items come back when what is in front closes.
-void grey_items_behind_screens() {
-  const Captions& c = captions();
-  if (!menu_opens_save_and_load()) {
-    for (const std::string* item : {&c.save, &c.load}) set_item_enabled(*item, false);
-  }
-  if (!menu_opens_settings()) set_item_enabled(c.settings, false);
-  if (!menu_opens_panels()) {
-    for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, false);
-  }
-}
-
 bool request_is(int request, std::initializer_list<int> values) {
   return std::find(values.begin(), values.end(), request) != values.end();
+}
+
+// What the window menu's items may do now, by the save lock, the play state
+// (saving and loading only in a game in play), the last request and what is
+// in front.
+struct WindowMenuRules {
+  bool save = false;
+  bool load = false;
+  bool settings = false;
+  bool panels = false;  // "終了" with what is under it, and "タイトルへ戻る"
+};
+
+WindowMenuRules window_menu_rules() {
+  const int request = g_system_menu.window_menu_request;
+  const int lock = save_lock();
+  const bool slots = menu_opens_save_and_load() && play_state() == PLAY_GAME;
+  const bool loading_refused = request_is(request, {MENU_REQUEST_GALLERY_ENDED, MENU_REQUEST_SCREEN_OPEN});
+  const bool saving_refused = loading_refused || request == MENU_REQUEST_NO_SAVING;
+  const bool general = lock != SAVE_LOCK_NO_CONFIGURATION && request != MENU_REQUEST_SCREEN_OPEN;
+  return {.save = slots && lock == SAVE_LOCK_NONE && !saving_refused,
+          .load = slots && (lock == SAVE_LOCK_NONE || lock == SAVE_LOCK_NO_SAVING) && !loading_refused,
+          .settings = general && menu_opens_settings(),
+          .panels = general && menu_opens_panels()};
+}
+
+// Greys and enables the window menu's items by their rules, and notes the
+// save lock, play state and movie they were worked out for.
+void apply_window_menu_rules() {
+  const Captions& c = captions();
+  const WindowMenuRules rules = window_menu_rules();
+  set_item_enabled(c.save, rules.save);
+  set_item_enabled(c.load, rules.load);
+  set_item_enabled(c.settings, rules.settings);
+  for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, rules.panels);
+  g_system_menu.window_menu_save_lock = save_lock();
+  g_system_menu.window_menu_play_state = play_state();
+  g_system_menu.window_menu_movie = movie_playing();
+}
+
+// Whether the window menu holds "回想終了" where the play state wants it
+// otherwise: under "終了" while a recollection plays.
+bool recollection_item_out_of_place() {
+  return g_words.ScreenMode == 0 &&
+         (play_state() == PLAY_RECOLLECTION) != kit::has_menu_item(captions().end_recollection);
+}
+
+// The window menu as S0 and S1 stand: built again when a recollection
+// starts or ends (for "回想終了"), its greying worked out again when the save
+// lock or the play state changed, or a movie started or ended.
+void follow_state_in_window_menu() {
+  const SystemMenu& menu = g_system_menu;
+  const bool play_changed = play_state() != menu.window_menu_play_state;
+  if (play_changed && recollection_item_out_of_place()) {
+    build_window_menu(1);
+  } else if (play_changed || save_lock() != menu.window_menu_save_lock || movie_playing() != menu.window_menu_movie) {
+    apply_window_menu_rules();
+  }
 }
 
 }  // namespace
@@ -272,9 +348,7 @@ void open_system_menu(int kind) {
   SystemMenu& menu = g_system_menu;
   free_menu_picture();
   menu.kind = kind;
-  menu.enabled.fill(1);
-  apply_save_lock(kind);
-  if (kind == MENU_POPUP && GameState()[LINE_READ] == 0 && SettingsBlock()[SKIP_MODE] < SKIP_ALL_TEXT) disable({POPUP_SKIP});
+  menu.enabled = items_allowed_now(kind);
   menu.bar_captions = bar_captions_now();
   if (kind == MENU_POPUP) {
     menu.rows = g_config.quick_save_page != 0 ? SYSTEM_MENU_ITEMS : 4;
@@ -299,18 +373,14 @@ void update_system_menu_hover() {
     case MENU_NONE:
       if (g_system.raw_mouse_y < BAR_HEIGHT && g_words.ScreenMode != 0) open_system_menu(MENU_BAR);
       return;
-    case MENU_POPUP: {
-      const int item = popup_item_under_pointer();
-      if (item != menu.hovered) paint_menu(item);
-      return;
-    }
-    default: {
+    case MENU_BAR:
       if (g_system.raw_mouse_y >= BAR_HEIGHT) return close_system_menu();
-      const int item = bar_item_under_pointer();
-      if (item != menu.hovered) paint_menu(item);
-      return;
-    }
+      break;
+    default:
+      break;
   }
+  const int item = item_under_pointer();
+  if (item != menu.hovered) paint_menu(item);
 }
 
 void draw_system_menu() {
@@ -323,7 +393,7 @@ void draw_system_menu() {
 }
 
 bool system_menu_input(int buttons) {
-  if (g_compositor.movie_graph != -1 || g_words.ConfirmKind != 0) return false;
+  if (movie_playing() || g_words.ConfirmKind != 0) return false;
   switch (g_system_menu.kind) {
     case MENU_NONE:
       if ((buttons & kit::MOUSE_INPUT_RIGHT) == 0 || play_state() == PLAY_NONE || g_words.OverlayMode != OVERLAY_NONE)
@@ -355,31 +425,31 @@ void build_window_menu(int with_items) {
     if (g_words.WindowScaleRate != 1.0) kit::AddMenuItem_Name(nullptr, c.standard_size.c_str());
     kit::AddMenuItem_Name(nullptr, c.maximise.c_str());
   }
-  if (play_state() != PLAY_GAME) {
-    set_item_enabled(c.save, false);
-    set_item_enabled(c.load, false);
-  }
-  grey_items_behind_screens();
-  g_system_menu.window_menu_play_state = play_state();
+  // A menu rebuilt with something in front (a screen-mode switch from the
+  // configuration screen) or under a save lock keeps greyed what the last
+  // request and the lock greyed.
+  apply_window_menu_rules();
 }
 
 void update_window_menu_enable(int request) {
-  const Captions& c = captions();
   g_system_menu.window_menu_request = request;
-  g_system_menu.window_menu_play_state = play_state();
-  const bool slots = menu_opens_save_and_load();
-  const int lock = save_lock();
-  const bool loading_refused = request_is(request, {MENU_REQUEST_GALLERY_ENDED, MENU_REQUEST_SCREEN_OPEN});
-  const bool saving_refused = loading_refused || request == MENU_REQUEST_NO_SAVING;
-  set_item_enabled(c.save, slots && lock == SAVE_LOCK_NONE && play_state() == PLAY_GAME && !saving_refused);
-  set_item_enabled(c.load, slots && (lock == SAVE_LOCK_NONE || lock == SAVE_LOCK_NO_SAVING) && !loading_refused);
-  const bool general = lock != SAVE_LOCK_NO_CONFIGURATION && request != MENU_REQUEST_SCREEN_OPEN;
-  set_item_enabled(c.settings, general && menu_opens_settings());
-  for (const std::string* item : {&c.quit, &c.to_title}) set_item_enabled(*item, general && menu_opens_panels());
+  apply_window_menu_rules();
 }
 
-void refresh_window_menu_enable() { update_window_menu_enable(g_system_menu.window_menu_request); }
+void refresh_window_menu_enable() { apply_window_menu_rules(); }
 
-void follow_play_state_in_window_menu() {
-  if (play_state() != g_system_menu.window_menu_play_state) refresh_window_menu_enable();
+bool window_menu_allows(const std::string& cp932_caption) {
+  const Captions& c = captions();
+  const WindowMenuRules rules = window_menu_rules();
+  if (cp932_caption == c.save) return rules.save;
+  if (cp932_caption == c.load) return rules.load;
+  if (cp932_caption == c.settings) return rules.settings;
+  for (const std::string* item : {&c.quit, &c.quit_game, &c.end_recollection, &c.to_title})
+    if (cp932_caption == *item) return rules.panels;
+  return true;
+}
+
+void follow_game_state_in_menus() {
+  follow_state_in_open_menu();
+  follow_state_in_window_menu();
 }

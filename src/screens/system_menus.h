@@ -20,9 +20,12 @@ struct SystemMenu {
   int y = 0;
   int rows = 0;
   std::array<std::string, SYSTEM_MENU_ITEMS> bar_captions;  // CP932
-  // The window menu's last enabling request, and the play state it saw.
+  // The window menu's last enabling request, and the save lock, play state
+  // and movie its greying was worked out for.
   int window_menu_request = 0;
+  int window_menu_save_lock = 0;
   int window_menu_play_state = 0;
+  bool window_menu_movie = false;
 };
 extern SystemMenu g_system_menu;
 
@@ -48,15 +51,20 @@ enum WindowMenuRequest : int {
   MENU_REQUEST_GALLERY_ENDED = 2,  // no saving or loading
   MENU_REQUEST_SCREEN_OPEN = 3,
 };
-// Enables and greys the window menu's items by the save lock, the play state,
-// the request and what is in front: an open screen, a panel or the panic
-// picture greys every item, the credit roll the items that open screens,
-// the hidden window the save and load items.
+// Enables and greys the window menu's items by the save lock, the play state
+// (saving and loading only while S1 is 1), the request and what is in front:
+// an open screen, a panel, the panic picture or a playing movie greys every
+// item, the credit roll the items that open screens, the hidden window the
+// save and load items.
 void update_window_menu_enable(int request);
 // Applies the last request again: for a change of what is in front that
 // made no request of its own (the credit roll starting or ending, the
 // window hidden or shown, the panic picture shown or closed).
 void refresh_window_menu_enable();
-// Applies the last request again when S1 changed since the last call; the
-// game frame calls it every frame.
-void follow_play_state_in_window_menu();
+// Whether the window menu's item of that caption may act now, by the same
+// rules that grey it: the input poll checks an item as it is chosen.
+bool window_menu_allows(const std::string& cp932_caption);
+// The menus as S0 and S1 stand, called every frame: the window menu greyed
+// again (built again for a new play state), an open popup or bar greyed,
+// captioned and pointed at again, when what they were worked out for changed.
+void follow_game_state_in_menus();

@@ -178,7 +178,7 @@ void step_game_mode() {
 
 // Everything of a game frame before the drawing.
 void advance_game_frame() {
-  follow_play_state_in_window_menu();
+  follow_game_state_in_menus();
   if (g_frame_hooks.poll_input()) return;
   g_frame_hooks.sound_frame_update();
   if (g_words.TimedWaitMs != 0) {

@@ -72,6 +72,7 @@ void choose_menu_bar_item(const HeadlessRun& run, const InputEvent& event) {
   const int item = menu_bar_item_named(platform::utf8_to_cp932(event.captions.back()));
   if (item == 0) return report_event(run, event, "no menu bar item " + event.captions.back() + " to choose");
   if (g_system_menu.kind != MENU_BAR) open_system_menu(MENU_BAR);
+  follow_game_state_in_menus();  // greyed as the frame will see it
   if (g_system_menu.enabled[static_cast<size_t>(item - 1)] == 0) {
     return report_event(run, event, "the menu bar item " + event.captions.back() + " is greyed; not chosen");
   }

@@ -102,7 +102,11 @@ const MenuCaptions& menu_captions() {
   return captions;
 }
 
-bool menu_chosen(const std::string& caption) { return kit::CheckMenuItemSelect_Name(caption.c_str()) == 1; }
+// An item chosen acts only when its rule allows it now: its greying may be
+// a frame behind a script that changed S0 or S1.
+bool menu_chosen(const std::string& caption) {
+  return kit::CheckMenuItemSelect_Name(caption.c_str()) == 1 && window_menu_allows(caption);
+}
 
 void add_standard_size_item() {
   if (g_input_routing.StandardSizeItemAdded != 0) return;

@@ -81,7 +81,9 @@ void reset_game_variables() {
   for (int i = 0; i < 4; ++i) set_variable(g_config.option_variable[i], SettingsBlock()[GAME_OPTIONS + i]);
   set_typing_speed();
   clear_history();
-  // A skip armed in the last game would start on the new one's first read line.
+  // A skip armed in the last game would start on the new one's first read
+  // line, and its auto mode would run the new one's pages.
   g_words.SkipArmed = 0;
+  set_auto_speed(0);
   update_quick_button_hover();
 }

@@ -112,9 +112,11 @@ void return_to_play(bool stop_music) {
   }
   leave_special_game_mode();
   // A wait of the script thrown away must not hold back the next one, nor
-  // a skip armed there start on the next one's first read line.
+  // a skip armed there start on the next one's first read line, nor its
+  // auto mode run the next one's pages.
   g_words.TimedWaitMs = 0;
   g_words.SkipArmed = 0;
+  set_auto_speed(0);
   update_quick_button_hover();
   g_words.TextState = 0;
   RUN_OPERATION(end_text_page);

@@ -88,8 +88,30 @@ TEST_F(BuildCommand, EveryFailureNamesItsFile) {
   const std::string text = run.all_text();
   EXPECT_NE(text.find("bad.S:1: error: Syntax: FOO"), std::string::npos) << text;
   EXPECT_NE(text.find("M01.loop: the loop start must be a frame number"), std::string::npos) << text;
-  EXPECT_NE(text.find("failed 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("failed 2: kr_scr.kru, kr_bgm.kru\n"), std::string::npos) << text;
   EXPECT_FALSE(fs::exists(game.file("kr_scr.kru")));
+}
+
+// A game.cfg error reads as the compiler's do, and the summary names the
+// file the game cannot start without.
+TEST_F(BuildCommand, AConfigurationErrorIsNamedAsAnErrorAndInTheSummary) {
+  write_text(fs::path(sources.path()) / "game.cfg", "screen_size_code = 1\nfont_sise = 16\n");
+  const ProgramRun run = build();
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string text = run.all_text();
+  EXPECT_NE(text.find("game.cfg:2: error: unknown entry 'font_sise'"), std::string::npos) << text;
+  EXPECT_NE(text.find("built 5, up to date 0, failed 1: _CONFIG.KRU\n"), std::string::npos) << text;
+}
+
+// A game folder made inside the source folder is the build's own output,
+// passed over as the work folder is.
+TEST_F(BuildCommand, AGameFolderInsideTheSourcesIsNotWarnedOf) {
+  const fs::path inside = fs::path(sources.path()) / "game";
+  for (int run = 0; run < 2; ++run) {
+    const ProgramRun built = run_emaki_make({"build", sources.path(), inside.string(), "--work", work.path()});
+    ASSERT_EQ(built.exit_code, 0) << built.all_text();
+    EXPECT_EQ(built.all_text().find("warning"), std::string::npos) << built.all_text();
+  }
 }
 
 // A voice or effect larger than an archive entry may hold (the engine would
@@ -224,7 +246,7 @@ TEST_F(BuildCommand, AGameWithoutASizeIsAnErrorOfConfigAndBuild) {
   write_text(fs::path(sources.path()) / "game.cfg", "screen_size_code = 9\ngame_width = 800\n");
   const ProgramRun run = build();
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.all_text().find("screen_size_code 9 takes the game size from game_width and game_height, and "
+  EXPECT_NE(run.all_text().find("game.cfg: error: screen_size_code 9 takes the game size from game_width and game_height, and "
                                 "game_height is 0: give it 1 to 8192"),
             std::string::npos)
       << run.all_text();

@@ -397,7 +397,7 @@ TEST_F(ConfigWriterTest, ToolWritesTheFixtureAndRefusesABadDescription) {
       test_support::run_emaki_make({"config", out.file("bad.cfg"), out.file("bad.kru")});
   const std::string errors = bad.all_text();
   EXPECT_EQ(bad.exit_code, 1);
-  EXPECT_NE(errors.find("bad.cfg:2: unknown entry 'game_hieght'"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("bad.cfg:2: error: unknown entry 'game_hieght'"), std::string::npos) << errors;
   EXPECT_FALSE(std::ifstream(out.file("bad.kru")).good());
 }
 

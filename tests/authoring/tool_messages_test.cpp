@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "authoring/stream_audio_encoder.h"
 #include "base/little_endian.h"
+#include "formats/config_layout.h"
 #include "formats/kit_archive.h"
 #include "support/audio_writers.h"
 #include "support/game_builder.h"
@@ -27,6 +29,13 @@ using test_support::write_text;
 
 bool mentions(const test_support::ProgramRun& run, const std::string& text) {
   return run.all_text().find(text) != std::string::npos;
+}
+
+// The text with its line breaks made blanks and each run of blanks one.
+std::string run_together(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }), text.end());
+  return text;
 }
 
 TEST(ToolArguments, UnknownOptionsAndMissingValuesAreRefusedByEveryCommand) {
@@ -86,6 +95,50 @@ TEST(ToolArguments, HelpAndTheReadmeShowEveryOptionOfEveryCommand) {
       EXPECT_NE(usage.find(option), std::string::npos) << usage << " " << option;
       EXPECT_GE(help.occurrences(option), 2u) << command << ": " << option << " is not explained";
     }
+  }
+}
+
+// The guide and `build --help` send authors to `config --help` for the
+// entries' names: it lists every one, a line each with its kind.
+TEST(ToolArguments, ConfigHelpListsEveryEntry) {
+  const test_support::ProgramRun help = run_emaki_make({"config", "--help"});
+  ASSERT_EQ(help.exit_code, 0);
+  // The line of an entry, its blanks run together; "" when none.
+  auto entry_line = [&help](std::string_view name) {
+    for (const std::string& output : help.output_lines) {
+      const std::string line = run_together(output);
+      if (line.starts_with(" " + std::string(name) + " ")) return line;
+    }
+    return std::string();
+  };
+  for (const NumericField& field : numeric_fields()) EXPECT_NE(entry_line(field.name), "") << field.name;
+  for (const TextField& field : text_fields()) EXPECT_NE(entry_line(field.name), "") << field.name;
+  EXPECT_EQ(entry_line("bgm_loop_points"), " bgm_loop_points 32 x uint16");
+  EXPECT_EQ(entry_line("window_title"), " window_title char[64]");
+  EXPECT_EQ(entry_line("default_names"), " default_names 4 x char[16]");
+  EXPECT_EQ(entry_line("face_offset_x"), " face_offset_x int8");
+  EXPECT_NE(entry_line("config_items"), "");
+}
+
+// The guide's music/ row and `stream-audio --help` give the one limit the
+// encoder holds to: 88200 samples a second over all channels.
+TEST(ToolArguments, TheGuideAndStreamAudioHelpGiveTheEncodersRateLimit) {
+  std::ifstream guide_file(fs::path(EMAKI_SOURCE_DIR) / "docs/making-a-game.md");
+  // The guide's lines run together, as a reader reads them.
+  const std::string guide = run_together({std::istreambuf_iterator<char>(guide_file), std::istreambuf_iterator<char>()});
+  const std::string limit = "at most 88200 samples a second over all channels (44100 Hz stereo, 88200 Hz mono)";
+  EXPECT_EQ(guide.find("at most 44100 Hz"), std::string::npos);
+  size_t in_guide = 0;
+  for (size_t at = guide.find(limit); at != std::string::npos; at = guide.find(limit, at + 1)) ++in_guide;
+  EXPECT_EQ(in_guide, 2u) << "the layout's music/ row and the list of formats";
+  EXPECT_TRUE(mentions(run_emaki_make({"stream-audio", "--help"}), limit));
+  TempFolder folder;
+  for (const auto& [rate, channels, taken] : {std::tuple{88200, 1, true}, std::tuple{44100, 2, true},
+                                              std::tuple{88200, 2, false}, std::tuple{48000, 2, false}}) {
+    SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels");
+    ASSERT_TRUE(test_support::write_bytes(folder.file("in.wav"), test_support::wav_file(rate, channels,
+                                          test_support::sine_tone(rate, channels, 400, 440, 0.5))));
+    EXPECT_EQ(run_emaki_make({"stream-audio", folder.file("in.wav"), folder.file("out")}).exit_code, taken ? 0 : 1);
   }
 }
 

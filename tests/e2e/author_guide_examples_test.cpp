@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -32,6 +33,8 @@
 #include "present/text_engine.h"
 #include "present/transitions.h"
 #include "screens/confirm_panel.h"
+#include "screens/credit_roll.h"
+#include "screens/gallery.h"
 #include "screens/system_menus.h"
 #include "script/banks.h"
 #include "script/state_words.h"
@@ -720,6 +723,109 @@ TEST(GuideExamples, TheNameEntryStartsEmptyAndGivesTheDefaultForNothing) {
   }
 }
 
+// A name takes six full-width characters at most; one with a half-width
+// character is refused, the field comes back empty and the panel stays.
+TEST(GuideExamples, ANameIsOneToSixFullWidthCharacters) {
+  TempFolder game;
+  EngineDriver engine(write_game(game, author_guide::example("name-entry"), {},
+                                 "screen_size_code = 4\ndefault_names[0] = \"あなた\"\n"));
+  ASSERT_TRUE(engine.run_until([] { return g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY; }));
+  for (const char* refused : {"Yuki", "ゆきA", "ゆ き"}) {
+    SCOPED_TRACE(refused);
+    kit::inject_text(refused);
+    engine.key_at(engine.frames_run(), kit::KEY_RETURN);
+    engine.run_frames(5);
+    EXPECT_EQ(g_words.ConfirmKind, CONFIRM_KIND_NAME_ENTRY) << "the panel stays";
+    EXPECT_EQ(name_field(), "") << "the field comes back empty";
+    EXPECT_EQ(g_strings.names[0], platform::utf8_to_cp932("あなた"));
+  }
+  kit::inject_text("ゆきゆきゆきゆ");
+  engine.run_frames(2);
+  EXPECT_EQ(name_field(), platform::utf8_to_cp932("ゆきゆきゆき")) << "six characters, the seventh refused";
+  engine.key_at(engine.frames_run(), kit::KEY_RETURN);
+  ASSERT_TRUE(engine.run_until([] { return g_words.ConfirmKind == 0; }, 10));
+  EXPECT_EQ(g_strings.names[0], platform::utf8_to_cp932("ゆきゆきゆき"));
+}
+
+// Whether the credit in roll slot n shows on the screen: its picture in the
+// game's height and bright text pixels in its band around its centre x 160.
+bool credit_on_screen(const EngineDriver& engine, int n) {
+  const CreditLine& line = g_credit_roll.slots.at(static_cast<size_t>(n));
+  if (line.graph == -1 || line.y < 0 || line.y + 20 > HEIGHT) return false;
+  for (int y = line.y; y < line.y + 20; ++y)
+    for (int x = 100; x < 220; ++x)
+      if ((pixel(engine, x, y) & 0xC0C0C0u) == 0xC0C0C0u) return true;
+  return false;
+}
+
+// The roll's first credit rises into view from below the screen; the last,
+// after the empty lines, stands in the middle while @SLEEP holds it; then
+// the fade ends the roll and the story goes on.
+TEST(GuideExamples, TheCreditRollShowsItsFirstAndLastCredit) {
+  constexpr int FIRST = 1, LAST = 5;  // a credit's slot is its line's number in the roll
+  PlayedExample played("credit-roll");
+  EngineDriver& engine = played.engine;
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_CREDIT_ROLL; }, 10));
+  ASSERT_TRUE(engine.run_until([] { return g_credit_roll.slots.at(FIRST).y < HEIGHT - 20; }, 400));
+  EXPECT_GE(engine.frames_run(), 360) << "a credit starts at y 600";
+  engine.run_frames(100);
+  EXPECT_TRUE(credit_on_screen(engine, FIRST)) << "y " << g_credit_roll.slots[FIRST].y;
+
+  ASSERT_TRUE(engine.run_until([] { return g_words.TimedWaitMs != 0; }, 1200)) << "the @SLEEP";
+  const int held_at = g_credit_roll.slots.at(LAST).y;
+  EXPECT_NEAR(held_at + 10, HEIGHT / 2, 15) << "the last credit in the middle";
+  engine.run_frames(60);
+  EXPECT_TRUE(credit_on_screen(engine, LAST));
+  EXPECT_EQ(g_credit_roll.slots[LAST].y, held_at) << "held where it stands";
+  EXPECT_EQ(V(1), 0);
+
+  ASSERT_TRUE(engine.run_until([] { return V(1) == 1; }, 500)) << "the story goes on after the fade";
+  EXPECT_NE(g_words.GameMode, GAME_CREDIT_ROLL);
+  EXPECT_EQ(GameState()[BGM_ONCE], 0);
+}
+
+// The guide's _view and the script that unlocks PARK: item 2 shows its
+// thumbnail and opens on PARK, item 1 keeps its stamp and opens nothing;
+// closing the gallery goes on with the script.
+TEST(GuideExamples, GraEntryUnlocksAGalleryItem) {
+  constexpr uint32_t PAGE = 0xFF404040u, LOCK = 0xFF808000u, THUMB = 0xFF00C0C0u;
+  TempFolder game;
+  EngineDriver engine(write_game(game, author_guide::example("gallery-unlock"),
+                                 {script_entry("_VIEW", author_guide::example("gallery-view"))}, "screen_size_code = 4\n",
+                                 {solid_picture_entry("GAL_PAGE", WIDTH, HEIGHT, PAGE),
+                                  solid_picture_entry("GAL_LIT", WIDTH, HEIGHT, 0xFF606060u),
+                                  solid_picture_entry("GAL_LOCK", 80, 60, LOCK),
+                                  solid_picture_entry("T_ROOM", 80, 60, THUMB),
+                                  solid_picture_entry("T_PARK", 80, 60, THUMB)}));
+  ASSERT_TRUE(engine.run_until([] { return g_words.GameMode == GAME_GALLERY && g_transition.kind == 0; }, 120));
+  EXPECT_EQ(g_gallery.entries[0][0].state, ENTRY_LOCKED);
+  EXPECT_EQ(g_gallery.entries[0][1].state, ENTRY_SEEN);
+  engine.at_frame(engine.frames_run(), [] { kit::inject_mouse_move(2, 2); });
+  engine.run_frames(2);
+  // Stamp and thumbnail are blended onto the page, a level off at most.
+  const auto near = [](uint32_t seen, uint32_t colour) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(static_cast<int>((seen >> shift) & 0xFFu) - static_cast<int>((colour >> shift) & 0xFFu)) > 1)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(near(pixel(engine, 70, 70), LOCK)) << "item 1, never seen";
+  EXPECT_TRUE(near(pixel(engine, 190, 70), THUMB)) << "item 2, PARK seen";
+  EXPECT_EQ(pixel(engine, 10, 150), PAGE);
+
+  engine.click_at(engine.frames_run(), 70, 70);
+  engine.run_frames(20);
+  EXPECT_EQ(pixel(engine, WIDTH / 2, HEIGHT / 2), PAGE) << "a locked item opens nothing";
+  engine.click_at(engine.frames_run(), 190, 70);
+  engine.run_frames(20);
+  EXPECT_EQ(pixel(engine, WIDTH / 2, HEIGHT / 2), PARK) << "the viewer shows PARK";
+  engine.click_at(engine.frames_run(), 190, 70, kit::MOUSE_INPUT_RIGHT);
+  engine.run_frames(3);
+  engine.click_at(engine.frames_run(), 280, 220);  // EXIT
+  ASSERT_TRUE(engine.run_until([] { return V(1) == 1; }, 60)) << "the script goes on after the gallery";
+  EXPECT_EQ(GameState()[SAVE_LOCK], 0);
+}
+
 TEST(GuideExamples, StopEndsOnlyTheFramesRun) {
   PlayedExample played("stop");
   EngineDriver& engine = played.engine;
@@ -895,24 +1001,30 @@ TEST(GuideExamples, AFadedSpriteShowsInTheSaveScreenUntilDeleted) {
   TempFolder game;
   EngineDriver engine(write_game(game, author_guide::example("faded-in-saves"), {}, "screen_size_code = 4\n",
                                  {solid_picture_entry("SYS_SV1", WIDTH, HEIGHT, 0x00000000u)}));
-  const auto sprite_in_save_screen = [&](int marker) {
+  // Whether the save screen shows the sprite (at 40, 140) and the hidden
+  // character (at 160, 220), both unseen in the game.
+  const auto shown_in_save_screen = [&](int marker) {
     run_to_marker(engine, marker);
     EXPECT_TRUE(engine.run_until([] { return g_words.TextState == 1; }, 300));
-    EXPECT_EQ(pixel(engine, 40, 140), ROOM) << "unseen in the game";
+    EXPECT_EQ(pixel(engine, 40, 140), ROOM) << "the sprite unseen in the game";
+    EXPECT_EQ(pixel(engine, 160, 220), ROOM) << "the character unseen in the game";
     EXPECT_TRUE(menu_item({"セーブ"}));
     EXPECT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_SAVE_LOAD; }, 30));
     engine.run_frames(30);
     // Blended under the screen's own picture: HANA's green, a little darker.
-    const uint32_t seen = pixel(engine, 40, 140);
-    const bool shown = ((seen >> 8) & 0xFFu) >= 0xA0u && ((seen >> 16) & 0xFFu) < 0x20u;
+    const auto green = [&](int x, int y) {
+      const uint32_t seen = pixel(engine, x, y);
+      return ((seen >> 8) & 0xFFu) >= 0xA0u && ((seen >> 16) & 0xFFu) < 0x20u;
+    };
+    const std::pair shown{green(40, 140), green(160, 220)};
     engine.click_at(engine.frames_run(), 300, 230, 2);
     EXPECT_TRUE(engine.run_until([] { return g_words.OverlayMode != OVERLAY_SAVE_LOAD; }, 60));
     engine.run_frames(5);
     return shown;
   };
-  EXPECT_TRUE(sprite_in_save_screen(1));
+  EXPECT_EQ(shown_in_save_screen(1), std::pair(true, true));
   engine.click_at(engine.frames_run(), 100, 100);
-  EXPECT_FALSE(sprite_in_save_screen(2));
+  EXPECT_EQ(shown_in_save_screen(2), std::pair(false, true)) << "the character until it comes on";
 }
 
 TEST(GuideExamples, LoadScreenWaitsUntilClosed) {

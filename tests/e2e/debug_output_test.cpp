@@ -101,6 +101,9 @@ constexpr MissingResource kMissingResources[] = {
     {"@MASK NOMASK", "GRA:NOMASK がない"},
     {"@MFADE 100,NORULE", "GRA:NORULE がない"},
     {"@ANIM NOMOVIE", "ANIM: NOMOVIE がない"},
+    // Absent at start-up, _view is optional (a note below); a gallery asked
+    // for without it is an error.
+    {"@VIEWER 1", "スクリプト_viewがない"},
     // The jump is the caller's line, not the target's.
     {"@JMP ending:nowhere", "ラベル:NOWHERE"},
 };
@@ -154,14 +157,16 @@ TEST(DebugOutput, NamesEveryMissingResourceOnceWithTheLineThatAskedForIt) {
   for (const char* optional : {"_sys_mes", "_VIEW", "_sprset", "_bgset"})
     EXPECT_EQ(run.occurrences("optional script " + std::string(optional) + " is absent\n"), 1u) << text;
   EXPECT_EQ(text.find(".S(1): スクリプト"), std::string::npos) << text;
-  EXPECT_EQ(read_text(game.file("ERR_LOG.TXT")).find("optional"), std::string::npos);
+  const std::string log = read_text(game.file("ERR_LOG.TXT"));
+  EXPECT_EQ(log.find("optional"), std::string::npos);
+  EXPECT_NE(log.find("スクリプト_viewがない"), std::string::npos) << log;
 }
 
 // A sound the archives hold but that cannot be played is reported under
 // its name in the game's sources, with the line that asked, and not as
 // missing. With the player's name changed (S6) a voice is looked for with an
 // "X" first: a missing variant is no fault, a voice missing in both forms
-// is reported once.
+// is reported once. A missing system sound is named by its source file.
 struct SoundReport {
   const char* command;
   const char* report;  // "" when nothing is reported
@@ -176,6 +181,9 @@ constexpr SoundReport kSoundReports[] = {
     {"@CV HANA\\BROKEN", "CV: cv/HANA/BROKEN.ogg cannot be played (not an Ogg Vorbis file)"},
     {"@MULTI HANA\\BROKEN", "SE: cv/HANA/BROKEN.ogg cannot be played (not an Ogg Vorbis file)"},
     {"@MUSIC 3", "BGM: ogg/BGM03.ogg cannot be played (not an Ogg Vorbis file)"},
+    // A system sound the effects archive lacks: its file in the sources and
+    // what the engine plays it for (the load screen opening).
+    {"@LOAD 0", "SE: se/SSE05.ogg がない (system sound 5: a screen or panel opened)"},
 };
 
 TEST(DebugOutput, NamesADamagedSoundByItsSourceFileAndAMissingVoiceOnce) {
@@ -193,7 +201,8 @@ TEST(DebugOutput, NamesADamagedSoundByItsSourceFileAndAMissingVoiceOnce) {
   EXPECT_EQ(run.exit_code, 0) << run.all_text();
   const std::string text = run.all_text();
   expect_reports_at_their_lines(run, kSoundReports);
-  for (const char* never : {"HAVEX", "NOVOICEX", "LoadSoundMem", "DAMAGED がない", "BROKEN がない", "BGM03 がない", "/tmp"})
+  for (const char* never : {"HAVEX", "NOVOICEX", "LoadSoundMem", "DAMAGED がない", "BROKEN がない", "BGM03 がない", "/tmp",
+                            "kr_se\\SSE05"})
     EXPECT_EQ(run.occurrences(never), 0u) << never << "\n" << text;
   EXPECT_EQ(run.occurrences("NOVOICE"), 1u) << "one report of the missing voice\n" << text;
 }

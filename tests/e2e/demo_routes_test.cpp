@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/headless.h"
+#include "kit/picture.h"
 #include "present/choices.h"
 #include "present/sprites.h"
 #include "present/transitions.h"
@@ -113,6 +114,43 @@ TEST_F(DemoRoutesTest, TheDictionaryOnItsLongPage) {
   engine.click_at(engine.frames_run(), 1200, 670);
   engine.run_frames(2);
   EXPECT_EQ(g_words.OverlayMode, OVERLAY_NONE);
+}
+
+// Whether any pixel of the rows from y1 to y2 (exclusive) of the soft image
+// is drawn.
+bool rows_drawn(int image, int y1, int y2) {
+  int width = 0;
+  int height = 0;
+  kit::GetSoftImageSize(image, &width, &height);
+  const auto* pixels = static_cast<const uint32_t*>(kit::GetImageAddressSoftImage(image));
+  for (int y = y1; y < y2 && y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (pixels[static_cast<size_t>(y) * width + x] >> 24 != 0) return true;
+  return false;
+}
+
+// Each page of the demo's dictionary, stepped through with the next
+// button, holds its own lines and ends with its own last line drawn: no
+// line the compiler adds to a script follows the last page.
+TEST_F(DemoRoutesTest, EveryDictionaryPageEndsWithItsLastLine) {
+  const int lines_of_page[] = {6, 31, 3, 3, 3};
+  EngineDriver engine(game_.path());
+  ASSERT_EQ(engine.start_result(), EngineStart::RUNNING);
+  for (int page = 1; page <= 5; ++page) set_global_flag(DICTIONARY_FLAG_BASE + page);
+  g_dictionary.current_page = 1;
+  ASSERT_TRUE(jump_to_script_label("glossary", 1));
+  ASSERT_TRUE(engine.run_until([] { return g_words.OverlayMode == OVERLAY_DICTIONARY; }, 100));
+  for (int page = 1; page <= 5; ++page) {
+    ASSERT_EQ(g_dictionary.current_page, page);
+    const int lines = lines_of_page[page - 1];
+    EXPECT_EQ(g_dictionary.strip_height, DICTIONARY_LINE_HEIGHT * lines) << "page " << page;
+    EXPECT_TRUE(rows_drawn(g_dictionary.strip_image, DICTIONARY_LINE_HEIGHT * (lines - 1), DICTIONARY_LINE_HEIGHT * lines))
+        << "page " << page << ": its last line";
+    kit::inject_mouse_move(1160, 360);  // 次へ
+    engine.run_frames(1);
+    engine.click_at(engine.frames_run(), 1160, 360);
+    engine.run_frames(2);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // path a player takes: the right-click menu's quick items against a save
 // lock set under the open menu, hovers left from before a panel opened, a
 // script dropped while a panel asks, the menu across a return to the title
-// and a quick load, the panic picture across W, an armed skip across the
-// return to the title, Ctrl held while the window loses the focus, and Page
-// Up at the title.
+// and a quick load, the panic picture across W, an armed skip and auto mode
+// across the return to the title, Ctrl held while the window loses the
+// focus, and Page Up at the title.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -243,6 +243,24 @@ TEST_F(LingeringState, AnArmedSkipEndsWithTheReturnToTheTitle) {
   ASSERT_EQ(g_words.SkipArmed, 1);
   ASSERT_NO_FATAL_FAILURE(return_to_title());
   EXPECT_EQ(g_words.SkipArmed, 0);
+}
+
+// Auto mode belongs to the play it was turned on in: after the return to
+// the title, はじめから's first page waits for a click.
+TEST_F(LingeringState, AutoModeEndsWithTheReturnToTheTitle) {
+  ASSERT_NO_FATAL_FAILURE(reach_story());
+  key(kit::KEY_A);
+  ASSERT_NE(g_words.AutoSpeed, 0);
+  ASSERT_NO_FATAL_FAILURE(return_to_title());
+  EXPECT_EQ(g_words.AutoSpeed, 0);
+  ASSERT_TRUE(engine_.click_choice_item(0));  // はじめから
+  ASSERT_TRUE(engine_.run_until([] { return g_words.ConfirmKind == CONFIRM_KIND_NAME_ENTRY; }, 60));
+  key(kit::KEY_RETURN);
+  ASSERT_TRUE(engine_.run_until([] { return g_words.TextState == 1; }, 600));
+  const std::string first_page_background = g_strings.background_name;
+  engine_.run_frames(600);
+  EXPECT_EQ(g_words.TextState, 1) << "the first page went on by itself";
+  EXPECT_EQ(g_strings.background_name, first_page_background);
 }
 
 // Ctrl skips while it is held: a window that loses the focus with Ctrl down

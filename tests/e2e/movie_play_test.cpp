@@ -7,17 +7,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "authoring/picture_encoder.h"
+#include "kit/frame.h"
 #include "kit/headless.h"
 #include "kit/kit_file_layer.h"
 #include "kit/picture.h"
 #include "base/error_sink.h"
+#include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/background.h"
 #include "present/compositor.h"
+#include "screens/saves.h"
 #include "script/variables.h"
 #include "shell/media_files.h"
 #include "shell/state.h"
@@ -58,9 +62,11 @@ bool near(uint32_t pixel, uint32_t colour) {
 class MoviePlay : public ::testing::Test {
  protected:
   // A game whose "_start" is the script given, with the movie "OPENING"
-  // and an entry "BAD" of random bytes in its movie archive.
+  // and an entry "BAD" of random bytes in its movie archive, and a
+  // quick-save page.
   void build(const std::string& start_script) {
-    ASSERT_TRUE(test_support::write_game_config(game_.path(), test_support::read_fixture("minimal-game.cfg")));
+    ASSERT_TRUE(test_support::write_game_config(
+        game_.path(), test_support::read_fixture("minimal-game.cfg") + test_support::read_fixture("save-pages.cfg")));
     std::ofstream(scripts_.file("_start.S"), std::ios::binary) << start_script;
     ASSERT_EQ(make({"compile", scripts_.path()}), 0);
     ASSERT_EQ(make({"pack", "script", game_.file("kr_scr.kru"), scripts_.path()}), 0);
@@ -160,6 +166,64 @@ TEST_F(MoviePlay, WithADrawingOffsetTheMovieStandsBesideTheBars) {
   EXPECT_TRUE(near(pixel_at(frame, 80, kCentreY), kRed));
   EXPECT_TRUE(near(pixel_at(frame, 719, kCentreY), kRed));
   EXPECT_EQ(pixel_at(frame, 720, kCentreY), 0u);
+}
+
+// A window-menu item by its caption path; false when it is greyed.
+bool choose(std::initializer_list<const char*> path) {
+  std::vector<std::string> captions;
+  for (const char* caption : path) captions.push_back(platform::utf8_to_cp932(caption));
+  return kit::choose_menu_item(captions);
+}
+
+// During a movie W and the window menu's 最大化 switch the screen mode and
+// the movie plays on to its end, shown beside the bars; the quick-button
+// actions (S, L, the backlog, auto) and the window menu's other items do
+// nothing, so no notice, panel or screen takes the clicks that skip the
+// movie.
+TEST_F(MoviePlay, TheScreenModeSwitchAndTheQuickKeysLeaveItPlaying) {
+  build("!S1=1\n" + std::string(kMovieScene));
+  if (HasFatalFailure()) return;
+  struct Row {
+    const char* name;
+    std::function<void(EngineDriver&)> give;
+    int screen_mode;
+  };
+  const auto key = [](int code) { return [code](EngineDriver& driver) { driver.key_at(driver.frames_run(), code); }; };
+  const Row rows[] = {
+      {"W", key(kit::KEY_W), 2},
+      {"最大化", [](EngineDriver&) { choose({"最大化"}); }, 2},
+      {"終了/ゲーム終了", [](EngineDriver&) { choose({"終了", "ゲーム終了"}); }, 0},
+      {"ロード", [](EngineDriver&) { choose({"ロード"}); }, 0},
+      {"S", key(kit::KEY_S), 0},
+      {"L", key(kit::KEY_L), 0},
+      {"Backspace", key(kit::KEY_BACK), 0},
+      {"A", key(kit::KEY_A), 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(game_.file("save"));
+    EngineDriver driver(game_.path());
+    driver.run_frames(2);
+    ASSERT_TRUE(quick_save());  // something for L to load
+    ASSERT_NE(run_until_movie(driver), -1);
+    const int movie_start_ms = kit::virtual_clock();
+    driver.run_frames(3);
+    row.give(driver);
+    driver.run_frames(3);
+    EXPECT_EQ(g_words.ScreenMode, row.screen_mode);
+    EXPECT_NE(g_compositor.movie_graph, -1) << "the movie plays on";
+    EXPECT_EQ(g_words.BlockingEffect, 1);
+    EXPECT_EQ(g_words.OverlayMode, OVERLAY_NONE);
+    EXPECT_EQ(g_words.ConfirmKind, 0);
+    EXPECT_EQ(g_words.AutoSpeed, 0);
+    EXPECT_EQ(get_variable(2), 0) << "the script waits";
+    EXPECT_TRUE(near(pixel_at(driver.back_buffer(), g_system.draw_offset_x + kCentreX, g_system.draw_offset_y + kCentreY),
+                     kRed));
+    ASSERT_TRUE(driver.run_until([] { return g_compositor.movie_graph == -1; }, 200));
+    EXPECT_GE(kit::virtual_clock() - movie_start_ms, 1000) << "the movie ran to its end";
+    driver.run_frames(2);
+    EXPECT_EQ(get_variable(2), 1);
+  }
 }
 
 // The damaged one is reported by its entry, as every content error is (with

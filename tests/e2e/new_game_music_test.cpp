@@ -18,17 +18,11 @@ namespace {
 
 using test_support::TempFolder;
 
-// The smallest game, with a quick-save page.
-constexpr const char* SAVE_PAGES =
-    "slot_columns = 2\n"
-    "slot_rows = 5\n"
-    "save_pages = 2\n"
-    "quick_save_page = 1\n";
-
 // The music starts, a wait lets the test note its sound, then the reset; S1
 // lets the game be saved.
 void build_game(const TempFolder& game, const std::string& after_reset) {
-  ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg") + SAVE_PAGES));
+  ASSERT_TRUE(test_support::write_game_config(game.path(), test_support::read_fixture("minimal-game.cfg") +
+                                                               test_support::read_fixture("save-pages.cfg")));
   const std::string start = "@MUSIC 1\n@SLEEP 100\n@GAMEINIT\n!S1=1\n" + after_reset + "!V1=1\n@SLEEP 99999\n";
   test_support::pack_archive(game.path(), "kr_scr.kru", authoring::PackKind::Script,
                              {test_support::script_entry("_start", start)});

@@ -195,7 +195,7 @@ TEST_F(KitMovie, TheMixHoldsTheToneAtFullVolumeAndSilenceAtZero) {
   }
 }
 
-TEST_F(KitMovie, HandlesThatAreNoMovieAreRefusedAndDeletingClosesTheFile) {
+TEST_F(KitMovie, HandlesThatAreNoMovieAreRefusedDeletingClosesTheFileAndInitGraphKeepsIt) {
   const int files = open_files();
   const int graph = kit::LoadGraph(write_movie("close.mpg", three_colours(true)).c_str());
   kit::PlayMovieToGraph(graph);
@@ -212,10 +212,15 @@ TEST_F(KitMovie, HandlesThatAreNoMovieAreRefusedAndDeletingClosesTheFile) {
   }
   EXPECT_EQ(kit::DrawGraph(0, 0, graph, 0), -1);
 
+  // InitGraph drops every other graph; the movie plays on in its own.
   const int again = kit::LoadGraph("close.mpg");
   kit::PlayMovieToGraph(again);
+  const int other = kit::MakeGraph(8, 8);
   kit::InitGraph();
-  EXPECT_EQ(kit::GetMovieStateToGraph(again), -1);
+  EXPECT_EQ(kit::DrawGraph(0, 0, other, 0), -1);
+  EXPECT_EQ(kit::GetMovieStateToGraph(again), 1);
+  EXPECT_EQ(kit::DrawGraph(0, 0, again, 0), 0);
+  EXPECT_EQ(kit::DeleteGraph(again), 0);
   EXPECT_EQ(open_files(), files);
 }
 

@@ -203,6 +203,7 @@ TEST_F(BacklogTest, ThumbBottomZeroStartsNoDrag) {
   g_config.backlog_thumb_bottom = 0;
   add_pages(30);
   open_backlog();
+  reports.lines.clear();  // the opening's system sound, which this game lacks
   point_at(705, 5);
   ASSERT_EQ(g_backlog.hovered, BACKLOG_HOVER_BAR);
   backlog_input(kit::MOUSE_INPUT_LEFT);
@@ -214,6 +215,7 @@ TEST_F(BacklogTest, ThumbBottomZeroStartsNoDrag) {
 TEST_F(BacklogTest, MissingVoiceKeepsTheBacklogOpenAndARightClickCloses) {
   add_page("one", "A,NOVOICE");
   open_backlog();
+  reports.lines.clear();  // the opening's system sound, which this game lacks
   point_at(g_config.backlog_voice_x + 1, g_config.backlog_text_y + 1);
   const int row = g_backlog.hovered - BACKLOG_HOVER_VOICE_ROW;
   ASSERT_GE(row, 0);

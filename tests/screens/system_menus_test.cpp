@@ -82,7 +82,7 @@ TEST_F(SystemMenusTest, WhatEachMenuOffers) {
       {"no saving", 1, 1, 1, 0, 0, 0, 0, "111101110111 01111"},
       {"no loading", 2, 1, 1, 0, 0, 0, 0, "111100110011 00111"},
       {"no menus", 3, 1, 1, 0, 0, 0, 0, "111100110001 00000"},
-      {"recollection", 0, 2, 1, 0, 0, 0, 0, "111101110111 01111"},
+      {"recollection", 0, 2, 1, 0, 0, 0, 0, "111101110111 00111"},
       {"request 1", 0, 1, 1, 0, 1, 0, 0, "111111111111 01111"},
       {"request 2", 0, 1, 1, 0, 2, 0, 0, "111111111111 00111"},
       {"request 3", 0, 1, 1, 0, 3, 0, 0, "111111111111 00000"},
@@ -141,13 +141,16 @@ TEST_F(SystemMenusTest, TheWindowMenuFollowsThePlayState) {
   build_window_menu(1);
   EXPECT_FALSE(kit::menu_item_enabled(sjis("セーブ")));
   GameState()[1] = 1;
-  follow_play_state_in_window_menu();
+  follow_game_state_in_menus();
   EXPECT_TRUE(kit::menu_item_enabled(sjis("セーブ")));
-  GameState()[1] = 2;
-  follow_play_state_in_window_menu();
+  GameState()[1] = 2;  // a recollection starts: "回想終了" comes under "終了"
+  follow_game_state_in_menus();
   EXPECT_FALSE(kit::menu_item_enabled(sjis("セーブ")));
-  build_window_menu(1);
+  EXPECT_FALSE(kit::menu_item_enabled(sjis("ロード")));
   EXPECT_TRUE(kit::choose_menu_item({sjis("終了"), sjis("回想終了")}));
+  GameState()[1] = 0;
+  follow_game_state_in_menus();
+  EXPECT_FALSE(kit::has_menu_item(sjis("回想終了")));
   g_words.ScreenMode = 2;
   build_window_menu(1);
   EXPECT_EQ(kit::menu_strip_height(), 0);

@@ -377,31 +377,48 @@ TEST_F(EngineDriverRun, QuitFlagEndsTheRunAfterThatFrame) {
 }
 
 // The window menu's strip shows whenever the start ends in a window,
-// whatever mode was stored.
+// whatever mode was stored; a game as wide or as tall as the desktop starts
+// borderless, without it, unless Shift is held. W brings the strip and
+// takes it away again.
 TEST_F(EngineDriverRun, AStartThatEndsInAWindowHasTheWindowMenu) {
   const struct {
     const char* what;
     int stored_mode;
     bool shift_held;
+    kit::HeadlessDisplay display;
     int mode;
   } cases[] = {
-      {"Shift held over a stored borderless mode", 2, true, 0},
-      {"Shift held over a stored full screen", 1, true, 0},
-      {"a stored full screen that no display mode suits", 1, false, 0},
-      {"a stored window", 0, false, 0},
-      {"a stored borderless mode", 2, false, 2},
+      {"Shift held over a stored borderless mode", 2, true, {}, 0},
+      {"Shift held over a stored full screen", 1, true, {}, 0},
+      {"a stored full screen that no display mode suits", 1, false, {}, 0},
+      {"a stored window", 0, false, {}, 0},
+      {"a stored borderless mode", 2, false, {}, 2},
+      {"a game as wide as the desktop", 0, false, {.desktop_width = 640, .desktop_height = 900}, 2},
+      {"a game as tall as the desktop", 0, false, {.desktop_width = 1280, .desktop_height = 480}, 2},
+      {"Shift held over a game as wide as the desktop", 0, true, {.desktop_width = 640, .desktop_height = 900}, 0},
+  };
+  auto expect_strip = [](bool windowed) {
+    EXPECT_EQ(kit::has_menu_item(platform::utf8_to_cp932("設定")), windowed);
+    EXPECT_EQ(kit::menu_strip_height() > 0, windowed);
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EngineDriver driver(game_.path(), [&c] {
       platform::write_store_integer("Software\\EmakiMinimal", "Emaki minimal", "CFG_SCR", c.stored_mode);
+      kit::set_headless_display(c.display);
       if (c.shift_held) kit::inject_key(kit::KEY_LSHIFT, true);
     });
     ASSERT_EQ(driver.start_result(), EngineStart::RUNNING);
     EXPECT_EQ(g_words.ScreenMode, c.mode);
-    const bool windowed = c.mode == 0;
-    EXPECT_EQ(kit::has_menu_item(platform::utf8_to_cp932("設定")), windowed);
-    EXPECT_EQ(kit::menu_strip_height() > 0, windowed);
+    expect_strip(c.mode == 0);
+    if (c.stored_mode != 0) continue;
+    for (const int mode : {2 - c.mode, c.mode}) {
+      driver.at_frame(driver.frames_run(), [] { kit::inject_key(kit::KEY_LSHIFT, false); });
+      driver.key_at(driver.frames_run() + 1, kit::KEY_W);
+      driver.run_frames(4);
+      EXPECT_EQ(g_words.ScreenMode, mode) << "after W";
+      expect_strip(mode == 0);
+    }
   }
 }
 

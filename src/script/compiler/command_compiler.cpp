@@ -39,6 +39,8 @@ constexpr OperandRange WORD_RANGE = {INT16_MIN, INT16_MAX, "-32768 to 32767"};
 constexpr OperandRange SPRITE_RANGE = {0, 31, "sprites 0 to 31"};
 constexpr OperandRange CHARACTER_RANGE = {0, 14, "character slots 0 to 14"};
 constexpr OperandRange LOOP_CHANNEL_RANGE = {0, 7, "looped-effect channels 0 to 7"};
+// The four ways a picture scrolls: any other direction scrolls nothing.
+constexpr OperandRange SCROLL_DIRECTION_RANGE = {0, 3, "scroll directions 0 to 3"};
 // OBJ_DEL and DEL_CHAR: a negative number stands for all of them.
 constexpr OperandRange ALL_SPRITES_RANGE = {0, 31, "sprites 0 to 31, or below 0 for all", true};
 constexpr OperandRange ALL_CHARACTERS_RANGE = {0, 14, "character slots 0 to 14, or below 0 for all", true};
@@ -243,7 +245,8 @@ void compile_sprite_words(const CommandOperands& o) {
 }
 
 void compile_scroll(const CommandOperands& o) {
-  emit_plain_operands(o, "r0 b1");
+  emit_plain_operands(o, "r0");
+  emit_byte(field_number(o, "1", SCROLL_DIRECTION_RANGE));
   std::string speed = get_param(o.text, 2);
   emit_byte(speed.empty() ? 1 : parse_integer(speed));
 }

@@ -436,6 +436,23 @@ void check_go_targets() {
   }
 }
 
+bool is_section_header(const std::string& line) {
+  return std::any_of(std::begin(section_headers), std::end(section_headers),
+                     [&](const SectionHeader& h) { return line == h.line; });
+}
+
+// A script whose first line is no "#RULE" header gets the line "@end" at its
+// end; below a section header that line is one more line of data.
+void warn_of_a_late_section_header() {
+  if (st.source_line_count == 0 || starts_with(st.lines[0], "#RULE")) return;
+  for (int i = 1; i < st.source_line_count; ++i) {
+    if (!is_section_header(st.lines[i])) continue;
+    st.current_line = i;
+    report_compile_warning("a #RULE header that is not the first line: the closing @END becomes a data line: ", st.lines[i]);
+    return;
+  }
+}
+
 bool has_blank(std::string_view text) {
   return text.find(' ') != std::string_view::npos || sjis_find(text, FULL_BLANK) != std::string::npos;
 }
@@ -534,6 +551,7 @@ void compile_script_lines(const std::string& name, std::vector<std::string> line
   // Source lines are numbered in 16 bits inside the records.
   if (st.lines.size() > 0xFFFF) report_compile_error("行数が65535を超えた");
   check_go_targets();
+  warn_of_a_late_section_header();
   if (compiling_definitions()) check_definitions();
 }
 
