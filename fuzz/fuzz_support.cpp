@@ -15,9 +15,11 @@
 #include "script/error_sink.h"
 #include "shell/state.h"
 
-// Leaks inside libraries we do not build, reported when their own caches are
-// made during an input: fontconfig reads its configuration once a process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Leaks inside libraries we do not build: fontconfig reads its configuration
+// once a process and keeps it; the system's Vorbis library loses memory of
+// its own when it gives up on some damaged multi-link files (ov_fopen alone
+// leaks on them), which the kit refuses as it should.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libvorbis\n"; }
 
 namespace fuzz {
 

@@ -135,6 +135,14 @@ bool is_pcm_format(const uint8_t* format, uint32_t size) {
   return read_le16(format) == EXTENSIBLE && size >= SUB_FORMAT_AT + 16 && read_le16(format + SUB_FORMAT_AT) == PCM;
 }
 
+// Names the chunk at `at` that declares more bytes than the file holds.
+std::string cut_short_chunk(const std::vector<uint8_t>& file, size_t at) {
+  const std::string tag(reinterpret_cast<const char*>(&file[at]), 4);
+  const std::string name = tag == "data" ? "the data chunk" : tag == "fmt " ? "the fmt chunk" : "a chunk";
+  return name + " is cut short: " + std::to_string(file.size() - at - 8) + " of its " +
+         std::to_string(read_le32(&file[at + 4])) + " bytes are in the file";
+}
+
 }  // namespace
 
 bool parse_wav(const std::vector<uint8_t>& file, PcmAudio& audio, std::string& error) {
@@ -147,7 +155,10 @@ bool parse_wav(const std::vector<uint8_t>& file, PcmAudio& audio, std::string& e
   while (at + 8 <= file.size()) {
     const uint32_t size = read_le32(&file[at + 4]);
     const uint8_t* body = &file[at + 8];
-    if (size > file.size() - at - 8) break;
+    if (size > file.size() - at - 8) {
+      error = cut_short_chunk(file, at);
+      return false;
+    }
     if (std::memcmp(&file[at], "fmt ", 4) == 0 && size >= 16) {
       if (!is_pcm_format(body, size) || read_le16(body + 14) != 16) {
         error = "only 16-bit PCM is taken";

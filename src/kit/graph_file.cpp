@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/report.h"
+#include "base/state_reset.h"
 #include "kit/picture.h"
 #include "formats/picture_file.h"
 #include "kit/picture_store.h"
@@ -14,6 +15,9 @@
 namespace kit {
 
 namespace {
+
+std::string load_problem;  // see last_graph_load_problem
+const bool load_problem_registered = register_state_reset([] { load_problem.clear(); });
 
 // Larger files are refused unread: no picture the kit accepts needs more.
 constexpr long kLargestPictureFile = 256L << 20;
@@ -72,13 +76,17 @@ int load_picture_graph(const char* path, std::string& error) {
 }  // namespace
 
 // Movies (".mpg", ".mpeg") go to the movie player. A missing file gives -1
-// quietly; a damaged one -1, named with `--debug`.
+// quietly; a damaged one -1, with its problem kept.
 int LoadGraph(const char* path) {
+  load_problem.clear();
   if (!path) return -1;
-  std::string error;
-  const int graph = is_movie_path(path) ? load_movie_graph(path, error) : load_picture_graph(path, error);
-  if (graph == -1 && !error.empty()) report_damaged(path, error);
+  const bool movie = is_movie_path(path);
+  const int graph = movie ? load_movie_graph(path, load_problem) : load_picture_graph(path, load_problem);
+  if (graph != -1) load_problem.clear();
+  if (graph == -1 && !movie && !load_problem.empty()) report_damaged(path, load_problem);
   return graph;
 }
+
+const std::string& last_graph_load_problem() { return load_problem; }
 
 }  // namespace kit

@@ -115,9 +115,10 @@ bool is_absolute(const std::string& path) {
   return !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
 }
 
+// Only a folder that was made can hold a file, so asking never makes one.
 bool in_temp_folder(const std::string& path) {
-  const std::string& temp = platform::temp_folder();
-  return path.compare(0, temp.size(), temp) == 0 && path.find("/../") == std::string::npos;
+  const std::string& temp = platform::existing_temp_folder();
+  return !temp.empty() && path.compare(0, temp.size(), temp) == 0 && path.find("/../") == std::string::npos;
 }
 
 // Opens an archive through the table; the slot, or -1.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -38,6 +39,11 @@ int CreateBlendGraphFromSoftImage(int soft_handle);
 int MakeGraph(int width, int height);
 int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph_handle);
 int LoadGraph(const char* path);  // picture files, and movies (kit/movie.h)
+// Why the last LoadGraph gave -1 for a file that was there ("not an MPEG
+// movie"); empty when it loaded or found no file. A damaged picture is also
+// named on stderr with --debug; a movie, read from a temporary copy, is not:
+// the engine names it by its entry.
+const std::string& last_graph_load_problem();
 int GetGraphSize(int handle, int* width, int* height);
 int DeleteGraph(int handle);
 int InitGraph();

@@ -8,6 +8,7 @@
 #include "present/picture_cache.h"
 #include "present/soft_image_helpers.h"
 #include "present/transitions.h"
+#include "script/error_sink.h"
 #include "shell/state.h"
 
 namespace {
@@ -109,6 +110,18 @@ void fill_pattern(int m, int width, int height) {
   }
 }
 
+// The kit draws nothing through a rule graph smaller than the picture it
+// dissolves, the game's whole picture: such a rule gives no dissolve.
+void report_rule_picture_too_small(const std::string& name) {
+  int width = 0, height = 0;
+  if (kit::GetSoftImageSize(g_transition.mask_image, &width, &height) != 0) return;
+  if (width >= g_system.game_width && height >= g_system.game_height) return;
+  report_script_problem("GRA:", name,
+                        " is " + std::to_string(width) + "x" + std::to_string(height) + ", smaller than the game (" +
+                            std::to_string(g_system.game_width) + "x" + std::to_string(g_system.game_height) +
+                            "): a rule picture this small gives no dissolve");
+}
+
 }  // namespace
 
 void generate_rule_mask(int m) {
@@ -129,6 +142,7 @@ void load_rule_mask_picture(const std::string& name) {
   release_soft_image(g_transition.mask_image);
   g_transition.mask_image = load_picture_uncached(name);
   if (g_transition.mask_image == -1) report_missing_picture(name);
+  report_rule_picture_too_small(name);
   replace_mask_graph();
 }
 

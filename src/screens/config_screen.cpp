@@ -114,7 +114,14 @@ int usable_setting(const ItemAction& action, int item) {
 }
 
 const ConfigItem& item_at(int item) { return g_config_items[item]; }
-bool present(int item) { return item >= 0 && item < CONFIG_ITEM_COUNT && item_at(item).type != 0; }
+// An item whose rectangle is all zero has no place on the sheet: the
+// configuration file leaves out that way an item that is always there (71,
+// 72) or that a slider arrow width makes a slider (23 to 27). It draws
+// nothing and takes no click.
+bool placed(const ConfigItem& rect) { return rect.x1 != 0 || rect.y1 != 0 || rect.x2 != 0 || rect.y2 != 0; }
+bool present(int item) {
+  return item >= 0 && item < CONFIG_ITEM_COUNT && item_at(item).type != 0 && placed(item_at(item));
+}
 
 void apply_effect(Effect effect) {
   switch (effect) {

@@ -197,7 +197,7 @@ void copy_to(int target) {
   const int source = g_save_screen.source_slot;
   if (target == source) return back_to_ordinary();
   if (slot_used(target)) return ask(CONFIRM_KIND_OVERWRITE_COPY, CONFIRM_OVERCOPY, target);
-  (void)copy_slot_file(source, target);  // a failed copy is reported; the page shows what is there
+  (void)copy_slot_file(source, target);  // a failed copy opens its notice; the page shows what is there
   back_to_ordinary();
   refresh_after_file_change();
 }
@@ -525,7 +525,7 @@ void apply_save_confirm_result(int panel) {
       if (g_words.OverlayMode == OVERLAY_SAVE_LOAD) close_save_load_screen();
       break;
     case CONFIRM_KIND_OVERWRITE_COPY:
-      (void)copy_slot_file(question.source, slot);  // a failed copy is reported; the page shows what is there
+      (void)copy_slot_file(question.source, slot);  // a failed copy opens its notice; the page shows what is there
       refresh_after_file_change();
       break;
     default:

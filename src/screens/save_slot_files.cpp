@@ -118,8 +118,7 @@ bool delete_slot_file(int slot) {
 bool copy_slot_file(int source, int target) {
   if (!is_save_slot(source) || !is_save_slot(target) || source == target) return false;
   if (platform::copy_file_atomically(slot_file_path(source), slot_file_path(target))) return true;
-  print_report("could not copy save slot %d to slot %d", source, target);
-  return false;
+  return save_failed("could not copy save slot " + std::to_string(source) + " to slot " + std::to_string(target));
 }
 
 bool move_slot_file(int source, int target) {

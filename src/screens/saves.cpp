@@ -134,13 +134,15 @@ struct SlotFile {
   std::string title;
 };
 
-// A save the game asked for did not reach the disk: one line on stderr for
-// whoever runs it from a shell, and a notice on screen for the player.
+}  // namespace
+
 bool save_failed(const std::string& why) {
   print_report("%s", why.c_str());
   RUN_OPERATION(open_confirm_panel, platform::utf8_to_cp932("セーブできませんでした"), CONFIRM_KIND_CANNOT_SAVE);
   return false;
 }
+
+namespace {
 
 // What a failed write left at the slot file's name.
 std::string left_at(const std::string& path) {

@@ -48,6 +48,10 @@ void quick_load();
 bool quick_save_allowed();
 // S0 below 2.
 bool quick_load_allowed();
+// A save the player asked for did not reach the disk: one line on stderr
+// for whoever runs the game from a shell, and the failed-save notice
+// ("セーブできませんでした") for the player. Always false.
+bool save_failed(const std::string& why);
 
 // Slot bookkeeping.
 int save_page_size();                // slot_columns x slot_rows, 1 to SAVE_SLOT_COUNT

@@ -15,6 +15,7 @@
 #include "screens/credit_roll.h"
 #include "script/banks.h"
 #include "script/commands.h"
+#include "script/error_sink.h"
 #include "formats/opcodes.h"
 #include "script/state_words.h"
 #include "shell/media_files.h"
@@ -82,6 +83,9 @@ StepFlow run_movie(const DecodedInstruction& ins, ScriptSlot& slot) {
   if (name.front() == '#') name.erase(0, 1);
   const std::string path = RUN_OPERATION(extract_media_file, name, MEDIA_MOVIE);
   const int graph = path.empty() ? -1 : kit::LoadGraph(path.c_str());
+  // Named by its entry and the line that asked: the path is a temporary copy's.
+  if (graph == -1 && !path.empty() && !kit::last_graph_load_problem().empty())
+    report_script_problem("ANIM: ", name, " cannot be played (" + kit::last_graph_load_problem() + ")");
   g_compositor.movie_graph = graph;
   if (graph != -1) {
     // The two volumes are settings words a script may write: their product

@@ -132,10 +132,19 @@ int32_t caller_block_depth(int32_t fallback) {
 // script's code. The tenth level keeps no caller depth and counts from 0.
 int32_t own_blocks_floor() { return g_script.call_stack.depth > 0 ? caller_block_depth(0) : 0; }
 
+// True when the record at `offset` closes a block, as a choice block's end
+// must: an end at an item record would send the script back to that item at
+// every step.
+bool holds_block_close(const ScriptSlot& slot, int32_t offset) {
+  DecodedInstruction close;
+  return decode_instruction(slot, offset, close) == DecodeResult::ok && close.opcode == OP_BLOCK_CLOSE;
+}
+
 // True when the running script has a choice block open at this depth, as
 // far as the choice table knows.
 bool choice_block_open_at(int depth) {
-  return depth > own_blocks_floor() && depth_has_table_entry(depth) && g_choices.ChoiceBlockEnds[depth] != 0;
+  return depth > own_blocks_floor() && depth_has_table_entry(depth) && g_choices.ChoiceBlockEnds[depth] != 0 &&
+         holds_block_close(g_script.slots[0], g_choices.ChoiceBlockEnds[depth]);
 }
 
 // Leaves the body of the choice item being run: on to the block's closing
@@ -280,6 +289,18 @@ StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
   const int first = ins.opcode == OP_SWITCH ? 0 : 1;
   const int n = ins[first];
   const int32_t end_offset = ins[first + 1 + n];
+  // The compiler ends every block at its closing record, after the header.
+  if (end_offset <= ins.start || !holds_block_close(slot, end_offset)) {
+    report_script_problem("選択肢ブロックの終わりがない");
+    slot.pc = ins.next;
+    return StepFlow::jumped;
+  }
+  // A block with no items has nothing to offer: passed over whole, with the
+  // block depth as it was.
+  if (n == 0) {
+    slot.pc = after_block(slot, end_offset, ins.next);
+    return StepFlow::jumped;
+  }
   const int depth = g_interpreter.BlockDepth + 1;
   if (!depth_has_table_entry(depth)) return refuse_choice_block(slot, ins, end_offset, "ブロックネストが10段を超えた");
   if (n > CHOICE_ITEM_LIMIT) return refuse_choice_block(slot, ins, end_offset, "選択肢が多すぎる");

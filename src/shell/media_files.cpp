@@ -49,7 +49,6 @@ bool write_entry_copy(const ArchiveHit& hit, const std::string& path) {
 // The copy goes to a new file that then takes the path, so a player still
 // reading an earlier file of that name keeps its bytes.
 bool copy_entry_to_file(const ArchiveHit& hit, const std::string& path) {
-  if (path.empty()) return false;  // no temporary folder
   const std::string part = path + ".part";
   if (write_entry_copy(hit, part) && std::rename(part.c_str(), path.c_str()) == 0) return true;
   std::remove(part.c_str());
@@ -63,6 +62,7 @@ std::string extract_to_temp(const std::optional<ArchiveHit>& hit, const std::str
                             std::string& remembered) {
   if (!hit) return "";
   const std::string path = platform::temp_file_path(request + extension);
+  if (path.empty()) return "";  // no temporary folder, which temp_file_path printed
   if (!remembered.empty() && remembered != path) std::remove(remembered.c_str());
   remembered = path;
   if (!copy_entry_to_file(*hit, path)) {

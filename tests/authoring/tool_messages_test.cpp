@@ -281,6 +281,27 @@ TEST(StreamAudioReading, TakesExtensiblePcmAndRefusesBadRatesByName) {
   EXPECT_NE(error.find("this audio has 96000"), std::string::npos) << error;
 }
 
+// A file cut inside a chunk is refused naming that chunk and how much of it
+// is there, not as a file without its chunks.
+TEST(StreamAudioReading, NamesAChunkCutShort) {
+  const std::vector<uint8_t> whole = test_support::wav_file(8000, 1, {1, 2, 3, 4});  // 44 + 8 bytes
+  const struct {
+    size_t size;
+    const char* error;
+  } cases[] = {
+      {50, "the data chunk is cut short: 6 of its 8 bytes are in the file"},
+      {44, "the data chunk is cut short: 0 of its 8 bytes are in the file"},
+      {30, "the fmt chunk is cut short: 10 of its 16 bytes are in the file"},
+      {40, "no format and data chunks"},
+  };
+  for (const auto& c : cases) {
+    authoring::PcmAudio audio;
+    std::string error;
+    EXPECT_FALSE(authoring::parse_wav({whole.begin(), whole.begin() + static_cast<long>(c.size)}, audio, error));
+    EXPECT_EQ(error, c.error) << c.size;
+  }
+}
+
 // Integer signals rebuilt the same anywhere; the encoded bytes of each are
 // pinned by their FNV-1a hash, so a faster encoder must write exactly what
 // the first one did.

@@ -15,8 +15,10 @@
 
 #include "author_guide.h"
 #include "authoring/kit_archive_writer.h"
+#include "authoring/stream_audio_encoder.h"
 #include "platform/text_store.h"
 #include "present/sound.h"
+#include "present/stream_player.h"
 #include "support/audio_writers.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
@@ -126,6 +128,48 @@ TEST(GuideExamples, TheEndingMarksTheGameClearedAndGoesOnToItsJump) {
   ASSERT_TRUE(author_guide::click_until(engine, [] { return V(9) == 1; })) << "the jump after @GAMECLR reaches the title";
   EXPECT_TRUE(test_global_flag(999));
   EXPECT_EQ(g_words.GameMode, GAME_PLAY);
+}
+
+// "@MUSIC -N" fades the music by N a frame: the ending's fade, after the
+// title's music, lasts 1000 / N frames with music of music/ (about one
+// second, as its comment says) and 3000 / N frames with Ogg music.
+TEST(GuideExamples, TheEndingsMusicFadesByItsStepEachFrame) {
+  const std::string ending = author_guide::example("ending");
+  const size_t at = ending.find("@MUSIC -");
+  ASSERT_NE(at, std::string::npos);
+  const int step = std::stoi(ending.substr(at + 8));
+  const std::vector<int16_t> tone = test_support::sine_tone(8000, 1, 16000, 440, 0.5);
+  std::string error;
+  const struct {
+    const char* archive;
+    const char* entry;
+    std::vector<uint8_t> music;
+    int fade_units;
+    std::function<bool()> silent;
+  } cases[] = {
+      {"kr_bgm.kru", "M01", authoring::encode_stream_audio({8000, 1, tone}, 0, error), 1000,
+       [] { return g_wady.StreamState == 0; }},
+      {"kr_ogm.kru", "BGM01", test_support::ogg_file(8000, 1, tone), 3000, [] { return g_sound.bgm == -1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    ASSERT_FALSE(c.music.empty()) << error;
+    TempFolder game;
+    write_game(game, "@MUSIC 1\n@SLEEP 100\n" + ending, {script_entry("STITLE", "@WHIPPER 0\n")});
+    test_support::pack_archive(game.path(), c.archive, PackKind::Media, {test_support::pack_entry(c.entry, c.music)});
+    EngineDriver engine(game.path());
+    ASSERT_TRUE(engine.run_until([] { return GameState()[BGM_NUMBER] == 1; }));
+    ASSERT_FALSE(c.silent()) << "the music plays";
+    ASSERT_TRUE(engine.run_until([] { return GameState()[BGM_NUMBER] == 0; })) << "the fade starts";
+    const int fade_start = engine.frames_run();
+    ASSERT_TRUE(engine.run_until(c.silent, 400));
+    const int fade_frames = engine.frames_run() - fade_start;
+    EXPECT_NEAR(fade_frames, c.fade_units / step, 1);
+    // The comment's "about one second" at 60 frames a second.
+    if (c.fade_units == 1000) {
+      EXPECT_NEAR(fade_frames, 60, 6);
+    }
+  }
 }
 
 // The S key saves only once the script has set S1 to 1: the example as the

@@ -124,6 +124,22 @@ void make_command_game(const TempFolder& game, const Row (&rows)[N]) {
   test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic, {});
 }
 
+// Row n's command stands on line n of "_START": its report, once, at that
+// line, or nothing at that line for a row that reports nothing.
+template <typename Row, size_t N>
+void expect_reports_at_their_lines(const ProgramRun& run, const Row (&rows)[N]) {
+  int line = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    const std::string at_line = "_START.S(" + std::to_string(++line) + "): ";
+    if (*row.report == '\0') {
+      EXPECT_EQ(run.occurrences(at_line), 0u) << run.all_text();
+    } else {
+      EXPECT_EQ(run.occurrences(at_line + row.report + "\n"), 1u) << run.all_text();
+    }
+  }
+}
+
 TEST(DebugOutput, NamesEveryMissingResourceOnceWithTheLineThatAskedForIt) {
   TempFolder game, home;
   make_command_game(game, kMissingResources);
@@ -188,20 +204,59 @@ TEST(DebugOutput, NamesADamagedSoundByItsSourceFileAndAMissingVoiceOnce) {
   const ProgramRun run = run_game(game, home, true);
   EXPECT_EQ(run.exit_code, 0) << run.all_text();
   const std::string text = run.all_text();
-  int line = 0;
-  for (const SoundReport& row : kSoundReports) {
-    SCOPED_TRACE(row.command);
-    const std::string at_line = "_START.S(" + std::to_string(++line) + "): ";
-    if (*row.report == '\0') {
-      EXPECT_EQ(run.occurrences(at_line), 0u) << text;
-    } else {
-      EXPECT_EQ(run.occurrences(at_line + row.report + "\n"), 1u) << text;
-    }
-  }
+  expect_reports_at_their_lines(run, kSoundReports);
   for (const char* never : {"HAVEX", "NOVOICEX", "LoadSoundMem", "DAMAGED がない", "BROKEN がない", "BGM03 がない", "/tmp",
                             "kr_se\\SSE05", "cv/BOTH"})
     EXPECT_EQ(run.occurrences(never), 0u) << never << "\n" << text;
   EXPECT_EQ(run.occurrences("NOVOICE"), 1u) << "one report of the missing voice\n" << text;
+}
+
+// Files the archives hold but the engine cannot use as asked: named with
+// the line that asked, by their names in the game, never by a temporary
+// copy's path. A rule picture smaller than the game (640 x 480) gives no
+// dissolve; one of the game's size is no fault.
+constexpr MissingResource kUnusableResources[] = {
+    {"@MASK SMALL", "GRA:SMALL is 320x480, smaller than the game (640x480): a rule picture this small gives no dissolve"},
+    {"@MFADE 100,SMALL", "GRA:SMALL is 320x480, smaller than the game (640x480): a rule picture this small gives no dissolve"},
+    {"@MASK WHOLE", ""},
+    {"@ANIM ZERO", "ANIM: ZERO cannot be played (not an MPEG movie)"},
+};
+
+TEST(DebugOutput, NamesAnUnusableRulePictureOrMovieByItsNameAtItsLine) {
+  TempFolder game, home;
+  make_command_game(game, kUnusableResources);
+  test_support::pack_archive(game.path(), "kr_gra.kru", authoring::PackKind::Graphic,
+                             {test_support::solid_picture_entry("SMALL", 320, 480, 0xFF808080u),
+                              test_support::solid_picture_entry("WHOLE", 640, 480, 0xFF808080u)});
+  test_support::pack_archive(game.path(), "kr_anim.kru", authoring::PackKind::Media,
+                             {test_support::pack_entry("ZERO", std::vector<uint8_t>(64, 0))});
+
+  const ProgramRun run = run_game(game, home, true);
+  EXPECT_EQ(run.exit_code, 0) << run.all_text();
+  const std::string text = run.all_text();
+  expect_reports_at_their_lines(run, kUnusableResources);
+  for (const char* never : {"LoadGraph", "emaki-", ".mpg"}) EXPECT_EQ(run.occurrences(never), 0u) << never << "\n" << text;
+}
+
+// Without a temporary folder no music or movie can be copied out: each
+// request says so once, and the start-up, which needs no folder yet, says
+// nothing; the entry, which is whole, is not blamed.
+TEST(DebugOutput, AMissingTemporaryFolderIsNamedOnceARequest) {
+  TempFolder game, home;
+  constexpr MissingResource requests[] = {{"@MUSIC 1", ""}, {"@ANIM OPENING", ""}};
+  make_command_game(game, requests);
+  test_support::pack_archive(game.path(), "kr_ogm.kru", authoring::PackKind::Media,
+                             {test_support::pack_entry("BGM01", test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 800, 440, 0.5)))});
+  test_support::pack_archive(game.path(), "kr_anim.kru", authoring::PackKind::Media,
+                             {test_support::pack_entry("OPENING", std::vector<uint8_t>(64, 0))});
+  const ProgramRun run = test_support::run_program(
+      {EMAKI_ENGINE_PATH, "--headless", "--frames", "20", game.path()},
+      {.set = {"XDG_RUNTIME_DIR=" + home.path(), "XDG_CONFIG_HOME=" + home.path(), "XDG_DATA_HOME=" + home.path(),
+               "EMAKI_HEADLESS=1", "TMPDIR=" + game.file("no/such/folder")},
+       .remove = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}});
+  EXPECT_EQ(run.exit_code, 0) << run.all_text();
+  EXPECT_EQ(run.occurrences("cannot create a temporary folder"), std::size(requests)) << run.all_text();
+  EXPECT_EQ(run.occurrences("cannot be copied"), 0u) << run.all_text();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "kit/headless.h"
 #include "kit/kit_file_layer.h"
 #include "kit/picture.h"
+#include "base/error_sink.h"
 #include "kit/window_menu.h"
 #include "platform/sjis.h"
 #include "present/background.h"
@@ -72,8 +73,7 @@ class MoviePlay : public ::testing::Test {
     ASSERT_EQ(make({"pack", "graphic", game_.file("kr_gra.kru")}), 0);
     test_support::write_bytes(movies_.path(), "OPENING.mpg", test_support::movie_file(opening_movie()));
     test_support::write_bytes(movies_.path(), "BAD.mpg", std::vector<uint8_t>(5000, 0x47));
-    ASSERT_EQ(make({"pack", "media", game_.file("kr_anim.kru"), movies_.file("OPENING.mpg"), movies_.file("BAD.mpg")}),
-              0);
+    ASSERT_EQ(make({"pack", "media", game_.file("kr_anim.kru"), movies_.path()}), 0);
   }
 
   static int make(const std::vector<std::string>& arguments) {
@@ -226,23 +226,39 @@ TEST_F(MoviePlay, TheScreenModeSwitchAndTheQuickKeysLeaveItPlaying) {
   }
 }
 
-// The damaged one is named by the kit's log (on with --debug).
+// The damaged one is reported by its entry, as every content error is (with
+// --debug, at the line that asked), never by its temporary copy's path.
 TEST_F(MoviePlay, AMissingOrDamagedMovieLeavesTheScriptRunning) {
   build("@ANIM NOPE\n!V2=1\n@ANIM BAD\n!V3=1\n@WHIPPER 0\n");
   if (HasFatalFailure()) return;
   EngineDriver driver(game_.path());
+  std::vector<std::string> reported;
+  const ErrorCapture previous = set_error_capture(
+      [&](int, const std::string& message) { reported.push_back(platform::cp932_to_utf8(message)); });
   kit::set_file_log(true);
   testing::internal::CaptureStderr();
   driver.run_frames(6);
-  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string printed = testing::internal::GetCapturedStderr();
+  set_error_capture(previous);
   EXPECT_EQ(get_variable(2), 1);
   EXPECT_EQ(get_variable(3), 1);
   EXPECT_EQ(g_compositor.movie_graph, -1);
   EXPECT_EQ(g_words.BlockingEffect, 0);
-  const size_t named = errors.find("LoadGraph: ");
-  ASSERT_NE(named, std::string::npos) << errors;
-  EXPECT_NE(errors.find("BAD.mpg: ", named), std::string::npos) << errors;
-  EXPECT_EQ(errors.find("LoadGraph: ", named + 1), std::string::npos) << errors;
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), "ANIM: BAD cannot be played (not an MPEG movie)"), 1)
+      << testing::PrintToString(reported);
+  EXPECT_EQ(printed.find("BAD.mpg"), std::string::npos) << printed;
+}
+
+// A movie whose name is longer than a temporary file's may be keeps its
+// ".mpg" when its copy's name is cut, and plays.
+TEST_F(MoviePlay, AMovieWithALongNamePlays) {
+  const std::string long_name(210, 'L');
+  test_support::write_bytes(movies_.path(), long_name + ".mpg", test_support::movie_file(opening_movie()));
+  build("@ANIM " + long_name + "\n!V2=1\n@WHIPPER 0\n");
+  if (HasFatalFailure()) return;
+  EngineDriver driver(game_.path());
+  ASSERT_NE(run_until_movie(driver), -1);
+  EXPECT_TRUE(g_media.temp_media_path.ends_with(".mpg")) << g_media.temp_media_path;
 }
 
 // The emaki program stopped mid-movie: its last frame shows the movie, and

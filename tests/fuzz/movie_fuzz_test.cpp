@@ -71,7 +71,7 @@ class HostileMovies : public test_support::HeadlessKitTest {
   // Loads and plays for at most 600 frames; what happened, and the stderr lines.
   Outcome play(const Bytes& bytes, int& stderr_lines) {
     test_support::write_bytes(game_.file("case.mpg"), bytes);
-    kit::set_file_log(true);  // a refused movie is named with --debug
+    kit::set_file_log(true);  // a movie that stops midway is named with --debug
     testing::internal::CaptureStderr();
     const int graph = kit::LoadGraph("case.mpg");
     Outcome outcome = Outcome::refused;
@@ -120,8 +120,12 @@ TEST_F(HostileMovies, AreRefusedOrPlayToAnEndWithAtMostOneLine) {
     if (c.outcome != Outcome::any) {
       EXPECT_EQ(outcome, c.outcome) << c.name;
     }
-    const int expected_lines = outcome == Outcome::refused || outcome == Outcome::stopped ? 1 : 0;
-    EXPECT_EQ(stderr_lines, expected_lines) << c.name;
+    // A refused movie keeps its problem for the engine, which names it by
+    // its entry: the kit prints nothing of the temporary copy's path.
+    EXPECT_EQ(stderr_lines, outcome == Outcome::stopped ? 1 : 0) << c.name;
+    if (outcome == Outcome::refused) {
+      EXPECT_FALSE(kit::last_graph_load_problem().empty()) << c.name;
+    }
   }
   int stderr_lines = 0;
   EXPECT_EQ(play(good, stderr_lines), Outcome::plays_to_end) << "the player goes on";

@@ -172,8 +172,9 @@ TEST_F(LoadGraphTest, MoviesMissingAndDamagedFilesGiveMinusOne) {
   EXPECT_EQ(screen_pixels(), std::vector<uint32_t>(48, kBlue));
 }
 
-// A damaged picture or movie is named on stderr only with the kit's log on
-// (`--debug`).
+// A damaged picture is named on stderr only with the kit's log on
+// (`--debug`); a damaged movie never is, since its path is a temporary copy's:
+// the engine names it by its entry. Both keep their problem for the caller.
 TEST_F(LoadGraphTest, DamagedFilesAreNamedOnlyWithTheLog) {
   write("OP.MPG", Bytes(64, 0));
   write("text.bmp", Bytes{'h', 'e', 'l', 'l', 'o'});
@@ -183,12 +184,15 @@ TEST_F(LoadGraphTest, DamagedFilesAreNamedOnlyWithTheLog) {
       testing::internal::CaptureStderr();
       EXPECT_EQ(kit::LoadGraph(name.c_str()), -1);
       const std::string printed = testing::internal::GetCapturedStderr();
-      if (log)
+      EXPECT_FALSE(kit::last_graph_load_problem().empty()) << name;
+      if (log && name == "text.bmp")
         EXPECT_EQ(printed.rfind("emaki: LoadGraph: " + name + ": ", 0), 0u) << printed;
       else
         EXPECT_EQ(printed, "") << name;
     }
   }
+  EXPECT_EQ(kit::LoadGraph("nothing.bmp"), -1);
+  EXPECT_EQ(kit::last_graph_load_problem(), "");
 }
 
 // Random damage to pictures of every kind: decoding never crashes, never

@@ -23,6 +23,12 @@ TEST(TempFolder, HostileNamesStayInside) {
   }
   EXPECT_EQ(platform::temp_file_path("BGM01.ogg"), folder + "BGM01.ogg");
   EXPECT_LE(platform::temp_file_path(std::string(1000, 'x')).size(), folder.size() + 255);
+  // A long name is cut before its extension, which the players go by.
+  for (const size_t length : {197u, 300u}) {
+    const std::string cut = platform::temp_file_path(std::string(length, 'm') + ".mpg");
+    EXPECT_TRUE(cut.ends_with(".mpg")) << length;
+    EXPECT_LE(cut.size(), folder.size() + 255) << length;
+  }
 }
 
 TEST(TempFolder, RemovalTakesTheFilesWithIt) {

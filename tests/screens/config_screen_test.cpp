@@ -167,6 +167,28 @@ TEST_F(ConfigScreenTest, SliderValuesFollowTheMouseAndTheArrows) {
   EXPECT_EQ(SettingsBlock()[90], 239);
 }
 
+// Items 71 and 72 are always there, and a slider arrow width makes items 23
+// to 27 sliders, whatever the file gives them: one whose rectangle is all
+// zero draws no knob at the top left and takes no click there.
+TEST_F(ConfigScreenTest, AnItemWithAnAllZeroRectangleDrawsNothingAndTakesNoClick) {
+  g_config.slider_arrow_height = 10;
+  for (const int arrow_width : {0, 20}) {
+    SCOPED_TRACE(arrow_width);
+    g_config_items = ConfigItemTable{};
+    g_config_items[71].type = g_config_items[72].type = 1;  // as the file's reader makes them
+    g_config.slider_arrow_width = arrow_width;
+    open_config_screen();
+    draw_config_screen();
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(pixel(x, y), BASE) << x << "," << y;
+    }
+    const auto before = SettingsBlock();
+    for (const int x : {1, 5, 15}) click_at(x, 5);
+    EXPECT_EQ(SettingsBlock(), before);
+    close_config_screen(0);
+  }
+}
+
 TEST_F(ConfigScreenTest, TrackNoLongerThanTheKnobHasTwoEnds) {
   only_item(29, 100, 50, 21);
   open_config_screen();

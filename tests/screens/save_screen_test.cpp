@@ -292,6 +292,29 @@ TEST_F(SaveScreenTest, CopyOntoAnEmptyAndAUsedSlot) {
   EXPECT_EQ(read_file(slot_path(2)), first);
 }
 
+// A copy that cannot be made (here its source went away after it was
+// chosen) tells the player as a failed save does, onto an empty slot and
+// over a used one alike.
+TEST_F(SaveScreenTest, AFailedCopyOpensTheFailedSaveNotice) {
+  for (const int target_on_page : {4, 1}) {
+    SCOPED_TRACE(target_on_page);
+    ASSERT_TRUE(write_save(1));
+    ASSERT_TRUE(write_save(2));
+    const Bytes second = read_file(slot_path(2));
+    open_save_load_screen(0);
+    click(745, 465);
+    click_slot(0);
+    fs::remove(slot_path(1));
+    click_slot(target_on_page);
+    if (g_words.ConfirmKind == CONFIRM_KIND_OVERWRITE_COPY) accept_panel();
+    EXPECT_EQ(g_words.ConfirmKind, CONFIRM_KIND_CANNOT_SAVE);
+    accept_panel();
+    EXPECT_FALSE(fs::exists(slot_path(5)));
+    EXPECT_EQ(read_file(slot_path(2)), second);
+    close_save_load_screen();
+  }
+}
+
 TEST_F(SaveScreenTest, MovingOntoAUsedSlotSwapsTheTwo) {
   ASSERT_TRUE(write_save(1));
   g_banks.V[5] = 77;

@@ -296,6 +296,9 @@ TEST_F(CompileTool, NamesTheCommonSlipsAtTheirLines) {
     const char* script;
     std::vector<const char*> messages;  // each "LINE: KIND: MESSAGE", in the order printed
   };
+  std::string many_items = "@SELECT\r\n{";
+  for (int i = 0; i < 110; ++i) many_items += "\r\n<a";
+  many_items += "\r\n}";
   const Case cases[] = {
       {"@JMP other:NOWHERE", {"1: warning: a jump or call to a label its script does not have: OTHER:NOWHERE"}},
       {"@CALL other:there\r\n@CHAIN other:THERE", {}},
@@ -320,6 +323,20 @@ TEST_F(CompileTool, NamesTheCommonSlipsAtTheirLines) {
       {"<はい", {"1: warning: a choice item outside the { } of @SELECT, @SWITCH or @CLICKMAP: <はい"}},
       {"@SELECT\r\n{\r\n<はい\r\n{\r\n<いいえ\r\n}\r\n}",
        {"5: warning: a choice item outside the { } of @SELECT, @SWITCH or @CLICKMAP: <いいえ"}},
+      {"@SWITCH\r\n<a\r\n!V1=1\r\n<b\r\n!V1=2",
+       {"1: error: a choice header must be followed by a { line holding its items: @SWITCH",
+        "2: warning: a choice item outside the { }", "4: warning: a choice item outside the { }"}},
+      {"@select V1\r\n!V2=1\r\n{\r\n<a\r\n}",
+       {"1: error: a choice header must be followed by a { line holding its items: @select V1",
+        "4: warning: a choice item outside the { }"}},
+      {"@SELECT\r\n\r\n  {\r\n<a\r\n}\r\n@CLICKMAP MAP\r\n{\r\n}", {}},
+      {many_items.c_str(), {"1: error: 選択肢の飛び先が100を超えた @SELECT", "1: error: 選択肢が20を超えた"}},
+      {"@IF V0=0\r\n{\r\n:AGAIN\r\n!V1=V1+1\r\n@IF V1<3 @GO AGAIN\r\n}",
+       {"5: warning: @GO to a label inside a { } block: the jump leaves no block open, so the block's } stops the "
+        "story: AGAIN"}},
+      {"@GO again\r\n@LOOP\r\n{\r\n{\r\n:AGAIN\r\n}\r\n}",
+       {"1: warning: @GO to a label inside a { } block"}},
+      {":TOP\r\n@IF V1<3\r\n{\r\n!V1=V1+1\r\n@GO TOP\r\n}", {}},
       {"; the glossary\r\n#RULE_DIC\r\nMAX:1",
        {"2: warning: a #RULE header that is not the first line: the closing @END becomes a data line: #RULE_DIC"}},
       {"#RULE_SPR2\r\nA\r\n#RULE_BG2\r\nB", {}},
@@ -344,6 +361,8 @@ TEST_F(CompileTool, NamesTheCommonSlipsAtTheirLines) {
         "4: error: ブロック { } がおかしい。} -- a } with no block open, or a { whose } is missing",
         "5: warning: not a number: X"}},
       {"!V10000=1", {"1: error: 変数範囲外 V10000 -- a variable number past its letter's range"}},
+      {"!V1=Q1900", {"1: error: 変数範囲外 Q1900"}},
+      {"!V1=Q1899+Q1", {}},
   };
   for (size_t i = 0; i < std::size(cases); ++i)
     write_file(folder / ("r" + std::to_string(i) + ".S"), std::string(cases[i].script) + "\r\n");

@@ -45,6 +45,12 @@ void ScriptFixture::mount() {
     entry.data = compile_record(name, lines);
     entries.push_back(std::move(entry));
   }
+  for (const auto& [name, record] : records_) {
+    authoring::PackEntry entry;
+    entry.name = name;
+    entry.data = record;
+    entries.push_back(std::move(entry));
+  }
   std::string error;
   ASSERT_TRUE(authoring::write_archive(folder_->file("kr_scr.kru"), authoring::PackKind::Script, entries, 0, error))
       << error;

@@ -27,6 +27,8 @@ class ScriptFixture : public ::testing::Test {
 
   // Scripts to pack; mount() writes the archive and mounts it.
   void add_script(const std::string& name, const Source& lines) { scripts_[name] = lines; }
+  // A record packed as it stands, however it was made.
+  void add_record(const std::string& name, std::vector<uint8_t> record) { records_[name] = std::move(record); }
   void mount();
   // Mounts a single script "MAIN" and loads it into slot 0 in play mode.
   void start(const Source& main_lines);
@@ -45,6 +47,7 @@ class ScriptFixture : public ::testing::Test {
 
  private:
   std::map<std::string, Source> scripts_;
+  std::map<std::string, std::vector<uint8_t>> records_;
   std::unique_ptr<test_support::TempFolder> folder_;
   std::unique_ptr<test_support::InFolder> in_folder_;
 };

@@ -4,15 +4,19 @@
 
 #include <algorithm>
 
+#include "formats/opcodes.h"
 #include "kit/frame.h"
 #include "kit/headless.h"
 #include "present/quick_buttons.h"
 #include "present/text_engine.h"
 #include "present/transitions.h"
 #include "script/banks.h"
+#include "script/compiler/line_compiler.h"
+#include "script/compiler/script_cache.h"
 #include "script/interpreter.h"
 #include "script/interpreter_fixture.h"
 #include "script/operation_log.h"
+#include "script/script_loader.h"
 #include "script/slot.h"
 #include "script/variables.h"
 #include "shell/game_frame.h"
@@ -227,6 +231,71 @@ TEST_F(InterpreterTest, ATextChoiceWithNothingListedIsPassedOver) {
     EXPECT_EQ(V(6), c.opens ? 0 : 1) << c.name;
     EXPECT_EQ(g_interpreter.BlockDepth, c.opens ? 1 : 0) << c.name;
     EXPECT_EQ(V(5), 0) << c.name;
+  }
+}
+
+// A choice header whose items stand without braces is a compile error, but
+// its record is still written: a block with no items that ends at its first
+// item. Such a record, or an empty block, is passed over with the block depth
+// as it was, and no item record can send the script to itself.
+TEST_F(InterpreterTest, AChoiceBlockWithoutItemsIsPassedOverAtItsDepth) {
+  const struct {
+    const char* name;
+    Source source;
+  } cases[] = {
+      {"switch without braces", {"@SWITCH", "<a", "!V1=V1+1", "<b", "!V2=V2+1", "!V3=1", "@WHIPPER 0"}},
+      {"select without braces", {"@SELECT", "<a", "!V1=V1+1", "<b", "!V2=V2+1", "!V3=1", "@WHIPPER 0"}},
+      {"empty switch", {"@SWITCH", "{", "}", "!V3=1", "@WHIPPER 0"}},
+      {"empty select on a variable", {"@SELECT V5", "{", "}", "!V3=1", "@WHIPPER 0"}},
+      {"empty click map", {"@CLICKMAP MAP", "{", "}", "!V3=1", "@WHIPPER 0"}},
+  };
+  for (const auto& c : cases) {
+    g_banks.V.fill(0);
+    g_interpreter.BlockDepth = 0;
+    compiler::compile_script_lines("MAIN", c.source);
+    add_record("MAIN", compiler::build_script_record());
+    mount();
+    ASSERT_TRUE(load_script("MAIN", 0));
+    g_words.GameMode = GAME_PLAY;
+    run_turns(20);
+    EXPECT_EQ(V(3), 1) << c.name;
+    EXPECT_EQ(g_interpreter.BlockDepth, 0) << c.name;
+    EXPECT_EQ(g_words.GameMode, GAME_PLAY) << c.name;
+  }
+}
+
+// Whatever record a SWITCH header names as its block's end, and whether it
+// lists its items or none, the script gets past the block: no record sends
+// the cursor back to itself.
+TEST_F(InterpreterTest, NoChoiceBlockEndHoldsTheScriptOnARecord) {
+  const Source source = {"@SWITCH", "{", "<(V9=1)a", "!V1=V1+1", "<b", "!V2=V2+1", "@BREAK", "}", "!V3=1",
+                         "@WHIPPER 0"};
+  compiler::compile_script_lines("MAIN", source);
+  const std::vector<uint8_t> record = compiler::build_script_record();
+  add_record("MAIN", record);
+  mount();
+  ASSERT_TRUE(load_script("MAIN", 0));
+  const std::vector<uint8_t> code(g_script.slots[0].code.begin(),
+                                  g_script.slots[0].code.begin() + g_script.slots[0].code_size);
+  // The header: line, length, opcode, count, the item offsets, the end offset.
+  ASSERT_EQ(code[3], OP_SWITCH);
+  for (const int items : {2, 0}) {
+    for (int end = 0; end + 3 <= static_cast<int>(code.size()); end += 3 + code[end + 2]) {
+      SCOPED_TRACE(testing::Message() << items << " items, end " << end);
+      ScriptSlot& slot = g_script.slots[0];
+      std::copy(code.begin(), code.end(), slot.code.begin());
+      slot.code[4] = static_cast<uint8_t>(items);
+      const int end_at = 5 + 2 * items;
+      slot.code[end_at] = static_cast<uint8_t>(end & 0xFF);
+      slot.code[end_at + 1] = static_cast<uint8_t>(end >> 8);
+      slot.pc = 0;
+      g_banks.V.fill(0);
+      g_interpreter.BlockDepth = 0;
+      g_interpreter.ConditionSkip = 0;
+      g_words.GameMode = GAME_PLAY;
+      run_turns(20);
+      EXPECT_EQ(V(3), 1);
+    }
   }
 }
 

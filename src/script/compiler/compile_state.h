@@ -79,6 +79,7 @@ struct CompileState {
   std::unordered_map<std::string, uint16_t> string_index;  // text as stored -> index
   std::vector<std::string> labels;
   std::vector<uint16_t> label_offsets;
+  std::vector<bool> label_in_block;  // per label: defined inside a { } block
   std::vector<Macro> global_macros;
   std::vector<Macro> local_macros;
   bool global_macros_loaded = false;
@@ -93,6 +94,7 @@ struct CompileState {
   std::array<int, BLOCK_LIMIT> loop_start{};
   std::array<int, BLOCK_LIMIT> block_open_line{};  // the source line of each open '{'
   std::vector<PendingTarget> pending_targets;
+  bool pending_targets_overflowed = false;  // the line that passed the limit is named once
   std::vector<int> choice_item_lines;  // the '<' lines the choice headers took as their items
   // The statement of the last line that was not empty or a comment, and the
   // one before the line being compiled.

@@ -23,7 +23,7 @@ constexpr VariableLetter variable_letters[] = {
     {'V', varid::V, 0, 9999},     {'B', varid::B, 0, 29999}, {'F', varid::F, 0, 9999},
     {'E', varid::E, 0, 999},      {'D', varid::D, 0, 999},   {'R', varid::R, 0, 999},
     {'S', varid::S, 0, 999},      {'L', varid::L, 0, 99},    {'G', varid::G, 0, 99},
-    {'Q', varid::CONSTANT, 1, 1900},
+    {'Q', varid::CONSTANT, 1, varid::RANDOM_END - varid::CONSTANT - 1},
 };
 
 constexpr int CONSTANT_HIGHEST = varid::CONSTANT_END - varid::CONSTANT - 1;

@@ -90,6 +90,7 @@ void compile_label(const std::string& line) {
   emit_byte(static_cast<int>(st.labels.size()));
   st.labels.push_back(name);
   st.label_offsets.push_back(static_cast<uint16_t>(write_position()));
+  st.label_in_block.push_back(st.block_depth > 0);
 }
 
 void compile_block_open(const std::string& line) {
@@ -128,7 +129,8 @@ void compile_block_close(const std::string& line) {
 
 void add_pending_target(int source_line) {
   if (static_cast<int>(st.pending_targets.size()) >= PENDING_TARGET_LIMIT) {
-    report_compile_error("選択肢の飛び先が100を超えた ", current_source_line());
+    if (!st.pending_targets_overflowed) report_compile_error("選択肢の飛び先が100を超えた ", current_source_line());
+    st.pending_targets_overflowed = true;
   } else {
     st.pending_targets.push_back({source_line, write_position()});
   }
@@ -163,7 +165,20 @@ int reserve_choice_targets(int& end_line) {
   return items;
 }
 
+// True when the first line after the header that is not empty opens a block:
+// without it the header's items would never be listed, and the record would
+// hold a block with no items that ends at the first of them.
+bool block_follows_header() {
+  for (int i = st.current_line + 1; i < static_cast<int>(st.lines.size()); ++i) {
+    std::string_view line = trim_leading_blanks_then_tabs(st.lines[i]);
+    if (!line.empty()) return line[0] == '{';
+  }
+  return false;
+}
+
 void compile_choice_header(const std::string& upper_line) {
+  if (!block_follows_header())
+    report_compile_error("a choice header must be followed by a { line holding its items: ", current_source_line());
   std::string_view word(upper_line);
   word.remove_prefix(1);
   st.next_block_kind[st.block_depth] = BLOCK_PLAIN;
@@ -403,15 +418,21 @@ void compile_ordinary_line(std::string line) {
   finish_instruction();
 }
 
-void warn_of_missing_labels() {
+// GO leaves no block of the script open, so a label inside a block is
+// reached with the block's '}' still ahead: that '}' stops the story.
+void check_go_targets() {
   for (const ScriptReference& reference : st.references) {
     if (!reference.to_label) continue;
-    const bool found = std::any_of(st.labels.begin(), st.labels.end(), [&](const std::string& label) {
+    const auto found = std::find_if(st.labels.begin(), st.labels.end(), [&](const std::string& label) {
       return platform::sjis_equal_nocase(label, reference.target);
     });
-    if (found) continue;
     st.current_line = reference.line;
-    report_compile_warning("@GO to a label this script does not have: ", reference.target);
+    if (found == st.labels.end())
+      report_compile_warning("@GO to a label this script does not have: ", reference.target);
+    else if (st.label_in_block[static_cast<size_t>(found - st.labels.begin())])
+      report_compile_warning("@GO to a label inside a { } block: the jump leaves no block open, so the block's } "
+                             "stops the story: ",
+                             reference.target);
   }
 }
 
@@ -529,7 +550,7 @@ void compile_script_lines(const std::string& name, std::vector<std::string> line
   if (st.strings.size() >= STRING_NONE) report_compile_error("文字列が多すぎる");
   // Source lines are numbered in 16 bits inside the records.
   if (st.lines.size() > 0xFFFF) report_compile_error("行数が65535を超えた");
-  warn_of_missing_labels();
+  check_go_targets();
   warn_of_a_late_section_header();
   if (compiling_definitions()) check_definitions();
 }
