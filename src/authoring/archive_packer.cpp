@@ -17,6 +17,7 @@
 #include "base/little_endian.h"
 #include "formats/resource_archive.h"
 #include "formats/script_record.h"
+#include "platform/game_files.h"
 #include "platform/sjis.h"
 
 namespace authoring {
@@ -97,15 +98,6 @@ bool write_durably(std::FILE* file, uint64_t at, const uint8_t* bytes, size_t si
 // device"); called right after the failing call, while errno holds it.
 std::string cannot_write(const std::string& path) {
   return path + ": cannot be written: " + (errno != 0 ? std::strerror(errno) : "the write was cut short");
-}
-
-// Makes the renames and removals of the folder's entries durable.
-void sync_folder_of(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 std::string megabytes(uint64_t bytes) {
@@ -266,7 +258,7 @@ bool ArchiveWriter::finish(std::string& error) {
     }
   }
   finished_ = true;
-  sync_folder_of(written_.front());
+  platform::sync_folder_of(written_.front());
   return true;
 }
 

@@ -287,7 +287,7 @@ class Builder {
     for (const auto& [output, folder] : removals_) remove_earlier_output(output, *folder);
     put_config_in_place();
     // Nothing the build wrote or removed may be lost once it says so.
-    for (const fs::path& folder : {game_, work_ / "records"}) sync_folder(folder);
+    for (const fs::path& folder : {game_, work_ / "records"}) platform::sync_folder_of((folder / ".").string());
     print_summary();
     return failed_.empty();
   }
@@ -305,13 +305,6 @@ class Builder {
     std::string failed = std::to_string(failed_.size());
     for (size_t i = 0; i < failed_.size(); ++i) failed += (i == 0 ? ": " : ", ") + failed_[i];
     std::printf("built %d, up to date %d, failed %s\n", built_, current_, failed.c_str());
-  }
-
-  static void sync_folder(const fs::path& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
   }
 
   // A build that was killed leaves its temporary files beside the outputs

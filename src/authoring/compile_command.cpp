@@ -10,6 +10,7 @@
 #include "authoring/compile_command.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -254,8 +255,10 @@ CompileCounts compile_folder(const CompileJob& job) {
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     const std::string& path = compiler::g_source_list.paths[i];
+    errno = 0;
     const compiler::CacheResult result =
         compiler::compile_script_to_cache(name, job.force ? compiler::CACHE_ALWAYS : compiler::CACHE_WHEN_STALE);
+    const int write_error = errno;  // why a record could not be written, before other calls change it
     if (result == compiler::CACHE_UP_TO_DATE) {
       ++counts.up_to_date;
       continue;
@@ -272,7 +275,8 @@ CompileCounts compile_folder(const CompileJob& job) {
     } else {
       ++counts.failed;
       if (result == compiler::CACHE_WRITE_FAILED)
-        std::fprintf(stderr, "%s: error: cannot write %s\n", path.c_str(), compiler::cache_path_for(path).c_str());
+        std::fprintf(stderr, "%s: error: cannot write %s: %s\n", path.c_str(), compiler::cache_path_for(path).c_str(),
+                     write_error != 0 ? std::strerror(write_error) : "the write was cut short");
     }
   }
   for (CompiledSource& source : compiled) {

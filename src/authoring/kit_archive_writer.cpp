@@ -6,7 +6,11 @@
 // them smaller (versions 2 to 4; the default is 4).
 #include "authoring/kit_archive_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -310,6 +314,16 @@ std::string colliding_paths(const std::vector<KitArchiveFile>& files, const std:
   return "";
 }
 
+// Flushes a written file to the disk, so the rename that follows never
+// puts a file in place whose bytes a power cut could still lose.
+bool sync_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
 }  // namespace
 
 bool write_kit_archive_folder(const std::string& out_path, const std::string& folder, int version) {
@@ -345,15 +359,22 @@ bool write_kit_archive_folder(const std::string& out_path, const std::string& fo
   if (const std::string collision = colliding_paths(files, shown); !collision.empty()) return fail(collision);
   KitArchiveOptions options;
   options.version = version;
-  // Written beside the old archive and put in its place once whole.
+  // Written beside the old archive, synced, and put in its place once whole.
   const std::string part = out_path + ".part";
   std::string problem;
+  errno = 0;
   std::ofstream out(part, std::ios::binary | std::ios::trunc);
   const bool written = out && write_archive_to(out, files, shown, options, problem);
   out.close();
-  if (written && !out.fail() && std::rename(part.c_str(), out_path.c_str()) == 0) return true;
+  if (written && !out.fail() && sync_file(part) && std::rename(part.c_str(), out_path.c_str()) == 0) {
+    platform::sync_folder_of(out_path);
+    return true;
+  }
+  // The system's reason ("No space left on device"), read before the
+  // removal below can change errno.
+  const std::string reason = errno != 0 ? std::strerror(errno) : "the write was cut short";
   std::remove(part.c_str());
-  return fail(problem.empty() ? "cannot write " + out_path : problem);
+  return fail(problem.empty() ? out_path + ": cannot be written: " + reason : problem);
 }
 
 int run_kit_archive_command(int argc, char** argv) {

@@ -21,16 +21,6 @@ int rename_with_flags(const std::string& from, const std::string& to, unsigned f
   return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags));
 }
 
-// The folder of a path, for making a rename durable.
-void sync_folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 // Where the file system has no renameat2 flags, a hard link refuses an
 // existing name just as well; the old name is then removed.
 bool link_then_unlink(const std::string& from, const std::string& to) {

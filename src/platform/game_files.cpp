@@ -201,9 +201,16 @@ bool write_file_atomically(const std::string& path, const void* data, size_t siz
   return write_file_atomically(path, {FilePart{data, size}});
 }
 
+void sync_folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 bool write_file_atomically(const std::string& path, std::initializer_list<FilePart> parts) {
-  std::string folder = ".";
-  if (size_t slash = path.rfind('/'); slash != std::string::npos) folder = slash == 0 ? "/" : path.substr(0, slash);
   std::string temp_path = path + ".tmpXXXXXX";
   int fd = mkstemp(temp_path.data());
   if (fd < 0) return false;
@@ -221,12 +228,7 @@ bool write_file_atomically(const std::string& path, std::initializer_list<FilePa
     unlink(temp_path.c_str());
     return false;
   }
-  // Make the rename itself durable.
-  int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (folder_fd >= 0) {
-    fsync(folder_fd);
-    close(folder_fd);
-  }
+  sync_folder_of(path);  // the rename itself made durable
   return true;
 }
 

@@ -43,6 +43,9 @@ struct FilePart {
 };
 bool write_file_atomically(const std::string& path, std::initializer_list<FilePart> parts);
 
+// Makes the renames and removals in the folder holding path durable.
+void sync_folder_of(const std::string& path);
+
 // Renames from onto to only when no file is named to; false (and nothing
 // moved) when one is, or when the rename fails.
 bool rename_no_replace(const std::string& from, const std::string& to);

@@ -27,7 +27,9 @@
 #include "authoring/build_command.h"
 #include "authoring/built_games.h"
 #include "authoring/entry_cache.h"
+#include "authoring/kit_archive_writer.h"
 #include "authoring/picture_encoder.h"
+#include "support/audio_writers.h"
 #include "support/game_builder.h"
 #include "support/game_builder_archives.h"
 #include "support/program_runner.h"
@@ -137,10 +139,10 @@ TEST_F(BuildSafety, AHardLinkedCopyOfTheGameKeepsItsArchives) {
   EXPECT_EQ(colour_shown(release.path()), colour_of_picture(1));
 }
 
-// Runs the build in a child process whose files may not grow past limit
-// bytes, as on a full disk (a write past it fails with EFBIG); what the
-// build said on stderr. built: whether it succeeded.
-std::string build_with_file_limit(const authoring::BuildRequest& request, rlim_t limit, bool& built) {
+// Runs work in a child process whose files may not grow past limit bytes,
+// as on a full disk (a write past it fails with EFBIG); what the work said
+// on stderr. succeeded: whether the work returned true.
+std::string run_with_file_limit(const std::function<bool()>& work, rlim_t limit, bool& succeeded) {
   const TempFolder capture;
   const std::string said = capture.file("stderr.txt");
   const pid_t child = fork();
@@ -148,15 +150,19 @@ std::string build_with_file_limit(const authoring::BuildRequest& request, rlim_t
     const rlimit file_limit{limit, limit};
     signal(SIGXFSZ, SIG_IGN);
     if (setrlimit(RLIMIT_FSIZE, &file_limit) != 0 || !std::freopen(said.c_str(), "w", stderr)) _exit(3);
-    const bool succeeded = authoring::build_game(request);
+    const bool done = work();
     std::fflush(nullptr);
-    _exit(succeeded ? 0 : 1);
+    _exit(done ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
-  built = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   const std::vector<uint8_t> text = read_bytes(said);
   return std::string(text.begin(), text.end());
+}
+
+std::string build_with_file_limit(const authoring::BuildRequest& request, rlim_t limit, bool& built) {
+  return run_with_file_limit([&] { return authoring::build_game(request); }, limit, built);
 }
 
 // Three pictures changed into larger ones, room on the disk for one and a
@@ -182,6 +188,26 @@ TEST_F(BuildSafety, AFailedWriteNamesWhyAndAFailedUpdateLeavesTheArchiveAsItWas)
   EXPECT_TRUE(read_bytes(archive) == before) << "the archive changed";
   EXPECT_TRUE(temporaries_in(game.path()).empty());
   EXPECT_EQ(colour_shown(game.path()), colour_of_picture(1));
+}
+
+// The voice and effect archives are written whole: one that does not fit
+// names the system's reason, and the archive before it stays.
+TEST_F(BuildSafety, AKitArchiveThatCannotBeWrittenNamesWhyAndKeepsTheOldOne) {
+  const TempFolder voices;
+  ASSERT_TRUE(test_support::write_bytes(voices.file("V1.ogg"), test_support::ogg_file(22050, 1, {})));
+  const std::string archive = game.file("kr_cv.kru");
+  ASSERT_TRUE(authoring::write_kit_archive_folder(archive, voices.path(), 4));
+  const std::vector<uint8_t> before = read_bytes(archive);
+  ASSERT_TRUE(test_support::write_bytes(
+      voices.file("V2.ogg"), test_support::ogg_file(22050, 1, test_support::sine_tone(22050, 1, 22050, 440, 0.5))));
+  bool written = true;
+  const std::string said = run_with_file_limit(
+      [&] { return authoring::write_kit_archive_folder(archive, voices.path(), 4); }, before.size() + 64, written);
+  EXPECT_FALSE(written);
+  EXPECT_NE(said.find("kr_cv.kru: cannot be written: " + std::string(std::strerror(EFBIG))), std::string::npos)
+      << said;
+  EXPECT_TRUE(read_bytes(archive) == before) << "the archive changed";
+  EXPECT_TRUE(temporaries_in(game.path()).empty());
 }
 
 // The count of files made and renamed into the folder, read from an
