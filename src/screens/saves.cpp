@@ -266,7 +266,6 @@ void resume_interpreter(const std::string& script) {
   // A save made before the script runs on records this line beside the
   // program counter, as the loaded save did.
   slot0.current_line = s[SAVED_SOURCE_LINE];
-  g_text.SpeakerState = s[SAVED_SPEAKER_STATE];
   g_words.TextState = 0;
   g_words.GameMode = GAME_PLAY;
   g_characters.count = s[SAVED_CHARACTER_COUNT];
@@ -289,12 +288,10 @@ void resume_sound_and_text() {
   const bool read_colour = s[LINE_READ] != 0 && SettingsBlock()[READ_COLOUR_ON] != 0;
   RUN_OPERATION(restore_page_lines, read_colour ? s[READ_TEXT_COLOUR] : s[TEXT_COLOUR], g_text.PageLines,
                 s[SAVED_TEXT_COLUMN], s[SAVED_TEXT_ROW]);
-  if (!g_strings.SpeakerName.empty()) {
-    RUN_OPERATION(draw_speaker_name, g_strings.SpeakerName, s[TEXT_COLOUR]);
-    // Drawing the name shows its plate; whether the page showed it, and for
-    // how long, is the saved state's to say.
-    g_text.SpeakerState = s[SAVED_SPEAKER_STATE];
-  }
+  if (!g_strings.SpeakerName.empty()) RUN_OPERATION(draw_speaker_name, g_strings.SpeakerName, s[TEXT_COLOUR]);
+  // Drawing a name shows its plate; whether the page showed it, and for
+  // how long, is the saved state's to say.
+  g_text.SpeakerState = s[SAVED_SPEAKER_STATE];
   if (!g_strings.LoopSeName.empty()) {
     RUN_OPERATION(play_loop_se, g_strings.LoopSeName, 0);
   } else {

@@ -43,13 +43,17 @@ void make_erring_game(const TempFolder& game) {
   fs::remove_all(game.file("effects"));
 }
 
-ProgramRun run_game(const TempFolder& game, const TempFolder& home, bool debug) {
+// The game run headless for 20 frames, with more environment variables set
+// when given.
+ProgramRun run_game(const TempFolder& game, const TempFolder& home, bool debug,
+                    const std::vector<std::string>& more_environment = {}) {
   std::vector<std::string> arguments = {EMAKI_ENGINE_PATH, "--headless", "--frames", "20", game.path()};
   if (debug) arguments.insert(arguments.begin() + 1, "--debug");
-  return test_support::run_program(
-      arguments, {.set = {"XDG_RUNTIME_DIR=" + home.path(), "XDG_CONFIG_HOME=" + home.path(),
-                          "XDG_DATA_HOME=" + home.path(), "EMAKI_HEADLESS=1"},
-                  .remove = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}});
+  std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + home.path(), "XDG_CONFIG_HOME=" + home.path(),
+                                          "XDG_DATA_HOME=" + home.path(), "EMAKI_HEADLESS=1"};
+  environment.insert(environment.end(), more_environment.begin(), more_environment.end());
+  return test_support::run_program(arguments,
+                                   {.set = environment, .remove = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}});
 }
 
 std::string read_text(const std::string& path) {
@@ -249,11 +253,7 @@ TEST(DebugOutput, AMissingTemporaryFolderIsNamedOnceARequest) {
                              {test_support::pack_entry("BGM01", test_support::ogg_file(8000, 1, test_support::sine_tone(8000, 1, 800, 440, 0.5)))});
   test_support::pack_archive(game.path(), "kr_anim.kru", authoring::PackKind::Media,
                              {test_support::pack_entry("OPENING", std::vector<uint8_t>(64, 0))});
-  const ProgramRun run = test_support::run_program(
-      {EMAKI_ENGINE_PATH, "--headless", "--frames", "20", game.path()},
-      {.set = {"XDG_RUNTIME_DIR=" + home.path(), "XDG_CONFIG_HOME=" + home.path(), "XDG_DATA_HOME=" + home.path(),
-               "EMAKI_HEADLESS=1", "TMPDIR=" + game.file("no/such/folder")},
-       .remove = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}});
+  const ProgramRun run = run_game(game, home, false, {"TMPDIR=" + game.file("no/such/folder")});
   EXPECT_EQ(run.exit_code, 0) << run.all_text();
   EXPECT_EQ(run.occurrences("cannot create a temporary folder"), std::size(requests)) << run.all_text();
   EXPECT_EQ(run.occurrences("cannot be copied"), 0u) << run.all_text();

@@ -114,9 +114,7 @@ class LoadedDemo {
  private:
   static const std::string& install(const test_support::DemoGameCopy& demo, const fs::path& slot_file,
                                     const std::vector<uint8_t>& save) {
-    fs::remove_all(slot_file.parent_path());
-    fs::create_directories(slot_file.parent_path());
-    EXPECT_TRUE(test_support::write_bytes(slot_file.string(), save));
+    EXPECT_TRUE(test_support::put_save_alone(slot_file, save));
     return demo.path();
   }
 
@@ -182,9 +180,7 @@ TEST(DemoRoundTrip, AQuickSaveLoadedAndSavedAgainIsTheSameGame) {
       press(loaded.engine(), kit::KEY_S);
       save2 = test_support::read_bytes(slot_file.string());
     }
-    const std::vector<uint8_t> kept1 = test_support::without_save_date(save1);
-    const std::vector<uint8_t> kept2 = test_support::without_save_date(save2);
-    EXPECT_TRUE(kept1 == kept2) << test_support::first_save_difference(kept1, kept2);
+    EXPECT_TRUE(test_support::same_save_but_for_date(save1, save2));
     std::vector<Seen> from_save1;
     std::vector<Seen> from_save2;
     {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -239,9 +238,10 @@ std::vector<Seen> load_save_again_and_play_on(const TempFolder& game, const Load
       EXPECT_TRUE(engine.run_until(waits_for_click)) << c.name;
       engine.click_at(engine.frames_run(), 320, 200);
       const bool shaking = c.load_way == LoadWay::during_shake;
-      EXPECT_TRUE(engine.run_until([shaking] { return shaking ? g_shake.steps_left > 0 : g_strings.background_name == "PARK" && g_words.BlockingEffect != 0; }, 600))
-          << c.name;
-
+      const auto under_way = [shaking] {
+        return shaking ? g_shake.steps_left > 0 : g_strings.background_name == "PARK" && g_words.BlockingEffect != 0;
+      };
+      EXPECT_TRUE(engine.run_until(under_way, 600)) << c.name;
       engine.key_at(engine.frames_run(), kit::KEY_L);
       break;
     }
@@ -256,9 +256,7 @@ std::vector<Seen> load_save_again_and_play_on(const TempFolder& game, const Load
 }
 
 std::vector<Seen> load_and_play_on(const TempFolder& game, const LoadCase& c, const std::vector<uint8_t>& save) {
-  std::filesystem::remove_all(game.file("save"));
-  std::filesystem::create_directories(game.file("save"));
-  EXPECT_TRUE(test_support::write_bytes(game.file("save/save01.sav"), save));
+  EXPECT_TRUE(test_support::put_save_alone(game.file("save/save01.sav"), save));
   EngineDriver engine(game.path());
   engine.key_at(2, kit::KEY_L);
   engine.run_frames(2 + SETTLE_FRAMES);
@@ -280,9 +278,7 @@ void check_round_trip(const LoadCase& c) {
   ASSERT_FALSE(save1.empty()) << c.name;
   const std::vector<Seen> reloaded = load_save_again_and_play_on(game, c);
   const std::vector<uint8_t> save2 = quick_save_file(game);
-  const std::vector<uint8_t> kept1 = test_support::without_save_date(save1);
-  const std::vector<uint8_t> kept2 = test_support::without_save_date(save2);
-  EXPECT_TRUE(kept1 == kept2) << test_support::first_save_difference(kept1, kept2);
+  EXPECT_TRUE(test_support::same_save_but_for_date(save1, save2));
   const std::vector<Seen> from_save1 = load_and_play_on(game, c, save1);
   const std::vector<Seen> from_save2 = load_and_play_on(game, c, save2);
   expect_same_runs(from_save2, from_save1, std::string(c.name) + ", save 2 beside save 1");

@@ -2,6 +2,10 @@
 // offer in which state, the popup's and the bar's layout, and the kit's strip.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+#include <string>
+
 #include "kit/frame.h"
 #include "kit/picture.h"
 #include "kit/window_menu.h"
@@ -154,6 +158,56 @@ TEST_F(SystemMenusTest, TheWindowMenuFollowsThePlayState) {
   g_words.ScreenMode = 2;
   build_window_menu(1);
   EXPECT_EQ(kit::menu_strip_height(), 0);
+}
+
+// Each window-menu item as "-" (absent), "0" (greyed) or "1", and whether
+// the check made as it is chosen lets it act ("a" or "r").
+std::string window_menu_now() {
+  std::string flags;
+  for (const char* utf8 : {"セーブ", "ロード", "設定", "終了", "タイトルへ戻る", "ゲーム終了", "回想終了"}) {
+    const std::string item = sjis(utf8);
+    flags += !kit::has_menu_item(item) ? '-' : kit::menu_item_enabled(item) ? '1' : '0';
+    flags += window_menu_allows(item) ? 'a' : 'r';
+  }
+  return flags;
+}
+
+// Over any walk of S0, S1, the read flag and the window menu's request, the
+// menus that follow the state each frame are the menus built afresh for
+// it, and an item chosen before the frame followed is checked by the rules
+// a fresh menu would grey it by.
+TEST_F(SystemMenusTest, TheMenusFollowingAnyWalkOfTheStateAreTheMenusBuiltForIt) {
+  std::mt19937 random(7);
+  const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  build_window_menu(1);
+  for (int step = 0; step < 400; ++step) {
+    const int kind = below(3);  // MENU_NONE, MENU_POPUP or MENU_BAR
+    if (kind == MENU_NONE) {
+      close_system_menu();
+    } else if (g_system_menu.kind != kind) {
+      open_system_menu(kind);
+    }
+    if (below(8) == 0) update_window_menu_enable(below(4));
+    GameState()[0] = below(4);
+    GameState()[1] = below(3);
+    GameState()[809] = below(2);
+    const std::string what = "step " + std::to_string(step) + ": S0 " + std::to_string(GameState()[0]) + ", S1 " +
+                             std::to_string(GameState()[1]) + ", request " +
+                             std::to_string(g_system_menu.window_menu_request) + ", menu " + std::to_string(kind);
+    const std::string chosen_before_following = window_menu_now();
+    follow_game_state_in_menus();
+    const std::string followed = window_menu_now();
+    const std::array<int, SYSTEM_MENU_ITEMS> enabled = g_system_menu.enabled;
+    const std::array<std::string, SYSTEM_MENU_ITEMS> bar_captions = g_system_menu.bar_captions;
+    build_window_menu(1);
+    const std::string built = window_menu_now();
+    EXPECT_EQ(followed, built) << what;
+    for (size_t i = 1; i < built.size(); i += 2) EXPECT_EQ(chosen_before_following[i], built[i]) << what;
+    if (kind == MENU_NONE) continue;
+    open_system_menu(kind);
+    EXPECT_EQ(enabled, g_system_menu.enabled) << what;
+    EXPECT_EQ(bar_captions, g_system_menu.bar_captions) << what;
+  }
 }
 
 TEST_F(SystemMenusTest, ThePopupsSizeAndPlace) {

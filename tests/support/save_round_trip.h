@@ -1,14 +1,18 @@
 // What the round-trip tests of saves compare: slot files without their date
-// and time, and whole screens by a hash.
+// and time, and whole screens by a hash; and a save put in its slot alone.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kit/picture.h"
+#include "support/audio_writers.h"
 
 namespace test_support {
 
@@ -28,6 +32,24 @@ inline std::string first_save_difference(const std::vector<uint8_t>& one, const 
   const auto differ = std::mismatch(one.begin(), one.end(), other.begin(), other.end());
   return "sizes " + std::to_string(one.size()) + " and " + std::to_string(other.size()) + ", first differing byte " +
          std::to_string(differ.first - one.begin());
+}
+
+// Whether two slot files are equal but for their date and time; else where
+// they first differ.
+inline ::testing::AssertionResult same_save_but_for_date(const std::vector<uint8_t>& one,
+                                                        const std::vector<uint8_t>& other) {
+  const std::vector<uint8_t> kept_one = without_save_date(one);
+  const std::vector<uint8_t> kept_other = without_save_date(other);
+  if (kept_one == kept_other) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << first_save_difference(kept_one, kept_other);
+}
+
+// The save alone in its slot file's folder, as in a fresh install that made
+// only this save.
+inline bool put_save_alone(const std::filesystem::path& slot_file, const std::vector<uint8_t>& save) {
+  std::filesystem::remove_all(slot_file.parent_path());
+  std::filesystem::create_directories(slot_file.parent_path());
+  return write_bytes(slot_file.string(), save);
 }
 
 // A hash of every pixel of the picture (FNV-1a, alpha left out).
