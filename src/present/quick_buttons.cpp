@@ -329,6 +329,12 @@ void set_auto_speed(int speed) {
   update_quick_button_hover();
 }
 
+void end_auto_and_armed_skip() {
+  g_words.SkipArmed = 0;
+  set_auto_speed(0);
+  update_quick_button_hover();
+}
+
 void draw_quick_buttons() {
   for (int id = 1; id <= QUICK_BUTTON_COUNT; ++id) {
     QuickButton& b = button(id);

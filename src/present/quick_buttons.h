@@ -47,6 +47,9 @@ void update_quick_button_hover();
 // always show the mode in force.
 void set_skip_flag(int flag);
 void set_auto_speed(int speed);
+// Ends auto mode and a skip armed but not yet running, which a play thrown
+// away (a new game, a return to play) must not hand on to the next one.
+void end_auto_and_armed_skip();
 void draw_quick_buttons();
 // True when a quick button took the click.
 bool click_quick_button(int buttons);

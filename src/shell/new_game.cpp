@@ -83,7 +83,5 @@ void reset_game_variables() {
   clear_history();
   // A skip armed in the last game would start on the new one's first read
   // line, and its auto mode would run the new one's pages.
-  g_words.SkipArmed = 0;
-  set_auto_speed(0);
-  update_quick_button_hover();
+  end_auto_and_armed_skip();
 }

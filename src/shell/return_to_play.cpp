@@ -118,9 +118,7 @@ void return_to_play(bool stop_music) {
   // a skip armed there start on the next one's first read line, nor its
   // auto mode run the next one's pages.
   g_words.TimedWaitMs = 0;
-  g_words.SkipArmed = 0;
-  set_auto_speed(0);
-  update_quick_button_hover();
+  end_auto_and_armed_skip();
   g_words.TextState = 0;
   RUN_OPERATION(end_text_page);
 }
