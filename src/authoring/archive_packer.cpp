@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <utility>
 
+#include "authoring/command_options.h"
 #include "authoring/part_files.h"
 #include "base/file_ptr.h"
 #include "base/little_endian.h"
@@ -94,12 +94,6 @@ bool write_durably(std::FILE* file, uint64_t at, const uint8_t* bytes, size_t si
          std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
-// A write that failed, named with the system's reason ("No space left on
-// device"); called right after the failing call, while errno holds it.
-std::string cannot_write(const std::string& path) {
-  return path + ": cannot be written: " + (errno != 0 ? std::strerror(errno) : "the write was cut short");
-}
-
 std::string megabytes(uint64_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
@@ -142,7 +136,7 @@ bool ArchiveWriter::begin_archive(std::string& error) {
   errno = 0;
   file_ = std::fopen((path + ".part").c_str(), "wb");
   if (!file_) {
-    error = cannot_write(path);
+    error = cannot_be_written(path);
     return false;
   }
   placed_.clear();
@@ -174,7 +168,7 @@ bool ArchiveWriter::add(PackEntry& entry, std::string& error) {
   if (!fits(size) && !make_room(entry.name, size, error)) return false;
   errno = 0;
   if (std::fseek(file_, long(end_), SEEK_SET) != 0 || !write_entry_data(kind_, entry, file_)) {
-    error = cannot_write(paths_[written_.size()]);
+    error = cannot_be_written(paths_[written_.size()]);
     return false;
   }
   placed_.push_back({entry.name, uint32_t(end_), uint32_t(size), entry.line_base, entry.type});
@@ -233,9 +227,9 @@ bool ArchiveWriter::end_archive(std::string& error) {
   errno = 0;
   bool written = std::fseek(file_, 0, SEEK_SET) == 0 && write_all(head, file_) && std::fflush(file_) == 0 &&
                  fsync(fileno(file_)) == 0;
-  if (!written) error = cannot_write(path);
+  if (!written) error = cannot_be_written(path);
   if (std::fclose(std::exchange(file_, nullptr)) != 0 && written) {
-    error = cannot_write(path);
+    error = cannot_be_written(path);
     written = false;
   }
   if (!written) return false;
@@ -253,7 +247,7 @@ bool ArchiveWriter::finish(std::string& error) {
   for (auto path = written_.rbegin(); path != written_.rend(); ++path) {
     errno = 0;
     if (std::rename((*path + ".part").c_str(), path->c_str()) != 0) {
-      error = cannot_write(*path);
+      error = cannot_be_written(*path);
       return false;
     }
   }

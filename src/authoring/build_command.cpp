@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -557,7 +556,7 @@ class Builder {
     if (!staged || staged == platform::read_whole_file(placed.string())) return;
     errno = 0;
     if (platform::write_file_atomically(placed.string(), staged->data(), staged->size())) return;
-    fail(placed.string() + ": cannot be written: " + std::strerror(errno));
+    fail(cannot_be_written(placed.string()));
     failed_.push_back(CONFIG_FILE);
   }
 
