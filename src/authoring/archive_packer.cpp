@@ -123,7 +123,7 @@ ArchiveWriter::ArchiveWriter(PackKind kind, std::vector<std::string> paths, std:
 ArchiveWriter::~ArchiveWriter() {
   if (file_) std::fclose(file_);
   if (!finished_)
-    for (size_t i = 0; i < paths_.size(); ++i) std::remove((paths_[i] + ".part").c_str());
+    for (size_t i = 0; i < paths_.size(); ++i) std::remove(part_path_of(paths_[i]).c_str());
   for (int slot : part_slots_) forget_part_file(slot);
 }
 
@@ -132,9 +132,9 @@ ArchiveWriter::~ArchiveWriter() {
 bool ArchiveWriter::begin_archive(std::string& error) {
   if (written_.size() == paths_.size()) return false;
   const std::string& path = paths_[written_.size()];
-  part_slots_.push_back(note_part_file(path + ".part"));
+  part_slots_.push_back(note_part_file(part_path_of(path)));
   errno = 0;
-  file_ = std::fopen((path + ".part").c_str(), "wb");
+  file_ = std::fopen(part_path_of(path).c_str(), "wb");
   if (!file_) {
     error = cannot_be_written(path);
     return false;
@@ -246,7 +246,7 @@ bool ArchiveWriter::finish(std::string& error) {
   if (file_ && !end_archive(error)) return false;
   for (auto path = written_.rbegin(); path != written_.rend(); ++path) {
     errno = 0;
-    if (std::rename((*path + ".part").c_str(), path->c_str()) != 0) {
+    if (std::rename(part_path_of(*path).c_str(), path->c_str()) != 0) {
       error = cannot_be_written(*path);
       return false;
     }

@@ -114,8 +114,8 @@ std::vector<std::string> output_names() {
 // and six letters.
 bool is_temporary_of(const std::string& name, const std::string& output) {
   if (!name.starts_with(output)) return false;
-  const std::string rest = name.substr(output.size());
-  return rest == ".part" || (rest.starts_with(".tmp") && rest.size() == 4 + 6);
+  const std::string_view rest = std::string_view(name).substr(output.size());
+  return rest == PART_SUFFIX || platform::is_atomic_write_temporary(rest);
 }
 
 // An exclusive lock on a folder for as long as the object lives; the

@@ -193,6 +193,18 @@ bool write_all_at(int fd, const void* data, size_t size, uint64_t offset) {
   return true;
 }
 
+namespace {
+
+constexpr std::string_view ATOMIC_TEMPORARY_SUFFIX = ".tmp";
+constexpr char ATOMIC_TEMPORARY_LETTERS[] = "XXXXXX";  // what mkstemp fills in
+
+}  // namespace
+
+bool is_atomic_write_temporary(std::string_view rest) {
+  return rest.size() == ATOMIC_TEMPORARY_SUFFIX.size() + sizeof ATOMIC_TEMPORARY_LETTERS - 1 &&
+         rest.starts_with(ATOMIC_TEMPORARY_SUFFIX);
+}
+
 bool write_file_atomically(const std::string& path, const void* data, size_t size) {
   return write_file_atomically(path, {FilePart{data, size}});
 }
@@ -218,7 +230,7 @@ bool write_file_atomically(const std::string& path, std::initializer_list<FilePa
 }
 
 bool write_file_atomically(const std::string& path, const std::function<bool(int fd)>& write_content) {
-  std::string temp_path = path + ".tmpXXXXXX";
+  std::string temp_path = path + std::string(ATOMIC_TEMPORARY_SUFFIX) + ATOMIC_TEMPORARY_LETTERS;
   int fd = mkstemp(temp_path.data());
   if (fd < 0) return false;
 

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -50,6 +51,10 @@ bool write_file_atomically(const std::string& path, const std::function<bool(int
 // Writes all size bytes at offset in the file, going on after a signal;
 // false when the system refuses them (errno says why).
 bool write_all_at(int fd, const void* data, size_t size, uint64_t offset);
+// Whether rest, what follows a file's name, is the ending of the temporary
+// file write_file_atomically writes beside it (".tmp" and six letters), so
+// one a stopped process left behind is known.
+bool is_atomic_write_temporary(std::string_view rest);
 
 // Makes the renames and removals in the folder holding path durable.
 void sync_folder_of(const std::string& path);
