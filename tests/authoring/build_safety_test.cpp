@@ -223,6 +223,35 @@ TEST_F(BuildSafety, AFailedWriteNamesWhyAndAFailedUpdateLeavesTheArchiveAsItWas)
   EXPECT_EQ(colour_shown(game.path()), colour_of_picture(1));
 }
 
+// However many entries an update replaced before it stopped, across the
+// archives of a family, putting them back leaves every archive as it was.
+TEST(ArchiveUpdaterRestore, EveryArchiveIsAsItWasAfterAnyNumberOfReplacements) {
+  const TempFolder folder;
+  const std::vector<std::string> paths = {folder.file("a.kru"), folder.file("a2.kru")};
+  constexpr size_t PER_ARCHIVE = 4;
+  for (size_t archive = 0; archive < paths.size(); ++archive) {
+    std::vector<authoring::PackEntry> entries(PER_ARCHIVE);
+    for (size_t i = 0; i < PER_ARCHIVE; ++i) {
+      entries[i].name = "E" + std::to_string(archive * PER_ARCHIVE + i);
+      entries[i].data.assign(10, uint8_t(archive * PER_ARCHIVE + i));
+    }
+    std::string error;
+    ASSERT_TRUE(authoring::write_archive(paths[archive], authoring::PackKind::Jpeg, entries, 0, error)) << error;
+  }
+  const std::vector<uint8_t> first = read_bytes(paths[0]), second = read_bytes(paths[1]);
+  for (size_t replaced = 0; replaced <= 2 * PER_ARCHIVE; ++replaced) {
+    SCOPED_TRACE(std::to_string(replaced) + " replaced");
+    authoring::ArchiveUpdater updater(paths, authoring::ARCHIVE_LIMIT);
+    std::vector<std::string> names;
+    ASSERT_TRUE(updater.open(names));
+    for (size_t entry = 0; entry < replaced; ++entry)
+      ASSERT_TRUE(updater.replace(entry, std::vector<uint8_t>(200, uint8_t(0xA0 + entry))));
+    updater.restore();
+    EXPECT_TRUE(read_bytes(paths[0]) == first);
+    EXPECT_TRUE(read_bytes(paths[1]) == second);
+  }
+}
+
 // The voice and effect archives are written whole: one that does not fit
 // names the system's reason, and the archive before it stays.
 TEST_F(BuildSafety, AKitArchiveThatCannotBeWrittenNamesWhyAndKeepsTheOldOne) {
