@@ -94,6 +94,15 @@ bool write_durably(std::FILE* file, uint64_t at, const uint8_t* bytes, size_t si
          std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
+// An archive's directory counts at most 65,535 entries.
+constexpr size_t MOST_ENTRIES = std::numeric_limits<uint16_t>::max();
+
+// "there are 70000 entries, past the 65535 one archive holds".
+std::string past_the_entries(size_t count, size_t archives) {
+  return "there are " + std::to_string(count) + " entries, past the " + std::to_string(MOST_ENTRIES * archives) +
+         (archives == 1 ? " one archive holds" : " its " + std::to_string(archives) + " archives hold");
+}
+
 std::string megabytes(uint64_t bytes) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
@@ -140,13 +149,13 @@ bool ArchiveWriter::begin_archive(std::string& error) {
     return false;
   }
   placed_.clear();
-  const size_t room = std::min<size_t>(entries_left_, std::numeric_limits<uint16_t>::max());
+  const size_t room = std::min<size_t>(entries_left_, MOST_ENTRIES);
   end_ = ARCHIVE_HEADER_SIZE + room * entry_size_;
   return true;
 }
 
 bool ArchiveWriter::fits(uint64_t size) const {
-  return file_ && placed_.size() < std::numeric_limits<uint16_t>::max() && end_ + size <= limit_;
+  return file_ && placed_.size() < MOST_ENTRIES && end_ + size <= limit_;
 }
 
 bool ArchiveWriter::add(PackEntry& entry, std::string& error) {
@@ -191,16 +200,12 @@ bool ArchiveWriter::make_room(const std::string& name, uint64_t size, std::strin
   return false;
 }
 
-// An archive's directory counts at most 65,535 entries: a family runs out
-// of entries or of bytes.
+// A family runs out of entries or of bytes.
 std::string ArchiveWriter::what_passes_the_limit() const {
-  constexpr size_t MOST_ENTRIES = std::numeric_limits<uint16_t>::max();
   if (placed_.size() < MOST_ENTRIES)
     return "they take " + megabytes(family_bytes_) + " or more, past their limit of " +
            megabytes(limit_ * paths_.size());
-  const size_t most = MOST_ENTRIES * paths_.size();
-  return "there are " + std::to_string(entry_count_) + " entries, past the " + std::to_string(most) +
-         (paths_.size() == 1 ? " one archive holds" : " its " + std::to_string(paths_.size()) + " archives hold");
+  return past_the_entries(entry_count_, paths_.size());
 }
 
 bool ArchiveWriter::end_archive(std::string& error) {
@@ -350,8 +355,8 @@ void ArchiveUpdater::restore() {
 
 bool write_archive(const std::string& path, PackKind kind, std::vector<PackEntry>& entries, int32_t first_line_base,
                    std::string& error) {
-  if (entries.size() > std::numeric_limits<uint16_t>::max()) {
-    error = path + ": there are " + std::to_string(entries.size()) + " entries, past the 65535 one archive holds";
+  if (entries.size() > MOST_ENTRIES) {
+    error = path + ": " + past_the_entries(entries.size(), 1);
     return false;
   }
   size_t longest = 0;
