@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <utility>
 
+#include "authoring/command_options.h"
 #include "authoring/part_files.h"
 #include "base/file_ptr.h"
 #include "base/little_endian.h"
@@ -94,10 +94,13 @@ bool write_durably(std::FILE* file, uint64_t at, const uint8_t* bytes, size_t si
          std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
-// A write that failed, named with the system's reason ("No space left on
-// device"); called right after the failing call, while errno holds it.
-std::string cannot_write(const std::string& path) {
-  return path + ": cannot be written: " + (errno != 0 ? std::strerror(errno) : "the write was cut short");
+// An archive's directory counts at most 65,535 entries.
+constexpr size_t MOST_ENTRIES = std::numeric_limits<uint16_t>::max();
+
+// "there are 70000 entries, past the 65535 one archive holds".
+std::string past_the_entries(size_t count, size_t archives) {
+  return "there are " + std::to_string(count) + " entries, past the " + std::to_string(MOST_ENTRIES * archives) +
+         (archives == 1 ? " one archive holds" : " its " + std::to_string(archives) + " archives hold");
 }
 
 std::string megabytes(uint64_t bytes) {
@@ -129,7 +132,7 @@ ArchiveWriter::ArchiveWriter(PackKind kind, std::vector<std::string> paths, std:
 ArchiveWriter::~ArchiveWriter() {
   if (file_) std::fclose(file_);
   if (!finished_)
-    for (size_t i = 0; i < paths_.size(); ++i) std::remove((paths_[i] + ".part").c_str());
+    for (size_t i = 0; i < paths_.size(); ++i) std::remove(part_path_of(paths_[i]).c_str());
   for (int slot : part_slots_) forget_part_file(slot);
 }
 
@@ -138,21 +141,21 @@ ArchiveWriter::~ArchiveWriter() {
 bool ArchiveWriter::begin_archive(std::string& error) {
   if (written_.size() == paths_.size()) return false;
   const std::string& path = paths_[written_.size()];
-  part_slots_.push_back(note_part_file(path + ".part"));
+  part_slots_.push_back(note_part_file(part_path_of(path)));
   errno = 0;
-  file_ = std::fopen((path + ".part").c_str(), "wb");
+  file_ = std::fopen(part_path_of(path).c_str(), "wb");
   if (!file_) {
-    error = cannot_write(path);
+    error = cannot_be_written(path);
     return false;
   }
   placed_.clear();
-  const size_t room = std::min<size_t>(entries_left_, std::numeric_limits<uint16_t>::max());
+  const size_t room = std::min<size_t>(entries_left_, MOST_ENTRIES);
   end_ = ARCHIVE_HEADER_SIZE + room * entry_size_;
   return true;
 }
 
 bool ArchiveWriter::fits(uint64_t size) const {
-  return file_ && placed_.size() < std::numeric_limits<uint16_t>::max() && end_ + size <= limit_;
+  return file_ && placed_.size() < MOST_ENTRIES && end_ + size <= limit_;
 }
 
 bool ArchiveWriter::add(PackEntry& entry, std::string& error) {
@@ -174,7 +177,7 @@ bool ArchiveWriter::add(PackEntry& entry, std::string& error) {
   if (!fits(size) && !make_room(entry.name, size, error)) return false;
   errno = 0;
   if (std::fseek(file_, long(end_), SEEK_SET) != 0 || !write_entry_data(kind_, entry, file_)) {
-    error = cannot_write(paths_[written_.size()]);
+    error = cannot_be_written(paths_[written_.size()]);
     return false;
   }
   placed_.push_back({entry.name, uint32_t(end_), uint32_t(size), entry.line_base, entry.type});
@@ -197,16 +200,12 @@ bool ArchiveWriter::make_room(const std::string& name, uint64_t size, std::strin
   return false;
 }
 
-// An archive's directory counts at most 65,535 entries: a family runs out
-// of entries or of bytes.
+// A family runs out of entries or of bytes.
 std::string ArchiveWriter::what_passes_the_limit() const {
-  constexpr size_t MOST_ENTRIES = std::numeric_limits<uint16_t>::max();
   if (placed_.size() < MOST_ENTRIES)
     return "they take " + megabytes(family_bytes_) + " or more, past their limit of " +
            megabytes(limit_ * paths_.size());
-  const size_t most = MOST_ENTRIES * paths_.size();
-  return "there are " + std::to_string(entry_count_) + " entries, past the " + std::to_string(most) +
-         (paths_.size() == 1 ? " one archive holds" : " its " + std::to_string(paths_.size()) + " archives hold");
+  return past_the_entries(entry_count_, paths_.size());
 }
 
 bool ArchiveWriter::end_archive(std::string& error) {
@@ -233,9 +232,9 @@ bool ArchiveWriter::end_archive(std::string& error) {
   errno = 0;
   bool written = std::fseek(file_, 0, SEEK_SET) == 0 && write_all(head, file_) && std::fflush(file_) == 0 &&
                  fsync(fileno(file_)) == 0;
-  if (!written) error = cannot_write(path);
+  if (!written) error = cannot_be_written(path);
   if (std::fclose(std::exchange(file_, nullptr)) != 0 && written) {
-    error = cannot_write(path);
+    error = cannot_be_written(path);
     written = false;
   }
   if (!written) return false;
@@ -252,8 +251,8 @@ bool ArchiveWriter::finish(std::string& error) {
   if (file_ && !end_archive(error)) return false;
   for (auto path = written_.rbegin(); path != written_.rend(); ++path) {
     errno = 0;
-    if (std::rename((*path + ".part").c_str(), path->c_str()) != 0) {
-      error = cannot_write(*path);
+    if (std::rename(part_path_of(*path).c_str(), path->c_str()) != 0) {
+      error = cannot_be_written(*path);
       return false;
     }
   }
@@ -356,8 +355,8 @@ void ArchiveUpdater::restore() {
 
 bool write_archive(const std::string& path, PackKind kind, std::vector<PackEntry>& entries, int32_t first_line_base,
                    std::string& error) {
-  if (entries.size() > std::numeric_limits<uint16_t>::max()) {
-    error = path + ": there are " + std::to_string(entries.size()) + " entries, past the 65535 one archive holds";
+  if (entries.size() > MOST_ENTRIES) {
+    error = path + ": " + past_the_entries(entries.size(), 1);
     return false;
   }
   size_t longest = 0;

@@ -1,13 +1,8 @@
 #include "authoring/build_command.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +24,7 @@
 #include "formats/kit_archive.h"
 #include "formats/ogg_pages.h"
 #include "platform/game_files.h"
+#include "platform/instance_lock.h"
 #include "platform/sjis.h"
 
 namespace authoring {
@@ -115,33 +111,25 @@ std::vector<std::string> output_names() {
 // and six letters.
 bool is_temporary_of(const std::string& name, const std::string& output) {
   if (!name.starts_with(output)) return false;
-  const std::string rest = name.substr(output.size());
-  return rest == ".part" || (rest.starts_with(".tmp") && rest.size() == 4 + 6);
+  const std::string_view rest = std::string_view(name).substr(output.size());
+  return rest == PART_SUFFIX || platform::is_atomic_write_temporary(rest);
 }
 
-// An exclusive lock on a folder for as long as the object lives; the
-// kernel releases it when the process dies. A folder that cannot be
-// opened is not guarded: writing into it fails with its own reason.
+// An exclusive lock on a folder for as long as the object lives (see
+// platform::acquire_folder_lock); the kernel releases it when the process
+// dies.
 class FolderLock {
  public:
-  explicit FolderLock(const fs::path& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-    held_elsewhere_ = errno == EWOULDBLOCK;
-    close(fd_);
-    fd_ = -1;
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) close(fd_);
-  }
+  explicit FolderLock(const fs::path& folder) : id_(platform::acquire_folder_lock(folder.string())) {}
+  ~FolderLock() { platform::release_lock(id_); }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
   // Whether another build (or another lock in this process) holds it.
-  bool held_elsewhere() const { return held_elsewhere_; }
+  bool held_elsewhere() const { return id_ < 0; }
 
  private:
-  int fd_;
-  bool held_elsewhere_ = false;
+  int id_;
 };
 
 bool has_extension(const fs::path& path, const std::vector<const char*>& extensions) {
@@ -557,7 +545,7 @@ class Builder {
     if (!staged || staged == platform::read_whole_file(placed.string())) return;
     errno = 0;
     if (platform::write_file_atomically(placed.string(), staged->data(), staged->size())) return;
-    fail(placed.string() + ": cannot be written: " + std::strerror(errno));
+    fail(cannot_be_written(placed.string()));
     failed_.push_back(CONFIG_FILE);
   }
 

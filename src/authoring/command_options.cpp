@@ -1,8 +1,10 @@
 #include "authoring/command_options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "base/report.h"
 
@@ -74,6 +76,14 @@ void warn_about_file(const std::string& file, const std::string& message) {
 
 void report_file_error(const std::string& file, const std::string& message) {
   std::fprintf(stderr, "%s: error: %s\n", file.c_str(), message.c_str());
+}
+
+std::string write_failure_reason(int error) {
+  return error != 0 ? std::strerror(error) : "the write was cut short";
+}
+
+std::string cannot_be_written(const std::string& path) {
+  return path + ": cannot be written: " + write_failure_reason(errno);
 }
 
 }  // namespace authoring

@@ -50,4 +50,11 @@ void warn_about_file(const std::string& file, const std::string& message);
 // Prints "FILE: error: message" on stderr, for a file the command refuses.
 void report_file_error(const std::string& file, const std::string& message);
 
+// Why a write failed, as the system names it ("No space left on device"),
+// from the errno its failing call left; a write cut short sets none.
+std::string write_failure_reason(int error);
+// "PATH: cannot be written: REASON"; called right after the failing call,
+// while errno holds its reason.
+std::string cannot_be_written(const std::string& path);
+
 }  // namespace authoring

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -276,7 +275,7 @@ CompileCounts compile_folder(const CompileJob& job) {
       ++counts.failed;
       if (result == compiler::CACHE_WRITE_FAILED)
         std::fprintf(stderr, "%s: error: cannot write %s: %s\n", path.c_str(), compiler::cache_path_for(path).c_str(),
-                     write_error != 0 ? std::strerror(write_error) : "the write was cut short");
+                     write_failure_reason(write_error).c_str());
     }
   }
   for (CompiledSource& source : compiled) {

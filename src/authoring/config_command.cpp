@@ -148,7 +148,7 @@ bool write_config_file(const std::string& description_path, const std::string& o
   warn_about_save_pages(description_path.c_str(), build.bytes);
   errno = 0;
   if (!platform::write_file_atomically(out_path, build.bytes.data(), build.bytes.size())) {
-    report_failure("config", "cannot write " + out_path + ": " + std::strerror(errno));
+    report_failure("config", "cannot write " + out_path + ": " + write_failure_reason(errno));
     return false;
   }
   return true;

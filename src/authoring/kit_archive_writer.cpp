@@ -6,20 +6,16 @@
 // them smaller (versions 2 to 4; the default is 4).
 #include "authoring/kit_archive_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "authoring/command_options.h"
@@ -177,33 +173,39 @@ std::vector<uint8_t> pack_kit_entry(const std::vector<uint8_t>& data) {
 
 namespace {
 
+// Where an archive's bytes go: each call places bytes at an offset; false
+// when they cannot be written.
+using ArchiveSink = std::function<bool(const std::vector<uint8_t>& bytes, uint64_t offset)>;
+
 // Bytes written scrambled by their offset in the archive.
 class ScrambledOutput {
  public:
-  ScrambledOutput(std::ostream& out, const kit::DxaKey& key) : out_(out), key_(key) {}
+  ScrambledOutput(const ArchiveSink& sink, const kit::DxaKey& key) : sink_(sink), key_(key) {}
   void put(std::vector<uint8_t> bytes, uint64_t offset) {
+    if (!written_) return;
     kit::dxa_scramble(bytes.data(), bytes.size(), offset, key_);
-    out_.seekp(static_cast<std::streamoff>(offset));
-    out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    written_ = sink_(bytes, offset);
   }
+  bool written() const { return written_; }
 
  private:
-  std::ostream& out_;
+  const ArchiveSink& sink_;
   const kit::DxaKey& key_;
+  bool written_ = true;
 };
 
-// Writes the archive of the files to out. A file's bytes are its data, or,
-// where sources names a file for it, that file's bytes, read when its turn
-// comes: one entry and its packed copy are in memory at a time, never the
-// whole archive. False when a source cannot be read (error names it) or out
-// cannot be written (error stays empty).
-bool write_archive_to(std::ostream& out, const std::vector<KitArchiveFile>& files,
+// Writes the archive of the files to the sink. A file's bytes are its data,
+// or, where sources names a file for it, that file's bytes, read when its
+// turn comes: one entry and its packed copy are in memory at a time, never
+// the whole archive. False when a source cannot be read (error names it)
+// or the sink refuses bytes (error stays empty).
+bool write_archive_to(const ArchiveSink& sink, const std::vector<KitArchiveFile>& files,
                       const std::vector<std::string>& sources, const KitArchiveOptions& options, std::string& error) {
   const int version = std::clamp(options.version, 0, kit::DXA_LAST_VERSION);
   const uint32_t header_size = version == kit::DXA_LAST_VERSION ? kit::DXA_HEADER_SIZE_V4 : kit::DXA_HEADER_SIZE;
   const uint32_t record_size = version >= 2 ? kit::DXA_FILE_RECORD_SIZE_V2 : kit::DXA_FILE_RECORD_SIZE_V0;
   const kit::DxaKey key = options.second_key ? kit::dxa_second_key() : kit::dxa_build_key(nullptr);
-  ScrambledOutput output(out, key);
+  ScrambledOutput output(sink, key);
   output.put(std::vector<uint8_t>(header_size), 0);  // the header's place, written last
   std::vector<Folder> folders = build_tree(files);
   uint32_t records = 0;
@@ -263,18 +265,21 @@ bool write_archive_to(std::ostream& out, const std::vector<KitArchiveFile>& file
   append_le32(header, directory_table);
   if (version == kit::DXA_LAST_VERSION) append_le32(header, kCodePage);
   output.put(std::move(header), 0);
-  out.flush();
-  return static_cast<bool>(out);
+  return output.written();
 }
 
 }  // namespace
 
 std::vector<uint8_t> write_kit_archive(const std::vector<KitArchiveFile>& files, const KitArchiveOptions& options) {
-  std::ostringstream out;
+  std::vector<uint8_t> archive;
+  const ArchiveSink into_memory = [&archive](const std::vector<uint8_t>& bytes, uint64_t offset) {
+    archive.resize(std::max<size_t>(archive.size(), offset + bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), archive.begin() + static_cast<std::ptrdiff_t>(offset));
+    return true;
+  };
   std::string error;
-  write_archive_to(out, files, {}, options, error);  // nothing is read, and memory takes every write
-  const std::string bytes = std::move(out).str();
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  write_archive_to(into_memory, files, {}, options, error);  // nothing is read, and memory takes every write
+  return archive;
 }
 
 const char KIT_ARCHIVE_USAGE[] = "kit-archive OUT DIR [--version N]";
@@ -314,16 +319,6 @@ std::string colliding_paths(const std::vector<KitArchiveFile>& files, const std:
   return "";
 }
 
-// Flushes a written file to the disk, so the rename that follows never
-// puts a file in place whose bytes a power cut could still lose.
-bool sync_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
-}
-
 }  // namespace
 
 bool write_kit_archive_folder(const std::string& out_path, const std::string& folder, int version) {
@@ -360,21 +355,15 @@ bool write_kit_archive_folder(const std::string& out_path, const std::string& fo
   KitArchiveOptions options;
   options.version = version;
   // Written beside the old archive, synced, and put in its place once whole.
-  const std::string part = out_path + ".part";
   std::string problem;
-  errno = 0;
-  std::ofstream out(part, std::ios::binary | std::ios::trunc);
-  const bool written = out && write_archive_to(out, files, shown, options, problem);
-  out.close();
-  if (written && !out.fail() && sync_file(part) && std::rename(part.c_str(), out_path.c_str()) == 0) {
-    platform::sync_folder_of(out_path);
-    return true;
-  }
-  // The system's reason ("No space left on device"), read before the
-  // removal below can change errno.
-  const std::string reason = errno != 0 ? std::strerror(errno) : "the write was cut short";
-  std::remove(part.c_str());
-  return fail(problem.empty() ? out_path + ": cannot be written: " + reason : problem);
+  const bool written = platform::write_file_atomically(out_path, [&](int fd) {
+    errno = 0;  // a write cut short sets none
+    const ArchiveSink into_file = [fd](const std::vector<uint8_t>& bytes, uint64_t offset) {
+      return platform::write_all_at(fd, bytes.data(), bytes.size(), offset);
+    };
+    return write_archive_to(into_file, files, shown, options, problem);
+  });
+  return written || fail(problem.empty() ? cannot_be_written(out_path) : problem);
 }
 
 int run_kit_archive_command(int argc, char** argv) {

@@ -3,8 +3,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace authoring {
+
+// What follows an archive's name in the name of its temporary file.
+inline constexpr std::string_view PART_SUFFIX = ".part";
+// The temporary file an archive is written to before it is renamed into place.
+inline std::string part_path_of(const std::string& path) { return path + std::string(PART_SUFFIX); }
 
 // Notes a temporary file being written; its slot, or -1 when every slot is
 // taken (a signal then leaves that file behind, as a kill would).

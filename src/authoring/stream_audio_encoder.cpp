@@ -287,8 +287,9 @@ bool encode_stream_audio_file(const std::string& in_path, const std::string& out
   };
   const std::vector<uint8_t> encoded = encode_stream_audio(audio, loop_start, error, progress);
   if (encoded.empty()) return fail(error);
+  errno = 0;
   if (!platform::write_file_atomically(out_path, encoded.data(), encoded.size())) {
-    report_failure("stream-audio", "cannot write " + out_path + ": " + std::strerror(errno));
+    report_failure("stream-audio", "cannot write " + out_path + ": " + write_failure_reason(errno));
     return false;
   }
   return true;

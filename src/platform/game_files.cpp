@@ -181,13 +181,11 @@ std::FILE* open_game_file(const std::string& name) {
   return std::fopen(path->c_str(), "rb");
 }
 
-namespace {
-
-bool write_all(int fd, const void* data, size_t size) {
+bool write_all_at(int fd, const void* data, size_t size, uint64_t offset) {
   const char* bytes = static_cast<const char*>(data);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = write(fd, bytes + done, size - done);
+    ssize_t n = pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -195,7 +193,17 @@ bool write_all(int fd, const void* data, size_t size) {
   return true;
 }
 
+namespace {
+
+constexpr std::string_view ATOMIC_TEMPORARY_SUFFIX = ".tmp";
+constexpr char ATOMIC_TEMPORARY_LETTERS[] = "XXXXXX";  // what mkstemp fills in
+
 }  // namespace
+
+bool is_atomic_write_temporary(std::string_view rest) {
+  return rest.size() == ATOMIC_TEMPORARY_SUFFIX.size() + sizeof ATOMIC_TEMPORARY_LETTERS - 1 &&
+         rest.starts_with(ATOMIC_TEMPORARY_SUFFIX);
+}
 
 bool write_file_atomically(const std::string& path, const void* data, size_t size) {
   return write_file_atomically(path, {FilePart{data, size}});
@@ -211,7 +219,18 @@ void sync_folder_of(const std::string& path) {
 }
 
 bool write_file_atomically(const std::string& path, std::initializer_list<FilePart> parts) {
-  std::string temp_path = path + ".tmpXXXXXX";
+  return write_file_atomically(path, [parts](int fd) {
+    uint64_t offset = 0;
+    for (const FilePart& part : parts) {
+      if (!write_all_at(fd, part.data, part.size, offset)) return false;
+      offset += part.size;
+    }
+    return true;
+  });
+}
+
+bool write_file_atomically(const std::string& path, const std::function<bool(int fd)>& write_content) {
+  std::string temp_path = path + std::string(ATOMIC_TEMPORARY_SUFFIX) + ATOMIC_TEMPORARY_LETTERS;
   int fd = mkstemp(temp_path.data());
   if (fd < 0) return false;
 
@@ -219,9 +238,7 @@ bool write_file_atomically(const std::string& path, std::initializer_list<FilePa
   struct stat old_info;
   fchmod(fd, stat(path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : 0644);
 
-  bool ok = true;
-  for (const FilePart& part : parts) ok = ok && write_all(fd, part.data, part.size);
-  ok = ok && fsync(fd) == 0;
+  bool ok = write_content(fd) && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
   ok = ok && rename(temp_path.c_str(), path.c_str()) == 0;
   if (!ok) {

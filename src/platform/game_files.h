@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -42,6 +44,17 @@ struct FilePart {
   size_t size;
 };
 bool write_file_atomically(const std::string& path, std::initializer_list<FilePart> parts);
+// The same with the file's bytes written by write_content to the temporary
+// file's descriptor (with write_all_at, in any order); false from it leaves
+// the old file as it was.
+bool write_file_atomically(const std::string& path, const std::function<bool(int fd)>& write_content);
+// Writes all size bytes at offset in the file, going on after a signal;
+// false when the system refuses them (errno says why).
+bool write_all_at(int fd, const void* data, size_t size, uint64_t offset);
+// Whether rest, what follows a file's name, is the ending of the temporary
+// file write_file_atomically writes beside it (".tmp" and six letters), so
+// one a stopped process left behind is known.
+bool is_atomic_write_temporary(std::string_view rest);
 
 // Makes the renames and removals in the folder holding path durable.
 void sync_folder_of(const std::string& path);

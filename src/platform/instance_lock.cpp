@@ -99,9 +99,9 @@ int acquire_instance_lock(const std::string& name) {
 int acquire_folder_lock(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    // A folder that cannot be opened cannot be written either: saving
-    // reports that itself.
-    print_report("cannot open the save folder %s; not guarding it against another copy", folder.c_str());
+    // A folder that cannot be opened cannot be written either: whoever
+    // writes into it reports that itself.
+    print_report("cannot open the folder %s; not guarding it against another copy", folder.c_str());
     return remember(-1);
   }
   return lock_or_close(fd);

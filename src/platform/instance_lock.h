@@ -2,8 +2,9 @@
 // kernel releases when the process dies:
 // - the single-instance lock: a lock file named after the mutex under
 //   $XDG_RUNTIME_DIR (else the temporary folder), taken by windowed runs;
-// - the folder lock: the save folder's own directory descriptor, so no file
-//   is added to it; every run holds its save folder's;
+// - the folder lock: a folder's own directory descriptor, so no file is
+//   added to it; every run holds its save folder's, and every build of a
+//   game (emaki-make) its work and game folders;
 // - a lock on a lock file waited for a short while, for a short
 //   read-change-write of a file that every copy shares (the settings file).
 #pragma once

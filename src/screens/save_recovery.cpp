@@ -20,8 +20,6 @@ namespace {
 constexpr std::string_view SLOT_PREFIX = "save";
 constexpr std::string_view SLOT_EXTENSION = ".sav";
 constexpr std::string_view NEW_SUFFIX = ".new";
-constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
-constexpr size_t TEMPORARY_RANDOM_CHARS = 6;  // what mkstemp puts after ".tmp"
 
 std::vector<std::string> folder_entries(const std::string& folder) {
   std::vector<std::string> names;
@@ -57,7 +55,7 @@ SlotName split_slot_name(std::string_view name) {
 // ".tmpXXXXXX", also after ".new".
 bool is_temporary_rest(std::string_view rest) {
   if (rest.starts_with(NEW_SUFFIX)) rest.remove_prefix(NEW_SUFFIX.size());
-  return rest.size() == TEMPORARY_SUFFIX.size() + TEMPORARY_RANDOM_CHARS && rest.starts_with(TEMPORARY_SUFFIX);
+  return platform::is_atomic_write_temporary(rest);
 }
 
 // A regular file (not a link to one) of a slot file's size.

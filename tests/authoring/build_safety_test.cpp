@@ -122,6 +122,39 @@ TEST_F(BuildSafety, ADamagedKeptEntryIsMadeAgainFromItsPicture) {
   }
 }
 
+// Whatever damage a kept entry's file takes (cut to any length, any one
+// byte changed, a byte added), the entry is not found: only its bytes as
+// they were kept are ever used.
+TEST(EntryCacheSeal, EveryDamagedEntryFileIsRefused) {
+  const TempFolder folder;
+  const authoring::EntryCache cache(fs::path(folder.path()) / "entries", "test1");
+  std::vector<uint8_t> entry(40);
+  for (size_t i = 0; i < entry.size(); ++i) entry[i] = uint8_t(i * 37 + 5);
+  const std::string key = authoring::content_key(entry);
+  cache.keep(key, entry);
+  ASSERT_TRUE(cache.find(key) == entry);
+  const fs::path kept = fs::path(folder.path()) / "entries" / (key + ".test1");
+  const std::vector<uint8_t> whole = read_bytes(kept.string());
+  const auto refused = [&](const std::vector<uint8_t>& damaged) {
+    test_support::write_bytes(kept.parent_path().string(), kept.filename().string(), damaged);
+    return !cache.find(key).has_value();
+  };
+  for (size_t size = 0; size < whole.size(); ++size)
+    EXPECT_TRUE(refused({whole.begin(), whole.begin() + std::ptrdiff_t(size)})) << "cut to " << size;
+  for (size_t at = 0; at < whole.size(); ++at) {
+    std::vector<uint8_t> changed = whole;
+    changed[at] ^= 0x01;
+    EXPECT_TRUE(refused(changed)) << "byte " << at << " changed";
+  }
+  std::vector<uint8_t> longer = whole;
+  longer.push_back(0);
+  EXPECT_TRUE(refused(longer)) << "a byte added";
+  // Nor does a forced build's cache trust the whole file.
+  test_support::write_bytes(kept.parent_path().string(), kept.filename().string(), whole);
+  EXPECT_TRUE(cache.find(key) == entry);
+  EXPECT_FALSE(authoring::EntryCache(fs::path(folder.path()) / "entries", "test1", false).find(key).has_value());
+}
+
 // A copy of the game made with hard links (cp -al GAME release) shares the
 // archives' files: a rebuild writes a changed archive anew in place of
 // updating it, so the copy keeps the game it was.
@@ -188,6 +221,35 @@ TEST_F(BuildSafety, AFailedWriteNamesWhyAndAFailedUpdateLeavesTheArchiveAsItWas)
   EXPECT_TRUE(read_bytes(archive) == before) << "the archive changed";
   EXPECT_TRUE(temporaries_in(game.path()).empty());
   EXPECT_EQ(colour_shown(game.path()), colour_of_picture(1));
+}
+
+// However many entries an update replaced before it stopped, across the
+// archives of a family, putting them back leaves every archive as it was.
+TEST(ArchiveUpdaterRestore, EveryArchiveIsAsItWasAfterAnyNumberOfReplacements) {
+  const TempFolder folder;
+  const std::vector<std::string> paths = {folder.file("a.kru"), folder.file("a2.kru")};
+  constexpr size_t PER_ARCHIVE = 4;
+  for (size_t archive = 0; archive < paths.size(); ++archive) {
+    std::vector<authoring::PackEntry> entries(PER_ARCHIVE);
+    for (size_t i = 0; i < PER_ARCHIVE; ++i) {
+      entries[i].name = "E" + std::to_string(archive * PER_ARCHIVE + i);
+      entries[i].data.assign(10, uint8_t(archive * PER_ARCHIVE + i));
+    }
+    std::string error;
+    ASSERT_TRUE(authoring::write_archive(paths[archive], authoring::PackKind::Jpeg, entries, 0, error)) << error;
+  }
+  const std::vector<uint8_t> first = read_bytes(paths[0]), second = read_bytes(paths[1]);
+  for (size_t replaced = 0; replaced <= 2 * PER_ARCHIVE; ++replaced) {
+    SCOPED_TRACE(std::to_string(replaced) + " replaced");
+    authoring::ArchiveUpdater updater(paths, authoring::ARCHIVE_LIMIT);
+    std::vector<std::string> names;
+    ASSERT_TRUE(updater.open(names));
+    for (size_t entry = 0; entry < replaced; ++entry)
+      ASSERT_TRUE(updater.replace(entry, std::vector<uint8_t>(200, uint8_t(0xA0 + entry))));
+    updater.restore();
+    EXPECT_TRUE(read_bytes(paths[0]) == first);
+    EXPECT_TRUE(read_bytes(paths[1]) == second);
+  }
 }
 
 // The voice and effect archives are written whole: one that does not fit
