@@ -174,6 +174,9 @@ StepFlow run_break() {
       return StepFlow::go;
     }
     if (kind == OPEN_BLOCK_CHOICE) {
+      // A loaded game's end is the save's word: one that closes no block
+      // leaves nothing to break to.
+      if (!choice_block_open_at(depth)) break;
       g_interpreter.BlockDepth = depth;
       g_script.ReadCursor = g_choices.ChoiceBlockEnds[depth];
       return StepFlow::go;
