@@ -8,6 +8,7 @@
 #include "script/interpreter.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/sjis.h"
@@ -132,13 +133,16 @@ int32_t caller_block_depth(int32_t fallback) {
 // script's code. The tenth level keeps no caller depth and counts from 0.
 int32_t own_blocks_floor() { return g_script.call_stack.depth > 0 ? caller_block_depth(0) : 0; }
 
-// True when the record at `offset` closes a block, as a choice block's end
-// must: an end at an item record would send the script back to that item at
-// every step.
-bool holds_block_close(const ScriptSlot& slot, int32_t offset) {
+// The record after the one at `offset` when that one closes a block, as a
+// choice block's end must: an end at an item record would send the script
+// back to that item at every step.
+std::optional<int32_t> after_block_close(const ScriptSlot& slot, int32_t offset) {
   DecodedInstruction close;
-  return decode_instruction(slot, offset, close) == DecodeResult::ok && close.opcode == OP_BLOCK_CLOSE;
+  if (decode_instruction(slot, offset, close) != DecodeResult::ok || close.opcode != OP_BLOCK_CLOSE) return std::nullopt;
+  return close.next;
 }
+
+bool holds_block_close(const ScriptSlot& slot, int32_t offset) { return after_block_close(slot, offset).has_value(); }
 
 // True when the running script has a choice block open at this depth, as
 // far as the choice table knows.
@@ -174,6 +178,9 @@ StepFlow run_break() {
       return StepFlow::go;
     }
     if (kind == OPEN_BLOCK_CHOICE) {
+      // A loaded game's end is the save's word: one that closes no block
+      // leaves nothing to break to.
+      if (!choice_block_open_at(depth)) break;
       g_interpreter.BlockDepth = depth;
       g_script.ReadCursor = g_choices.ChoiceBlockEnds[depth];
       return StepFlow::go;
@@ -271,16 +278,11 @@ bool read_choice_item(ScriptSlot& slot, int32_t offset, ChoiceItem& item) {
   return true;
 }
 
-// The record after the block's closing record; where a refused block goes on.
-int32_t after_block(ScriptSlot& slot, int32_t end_offset, int32_t fallback) {
-  DecodedInstruction close;
-  return decode_instruction(slot, end_offset, close) == DecodeResult::ok ? close.next : fallback;
-}
-
-StepFlow refuse_choice_block(ScriptSlot& slot, const DecodedInstruction& ins, int32_t end_offset,
-                             std::string_view utf8_message) {
+// A refused block is passed over: the script goes on at `after_block`, the
+// record after the block's closing record.
+StepFlow refuse_choice_block(ScriptSlot& slot, int32_t after_block, std::string_view utf8_message) {
   report_script_problem(utf8_message);
-  slot.pc = after_block(slot, end_offset, ins.next);
+  slot.pc = after_block;
   return StepFlow::jumped;
 }
 
@@ -290,7 +292,9 @@ StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
   const int n = ins[first];
   const int32_t end_offset = ins[first + 1 + n];
   // The compiler ends every block at its closing record, after the header.
-  if (end_offset <= ins.start || !holds_block_close(slot, end_offset)) {
+  const std::optional<int32_t> after_block =
+      end_offset > ins.start ? after_block_close(slot, end_offset) : std::nullopt;
+  if (!after_block) {
     report_script_problem("選択肢ブロックの終わりがない");
     slot.pc = ins.next;
     return StepFlow::jumped;
@@ -298,21 +302,21 @@ StepFlow run_choice_block(const DecodedInstruction& ins, ScriptSlot& slot) {
   // A block with no items has nothing to offer: passed over whole, with the
   // block depth as it was.
   if (n == 0) {
-    slot.pc = after_block(slot, end_offset, ins.next);
+    slot.pc = *after_block;
     return StepFlow::jumped;
   }
   const int depth = g_interpreter.BlockDepth + 1;
-  if (!depth_has_table_entry(depth)) return refuse_choice_block(slot, ins, end_offset, "ブロックネストが10段を超えた");
-  if (n > CHOICE_ITEM_LIMIT) return refuse_choice_block(slot, ins, end_offset, "選択肢が多すぎる");
+  if (!depth_has_table_entry(depth)) return refuse_choice_block(slot, *after_block, "ブロックネストが10段を超えた");
+  if (n > CHOICE_ITEM_LIMIT) return refuse_choice_block(slot, *after_block, "選択肢が多すぎる");
   int32_t value = 0;
   if (ins.opcode == OP_SELECT && ins[0] != VARIABLE_NONE) value = get_variable_or_random(ins[0]);
-  if (value < 0 || value > n) return refuse_choice_block(slot, ins, end_offset, "選択肢の番号が範囲外");
+  if (value < 0 || value > n) return refuse_choice_block(slot, *after_block, "選択肢の番号が範囲外");
   // Every item is read before anything changes, so a damaged one leaves the
   // whole block unopened.
   std::array<ChoiceItem, CHOICE_ITEM_LIMIT> items;
   for (int i = 0; i < n; ++i) {
     if (!read_choice_item(slot, ins[first + 1 + i], items[i]))
-      return refuse_choice_block(slot, ins, end_offset, "選択肢がおかしい");
+      return refuse_choice_block(slot, *after_block, "選択肢がおかしい");
   }
 
   if (g_text.SpeakerState == 2) {

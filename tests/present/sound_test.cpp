@@ -2,6 +2,8 @@
 // levels, fades, the pool and music, on the silent mixer of a headless run.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,47 @@ TEST_F(SoundChannelsTest, ALoopFadedOutOrStoppedLeavesTheNameOfOneStillPlaying) 
   EXPECT_EQ(g_strings.LoopSeName, "BIRDS");
   stop_loop_se(0);  // every channel
   EXPECT_EQ(g_strings.LoopSeName, "");
+}
+
+// Over generated runs of loop starts, stops, fades and frames, the name a
+// save keeps is always that of the loop started last among those still
+// playing, or none.
+TEST_F(SoundChannelsTest, TheSavedLoopNameIsAlwaysTheLatestLoopStillPlaying) {
+  kit_archive("kr_se.kru", {{"RAIN.ogg", ogg_of_ms(300)}, {"WIND.ogg", ogg_of_ms(300)}});
+  start();
+  const std::array<std::string, 2> names = {"RAIN", "WIND"};
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    stop_loop_se(0);
+    std::array<std::string, LOOP_SE_CHANNELS> started_name{};
+    std::array<int, LOOP_SE_CHANNELS> started_at{};
+    int starts = 0;
+    const auto started = [&](int channel, const std::string& name) {
+      started_name[channel] = name;
+      started_at[channel] = ++starts;
+    };
+    for (int step = 0; step < 60; ++step) {
+      const int channel = pick(LOOP_SE_CHANNELS);
+      const std::string& name = names[pick(2)];
+      switch (pick(6)) {
+        case 0: play_loop_se(name, channel); started(channel, name); break;
+        case 1: fade_in_loop_se(name, channel, 100); started(channel, name); break;
+        case 2: crossfade_loop_se(name, 100); started(g_sound.crossfade_index, name); break;
+        case 3: stop_loop_se(channel); break;
+        case 4: fade_out_loop_se(channel, 100); break;
+        default: for (int frames = pick(4); frames > 0; --frames) sound_frame_update();
+      }
+      std::string expected;
+      int latest = 0;
+      for (int ch = 0; ch < LOOP_SE_CHANNELS; ++ch) {
+        if (g_sound.loop[ch].handle == -1 || started_at[ch] <= latest) continue;
+        latest = started_at[ch];
+        expected = started_name[ch];
+      }
+      ASSERT_EQ(g_strings.LoopSeName, expected) << "seed " << seed << ", step " << step;
+    }
+  }
 }
 
 TEST_F(SoundChannelsTest, LoopChannelsOutsideZeroToSevenAreContentErrors) {

@@ -299,6 +299,31 @@ TEST_F(InterpreterTest, NoChoiceBlockEndHoldsTheScriptOnARecord) {
   }
 }
 
+// A load restores the choice table as the save holds it: whatever record a
+// damaged save names as the open block's end, a BREAK in the item's body
+// never sends the script back into that body, and the story goes on.
+TEST_F(InterpreterTest, NoSavedChoiceBlockEndHoldsABreakOnARecord) {
+  start({"@SELECT", "{", "<a", "!V1=V1+1", "@BREAK", "<b", "!V2=1", "}", "!V3=1", "@WHIPPER 0"});
+  const ScriptSlot& slot = g_script.slots[0];
+  const std::vector<uint8_t> code(slot.code.begin(), slot.code.begin() + slot.code_size);
+  for (int end = 0; end + 3 <= static_cast<int>(code.size()); end += 3 + code[end + 2]) {
+    SCOPED_TRACE(testing::Message() << "end " << end);
+    g_script.slots[0].pc = 0;
+    g_banks.V.fill(0);
+    g_interpreter.BlockDepth = 0;
+    g_words.GameMode = GAME_PLAY;
+    end_transition();  // what an earlier round left running
+    run_turn();
+    end_transition();
+    ASSERT_EQ(g_words.GameMode, GAME_TEXT_CHOICE);
+    g_choices.ChoiceBlockEnds[g_interpreter.BlockDepth] = end;
+    ASSERT_TRUE(pick_choice_item(0));
+    run_turns(20);
+    EXPECT_EQ(V(1), 1);
+    EXPECT_EQ(V(3), 1);
+  }
+}
+
 TEST_F(InterpreterTest, AChoiceBlockWithADamagedItemIsPassedOverWhole) {
   start(SELECT_BLOCK);
   set_variable(7, 1);

@@ -51,12 +51,18 @@ constexpr SectionHeader section_headers[] = {
     {"#RULE_BG2", SECTION_SPR2_BG2, true},    {"#RULE_DIC", SECTION_DIC, true},
 };
 
+// The section header the line is, or null.
+const SectionHeader* section_header(const std::string& line) {
+  const auto found = std::find_if(std::begin(section_headers), std::end(section_headers),
+                                  [&](const SectionHeader& h) { return line == h.line; });
+  return found != std::end(section_headers) ? found : nullptr;
+}
+
 // True when the line is a section header or a data line of a section.
 bool compile_section_line(const std::string& line) {
-  for (const SectionHeader& h : section_headers) {
-    if (line != h.line) continue;
-    st.section = h.kind;
-    if (h.stored) append_string_unshared(line);
+  if (const SectionHeader* h = section_header(line)) {
+    st.section = h->kind;
+    if (h->stored) append_string_unshared(line);
     return true;
   }
   if (st.section == SECTION_CODE) return false;
@@ -436,17 +442,12 @@ void check_go_targets() {
   }
 }
 
-bool is_section_header(const std::string& line) {
-  return std::any_of(std::begin(section_headers), std::end(section_headers),
-                     [&](const SectionHeader& h) { return line == h.line; });
-}
-
 // A script whose first line is no "#RULE" header gets the line "@end" at its
 // end; below a section header that line is one more line of data.
 void warn_of_a_late_section_header() {
   if (st.source_line_count == 0 || starts_with(st.lines[0], "#RULE")) return;
   for (int i = 1; i < st.source_line_count; ++i) {
-    if (!is_section_header(st.lines[i])) continue;
+    if (section_header(st.lines[i]) == nullptr) continue;
     st.current_line = i;
     report_compile_warning("a #RULE header that is not the first line: the closing @END becomes a data line: ", st.lines[i]);
     return;
