@@ -178,7 +178,7 @@ class VorbisHeaders {
       problem_ = "its Vorbis headers are not in order (identification, comment, setup)";
     } else if (ended_ == 0) {
       problem_ = identification_problem(packet, length);
-      channels_ = packet[11];
+      if (problem_.empty()) channels_ = packet[11];  // a header cut short may end before it
     }
   }
 

@@ -36,12 +36,13 @@ int64_t file_tell(FileHandle handle);
 int file_seek(FileHandle handle, int64_t offset, int origin);  // origin 0 start, 1 current, 2 end
 // Whole elements read; an element size of 0 reads nothing.
 size_t file_read(void* buffer, size_t element_size, size_t count, FileHandle handle);
-int file_eof(FileHandle handle);
+int file_eof(FileHandle handle);         // -1 once a read met the end
 // What names an open file's bytes while they stay as they are, so that what
 // was learnt of them may be kept: for an archive entry the archive's file
 // (device, inode, size, modification time) and the entry's place in it; for
-// a plain file its path, size and modification time. "" when not open.
-std::string file_identity(FileHandle handle);         // -1 once a read met the end
+// a plain file its path, device, inode, size and modification time. "" when
+// not open.
+std::string file_identity(FileHandle handle);
 int file_idle_check(FileHandle handle);  // 1: no read pending (reads never run in the background)
 int file_set_current_dir(const char* path);
 int file_get_current_dir(char* buffer, size_t buffer_size);

@@ -1,6 +1,7 @@
 // The kit's sounds on the silent mixer of a headless run: loading, playing,
 // looping, levels, fades and stream sounds, read back from the mix.
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
+#include "formats/ogg_pages.h"
 #include "kit/headless.h"
 #include "kit/kit_file_layer.h"
 #include "kit/sound.h"
@@ -222,6 +225,63 @@ TEST_F(KitSound, AFileIsJudgedOnceWhileItsPathSizeAndTimeStay) {
   EXPECT_EQ(kit::LoadSoundMem("kept.ogg"), -1) << "judged once";
   std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
   EXPECT_NE(kit::LoadSoundMem("kept.ogg"), -1) << "judged anew";
+}
+
+// The first page of a stream, its body laced in segments of those sizes and
+// its checksum set.
+std::vector<uint8_t> first_page_of_stream(uint32_t serial, const std::vector<uint8_t>& lacing,
+                                          const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> page = {'O', 'g', 'g', 'S', 0, 0x02};
+  page.resize(26, 0);
+  write_le32(page.data() + 14, serial);
+  page.push_back(static_cast<uint8_t>(lacing.size()));
+  page.insert(page.end(), lacing.begin(), lacing.end());
+  const size_t header = page.size();
+  page.insert(page.end(), body.begin(), body.end());
+  ogg_page checked{page.data(), static_cast<long>(header), page.data() + header, static_cast<long>(body.size())};
+  ogg_page_checksum_set(&checked);
+  return page;
+}
+
+// The first page of a stream that is no Vorbis stream, of that many bytes
+// (282 to 65307).
+std::vector<uint8_t> filler_page(uint32_t serial, size_t size) {
+  size_t body = size - 27 - 255;
+  std::vector<uint8_t> lacing(255, 0);
+  for (uint8_t& segment : lacing) body -= segment = static_cast<uint8_t>(std::min<size_t>(body, 255));
+  return first_page_of_stream(serial, lacing, std::vector<uint8_t>(size - 27 - 255, 0));
+}
+
+// A Vorbis identification header cut short is refused at every length it
+// may be cut to, and nothing past its end is read, even where its page ends
+// the walk's first block of the file (two streams side by side fill the
+// block before it).
+TEST(OggWalk, AnIdentificationHeaderCutShortIsRefusedAtEveryLength) {
+  constexpr size_t kReadBlock = 64 * 1024;
+  const std::vector<uint8_t> signature = {1, 'v', 'o', 'r', 'b', 'i', 's'};
+  for (size_t length = signature.size(); length < 30; ++length) {
+    SCOPED_TRACE(length);
+    std::vector<uint8_t> header = signature;
+    header.resize(length, 2);
+    const std::vector<uint8_t> last = first_page_of_stream(1, {static_cast<uint8_t>(length)}, header);
+    const size_t fillers = kReadBlock - last.size();
+    std::vector<uint8_t> file = filler_page(2, fillers / 2);
+    const std::vector<uint8_t> second = filler_page(3, fillers - fillers / 2);
+    file.insert(file.end(), second.begin(), second.end());
+    file.insert(file.end(), last.begin(), last.end());
+    ASSERT_EQ(file.size(), kReadBlock);
+    size_t at = 0;
+    const OggVerdict verdict = judge_ogg_file(
+        [&](uint8_t* buffer, size_t wanted) {
+          const size_t got = std::min(wanted, file.size() - at);
+          std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), got, buffer);
+          at += got;
+          return got;
+        },
+        static_cast<int64_t>(file.size()));
+    EXPECT_FALSE(verdict.plays());
+    EXPECT_EQ(verdict.problem, "its Vorbis identification header is cut short");
+  }
 }
 
 TEST_F(KitSound, ALongOggIsDecodedAheadOfPlay) {
